@@ -1,0 +1,45 @@
+# make run   builds everything and starts KORVAN
+# make test  installs what is missing, builds, and runs every test suite
+SHELL := /bin/bash
+BUILD ?= build
+JOBS ?= $(shell nproc)
+# Engine results that depend on the computer's own zone run under each of these.
+ENGINE_ZONES := UTC Asia/Kolkata America/New_York Pacific/Auckland
+
+.PHONY: all deps web native run test test-unit test-zones test-native test-e2e bench clean
+
+all: web native
+
+deps:
+	@scripts/deps
+
+web: deps
+	npm run --silent build
+
+native: web
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: all
+	@scripts/run
+
+test: all
+	$(MAKE) --no-print-directory test-unit test-zones test-native test-e2e
+
+test-unit:
+	npx vitest run
+
+test-zones:
+	@for z in $(ENGINE_ZONES); do echo "engine suite under TZ=$$z"; TZ=$$z npx vitest run --passWithNoTests --exclude "**/*.accuracy.test.ts" src/engine || exit 1; done
+
+test-native:
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-e2e:
+	node e2e/run.mjs
+
+bench: web
+	npm run --silent bench
+
+clean:
+	rm -rf dist $(BUILD)

@@ -1,0 +1,51 @@
+// Serves the built web application from dist/ on 127.0.0.1.
+// usage: node scripts/serve.mjs [port]   (port 0 or none picks a free one)
+// Unknown paths answer the page, as the desktop program's asset protocol does.
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { extname, join, normalize, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.woff2': 'font/woff2',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+};
+
+/** Starts the server; resolves to {server, url}. */
+export function serveDist({ root = resolve(fileURLToPath(new URL('..', import.meta.url)), 'dist'), port = 0 } = {}) {
+  const server = createServer(async (req, res) => {
+    const path = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
+    // normalize() folds "..", and the prefix check keeps every answer inside root.
+    const wanted = normalize(join(root, path));
+    const candidates = wanted.startsWith(root) ? [wanted, wanted + '.html', join(wanted, 'index.html')] : [];
+    candidates.push(join(root, 'index.html'));
+    for (const file of candidates) {
+      try {
+        const body = await readFile(file);
+        res.writeHead(200, { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream', 'cache-control': 'no-cache' });
+        res.end(body);
+        return;
+      } catch {
+        // try the next candidate
+      }
+    }
+    res.writeHead(404).end('not found');
+  });
+  return new Promise((ok) => {
+    server.listen(port, '127.0.0.1', () => {
+      const addr = server.address();
+      ok({ server, url: `http://127.0.0.1:${addr.port}/` });
+    });
+  });
+}
+
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const { url } = await serveDist({ port: Number(process.argv[2] ?? 4173) });
+  console.log(`KORVAN (offline web app) is served at ${url} — open it in a browser; Ctrl+C stops it.`);
+}

@@ -1,0 +1,2 @@
+// Entry placeholder until routing lands.
+export {};
