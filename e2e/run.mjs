@@ -1,0 +1,20 @@
+// Runs every end-to-end test file (e2e/<suite>/*.test.mjs) with node's test runner.
+// usage: node e2e/run.mjs [suite ...]     e.g. node e2e/run.mjs web
+import { readdirSync, existsSync } from 'node:fs';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { spawnSync } from 'node:child_process';
+
+const root = dirname(fileURLToPath(import.meta.url));
+const suites = process.argv.slice(2).length
+  ? process.argv.slice(2)
+  : readdirSync(root, { withFileTypes: true }).filter((d) => d.isDirectory() && d.name !== 'lib' && d.name !== 'out').map((d) => d.name);
+const files = suites.flatMap((s) =>
+  existsSync(join(root, s)) ? readdirSync(join(root, s)).filter((f) => f.endsWith('.test.mjs')).map((f) => join(root, s, f)) : [],
+);
+if (files.length === 0) {
+  console.error('e2e: no test files found');
+  process.exit(1);
+}
+const r = spawnSync(process.execPath, ['--test', '--test-concurrency=4', ...files], { stdio: 'inherit' });
+process.exit(r.status ?? 1);
