@@ -1,0 +1,127 @@
+// Shared harness for the browser end-to-end tests: a server for the built
+// page, Debian's Chromium through playwright-core, and pages that collect
+// console errors and security policy violations.
+import { existsSync } from 'node:fs';
+import { mkdir } from 'node:fs/promises';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { serveDist } from '../../scripts/serve.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const dist = join(root, 'dist');
+const outDir = join(root, 'e2e', 'out');
+const LOCAL_HOSTS = new Set(['127.0.0.1', 'localhost', '[::1]']);
+
+/** Serves dist/ on 127.0.0.1 at a free port; resolves to {url, close()}. */
+export async function startServer() {
+  if (!existsSync(join(dist, 'index.html'))) {
+    throw new Error('e2e: dist/index.html is missing; build the page first (make web)');
+  }
+  const { server, url } = await serveDist({ root: dist, port: 0 });
+  return {
+    url,
+    close: () =>
+      new Promise((ok) => {
+        server.closeAllConnections?.();
+        server.close(() => ok());
+      }),
+  };
+}
+
+/** Headless Chromium from Debian's package. */
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update'],
+  });
+}
+
+/**
+ * A browser context that reaches only this machine.
+ * storage: localStorage key -> string, written before any page script of the
+ * first page runs (once: a reload or a second page sees what the page stored).
+ * clockAt: Date or ms; installs the fake clock at that instant.
+ * coarse: emulates a touch screen (pointer: coarse).
+ * reducedMotion: true, 'reduce' or 'no-preference'.
+ */
+export async function newContext(
+  browser,
+  { viewport = { width: 1080, height: 780 }, timezoneId, locale = 'en-GB', storage = {}, clockAt, coarse = false, reducedMotion } = {},
+) {
+  const options = { viewport, locale, hasTouch: coarse, isMobile: false };
+  if (timezoneId) options.timezoneId = timezoneId;
+  if (reducedMotion !== undefined) {
+    options.reducedMotion = reducedMotion === true ? 'reduce' : reducedMotion === false ? 'no-preference' : reducedMotion;
+  }
+  const context = await browser.newContext(options);
+  await context.route('**/*', (route) => {
+    let host = '';
+    try {
+      host = new URL(route.request().url()).hostname;
+    } catch {
+      // an unparsable address is not ours either
+    }
+    return LOCAL_HOSTS.has(host) ? route.continue() : route.abort('blockedbyclient');
+  });
+  const entries = Object.entries(storage);
+  if (entries.length) {
+    const seed = await context.addInitScript((pairs) => {
+      try {
+        for (const [k, v] of pairs) localStorage.setItem(k, v);
+      } catch {
+        // about:blank and opaque origins have no storage
+      }
+    }, entries);
+    context.__korvanSeed = seed;
+  }
+  if (clockAt !== undefined) {
+    await context.clock.install({ time: clockAt instanceof Date ? clockAt.getTime() : clockAt });
+  }
+  return context;
+}
+
+/** Opens url in a new page of context; resolves to {page, errors, cspViolations} after load. */
+export async function newPage(context, url) {
+  const page = await context.newPage();
+  const errors = [];
+  const cspViolations = [];
+  page.on('console', (msg) => {
+    if (msg.type() === 'error') errors.push(msg.text());
+  });
+  page.on('pageerror', (err) => errors.push(String(err?.message ?? err)));
+  await page.exposeFunction('__korvanCspViolation', (v) => cspViolations.push(v));
+  await page.addInitScript(() => {
+    document.addEventListener('securitypolicyviolation', (e) => {
+      window.__korvanCspViolation({
+        directive: e.effectiveDirective || e.violatedDirective,
+        blockedURI: e.blockedURI,
+        sourceFile: e.sourceFile,
+        line: e.lineNumber,
+        sample: e.sample,
+      });
+    });
+  });
+  await page.goto(url, { waitUntil: 'load' });
+  if (context.__korvanSeed) {
+    await context.__korvanSeed.dispose();
+    context.__korvanSeed = undefined;
+  }
+  return { page, errors, cspViolations };
+}
+
+/** newContext + newPage in one step. */
+export async function openPage(browser, url, opts = {}) {
+  const context = await newContext(browser, opts);
+  const { page, errors, cspViolations } = await newPage(context, url);
+  return { context, page, errors, cspViolations };
+}
+
+/** Writes e2e/out/<name>.png of the viewport and returns its path. */
+export async function screenshot(page, name) {
+  await mkdir(outDir, { recursive: true });
+  const path = join(outDir, `${name}.png`);
+  await page.screenshot({ path });
+  return path;
+}
