@@ -1,0 +1,269 @@
+/**
+ * Sidereal positions of the nine grahas: the ayanamsa, the mean lunar node,
+ * the library's geocentric longitudes, daily motion, and where each graha
+ * falls (rashi, nakshatra, dignity, combustion).
+ */
+import { addHours, julianCenturies, norm360, signedDelta } from './angles';
+import { moonTropical, planetTropical, sunTropical } from './astro';
+import {
+  COMBUST_ORB,
+  EXALTATION,
+  NAKSHATRAS,
+  PLANET_BODIES,
+  RASHIS,
+  type GrahaKey,
+  type PlanetKey,
+  type VisibleGrahaKey,
+} from './tables';
+
+/** Degrees of one nakshatra, 360/27. */
+export const NAKSHATRA_SPAN = 13.333333333333334;
+
+/** Where a longitude falls in the signs. */
+export interface RashiPlacement {
+  index: number;
+  deg: number;
+  sa: string;
+  en: string;
+  lord: GrahaKey;
+  glyph: string;
+}
+
+/** Where a longitude falls in the nakshatras. */
+export interface NakshatraPlacement {
+  index: number;
+  pada: number;
+  deg: number;
+  name: string;
+  lord: GrahaKey;
+}
+
+export interface Combustion {
+  combust: true;
+  separation: number;
+  orb: number;
+}
+
+export type Dignity = 'exalted' | 'debilitated' | 'own sign' | 'exalted sign' | 'debilitated sign';
+
+export interface GrahaPosition {
+  key: GrahaKey;
+  lon: number;
+  speed: number;
+  retrograde: boolean;
+  rashi: RashiPlacement;
+  nakshatra: NakshatraPlacement;
+  dignity: Dignity | null;
+  combustion: Combustion | null;
+}
+
+export interface SkySnapshot {
+  date: Date;
+  ayanamsa: number;
+  grahas: Record<GrahaKey, GrahaPosition>;
+}
+
+/**
+ * General precession in longitude of the IAU 2006 model.
+ * @param T Julian centuries from J2000.0
+ * @returns arcseconds
+ */
+export function precessionArcsec(T: number): number {
+  return T * (5028.796195 + T * (1.1054348 + T * (0.00007964 + T * (-0.000023857 + T * -0.0000000383))));
+}
+
+/** Anchor of the ayanamsa: Julian date 2435553.5 (1956-03-21 00:00 UT) in centuries. */
+const ANCHOR_T = (2435553.5 - 2451545) / 36525;
+const ANCHOR_PRECESSION = precessionArcsec(ANCHOR_T);
+/** Ayanamsa at the anchor, degrees. */
+const ANCHOR_AYANAMSA = 23.25;
+
+/**
+ * The Lahiri ayanamsa: 23.25° at the anchor plus the precession since.
+ * @param t instant
+ * @returns degrees (23.8615… at J2000)
+ */
+export function ayanamsa(t: Date): number {
+  return ANCHOR_AYANAMSA + (precessionArcsec(julianCenturies(t)) - ANCHOR_PRECESSION) / 3600;
+}
+
+/**
+ * Tropical longitude of the mean ascending lunar node.
+ * @param t instant
+ * @returns degrees, [0, 360)
+ */
+export function meanNode(t: Date): number {
+  const T = julianCenturies(t);
+  return norm360(125.04452 - 1934.136261 * T + 0.0020708 * T * T + (T * T * T) / 450000);
+}
+
+/**
+ * Tropical geocentric longitude of one planet (aberration-corrected, true
+ * ecliptic of date).
+ * @param body mars, mercury, jupiter, venus or saturn
+ * @param t instant
+ * @returns degrees, [0, 360)
+ * @throws when t is not a valid date
+ */
+export function planetLongitude(body: PlanetKey, t: Date): number {
+  return planetTropical(body, t);
+}
+
+/**
+ * Tropical longitudes of all nine grahas, keyed sun, moon, rahu, ketu, then
+ * mars to saturn.
+ * @param t instant
+ * @returns graha key → degrees in [0, 360)
+ * @throws when t is not a valid date
+ */
+export function tropicalLongitudes(t: Date): Record<GrahaKey, number> {
+  const rahu = meanNode(t);
+  const out = { sun: sunTropical(t), moon: moonTropical(t), rahu, ketu: norm360(rahu + 180) } as Record<GrahaKey, number>;
+  for (const p of PLANET_BODIES) out[p.key] = planetLongitude(p.key, t);
+  return out;
+}
+
+function tropicalOf(key: GrahaKey, t: Date): number {
+  switch (key) {
+    case 'sun':
+      return sunTropical(t);
+    case 'moon':
+      return moonTropical(t);
+    case 'rahu':
+      return meanNode(t);
+    case 'ketu':
+      return meanNode(t) + 180;
+    default:
+      return planetLongitude(key, t);
+  }
+}
+
+/**
+ * One graha's sidereal longitude.
+ * @param key one of the nine graha keys
+ * @param t instant
+ * @returns sidereal degrees, [0, 360)
+ * @throws when t is not a valid date
+ */
+export function siderealLongitude(key: GrahaKey, t: Date): number {
+  return norm360(tropicalOf(key, t) - ayanamsa(t));
+}
+
+/**
+ * Sidereal longitudes of all nine grahas with one ayanamsa, keyed sun, moon,
+ * rahu, ketu, mars, mercury, jupiter, venus, saturn.
+ * @param t instant
+ * @returns graha key → sidereal degrees in [0, 360)
+ * @throws when t is not a valid date
+ */
+export function siderealPositions(t: Date): Record<GrahaKey, number> {
+  const trop = tropicalLongitudes(t);
+  const a = ayanamsa(t);
+  const out = {} as Record<GrahaKey, number>;
+  for (const key of Object.keys(trop) as GrahaKey[]) out[key] = norm360(trop[key] - a);
+  return out;
+}
+
+/**
+ * Daily motion from a symmetric 12-hour difference of sidereal longitude.
+ * @param key one of the nine graha keys
+ * @param t instant
+ * @returns degrees a day, signed; negative when moving backwards
+ * @throws when t is not a valid date
+ */
+export function dailyMotion(key: GrahaKey, t: Date): number {
+  return 2 * signedDelta(siderealLongitude(key, addHours(t, 6)) - siderealLongitude(key, addHours(t, -6)));
+}
+
+/**
+ * The sign a longitude falls in.
+ * @param lon degrees, any value (normalised first)
+ * @returns index 0–11 and deg in [0, 30) with the `RASHIS` row copied in
+ */
+export function rashiOf(lon: number): RashiPlacement {
+  const x = norm360(lon);
+  const index = Math.min(11, Math.floor(x / 30));
+  const row = RASHIS[index];
+  return { index, deg: Math.max(0, x - index * 30), sa: row.sa, en: row.en, lord: row.lord, glyph: row.glyph };
+}
+
+/**
+ * The nakshatra and pada a longitude falls in.
+ * @param lon degrees, any value (normalised first)
+ * @returns index 0–26, pada 1–4 and deg in [0, 13.333…) with the row's name and lord
+ */
+export function nakshatraOf(lon: number): NakshatraPlacement {
+  const x = norm360(lon);
+  const index = Math.min(26, Math.floor(x / NAKSHATRA_SPAN));
+  const deg = Math.max(0, x - index * NAKSHATRA_SPAN);
+  const pada = Math.min(4, Math.floor(deg / (NAKSHATRA_SPAN / 4)) + 1);
+  const row = NAKSHATRAS[index];
+  return { index, pada, deg, name: row.name, lord: row.lord };
+}
+
+function exaltationOf(key: GrahaKey) {
+  return key in EXALTATION ? EXALTATION[key as VisibleGrahaKey] : null;
+}
+
+/**
+ * The dignity of a graha at a sidereal longitude; first match wins: within 1°
+ * of the exact exaltation or debilitation point, own sign, exaltation sign,
+ * debilitation sign.
+ * @param key graha key
+ * @param lon sidereal degrees
+ * @returns the dignity word, or null (always null for rahu and ketu)
+ */
+export function dignityOf(key: GrahaKey, lon: number): Dignity | null {
+  const ex = exaltationOf(key);
+  if (ex) {
+    if (Math.abs(signedDelta(lon - ex.exalt)) < 1) return 'exalted';
+    if (Math.abs(signedDelta(lon - ex.debil)) < 1) return 'debilitated';
+  }
+  const sign = rashiOf(lon).index;
+  if (RASHIS[sign].lord === key) return 'own sign';
+  if (ex) {
+    if (sign === Math.floor(ex.exalt / 30)) return 'exalted sign';
+    if (sign === Math.floor(ex.debil / 30)) return 'debilitated sign';
+  }
+  return null;
+}
+
+/**
+ * Whether a graha is combust: within its orb of the Sun (inclusive).
+ * @param key graha key
+ * @param lon the graha's longitude in degrees
+ * @param sunLon the Sun's longitude in degrees, same frame
+ * @returns the combustion record, or null when outside the orb or the graha has no orb
+ */
+export function combustionOf(key: GrahaKey, lon: number, sunLon: number): Combustion | null {
+  const orb = COMBUST_ORB[key];
+  if (orb === undefined) return null;
+  const separation = Math.abs(signedDelta(lon - sunLon));
+  return separation <= orb ? { combust: true, separation, orb } : null;
+}
+
+/**
+ * The positions of all nine grahas at one instant with the ayanamsa.
+ * @param t instant
+ * @returns the snapshot; its grahas are keyed sun, moon, rahu, ketu, mars to saturn
+ * @throws when t is not a valid date
+ */
+export function skySnapshot(t: Date): SkySnapshot {
+  const positions = siderealPositions(t);
+  const grahas = {} as Record<GrahaKey, GrahaPosition>;
+  for (const key of Object.keys(positions) as GrahaKey[]) {
+    const lon = positions[key];
+    const speed = dailyMotion(key, t);
+    grahas[key] = {
+      key,
+      lon,
+      speed,
+      retrograde: key === 'rahu' || key === 'ketu' ? true : speed < 0,
+      rashi: rashiOf(lon),
+      nakshatra: nakshatraOf(lon),
+      dignity: dignityOf(key, lon),
+      combustion: key === 'sun' ? null : combustionOf(key, lon, positions.sun),
+    };
+  }
+  return { date: new Date(t.getTime()), ayanamsa: ayanamsa(t), grahas };
+}
