@@ -1,0 +1,173 @@
+/**
+ * The Vimshottari dasha: the planetary periods of a life, counted from the
+ * nakshatra that the Moon held at birth.
+ */
+import { MS_PER_DAY, norm360 } from './angles';
+import type { GrahaKey } from './tables';
+
+/** The nine lords in their fixed succession, with their years. */
+export const VIMSHOTTARI: readonly { readonly lord: GrahaKey; readonly years: number }[] = [
+  { lord: 'ketu', years: 7 },
+  { lord: 'venus', years: 20 },
+  { lord: 'sun', years: 6 },
+  { lord: 'moon', years: 10 },
+  { lord: 'mars', years: 7 },
+  { lord: 'rahu', years: 18 },
+  { lord: 'jupiter', years: 16 },
+  { lord: 'saturn', years: 19 },
+  { lord: 'mercury', years: 17 },
+];
+
+/** Years of one full round of the nine lords. */
+export const DASHA_CYCLE_YEARS = 120;
+
+/** A dasha year is the Julian year, not the calendar year. */
+export const DASHA_YEAR_DAYS = 365.25;
+
+const NAKSHATRA_SPAN_DEG = 360 / 27;
+const MAHADASHA_COUNT = 11;
+const DASHA_YEAR_MS = DASHA_YEAR_DAYS * MS_PER_DAY;
+
+/** 1 mahadasha, 2 antardasha, 3 pratyantardasha. */
+export type DashaLevel = 1 | 2 | 3;
+
+/** One Vimshottari period; it runs from start inclusive to end exclusive. */
+export interface DashaPeriod {
+  level: DashaLevel;
+  lord: GrahaKey;
+  start: Date;
+  end: Date;
+}
+
+/** A mahadasha of the life list, with the ages at which it begins and ends. */
+export interface DashaLifePeriod extends DashaPeriod {
+  /** Years of 365.25 days from birth to start, fractional. */
+  ageStart: number;
+  /** Years of 365.25 days from birth to end, fractional. */
+  ageEnd: number;
+}
+
+/** The three periods running at one instant. */
+export interface RunningDasha {
+  maha: DashaPeriod;
+  antar: DashaPeriod;
+  pratyantar: DashaPeriod;
+  /** Always true: the periods were computed from the birth chart, not typed in. */
+  computed: true;
+}
+
+/**
+ * Dasha years to milliseconds.
+ * @param years dasha years (365.25 days each), any finite value
+ * @returns milliseconds, fractional
+ */
+export function dashaYearsToMs(years: number): number {
+  return years * DASHA_YEAR_MS;
+}
+
+function positionOf(lord: GrahaKey): number {
+  const k = VIMSHOTTARI.findIndex((row) => row.lord === lord);
+  if (k < 0) throw new RangeError(`${lord} rules no Vimshottari period`);
+  return k;
+}
+
+// Instants are whole milliseconds; rounding cumulative offsets (rather than
+// adding rounded lengths) keeps every boundary within half a millisecond of
+// the exact one and makes neighbouring periods meet without gaps.
+function offsetInstant(baseMs: number, offsetMs: number): Date {
+  return new Date(baseMs + Math.round(offsetMs));
+}
+
+/**
+ * The eleven mahadashas from birth, the first shortened to the balance left
+ * of the birth nakshatra's lord, and the end of the 120-year cycle.
+ * @param birth birth instant
+ * @param moonLon sidereal longitude of the natal Moon, degrees (any value; reduced into [0, 360))
+ * @returns 11 level-1 periods in order (the last two run past the cycle end) and the cycle end
+ */
+export function mahadashas(birth: Date, moonLon: number): { periods: DashaPeriod[]; cycleEnd: Date } {
+  const lon = norm360(moonLon);
+  const n = Math.floor(lon / NAKSHATRA_SPAN_DEG);
+  const first = n % 9;
+  const elapsed = (lon % NAKSHATRA_SPAN_DEG) / NAKSHATRA_SPAN_DEG;
+  const birthMs = birth.getTime();
+  const periods: DashaPeriod[] = [];
+  let startYears = 0;
+  for (let h = 0; h < MAHADASHA_COUNT; h++) {
+    const { lord, years } = VIMSHOTTARI[(first + h) % 9];
+    const endYears = startYears + (h === 0 ? years * (1 - elapsed) : years);
+    periods.push({
+      level: 1,
+      lord,
+      start: offsetInstant(birthMs, dashaYearsToMs(startYears)),
+      end: offsetInstant(birthMs, dashaYearsToMs(endYears)),
+    });
+    startYears = endYears;
+  }
+  return { periods, cycleEnd: offsetInstant(birthMs, dashaYearsToMs(DASHA_CYCLE_YEARS)) };
+}
+
+/**
+ * The mahadashas of a life: those that begin before the 120-year cycle ends
+ * (ten, or nine when the Moon stands exactly at the start of its nakshatra).
+ * @param birth birth instant
+ * @param moonLon sidereal longitude of the natal Moon, degrees
+ * @returns level-1 periods in order, each with ageStart and ageEnd in dasha years
+ */
+export function dashaLife(birth: Date, moonLon: number): DashaLifePeriod[] {
+  const { periods, cycleEnd } = mahadashas(birth, moonLon);
+  const birthMs = birth.getTime();
+  return periods
+    .filter((p) => p.start.getTime() < cycleEnd.getTime())
+    .map((p) => ({
+      ...p,
+      ageStart: (p.start.getTime() - birthMs) / DASHA_YEAR_MS,
+      ageEnd: (p.end.getTime() - birthMs) / DASHA_YEAR_MS,
+    }));
+}
+
+/**
+ * The nine sub-periods of a period, beginning with its own lord, each in
+ * proportion to its lord's years; together they fill the period exactly.
+ * @param period the period to divide (a shortened balance period is divided over its own length)
+ * @param level level of the sub-periods (2 inside a mahadasha, 3 inside an antardasha)
+ * @returns nine periods; the first starts at period.start and the ninth ends at period.end
+ * @throws RangeError when period.lord is not one of the nine Vimshottari lords
+ */
+export function subPeriods(period: DashaPeriod, level: DashaLevel): DashaPeriod[] {
+  const k = positionOf(period.lord);
+  const startMs = period.start.getTime();
+  const lengthMs = period.end.getTime() - startMs;
+  const out: DashaPeriod[] = [];
+  let doneYears = 0;
+  for (let o = 0; o < 9; o++) {
+    const { lord, years } = VIMSHOTTARI[(k + o) % 9];
+    const start = o === 0 ? period.start : out[o - 1].end;
+    doneYears += years;
+    const end = o === 8 ? period.end : offsetInstant(startMs, (lengthMs * doneYears) / DASHA_CYCLE_YEARS);
+    out.push({ level, lord, start: new Date(start.getTime()), end: new Date(end.getTime()) });
+  }
+  return out;
+}
+
+function holding(list: DashaPeriod[], t: number): DashaPeriod | undefined {
+  return list.find((p) => p.start.getTime() <= t && t < p.end.getTime());
+}
+
+/**
+ * The mahadasha, antardasha and pratyantardasha running at an instant.
+ * @param birth birth instant
+ * @param moonLon sidereal longitude of the natal Moon, degrees
+ * @param at the instant asked about
+ * @returns the three periods, or null when at is before birth or past the end of the eleventh mahadasha
+ */
+export function runningDasha(birth: Date, moonLon: number, at: Date): RunningDasha | null {
+  const t = at.getTime();
+  const maha = holding(mahadashas(birth, moonLon).periods, t);
+  if (!maha) return null;
+  const antars = subPeriods(maha, 2);
+  const antar = holding(antars, t) ?? antars[0];
+  const pratyantars = subPeriods(antar, 3);
+  const pratyantar = holding(pratyantars, t) ?? pratyantars[0];
+  return { maha, antar, pratyantar, computed: true };
+}
