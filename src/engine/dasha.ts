@@ -3,6 +3,7 @@
  * nakshatra that the Moon held at birth.
  */
 import { MS_PER_DAY, norm360 } from './angles';
+import { NAKSHATRA_SPAN } from './sky';
 import type { GrahaKey } from './tables';
 
 /** The nine lords in their fixed succession, with their years. */
@@ -24,7 +25,6 @@ export const DASHA_CYCLE_YEARS = 120;
 /** A dasha year is the Julian year, not the calendar year. */
 export const DASHA_YEAR_DAYS = 365.25;
 
-const NAKSHATRA_SPAN_DEG = 360 / 27;
 const MAHADASHA_COUNT = 11;
 const DASHA_YEAR_MS = DASHA_YEAR_DAYS * MS_PER_DAY;
 
@@ -87,9 +87,9 @@ function offsetInstant(baseMs: number, offsetMs: number): Date {
  */
 export function mahadashas(birth: Date, moonLon: number): { periods: DashaPeriod[]; cycleEnd: Date } {
   const lon = norm360(moonLon);
-  const n = Math.floor(lon / NAKSHATRA_SPAN_DEG);
+  const n = Math.floor(lon / NAKSHATRA_SPAN);
   const first = n % 9;
-  const elapsed = (lon % NAKSHATRA_SPAN_DEG) / NAKSHATRA_SPAN_DEG;
+  const elapsed = (lon % NAKSHATRA_SPAN) / NAKSHATRA_SPAN;
   const birthMs = birth.getTime();
   const periods: DashaPeriod[] = [];
   let startYears = 0;

@@ -1,0 +1,71 @@
+/**
+ * The ascendant against an independent ephemeris: Swiss Ephemeris compiled to
+ * WebAssembly (the swisseph-wasm dev dependency), whose house routine gives
+ * the ascendant from its own sidereal time, nutation and obliquity.
+ */
+import SwissEph from 'swisseph-wasm';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { julianDay, signedDelta } from './angles';
+import { tropicalAscendant } from './natal';
+
+const BIRTHS = 500;
+const ARCSEC = 1 / 3600;
+
+/** Small seeded generator (mulberry32) so every run checks the same births. */
+function seeded(seed: number): () => number {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+const random = seeded(20261215);
+const births = Array.from({ length: BIRTHS }, () => ({
+  t: new Date(Date.UTC(1800, 0, 1) + random() * (Date.UTC(2200, 0, 1) - Date.UTC(1800, 0, 1))),
+  lat: -60 + 120 * random(),
+  lon: -180 + 360 * random(),
+}));
+
+let swe: SwissEph;
+beforeAll(async () => {
+  swe = new SwissEph();
+  await swe.initSwissEph();
+});
+afterAll(() => swe?.close());
+
+describe('tropicalAscendant against Swiss Ephemeris', () => {
+  it(`agrees within 30″ for ${BIRTHS} seeded births at latitudes up to ±60°`, () => {
+    let worst = 0;
+    let worstCase = births[0];
+    let worstTrueEps = 0;
+    let checked = 0;
+    for (const b of births) {
+      const jd = julianDay(b.t);
+      const ours = tropicalAscendant(b.t, b.lat, b.lon);
+      // Our ascendant takes the apparent sidereal time with the mean obliquity;
+      // the reference is asked in that same frame.
+      const meanEps = swe.calc_ut(jd, swe.SE_ECL_NUT, 0)[1];
+      const armc = 15 * swe.sidtime(jd) + b.lon;
+      const ref = swe.houses_armc(armc, b.lat, meanEps, 'P').ascmc[0];
+      const err = Math.abs(signedDelta(ours - ref));
+      if (err > worst) {
+        worst = err;
+        worstCase = b;
+      }
+      // For the record only: the reference's own ascendant uses the true
+      // obliquity, which differs from ours by the nutation in obliquity.
+      worstTrueEps = Math.max(worstTrueEps, Math.abs(signedDelta(ours - swe.houses(jd, b.lat, b.lon, 'P').ascmc[0])));
+      checked++;
+    }
+    console.log(
+      `ascendant: ${checked} births, worst ${(worst / ARCSEC).toFixed(2)}″ at ${worstCase.t.toISOString()} lat ${worstCase.lat.toFixed(2)}; ` +
+        `against the true-obliquity ascendant worst ${(worstTrueEps / ARCSEC).toFixed(2)}″`,
+    );
+    expect(checked).toBe(BIRTHS);
+    expect(worst).toBeLessThan(30 * ARCSEC);
+  });
+});
