@@ -55,6 +55,38 @@ export function moonTropical(t: Date): number {
   return EclipticGeoMoon(astroTime(t)).lon;
 }
 
+/** Tropical longitudes of the Sun and the Moon at one instant, degrees in [0, 360). */
+export interface SunMoonTropical {
+  sun: number;
+  moon: number;
+}
+
+/**
+ * The Sun's and the Moon's tropical longitudes at one instant, exactly as
+ * sunTropical and moonTropical give them; one library time serves both, so the
+ * nutation of that instant is computed once.
+ * @param t instant
+ * @throws when t is not a valid date
+ */
+export function sunMoonTropical(t: Date): SunMoonTropical {
+  const time = astroTime(t);
+  return { sun: SunPosition(time).elon, moon: EclipticGeoMoon(time).lon };
+}
+
+/**
+ * Tropical longitudes of the Sun, the Moon and the five planets at one
+ * instant, exactly as the single-body functions give them, from one library time.
+ * @param t instant
+ * @returns body key → degrees in [0, 360)
+ * @throws when t is not a valid date
+ */
+export function visibleTropical(t: Date): Record<'sun' | 'moon' | PlanetKey, number> {
+  const time = astroTime(t);
+  const out = { sun: SunPosition(time).elon, moon: EclipticGeoMoon(time).lon } as Record<'sun' | 'moon' | PlanetKey, number>;
+  for (const key of Object.keys(PLANET_BODY) as PlanetKey[]) out[key] = Ecliptic(GeoVector(PLANET_BODY[key], time, true)).elon;
+  return out;
+}
+
 /**
  * Geocentric longitude of a planet from its aberration-corrected position,
  * on the true ecliptic and equinox of date.

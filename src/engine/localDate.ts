@@ -45,3 +45,18 @@ export function parseIsoDate(text: string): Date | null {
   t.setFullYear(y, m - 1, d);
   return t;
 }
+
+/**
+ * A wall-clock time of a day in the computer's zone; years below 100 are
+ * taken as written, not as 19xx. Out-of-range parts roll over.
+ * @param year full year
+ * @param month 0 (January) to 11
+ * @param day day of the month, 1–31
+ * @param hours hour of the day, default 0
+ * @returns that local moment
+ */
+export function localDateAt(year: number, month: number, day: number, hours = 0): Date {
+  const t = new Date(2000, 0, 1, hours, 0, 0, 0);
+  t.setFullYear(year, month, day);
+  return t;
+}

@@ -4,7 +4,7 @@
  * falls (rashi, nakshatra, dignity, combustion).
  */
 import { addHours, julianCenturies, norm360, signedDelta } from './angles';
-import { moonTropical, planetTropical, sunTropical } from './astro';
+import { moonTropical, planetTropical, sunTropical, visibleTropical } from './astro';
 import {
   COMBUST_ORB,
   EXALTATION,
@@ -117,12 +117,14 @@ export function planetLongitude(body: PlanetKey, t: Date): number {
  * @throws when t is not a valid date
  */
 export function tropicalLongitudes(t: Date): Record<GrahaKey, number> {
+  const v = visibleTropical(t);
   const rahu = meanNode(t);
-  const out = { sun: sunTropical(t), moon: moonTropical(t), rahu, ketu: norm360(rahu + 180) } as Record<GrahaKey, number>;
-  for (const p of PLANET_BODIES) out[p.key] = planetLongitude(p.key, t);
+  const out = { sun: v.sun, moon: v.moon, rahu, ketu: norm360(rahu + 180) } as Record<GrahaKey, number>;
+  for (const p of PLANET_BODIES) out[p.key] = v[p.key];
   return out;
 }
 
+/** Tropical longitude of one graha as siderealLongitude takes it (Ketu not yet reduced). */
 function tropicalOf(key: GrahaKey, t: Date): number {
   switch (key) {
     case 'sun':
@@ -136,6 +138,19 @@ function tropicalOf(key: GrahaKey, t: Date): number {
     default:
       return planetLongitude(key, t);
   }
+}
+
+/**
+ * siderealLongitude of every graha at one instant, value for value, from one
+ * library time (the daily motions of a snapshot need all nine at t ± 6 h).
+ */
+function siderealEach(t: Date): Record<GrahaKey, number> {
+  const v = visibleTropical(t);
+  const a = ayanamsa(t);
+  const node = meanNode(t);
+  const out = { rahu: norm360(node - a), ketu: norm360(node + 180 - a) } as Record<GrahaKey, number>;
+  for (const key of ['sun', 'moon', 'mars', 'mercury', 'jupiter', 'venus', 'saturn'] as const) out[key] = norm360(v[key] - a);
+  return out;
 }
 
 /**
@@ -250,10 +265,13 @@ export function combustionOf(key: GrahaKey, lon: number, sunLon: number): Combus
  */
 export function skySnapshot(t: Date): SkySnapshot {
   const positions = siderealPositions(t);
+  const ahead = siderealEach(addHours(t, 6));
+  const behind = siderealEach(addHours(t, -6));
   const grahas = {} as Record<GrahaKey, GrahaPosition>;
   for (const key of Object.keys(positions) as GrahaKey[]) {
     const lon = positions[key];
-    const speed = dailyMotion(key, t);
+    // Same value as dailyMotion(key, t), with the nine longitudes of each side computed together.
+    const speed = 2 * signedDelta(ahead[key] - behind[key]);
     grahas[key] = {
       key,
       lon,

@@ -201,3 +201,9 @@ export const PLANET_BODIES: readonly { readonly key: PlanetKey; readonly body: '
     { key: 'venus', body: 'Venus' },
     { key: 'saturn', body: 'Saturn' },
   ].map((p) => Object.freeze(p as { key: PlanetKey; body: 'Mars' | 'Mercury' | 'Jupiter' | 'Venus' | 'Saturn' })));
+
+/** The twelve lunar months, index 0 = Chaitra. */
+export const MASA_NAMES: readonly string[] = Object.freeze([
+  'Chaitra', 'Vaishakha', 'Jyeshtha', 'Ashadha', 'Shravana', 'Bhadrapada', 'Ashvina', 'Kartika',
+  'Margashirsha', 'Pausha', 'Magha', 'Phalguna',
+]);

@@ -1,0 +1,116 @@
+/**
+ * The panchang calendar: one day's limbs at its sunrise with month, skipped
+ * tithis and festivals, and a whole month of such days. Days are days of the
+ * computer's own time zone; the place gives the sunrises.
+ */
+import type { ObservanceTime } from './festivals';
+import { festivalsOn, type FestivalEntry, type SignEntered, type SkippedTithi, type TimedTithi } from './festivalRules';
+import { lunarMonth, tithiFromIndex, tithiIndexAt, type LunarMonth } from './lunarMonth';
+import { karanaAt, nakshatraAt, tithiAt, varaOf, yogaAt, type KaranaLimb, type NakshatraLimb, type TithiLimb, type VaraInfo, type YogaLimb } from './panchang';
+import { rashiOf, siderealLongitude } from './sky';
+import { RASHIS } from './tables';
+import { localDateAt } from './localDate';
+import { vedicDay, type GeoPoint } from './vedicDay';
+
+export interface CalendarDay {
+  /** the day at 12:00:00.000 in the computer's zone */
+  date: Date;
+  sunrise: Date;
+  sunset: Date;
+  tithi: TithiLimb;
+  nakshatra: NakshatraLimb;
+  yoga: YogaLimb;
+  karana: KaranaLimb;
+  vara: VaraInfo;
+  masa: LunarMonth | null;
+  skipped: SkippedTithi[];
+  festivals: FestivalEntry[];
+}
+
+export interface CalendarMonth {
+  year: number;
+  /** 0 = January */
+  month: number;
+  label: string;
+  /** empty cells before the 1st in a week that starts on Monday */
+  leadingBlanks: number;
+  days: CalendarDay[];
+}
+
+function sunSign(t: Date): number {
+  return rashiOf(siderealLongitude('sun', t)).index;
+}
+
+/**
+ * One calendar day at a place: the limbs, month and vara at that day's sunrise,
+ * the tithis skipped before the next sunrise, and the day's festivals.
+ * @param date any instant of the wanted day in the computer's zone
+ * @param place latitude and longitude in degrees
+ * @throws when date is not a valid date or the latitude is invalid
+ */
+export function calendarDay(date: Date, place: GeoPoint): CalendarDay {
+  const noon = localDateAt(date.getFullYear(), date.getMonth(), date.getDate(), 12);
+  const day = vedicDay(noon, place);
+  const { sunrise, sunset, nextSunrise } = day;
+  const tithi = tithiAt(sunrise);
+  const masa = lunarMonth(sunrise);
+
+  const r = sunSign(sunrise);
+  const l = sunSign(nextSunrise);
+  const sunSignChanged: SignEntered | null = l !== r ? { index: l, ...RASHIS[l] } : null;
+
+  const rise = sunrise.getTime();
+  const dayMs = sunset.getTime() - rise;
+  const timed = (time: Date): TimedTithi => ({ ...tithiIndexAt(time), time });
+  const at: Record<ObservanceTime, TimedTithi> = {
+    sunrise: { index: tithi.index, num: tithi.num, paksha: tithi.paksha, withinPaksha: tithi.withinPaksha, time: sunrise },
+    midday: timed(new Date(rise + dayMs / 2)),
+    afternoon: timed(new Date(rise + 0.75 * dayMs)),
+    sunset: timed(sunset),
+    midnight: timed(new Date(sunset.getTime() + (nextSunrise.getTime() - sunset.getTime()) / 2)),
+  };
+
+  const f = tithi.index;
+  const g = tithiIndexAt(nextSunrise).index;
+  const between = Math.min(2, Math.max(0, ((g - f + 30) % 30) - 1));
+  const skipped: SkippedTithi[] = [];
+  for (let k = 1; k <= between; k++) {
+    const s = tithiFromIndex((f + k) % 30);
+    const masaIndex = masa ? (s.index < f ? (masa.index + 1) % 12 : masa.index) : null;
+    skipped.push({ ...s, masaIndex });
+  }
+
+  return {
+    date: noon,
+    sunrise,
+    sunset,
+    tithi,
+    nakshatra: nakshatraAt(sunrise),
+    yoga: yogaAt(sunrise),
+    karana: karanaAt(sunrise),
+    vara: varaOf(sunrise),
+    masa,
+    skipped,
+    festivals: festivalsOn({ t: tithi, masa, sunSignChanged, at, skipped }),
+  };
+}
+
+/**
+ * Every day of a calendar month at a place, with the month's label and the
+ * blank cells before the 1st in a Monday-first week.
+ * @param year full year
+ * @param month 0 (January) to 11
+ * @param place latitude and longitude in degrees
+ * @throws when the latitude is invalid
+ */
+export function calendarMonth(year: number, month: number, place: GeoPoint): CalendarMonth {
+  const days: CalendarDay[] = [];
+  for (let d = 1; d <= 31; d++) {
+    const local = localDateAt(year, month, d);
+    if (local.getMonth() !== month) break;
+    days.push(calendarDay(local, place));
+  }
+  const first = localDateAt(year, month, 1);
+  const label = new Intl.DateTimeFormat('en-GB', { month: 'long', year: 'numeric' }).format(first);
+  return { year, month, label, leadingBlanks: (first.getDay() + 6) % 7, days };
+}

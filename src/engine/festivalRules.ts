@@ -1,0 +1,89 @@
+/**
+ * Which festivals and observances a calendar day lists, from its sunrise
+ * tithi, its lunar month, the tithis at the observance times, the tithis no
+ * sunrise touches, and the Sun's change of sign.
+ */
+import { addHours } from './angles';
+import {
+  EKADASHI_NOTE,
+  FESTIVALS,
+  FIFTEENTH_OBSERVANCE,
+  MAKARA_INDEX,
+  MAKARA_SANKRANTI_NOTE,
+  SANKRANTI_NOTE,
+  type ObservanceTime,
+} from './festivals';
+import { festivalTithiIndex, tithiIndexAt, type LunarMonth, type ShortTithi } from './lunarMonth';
+import type { RashiPlacement } from './sky';
+
+export type FestivalKind = 'festival' | 'observance' | 'sankranti';
+
+export interface FestivalEntry {
+  name: string;
+  note: string;
+  kind: FestivalKind;
+  /** the observance time key, for kind "festival" only */
+  at?: ObservanceTime;
+}
+
+/** A short tithi taken at an observance time. */
+export interface TimedTithi extends ShortTithi {
+  time: Date;
+}
+
+/** A tithi that no sunrise touches, with the lunar month it belongs to (null without one). */
+export interface SkippedTithi extends ShortTithi {
+  masaIndex: number | null;
+}
+
+/** The sign the Sun entered, as its `RASHIS` row with its index. */
+export type SignEntered = Pick<RashiPlacement, 'index' | 'sa' | 'en' | 'lord' | 'glyph'>;
+
+export interface FestivalInput {
+  /** the tithi at sunrise */
+  t: ShortTithi;
+  masa: LunarMonth | null;
+  sunSignChanged: SignEntered | null;
+  at: Record<ObservanceTime, TimedTithi>;
+  skipped: readonly SkippedTithi[];
+}
+
+/**
+ * The festival entries of one day, in `FESTIVALS` order, then Ekadashi, then
+ * Purnima or Amavasya, then Sankranti. A festival is listed when its tithi
+ * holds at its observance time in its month, when it is a skipped tithi of this
+ * day, or when its tithi held at sunrise but ended before the observance time
+ * and did not hold at that time a day earlier.
+ * @param input the day's sunrise tithi, month, observance tithis, skipped tithis and sign change
+ * @throws when an observance time is not a valid date
+ */
+export function festivalsOn(input: FestivalInput): FestivalEntry[] {
+  const { t, masa, sunSignChanged, at, skipped } = input;
+  const out: FestivalEntry[] = [];
+  if (masa) {
+    for (const [i, p, n, name, note, time] of FESTIVALS) {
+      const u: ObservanceTime = time || 'sunrise';
+      const f = at[u];
+      const g = festivalTithiIndex(p, n);
+      const w = skipped.some((s) => s.masaIndex === i && s.paksha === p && s.withinPaksha === n);
+      let add: boolean;
+      if (masa.index !== i) {
+        add = w;
+      } else {
+        const k = t.index === g && f.index === (g + 1) % 30 && tithiIndexAt(addHours(f.time, -24)).index !== g;
+        add = f.index === g || w || k;
+      }
+      if (add) out.push({ name, note, kind: 'festival', at: u });
+    }
+  }
+  if (t.withinPaksha === 11) out.push({ name: `${t.paksha} Ekadashi`, note: EKADASHI_NOTE, kind: 'observance' });
+  if (t.withinPaksha === 15) {
+    const o = FIFTEENTH_OBSERVANCE[t.paksha];
+    out.push({ name: o.name, note: o.note, kind: 'observance' });
+  }
+  if (sunSignChanged) {
+    const note = sunSignChanged.index === MAKARA_INDEX ? MAKARA_SANKRANTI_NOTE : SANKRANTI_NOTE;
+    out.push({ name: `${sunSignChanged.sa} Sankranti`, note, kind: 'sankranti' });
+  }
+  return out;
+}

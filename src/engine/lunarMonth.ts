@@ -1,0 +1,98 @@
+/**
+ * The amanta lunar month (new moon to new moon) with the adhika flag, and
+ * tithis in short form by index.
+ */
+import { addHours } from './angles';
+import { moonSunElongation, type Paksha } from './panchang';
+import { findBackward, findForward } from './search';
+import { rashiOf, siderealLongitude } from './sky';
+import { MASA_NAMES } from './tables';
+
+export interface LunarMonth {
+  /** the new moon that began it */
+  start: Date;
+  /** the new moon that ends it */
+  end: Date;
+  index: number;
+  name: string;
+  /** the Sun stays in one sign for the whole month */
+  adhika: boolean;
+}
+
+export interface ShortTithi {
+  index: number;
+  num: number;
+  paksha: Paksha;
+  withinPaksha: number;
+}
+
+/** Hours between samples of the new-moon searches. */
+const NEW_MOON_STEP_HOURS = 6;
+/** Days the new-moon searches cover. */
+const NEW_MOON_LIMIT_DAYS = 40;
+
+/**
+ * The last new moon (sidereal elongation 0) before t.
+ * @param t instant
+ * @returns the instant, or null when none lies within 40 days
+ * @throws when t is not a valid date
+ */
+export function newMoonBefore(t: Date): Date | null {
+  return findBackward(moonSunElongation, 0, t, NEW_MOON_STEP_HOURS, NEW_MOON_LIMIT_DAYS);
+}
+
+/**
+ * The first new moon after t.
+ * @param t instant
+ * @returns the instant, or null when none lies within 40 days
+ * @throws when t is not a valid date
+ */
+export function newMoonAfter(t: Date): Date | null {
+  return findForward(moonSunElongation, 0, t, NEW_MOON_STEP_HOURS, NEW_MOON_LIMIT_DAYS);
+}
+
+/**
+ * The amanta month holding t, named from the sign the Sun is in just after it
+ * begins (the month begun with the Sun in Meena is Chaitra); adhika when the Sun
+ * is in the same sign just before it ends.
+ * @param t instant
+ * @returns the month, or null when a new-moon search fails
+ * @throws when t is not a valid date
+ */
+export function lunarMonth(t: Date): LunarMonth | null {
+  const start = newMoonBefore(t);
+  const end = newMoonAfter(t);
+  if (!start || !end) return null;
+  const n = rashiOf(siderealLongitude('sun', addHours(start, 1))).index;
+  const m = rashiOf(siderealLongitude('sun', addHours(end, -1))).index;
+  const index = (n + 1) % 12;
+  return { start, end, index, name: MASA_NAMES[index], adhika: n === m };
+}
+
+/**
+ * Index 0–29 of a tithi named by paksha and number within it.
+ * @param paksha "Shukla" or "Krishna"
+ * @param tithi 1–15
+ */
+export function festivalTithiIndex(paksha: Paksha, tithi: number): number {
+  return paksha === 'Shukla' ? tithi - 1 : tithi + 14;
+}
+
+/**
+ * The short tithi of an index.
+ * @param i 0–29
+ * @returns num 1–30, paksha, withinPaksha 1–15
+ */
+export function tithiFromIndex(i: number): ShortTithi {
+  const paksha: Paksha = i < 15 ? 'Shukla' : 'Krishna';
+  return { index: i, num: i + 1, paksha, withinPaksha: paksha === 'Shukla' ? i + 1 : i - 14 };
+}
+
+/**
+ * The short tithi at an instant, without its start and end.
+ * @param t instant
+ * @throws when t is not a valid date
+ */
+export function tithiIndexAt(t: Date): ShortTithi {
+  return tithiFromIndex(Math.min(29, Math.floor(moonSunElongation(t) / 12)));
+}

@@ -1,0 +1,214 @@
+/**
+ * The panchang limbs at an instant (tithi, karana, yoga, nakshatra with pada)
+ * with the instants each began and ends, and the vara.
+ */
+import { norm360 } from './angles';
+import { sunMoonTropical } from './astro';
+import { findBackward, findForward, type AngleFn } from './search';
+import { ayanamsa, NAKSHATRA_SPAN } from './sky';
+import {
+  AMAVASYA,
+  FIXED_KARANAS,
+  MOVING_KARANAS,
+  NAKSHATRAS,
+  TITHI_NAMES,
+  VARAS,
+  YOGA_NAMES,
+  type GrahaKey,
+} from './tables';
+
+/** One span of an angle cut into equal parts, with when the current part began and ends. */
+export interface LimbSpan {
+  index: number;
+  count: number;
+  value: number;
+  into: number;
+  span: number;
+  startedAt: Date | null;
+  endsAt: Date | null;
+}
+
+export type Paksha = 'Shukla' | 'Krishna';
+
+export interface TithiLimb extends LimbSpan {
+  num: number;
+  name: string;
+  paksha: Paksha;
+  withinPaksha: number;
+}
+
+export interface KaranaLimb extends LimbSpan {
+  num: number;
+  name: string;
+  fixed: boolean;
+}
+
+export interface YogaLimb extends LimbSpan {
+  num: number;
+  name: string;
+}
+
+export interface NakshatraLimb extends LimbSpan {
+  num: number;
+  name: string;
+  lord: GrahaKey;
+  pada: number;
+}
+
+export interface VaraInfo {
+  index: number;
+  sa: string;
+  en: string;
+  lord: GrahaKey;
+}
+
+export interface PanchangLimbs {
+  tithi: TithiLimb;
+  vara: VaraInfo;
+  nakshatra: NakshatraLimb;
+  yoga: YogaLimb;
+  karana: KaranaLimb;
+}
+
+/** Degrees of one tithi of Moon–Sun elongation. */
+const TITHI_SPAN = 12;
+/** Degrees of one karana (half a tithi). */
+const KARANA_SPAN = 6;
+
+/** Sidereal Sun and Moon at one instant, each as siderealLongitude gives it. */
+function siderealSunMoon(t: Date): { sun: number; moon: number } {
+  const trop = sunMoonTropical(t);
+  const a = ayanamsa(t);
+  return { sun: norm360(trop.sun - a), moon: norm360(trop.moon - a) };
+}
+
+/**
+ * Elongation of the Moon from the Sun, sidereal Moon minus sidereal Sun.
+ * @param t instant
+ * @returns degrees, [0, 360); 0 at new moon, 180 at full moon
+ * @throws when t is not a valid date
+ */
+export function moonSunElongation(t: Date): number {
+  const p = siderealSunMoon(t);
+  return norm360(p.moon - p.sun);
+}
+
+/**
+ * Sum of the sidereal longitudes of the Moon and the Sun (the yoga angle).
+ * @param t instant
+ * @returns degrees, [0, 360)
+ * @throws when t is not a valid date
+ */
+export function moonSunSum(t: Date): number {
+  const p = siderealSunMoon(t);
+  return norm360(p.moon + p.sun);
+}
+
+/**
+ * Sidereal longitude of the Moon.
+ * @param t instant
+ * @returns degrees, [0, 360)
+ * @throws when t is not a valid date
+ */
+export function moonLongitude(t: Date): number {
+  return siderealSunMoon(t).moon;
+}
+
+/**
+ * Which equal part of the circle an angle is in at t, with the searched
+ * instants at which that part began and ends (2-hour steps, 40 days each way).
+ * @param f angle in degrees of an instant
+ * @param span degrees per part
+ * @param t instant
+ * @param count number of parts in the circle
+ * @returns the span; startedAt or endsAt null when its search finds nothing
+ * @throws what f throws
+ */
+export function angularSpan(f: AngleFn, span: number, t: Date, count: number): LimbSpan {
+  const value = f(t);
+  const index = Math.min(count - 1, Math.floor(value / span));
+  return {
+    index,
+    count,
+    value,
+    into: value - index * span,
+    span,
+    startedAt: findBackward(f, norm360(index * span), t),
+    endsAt: findForward(f, norm360((index + 1) * span), t),
+  };
+}
+
+/**
+ * The tithi at an instant: 30 parts of 12° of elongation, Shukla 1–15 then Krishna 1–15.
+ * @param t instant
+ * @returns num 1–30; the dark 15th is "Amavasya"
+ * @throws when t is not a valid date
+ */
+export function tithiAt(t: Date): TithiLimb {
+  const s = angularSpan(moonSunElongation, TITHI_SPAN, t, 30);
+  const num = s.index + 1;
+  const paksha: Paksha = num <= 15 ? 'Shukla' : 'Krishna';
+  const withinPaksha = paksha === 'Shukla' ? num : num - 15;
+  const name = withinPaksha === 15 && paksha === 'Krishna' ? AMAVASYA : TITHI_NAMES[withinPaksha - 1];
+  return { ...s, num, name, paksha, withinPaksha };
+}
+
+/**
+ * The karana at an instant: 60 half-tithis; the first is Kimstughna, the last
+ * three Shakuni, Chatushpada and Naga, the moving seven repeat in between.
+ * @param t instant
+ * @returns num 1–60
+ * @throws when t is not a valid date
+ */
+export function karanaAt(t: Date): KaranaLimb {
+  const s = angularSpan(moonSunElongation, KARANA_SPAN, t, 60);
+  const i = s.index;
+  const name = i === 0 ? FIXED_KARANAS.first : i >= 57 ? FIXED_KARANAS.last[i - 57] : MOVING_KARANAS[(i - 1) % 7];
+  return { ...s, num: i + 1, name, fixed: i === 0 || i >= 57 };
+}
+
+/**
+ * The yoga at an instant: 27 parts of the Moon–Sun sum.
+ * @param t instant
+ * @returns num 1–27
+ * @throws when t is not a valid date
+ */
+export function yogaAt(t: Date): YogaLimb {
+  const s = angularSpan(moonSunSum, NAKSHATRA_SPAN, t, 27);
+  return { ...s, num: s.index + 1, name: YOGA_NAMES[s.index] };
+}
+
+/**
+ * The Moon's nakshatra at an instant, with its pada.
+ * @param t instant
+ * @returns num 1–27, pada 1–4
+ * @throws when t is not a valid date
+ */
+export function nakshatraAt(t: Date): NakshatraLimb {
+  const s = angularSpan(moonLongitude, NAKSHATRA_SPAN, t, 27);
+  const row = NAKSHATRAS[s.index];
+  const pada = Math.min(4, Math.floor(s.into / (NAKSHATRA_SPAN / 4)) + 1);
+  return { ...s, num: s.index + 1, name: row.name, lord: row.lord, pada };
+}
+
+/**
+ * The vara of the weekday on which t falls in the computer's own time zone.
+ * @param t instant
+ * @returns index 0 (Sunday) to 6 with the `VARAS` row
+ */
+export function varaOf(t: Date): VaraInfo {
+  const index = t.getDay();
+  const row = VARAS[index];
+  return { index, sa: row.sa, en: row.en, lord: row.lord };
+}
+
+/**
+ * The four limbs at t and the vara of varaInstant (the frame passes the day's
+ * sunrise so that the vara turns at sunrise).
+ * @param t instant of the limbs
+ * @param varaInstant instant whose computer-zone weekday gives the vara, default t
+ * @throws when an instant is not a valid date
+ */
+export function panchangAt(t: Date, varaInstant: Date = t): PanchangLimbs {
+  return { tithi: tithiAt(t), vara: varaOf(varaInstant), nakshatra: nakshatraAt(t), yoga: yogaAt(t), karana: karanaAt(t) };
+}

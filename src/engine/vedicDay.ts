@@ -1,0 +1,129 @@
+/**
+ * The sunrise-to-sunrise Vedic day at a place, with the 06:00 fallback day
+ * where the Sun does not rise, and the Moon's rise and set within it.
+ */
+import { addHours, addMs, MS_PER_DAY } from './angles';
+import { localDateAt } from './localDate';
+import { makeObserver, searchRiseSet, type Observer, type RiseSetBody } from './astro';
+
+/** What the engine reads of a place: its position on the ground. */
+export interface GeoPoint {
+  /** degrees, north positive, [−90, 90] */
+  lat: number;
+  /** degrees, east positive, [−180, 180] */
+  lon: number;
+  /** metres above sea level; no place carries it, so 0 */
+  elevation?: number;
+}
+
+export interface VedicDay {
+  degenerate: boolean;
+  sunrise: Date;
+  sunset: Date;
+  nextSunrise: Date;
+  /** sunset − sunrise, ms */
+  dayLength: number;
+  /** nextSunrise − sunset, ms */
+  nightLength: number;
+}
+
+export interface MoonTimes {
+  rise: Date | null;
+  set: Date | null;
+}
+
+/** Keeps a search from finding the event it starts at. */
+const AFTER_EVENT_MS = 60000;
+/** How far before t the first sunrise search starts. */
+const LOOKBACK_HOURS = 26;
+/** Days each sunrise search covers. */
+const SUNRISE_LIMIT_DAYS = 3;
+/** Days the sunset search covers. */
+const SUNSET_LIMIT_DAYS = 2;
+
+/**
+ * The library's observer at a place.
+ * @param place latitude and longitude in degrees, elevation in metres (default 0)
+ */
+export function observerOf(place: GeoPoint): Observer {
+  return makeObserver(place.lat, place.lon, place.elevation ?? 0);
+}
+
+/**
+ * The first rise (+1) or set (−1) of the Sun or the Moon after start, as the
+ * library's rise and set search defines it.
+ * @param body "Sun" or "Moon"
+ * @param observer from observerOf
+ * @param direction +1 rise, −1 set
+ * @param start instant to search from
+ * @param limitDays days to search, default 2
+ * @returns the event, or null when none lies within limitDays
+ * @throws when start is not a valid date or the latitude is invalid
+ */
+export function riseSetTime(body: RiseSetBody, observer: Observer, direction: 1 | -1, start: Date, limitDays = 2): Date | null {
+  return searchRiseSet(body, observer, direction, start, limitDays);
+}
+
+/** The 06:00 day of the computer's zone that holds t: 12-hour day and night. */
+function fallbackDay(t: Date): VedicDay {
+  let six = localDateAt(t.getFullYear(), t.getMonth(), t.getDate(), 6);
+  if (six.getTime() > t.getTime()) six = localDateAt(t.getFullYear(), t.getMonth(), t.getDate() - 1, 6);
+  const half = MS_PER_DAY / 2;
+  return {
+    degenerate: true,
+    sunrise: six,
+    sunset: addMs(six, half),
+    nextSunrise: addMs(six, MS_PER_DAY),
+    dayLength: half,
+    nightLength: half,
+  };
+}
+
+/**
+ * The Vedic day holding t: from the last sunrise at or before t to the next.
+ * Where the Sun does not rise within a search (polar day or night) the 06:00
+ * day of the computer's zone stands in; where it does not set, sunset is
+ * sunrise + 12 h. Near the polar circles, when the Sun last rose more than 26
+ * hours before t, the day found begins after t.
+ * @param t instant
+ * @param place latitude and longitude in degrees
+ * @throws when t is not a valid date or the latitude is invalid
+ */
+export function vedicDay(t: Date, place: GeoPoint): VedicDay {
+  const obs = observerOf(place);
+  const nextRise = (from: Date) => riseSetTime('Sun', obs, 1, addMs(from, AFTER_EVENT_MS), SUNRISE_LIMIT_DAYS);
+  let s = riseSetTime('Sun', obs, 1, addHours(t, -LOOKBACK_HOURS), SUNRISE_LIMIT_DAYS);
+  let o = s ? nextRise(s) : null;
+  while (s && o && o.getTime() <= t.getTime()) {
+    s = o;
+    o = nextRise(s);
+  }
+  if (!s || !o) return fallbackDay(t);
+  const sunset = riseSetTime('Sun', obs, -1, addMs(s, AFTER_EVENT_MS), SUNSET_LIMIT_DAYS) ?? addHours(s, 12);
+  return {
+    degenerate: false,
+    sunrise: s,
+    sunset,
+    nextSunrise: o,
+    dayLength: sunset.getTime() - s.getTime(),
+    nightLength: o.getTime() - sunset.getTime(),
+  };
+}
+
+/**
+ * The Moon's rise and set within a Vedic day; either is null when it does not
+ * happen before the next sunrise.
+ * @param day the Vedic day
+ * @param place latitude and longitude in degrees
+ * @returns {rise, set}, always present
+ * @throws when the latitude is invalid
+ */
+export function moonRiseSet(day: VedicDay, place: GeoPoint): MoonTimes {
+  const obs = observerOf(place);
+  const limit = (day.nextSunrise.getTime() - day.sunrise.getTime()) / MS_PER_DAY;
+  const within = (x: Date | null) => (x && x.getTime() <= day.nextSunrise.getTime() ? x : null);
+  return {
+    rise: within(riseSetTime('Moon', obs, 1, day.sunrise, limit)),
+    set: within(riseSetTime('Moon', obs, -1, day.sunrise, limit)),
+  };
+}
