@@ -6,8 +6,8 @@
 import type { ObservanceTime } from './festivals';
 import { festivalsOn, type FestivalEntry, type SignEntered, type SkippedTithi, type TimedTithi } from './festivalRules';
 import { lunarMonth, tithiFromIndex, tithiIndexAt, type LunarMonth } from './lunarMonth';
-import { karanaAt, nakshatraAt, tithiAt, varaOf, yogaAt, type KaranaLimb, type NakshatraLimb, type TithiLimb, type VaraInfo, type YogaLimb } from './panchang';
-import { rashiOf, siderealLongitude } from './sky';
+import { karanaAt, memoSunMoon, nakshatraAt, tithiAt, varaOf, yogaAt, type KaranaLimb, type NakshatraLimb, type TithiLimb, type VaraInfo, type YogaLimb } from './panchang';
+import { rashiOf } from './sky';
 import { RASHIS } from './tables';
 import { localDateAt } from './localDate';
 import { vedicDay, type GeoPoint } from './vedicDay';
@@ -37,10 +37,6 @@ export interface CalendarMonth {
   days: CalendarDay[];
 }
 
-function sunSign(t: Date): number {
-  return rashiOf(siderealLongitude('sun', t)).index;
-}
-
 /**
  * One calendar day at a place: the limbs, month and vara at that day's sunrise,
  * the tithis skipped before the next sunrise, and the day's festivals.
@@ -52,16 +48,18 @@ export function calendarDay(date: Date, place: GeoPoint): CalendarDay {
   const noon = localDateAt(date.getFullYear(), date.getMonth(), date.getDate(), 12);
   const day = vedicDay(noon, place);
   const { sunrise, sunset, nextSunrise } = day;
-  const tithi = tithiAt(sunrise);
-  const masa = lunarMonth(sunrise);
+  // One calculation: every search below samples instants from the same sunrise.
+  const src = memoSunMoon();
+  const tithi = tithiAt(sunrise, src);
+  const masa = lunarMonth(sunrise, src);
 
-  const r = sunSign(sunrise);
-  const l = sunSign(nextSunrise);
+  const r = rashiOf(src(sunrise).sun).index;
+  const l = rashiOf(src(nextSunrise).sun).index;
   const sunSignChanged: SignEntered | null = l !== r ? { index: l, ...RASHIS[l] } : null;
 
   const rise = sunrise.getTime();
   const dayMs = sunset.getTime() - rise;
-  const timed = (time: Date): TimedTithi => ({ ...tithiIndexAt(time), time });
+  const timed = (time: Date): TimedTithi => ({ ...tithiIndexAt(time, src), time });
   const at: Record<ObservanceTime, TimedTithi> = {
     sunrise: { index: tithi.index, num: tithi.num, paksha: tithi.paksha, withinPaksha: tithi.withinPaksha, time: sunrise },
     midday: timed(new Date(rise + dayMs / 2)),
@@ -71,7 +69,7 @@ export function calendarDay(date: Date, place: GeoPoint): CalendarDay {
   };
 
   const f = tithi.index;
-  const g = tithiIndexAt(nextSunrise).index;
+  const g = tithiIndexAt(nextSunrise, src).index;
   const between = Math.min(2, Math.max(0, ((g - f + 30) % 30) - 1));
   const skipped: SkippedTithi[] = [];
   for (let k = 1; k <= between; k++) {
@@ -85,9 +83,9 @@ export function calendarDay(date: Date, place: GeoPoint): CalendarDay {
     sunrise,
     sunset,
     tithi,
-    nakshatra: nakshatraAt(sunrise),
-    yoga: yogaAt(sunrise),
-    karana: karanaAt(sunrise),
+    nakshatra: nakshatraAt(sunrise, src),
+    yoga: yogaAt(sunrise, src),
+    karana: karanaAt(sunrise, src),
     vara: varaOf(sunrise),
     masa,
     skipped,

@@ -3,7 +3,7 @@
  * tithis in short form by index.
  */
 import { addHours } from './angles';
-import { moonSunElongation, type Paksha } from './panchang';
+import { limbAngles, moonSunElongation, type Paksha, type SunMoonFn } from './panchang';
 import { findBackward, findForward } from './search';
 import { rashiOf, siderealLongitude } from './sky';
 import { MASA_NAMES } from './tables';
@@ -34,21 +34,23 @@ const NEW_MOON_LIMIT_DAYS = 40;
 /**
  * The last new moon (sidereal elongation 0) before t.
  * @param t instant
+ * @param src longitude source (memoSunMoon to share samples), default direct
  * @returns the instant, or null when none lies within 40 days
  * @throws when t is not a valid date
  */
-export function newMoonBefore(t: Date): Date | null {
-  return findBackward(moonSunElongation, 0, t, NEW_MOON_STEP_HOURS, NEW_MOON_LIMIT_DAYS);
+export function newMoonBefore(t: Date, src?: SunMoonFn): Date | null {
+  return findBackward(src ? limbAngles(src).elongation : moonSunElongation, 0, t, NEW_MOON_STEP_HOURS, NEW_MOON_LIMIT_DAYS);
 }
 
 /**
  * The first new moon after t.
  * @param t instant
+ * @param src longitude source, default direct
  * @returns the instant, or null when none lies within 40 days
  * @throws when t is not a valid date
  */
-export function newMoonAfter(t: Date): Date | null {
-  return findForward(moonSunElongation, 0, t, NEW_MOON_STEP_HOURS, NEW_MOON_LIMIT_DAYS);
+export function newMoonAfter(t: Date, src?: SunMoonFn): Date | null {
+  return findForward(src ? limbAngles(src).elongation : moonSunElongation, 0, t, NEW_MOON_STEP_HOURS, NEW_MOON_LIMIT_DAYS);
 }
 
 /**
@@ -56,15 +58,17 @@ export function newMoonAfter(t: Date): Date | null {
  * begins (the month begun with the Sun in Meena is Chaitra); adhika when the Sun
  * is in the same sign just before it ends.
  * @param t instant
+ * @param src longitude source, default direct
  * @returns the month, or null when a new-moon search fails
  * @throws when t is not a valid date
  */
-export function lunarMonth(t: Date): LunarMonth | null {
-  const start = newMoonBefore(t);
-  const end = newMoonAfter(t);
+export function lunarMonth(t: Date, src?: SunMoonFn): LunarMonth | null {
+  const start = newMoonBefore(t, src);
+  const end = newMoonAfter(t, src);
   if (!start || !end) return null;
-  const n = rashiOf(siderealLongitude('sun', addHours(start, 1))).index;
-  const m = rashiOf(siderealLongitude('sun', addHours(end, -1))).index;
+  const sunAt = (x: Date) => (src ? src(x).sun : siderealLongitude('sun', x));
+  const n = rashiOf(sunAt(addHours(start, 1))).index;
+  const m = rashiOf(sunAt(addHours(end, -1))).index;
   const index = (n + 1) % 12;
   return { start, end, index, name: MASA_NAMES[index], adhika: n === m };
 }
@@ -91,8 +95,10 @@ export function tithiFromIndex(i: number): ShortTithi {
 /**
  * The short tithi at an instant, without its start and end.
  * @param t instant
+ * @param src longitude source, default direct
  * @throws when t is not a valid date
  */
-export function tithiIndexAt(t: Date): ShortTithi {
-  return tithiFromIndex(Math.min(29, Math.floor(moonSunElongation(t) / 12)));
+export function tithiIndexAt(t: Date, src?: SunMoonFn): ShortTithi {
+  const e = src ? limbAngles(src).elongation(t) : moonSunElongation(t);
+  return tithiFromIndex(Math.min(29, Math.floor(e / 12)));
 }

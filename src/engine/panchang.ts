@@ -75,12 +75,55 @@ const TITHI_SPAN = 12;
 /** Degrees of one karana (half a tithi). */
 const KARANA_SPAN = 6;
 
-/** Sidereal Sun and Moon at one instant, each as siderealLongitude gives it. */
-function siderealSunMoon(t: Date): { sun: number; moon: number } {
+/** Sidereal Sun and Moon at one instant, each exactly as siderealLongitude gives it. */
+export interface SunMoon {
+  sun: number;
+  moon: number;
+}
+
+/** A source of sidereal Sun and Moon longitudes by instant. */
+export type SunMoonFn = (t: Date) => SunMoon;
+
+function siderealSunMoon(t: Date): SunMoon {
   const trop = sunMoonTropical(t);
   const a = ayanamsa(t);
   return { sun: norm360(trop.sun - a), moon: norm360(trop.moon - a) };
 }
+
+/**
+ * A source of sidereal Sun and Moon longitudes that remembers each instant it
+ * was asked for, for one calculation: the searches of the four limbs sample
+ * the same instants. The caller drops it when done.
+ */
+export function memoSunMoon(): SunMoonFn {
+  const seen = new Map<number, SunMoon>();
+  return (t) => {
+    const key = t.getTime();
+    let v = seen.get(key);
+    if (!v) {
+      v = siderealSunMoon(t);
+      seen.set(key, v);
+    }
+    return v;
+  };
+}
+
+/** The three limb angles on a given source of longitudes. */
+export function limbAngles(src: SunMoonFn): { elongation: AngleFn; sum: AngleFn; moon: AngleFn } {
+  return {
+    elongation: (t) => {
+      const p = src(t);
+      return norm360(p.moon - p.sun);
+    },
+    sum: (t) => {
+      const p = src(t);
+      return norm360(p.moon + p.sun);
+    },
+    moon: (t) => src(t).moon,
+  };
+}
+
+const DIRECT = limbAngles(siderealSunMoon);
 
 /**
  * Elongation of the Moon from the Sun, sidereal Moon minus sidereal Sun.
@@ -89,8 +132,7 @@ function siderealSunMoon(t: Date): { sun: number; moon: number } {
  * @throws when t is not a valid date
  */
 export function moonSunElongation(t: Date): number {
-  const p = siderealSunMoon(t);
-  return norm360(p.moon - p.sun);
+  return DIRECT.elongation(t);
 }
 
 /**
@@ -100,8 +142,7 @@ export function moonSunElongation(t: Date): number {
  * @throws when t is not a valid date
  */
 export function moonSunSum(t: Date): number {
-  const p = siderealSunMoon(t);
-  return norm360(p.moon + p.sun);
+  return DIRECT.sum(t);
 }
 
 /**
@@ -111,7 +152,7 @@ export function moonSunSum(t: Date): number {
  * @throws when t is not a valid date
  */
 export function moonLongitude(t: Date): number {
-  return siderealSunMoon(t).moon;
+  return DIRECT.moon(t);
 }
 
 /**
@@ -141,11 +182,12 @@ export function angularSpan(f: AngleFn, span: number, t: Date, count: number): L
 /**
  * The tithi at an instant: 30 parts of 12° of elongation, Shukla 1–15 then Krishna 1–15.
  * @param t instant
+ * @param src longitude source (memoSunMoon to share samples), default direct
  * @returns num 1–30; the dark 15th is "Amavasya"
  * @throws when t is not a valid date
  */
-export function tithiAt(t: Date): TithiLimb {
-  const s = angularSpan(moonSunElongation, TITHI_SPAN, t, 30);
+export function tithiAt(t: Date, src?: SunMoonFn): TithiLimb {
+  const s = angularSpan(src ? limbAngles(src).elongation : moonSunElongation, TITHI_SPAN, t, 30);
   const num = s.index + 1;
   const paksha: Paksha = num <= 15 ? 'Shukla' : 'Krishna';
   const withinPaksha = paksha === 'Shukla' ? num : num - 15;
@@ -157,11 +199,12 @@ export function tithiAt(t: Date): TithiLimb {
  * The karana at an instant: 60 half-tithis; the first is Kimstughna, the last
  * three Shakuni, Chatushpada and Naga, the moving seven repeat in between.
  * @param t instant
+ * @param src longitude source, default direct
  * @returns num 1–60
  * @throws when t is not a valid date
  */
-export function karanaAt(t: Date): KaranaLimb {
-  const s = angularSpan(moonSunElongation, KARANA_SPAN, t, 60);
+export function karanaAt(t: Date, src?: SunMoonFn): KaranaLimb {
+  const s = angularSpan(src ? limbAngles(src).elongation : moonSunElongation, KARANA_SPAN, t, 60);
   const i = s.index;
   const name = i === 0 ? FIXED_KARANAS.first : i >= 57 ? FIXED_KARANAS.last[i - 57] : MOVING_KARANAS[(i - 1) % 7];
   return { ...s, num: i + 1, name, fixed: i === 0 || i >= 57 };
@@ -170,22 +213,24 @@ export function karanaAt(t: Date): KaranaLimb {
 /**
  * The yoga at an instant: 27 parts of the Moon–Sun sum.
  * @param t instant
+ * @param src longitude source, default direct
  * @returns num 1–27
  * @throws when t is not a valid date
  */
-export function yogaAt(t: Date): YogaLimb {
-  const s = angularSpan(moonSunSum, NAKSHATRA_SPAN, t, 27);
+export function yogaAt(t: Date, src?: SunMoonFn): YogaLimb {
+  const s = angularSpan(src ? limbAngles(src).sum : moonSunSum, NAKSHATRA_SPAN, t, 27);
   return { ...s, num: s.index + 1, name: YOGA_NAMES[s.index] };
 }
 
 /**
  * The Moon's nakshatra at an instant, with its pada.
  * @param t instant
+ * @param src longitude source, default direct
  * @returns num 1–27, pada 1–4
  * @throws when t is not a valid date
  */
-export function nakshatraAt(t: Date): NakshatraLimb {
-  const s = angularSpan(moonLongitude, NAKSHATRA_SPAN, t, 27);
+export function nakshatraAt(t: Date, src?: SunMoonFn): NakshatraLimb {
+  const s = angularSpan(src ? limbAngles(src).moon : moonLongitude, NAKSHATRA_SPAN, t, 27);
   const row = NAKSHATRAS[s.index];
   const pada = Math.min(4, Math.floor(s.into / (NAKSHATRA_SPAN / 4)) + 1);
   return { ...s, num: s.index + 1, name: row.name, lord: row.lord, pada };
@@ -210,5 +255,6 @@ export function varaOf(t: Date): VaraInfo {
  * @throws when an instant is not a valid date
  */
 export function panchangAt(t: Date, varaInstant: Date = t): PanchangLimbs {
-  return { tithi: tithiAt(t), vara: varaOf(varaInstant), nakshatra: nakshatraAt(t), yoga: yogaAt(t), karana: karanaAt(t) };
+  const src = memoSunMoon();
+  return { tithi: tithiAt(t, src), vara: varaOf(varaInstant), nakshatra: nakshatraAt(t, src), yoga: yogaAt(t, src), karana: karanaAt(t, src) };
 }
