@@ -1,0 +1,93 @@
+#pragma once
+// The running application: windows by label, the state store, the bridge,
+// events between windows, the tray and exit.
+#include <korvan/command.hpp>
+#include <korvan/context.hpp>
+#include <korvan/detail/backend.hpp>
+#include <korvan/detail/state_store.hpp>
+#include <korvan/result.hpp>
+#include <korvan/tray.hpp>
+#include <korvan/window.hpp>
+#include <korvan/window_event.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvan {
+
+class builder;
+using setup_hook = std::function<status(app &)>;
+
+class app final : private detail::host_core {
+public:
+  ~app() override;
+
+  /** The window with that label, or nullptr. */
+  [[nodiscard]] window *get_window(std::string_view label) const noexcept;
+  /** Every window, in creation order. */
+  [[nodiscard]] std::vector<window *> windows() const;
+
+  /** The registered value of type T, or nullptr when none was registered. */
+  template <typename T> [[nodiscard]] T *state() const noexcept { return m_state.get<T>(); }
+
+  [[nodiscard]] const context &config() const noexcept { return m_context; }
+
+  /** Adds the notification-area icon and its menu. */
+  status add_tray(tray_spec spec);
+
+  /** Ends the event loop; run() then answers `code`. Fails when the loop cannot be asked. */
+  status exit(int code);
+
+  /** Runs `work` on the event-loop thread; the one way in from other threads. */
+  void dispatch(std::function<void(app &)> work);
+
+  /** Sends a named event with a JSON payload to every window's page. */
+  void emit(std::string_view event, const nlohmann::json &payload);
+  /** Sends a named event to the page of the window `label`; fails when there is none. */
+  status emit_to(std::string_view label, std::string_view event, const nlohmann::json &payload);
+
+  /** Calls a command the way the bridge does: schema check, then the handler. */
+  command_result invoke(std::string_view name, const nlohmann::json &args);
+
+  /**
+   * Runs the event loop on this thread. Once it is ready, creates the configured
+   * windows in order and calls the setup hook. Answers the exit code, or the
+   * error that stopped start-up (a window that cannot be made, a failed hook).
+   */
+  result<int> run();
+
+  /** Start-up without the loop (windows, then the setup hook); run() calls it. */
+  status start();
+
+private:
+  friend class builder;
+  app(context ctx, detail::state_store state, std::vector<command_spec> commands, command_handler handler,
+      setup_hook setup, window_event_handler on_event, std::unique_ptr<detail::backend> backend);
+
+  command_result on_page_message(window &from, std::string_view document_uri, std::string_view message) override;
+  void on_window_event(window &from, window_event &event) override;
+  result<served_asset> on_asset_request(std::string_view path) override;
+  [[nodiscard]] bool allows_navigation(std::string_view uri) const override;
+  [[nodiscard]] std::string bridge_script(const window &w) const override;
+
+  command_result run_window_op(window &from, const nlohmann::json &message);
+  void deliver_event(window &to, std::string_view event, const nlohmann::json &payload);
+
+  context m_context;
+  detail::state_store m_state;
+  std::vector<command_spec> m_commands;
+  command_handler m_handler;
+  setup_hook m_setup;
+  window_event_handler m_on_event;
+  std::unique_ptr<detail::backend> m_backend;
+  std::vector<std::unique_ptr<window>> m_windows;
+  bool m_started = false;
+  std::string m_start_error;
+};
+
+} // namespace korvan

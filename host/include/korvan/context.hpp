@@ -1,0 +1,63 @@
+#pragma once
+// The generated application configuration a program hands to the builder.
+#include <korvan/assets.hpp>
+#include <korvan/tray.hpp>
+#include <korvan/window_def.hpp>
+
+#include <string>
+#include <vector>
+
+namespace korvan {
+
+struct identity {
+  std::string product_name;
+  std::string version;
+  std::string identifier;
+  std::string package_name;
+  std::string description;
+  std::string authors;
+};
+
+/**
+ * Rights of the pages in the windows it names. Permissions are
+ * "<module>:default" for a module's default set, or "window:<operation>" for
+ * one window operation beyond the defaults (see page_window_ops()).
+ */
+struct capability {
+  std::string identifier;
+  std::vector<std::string> windows; // labels
+  std::vector<std::string> permissions;
+};
+
+struct context {
+  korvan::identity identity;
+  std::vector<WindowDef> windows; // created in this order
+  /** Sent with every served document as its Content-Security-Policy header. */
+  std::string security_policy;
+  std::vector<capability> capabilities;
+  const asset_table *assets = nullptr;
+  rgba_image default_icon;
+};
+
+/** The scheme and origin the asset protocol serves the windows from. */
+inline constexpr std::string_view asset_scheme = "korvan";
+inline constexpr std::string_view asset_origin = "korvan://localhost";
+
+/** True when `uri` is a document of the asset origin (scheme, host, then a path or nothing). */
+bool is_asset_origin(std::string_view uri) noexcept;
+
+/**
+ * Window operations a page may ask for, each with the permission it needs.
+ * Queries ("list", "is_visible", "outer_position", "inner_size") need
+ * "window:default"; the others need "window:<operation>".
+ */
+struct page_window_op {
+  std::string_view name;
+  std::string_view permission;
+};
+const std::vector<page_window_op> &page_window_ops();
+
+/** True when `permission` is granted to the window `label` by any capability. */
+bool permits(const context &ctx, std::string_view label, std::string_view permission);
+
+} // namespace korvan

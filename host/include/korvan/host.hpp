@@ -1,0 +1,14 @@
+#pragma once
+// The host layer, whole: what shell/ and setup/ include.
+#include <korvan/app.hpp>
+#include <korvan/assets.hpp>
+#include <korvan/builder.hpp>
+#include <korvan/command.hpp>
+#include <korvan/context.hpp>
+#include <korvan/geometry.hpp>
+#include <korvan/result.hpp>
+#include <korvan/thread.hpp>
+#include <korvan/tray.hpp>
+#include <korvan/window.hpp>
+#include <korvan/window_def.hpp>
+#include <korvan/window_event.hpp>

@@ -1,0 +1,79 @@
+// The bridge object injected at document start into every page of our origin.
+// Pages reach it as window.__KORVAN__; src/bridge/*.ts wrap it.
+#include <korvan/app.hpp>
+
+#include <nlohmann/json.hpp>
+
+namespace korvan {
+namespace {
+
+constexpr std::string_view script_body = R"JS(
+  if (window.__KORVAN__) return;
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.korvan;
+  if (!handler) return;
+  const asError = (e) => (typeof e === 'string' ? e : e && e.message ? String(e.message) : String(e));
+  const post = (msg) =>
+    handler.postMessage(JSON.stringify(msg)).then(
+      (v) => (v === undefined ? null : v),
+      (e) => Promise.reject(asError(e)),
+    );
+  const listeners = new Map();
+  const windowListeners = { moved: new Set(), focus: new Set() };
+  const subscribe = (set, fn) => {
+    set.add(fn);
+    return () => set.delete(fn);
+  };
+  const call = (fn, arg) => {
+    try {
+      fn(arg);
+    } catch (e) {
+      console.error(e);
+    }
+  };
+  const bridge = Object.freeze({
+    label: LABEL,
+    invoke: (cmd, args) => post({ kind: 'invoke', cmd: String(cmd), args: args === undefined ? {} : args }),
+    emit: (event, payload, target) =>
+      post({ kind: 'emit', event: String(event), payload: payload === undefined ? null : payload, target: target == null ? null : String(target) }),
+    window: (op, label, args) => post({ kind: 'window', op: String(op), label: label == null ? null : String(label), args: args || {} }),
+    listen: (event, fn) => {
+      if (!listeners.has(event)) listeners.set(event, new Set());
+      return subscribe(listeners.get(event), fn);
+    },
+    onWindow: (what, fn) => (windowListeners[what] ? subscribe(windowListeners[what], fn) : () => false),
+    deliver: (text) => {
+      const m = JSON.parse(text);
+      if (m.type === 'event') {
+        for (const fn of [...(listeners.get(m.event) || [])]) call(fn, { event: m.event, payload: m.payload });
+      } else if (m.type === 'window' && windowListeners[m.what]) {
+        for (const fn of [...windowListeners[m.what]]) call(fn, m.payload);
+      }
+    },
+  });
+  Object.defineProperty(window, '__KORVAN__', { value: bridge, writable: false, configurable: false, enumerable: false });
+  // Frameless windows move by their marked elements: a press on an element that
+  // itself carries data-drag-region (not on its buttons or fields) starts a move.
+  document.addEventListener(
+    'mousedown',
+    (e) => {
+      if (e.button !== 0 || e.detail > 1) return;
+      const t = e.target;
+      if (!(t instanceof Element) || !t.hasAttribute('data-drag-region')) return;
+      e.preventDefault();
+      bridge.window('start_dragging').catch(() => {});
+    },
+    true,
+  );
+)JS";
+
+} // namespace
+
+std::string app::bridge_script(const window &w) const {
+  std::string body(script_body);
+  const std::string label = nlohmann::json(w.label()).dump();
+  const auto at = body.find("LABEL");
+  body.replace(at, 5, label);
+  return "(() => {" + body + "})();";
+}
+
+} // namespace korvan
