@@ -1,0 +1,170 @@
+/**
+ * Shared text forms: instants in British English in the place's zone, spans,
+ * ordinals, markup escaping and plain-text wrapping.
+ */
+
+const DASH = '—';
+
+/** The month names, January first. */
+export const MONTH_NAMES: readonly string[] = Object.freeze([
+  'January', 'February', 'March', 'April', 'May', 'June',
+  'July', 'August', 'September', 'October', 'November', 'December',
+]);
+
+/** Weekday initials, Monday first. */
+export const WEEK_LETTERS: readonly string[] = Object.freeze(['M', 'T', 'W', 'T', 'F', 'S', 'S']);
+
+type Fields = Omit<Intl.DateTimeFormatOptions, 'timeZone'>;
+
+// Building an Intl formatter is costly and the clock formats every second,
+// so each (zone, fields) pair is built once for the page's life.
+const formatters = new Map<string, Intl.DateTimeFormat>();
+
+/**
+ * The cached "en-GB" formatter for a zone and a set of fields; a zone that the
+ * platform rejects falls back to the computer's own zone, also cached.
+ * @param tz IANA zone name (empty or null = the computer's zone)
+ * @param fields Intl date fields
+ */
+export function formatterFor(tz: string | null | undefined, fields: Fields): Intl.DateTimeFormat {
+  const key = `${tz ?? ''}${JSON.stringify(fields)}`;
+  let f = formatters.get(key);
+  if (!f) {
+    try {
+      f = new Intl.DateTimeFormat('en-GB', tz ? { ...fields, timeZone: tz } : fields);
+    } catch {
+      f = new Intl.DateTimeFormat('en-GB', fields);
+    }
+    formatters.set(key, f);
+  }
+  return f;
+}
+
+type Instant = Date | number | null | undefined;
+
+function dateForm(fields: Fields): (t: Instant, tz?: string | null) => string {
+  return (t, tz) => {
+    if (t === null || t === undefined || t === 0) return DASH;
+    const d = t instanceof Date ? t : new Date(t);
+    if (!Number.isFinite(d.getTime())) return DASH;
+    return formatterFor(tz, fields).format(d);
+  };
+}
+
+// 'h23' keeps midnight at 00:xx; the 12-hour switch alone can print 24:05.
+const HM: Fields = { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' };
+
+/** Hour and minute in the zone, 24-hour clock ("00:05"); "—" when the instant is missing or 0. */
+export const time = dateForm(HM);
+/** Hour, minute and second in the zone, 24-hour clock ("00:05:09"); "—" when missing. */
+export const timeSec = dateForm({ ...HM, second: '2-digit' });
+/** Two-digit day and short month in the zone ("07 Mar"); "—" when missing. */
+export const dayMon = dateForm({ day: '2-digit', month: 'short' });
+/** Two-digit day, short month and full year in the zone ("07 Mar 2026"); "—" when missing. */
+export const dayMonYear = dateForm({ day: '2-digit', month: 'short', year: 'numeric' });
+/** Short month and full year in the zone ("Mar 2026"); "—" when missing. */
+export const monYear = dateForm({ month: 'short', year: 'numeric' });
+/** Short weekday, two-digit day and short month in the zone ("Sat 07 Mar"); "—" when missing. */
+export const weekdayDate = dateForm({ weekday: 'short', day: '2-digit', month: 'short' });
+
+const pad2 = (n: number): string => String(n).padStart(2, '0');
+
+/**
+ * A span as a compact countdown: "1d 01h", "1h 02m", "1m 05s" or "9s".
+ * @param ms span in milliseconds
+ * @returns "—" when missing or not finite, "now" when negative
+ */
+export function duration(ms: number | null | undefined): string {
+  if (ms === null || ms === undefined || !Number.isFinite(ms)) return DASH;
+  if (ms < 0) return 'now';
+  const s = Math.floor(ms / 1000);
+  const days = Math.floor(s / 86400);
+  const hours = Math.floor((s % 86400) / 3600);
+  const minutes = Math.floor((s % 3600) / 60);
+  const seconds = s % 60;
+  if (days > 0) return `${days}d ${pad2(hours)}h`;
+  if (hours > 0) return `${hours}h ${pad2(minutes)}m`;
+  if (minutes > 0) return `${minutes}m ${pad2(seconds)}s`;
+  return `${seconds}s`;
+}
+
+/**
+ * A span in days: "150d" from 100 days, "12.3d" from 1 day, else the countdown form.
+ * @param ms span in milliseconds
+ * @returns "—" when missing
+ */
+export function daysLeft(ms: number | null | undefined): string {
+  if (ms === null || ms === undefined) return DASH;
+  const t = ms / 86_400_000;
+  if (t >= 100) return `${Math.round(t)}d`;
+  if (t >= 1) return `${t.toFixed(1)}d`;
+  return duration(ms);
+}
+
+const ESCAPES: Record<string, string> = {
+  '&': '&amp;',
+  '<': '&lt;',
+  '>': '&gt;',
+  '"': '&quot;',
+  "'": '&#39;',
+};
+
+/**
+ * Text made safe for markup and attribute values.
+ * @param value anything; null and undefined give empty text
+ * @returns the text with & < > " ' replaced by entities
+ */
+export function escapeHtml(value: unknown): string {
+  return String(value ?? '').replace(/[&<>"']/g, (c) => ESCAPES[c]);
+}
+
+/**
+ * Plain text wrapped at a width; continuation lines start with the prefix,
+ * which counts towards their length. A word longer than the width is never broken.
+ * @param text any text; runs of white space separate words
+ * @param width longest line in characters (default 78)
+ * @param prefix start of every line after the first (default empty)
+ * @returns the lines joined by "\n"
+ */
+export function wrapText(text: string, width = 78, prefix = ''): string {
+  const words = String(text ?? '').split(/\s+/).filter((w) => w !== '');
+  const lines: string[] = [];
+  let line = '';
+  for (const word of words) {
+    const candidate = line === '' ? word : `${line} ${word}`;
+    if (candidate.length > width && line !== '') {
+      lines.push(line);
+      line = prefix + word;
+    } else {
+      line = candidate;
+    }
+  }
+  if (line !== '') lines.push(line);
+  return lines.join('\n');
+}
+
+/**
+ * A number with its English ordinal suffix: 1st, 2nd, 3rd, 4th, 11th, 21st, 111th.
+ * @param n any number; the suffix follows its whole part, the number is printed as given
+ */
+export function ordinal(n: number): string {
+  const t = Math.trunc(Math.abs(n));
+  let suffix = 'th';
+  if (t % 100 < 11 || t % 100 > 13) suffix = ['th', 'st', 'nd', 'rd'][t % 10] ?? 'th';
+  return `${n}${suffix}`;
+}
+
+/** The shared formatting module as one record, for views that take it whole. */
+export const format = Object.freeze({
+  time,
+  timeSec,
+  dayMon,
+  dayMonYear,
+  monYear,
+  weekdayDate,
+  duration,
+  daysLeft,
+  escapeHtml,
+  wrapText,
+  ordinal,
+});

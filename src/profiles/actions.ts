@@ -1,0 +1,132 @@
+/**
+ * The main application's four profile actions. Each change is written as a
+ * pure function of a Settings record, so the page applies it to the record as
+ * stored at that moment (another window may have stored changes since this
+ * page started) and adopts the answer.
+ */
+import type { Place } from '../places/places';
+import type { Settings } from '../main/settings';
+import type { StoredChange } from '../storage/storage';
+import { addTombstone, newProfile, type Profile } from './profiles';
+
+/** How many recently picked profile ids are kept. */
+export const RECENT_MAX = 8;
+
+const listOf = (s: Settings): Profile[] => (Array.isArray(s.profiles) ? s.profiles : []);
+
+function withRecent(recent: readonly string[] | undefined, id: string): string[] {
+  return [id, ...(recent ?? []).filter((r) => r !== id)].slice(0, RECENT_MAX);
+}
+
+/**
+ * The record with the profile made active and its id first in `recent`.
+ * @returns the same record when no profile has the id
+ */
+export function withPick(s: Settings, id: string): Settings {
+  if (!listOf(s).some((p) => p.id === id)) return s;
+  return { ...s, activeProfile: id, recent: withRecent(s.recent, id) };
+}
+
+/**
+ * The record with the change laid over one profile and its `updatedAt` set.
+ * @param nowMs the change's time in ms since 1970
+ * @returns the same record when no profile has the id (it was deleted meanwhile)
+ */
+export function withPatch(s: Settings, id: string, change: Partial<Profile>, nowMs: number): Settings {
+  const list = listOf(s);
+  if (!list.some((p) => p.id === id)) return s;
+  return { ...s, profiles: list.map((p) => (p.id === id ? { ...p, ...change, id, updatedAt: nowMs } : p)) };
+}
+
+/** The record with the profile appended, made active and put first in `recent`. */
+export function withAdded(s: Settings, profile: Profile): Settings {
+  const list = listOf(s).filter((p) => p.id !== profile.id);
+  return { ...s, profiles: [...list, profile], activeProfile: profile.id, recent: withRecent(s.recent, profile.id) };
+}
+
+/**
+ * The record without the profile, its tombstone recorded; the first remaining
+ * profile becomes active when the active one is gone. `recent` is left as is.
+ * @param nowMs the deletion time in ms since 1970
+ * @returns the same record with fewer than two profiles or an unknown id
+ */
+export function withDeleted(s: Settings, id: string, nowMs: number): Settings {
+  const list = listOf(s);
+  if (list.length < 2 || !list.some((p) => p.id === id)) return s;
+  const profiles = list.filter((p) => p.id !== id);
+  const active = profiles.some((p) => p.id === s.activeProfile) ? s.activeProfile : profiles[0].id;
+  return { ...s, profiles, tombstones: addTombstone(s.tombstones, id, nowMs), activeProfile: active };
+}
+
+/** What the profile dialog is opened with by the add action. */
+export interface ProfileDialogRequest {
+  profile: Profile;
+  place: Place | null;
+  at: Date;
+  title: string;
+  saveLabel: string;
+  note: string;
+  /** One edit of the unsaved profile. */
+  onChange: (change: Partial<Profile>) => void;
+  /** The save button. */
+  onSave: () => void;
+}
+
+/** What the actions need from the main application. */
+export interface ProfileHost {
+  /** The page's in-memory settings record. */
+  settings(): Settings;
+  /** The plain store: applies the change to the stored record and adopts the answer; no redraw. */
+  store(change: StoredChange<Settings>): void;
+  /** The save path: stores the change like `store`, drops caches, schedules a sync, redraws. */
+  saveAndRender(change: StoredChange<Settings>, redrawSettings: boolean): void;
+  render(): void;
+  refreshProfilePicker(): void;
+  openProfileDialog(request: ProfileDialogRequest): void;
+  /** The instant being read (for the dialog's chart preview). */
+  readingInstant(): Date;
+  /** The clock in ms since 1970. */
+  now(): number;
+}
+
+/** Makes the profile active (an unknown id does nothing), stores, redraws and refreshes the picker. */
+export function pickProfile(host: ProfileHost, id: string): void {
+  if (!listOf(host.settings()).some((p) => p.id === id)) return;
+  host.store((s) => withPick(s, id));
+  host.render();
+  host.refreshProfilePicker();
+}
+
+/** Lays the change over the profile, stamps it now and runs the save path. */
+export function patchProfile(host: ProfileHost, id: string, change: Partial<Profile>, redrawSettings = false): void {
+  const at = host.now();
+  host.saveAndRender((s) => withPatch(s, id, change, at), redrawSettings);
+}
+
+/** Opens the dialog on an unsaved "Profile N"; only its save button adds it. */
+export function addProfile(host: ProfileHost): void {
+  const count = listOf(host.settings()).length;
+  let draft = newProfile(`Profile ${count + 1}`, host.now());
+  host.openProfileDialog({
+    profile: draft,
+    place: host.settings().place,
+    at: host.readingInstant(),
+    title: 'New profile',
+    saveLabel: 'Add profile',
+    note: 'Nothing is added until you press Add profile.',
+    onChange: (change) => {
+      draft = { ...draft, ...change, id: draft.id, updatedAt: host.now() };
+    },
+    onSave: () => {
+      const profile = draft;
+      host.saveAndRender((s) => withAdded(s, profile), true);
+    },
+  });
+}
+
+/** Deletes the profile and records its tombstone; with fewer than two profiles nothing happens. */
+export function deleteProfile(host: ProfileHost, id: string): void {
+  if (listOf(host.settings()).length < 2) return;
+  const at = host.now();
+  host.saveAndRender((s) => withDeleted(s, id, at), true);
+}

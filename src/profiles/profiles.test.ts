@@ -1,0 +1,100 @@
+import { describe, expect, it } from 'vitest';
+import { defaultSettings, type Settings } from '../main/settings';
+import { withAdded, withDeleted, withPatch, withPick } from './actions';
+import {
+  TOMBSTONE_KEEP_MS, addTombstone, applyTombstones, dropSampleProfiles, newProfile, newProfileId, type Profile,
+} from './profiles';
+
+const DAY = 86_400_000;
+const prof = (id: string, updatedAt?: number): Profile => ({ id, name: id, lagnaSign: 0, moonSign: 0, updatedAt });
+
+describe('ids and new profiles', () => {
+  it('writes the time in base 36 and 16 hex digits of a UUID', () => {
+    const id = newProfileId(1_700_000_000_000, { randomUUID: () => '0123ABCD-4567-89ab-cdef-0123456789ab' });
+    expect(id).toBe(`p-${(1_700_000_000_000).toString(36)}-0123abcd456789ab`);
+    expect(newProfileId()).toMatch(/^p-[0-9a-z]+-[0-9a-f]{16}$/);
+  });
+
+  it('falls back to two base-36 runs without a UUID facility', () => {
+    const draws = [0.5, 0.25];
+    expect(newProfileId(36, {}, () => draws.shift()!)).toBe('p-10-i9'); // 0.5 = 0.i and 0.25 = 0.9 in base 36
+    expect(newProfileId(36, null, Math.random)).toMatch(/^p-10-[0-9a-z]{1,16}$/);
+  });
+
+  it('a new profile has no birth data and is stamped with the given time', () => {
+    expect(newProfile(undefined, 5)).toMatchObject({ name: 'New profile', lagnaSign: 0, moonSign: 0, natal: {}, updatedAt: 5 });
+    expect(newProfile('Asha', 5)).not.toHaveProperty('birth');
+  });
+});
+
+describe('tombstones', () => {
+  it('a profile stays only when changed strictly after its deletion', () => {
+    const list = [prof('same', 100), prof('later', 101), prof('none'), prof('other', 1)];
+    const stones = [{ id: 'same', deletedAt: 100 }, { id: 'later', deletedAt: 100 }, { id: 'none', deletedAt: 0 }];
+    expect(applyTombstones(list, stones).map((p) => p.id)).toEqual(['later', 'other']);
+    expect(applyTombstones(list, [])).toBe(list);
+  });
+
+  it('adding replaces the entry of the same id and prunes relative to the new deletion', () => {
+    const t = 1_000 * DAY;
+    const list = [
+      { id: 'a', deletedAt: t - 91 * DAY },
+      { id: 'b', deletedAt: t - 89 * DAY },
+      { id: 'c', deletedAt: t - TOMBSTONE_KEEP_MS },
+      { id: 'x', deletedAt: t - 5 },
+    ];
+    expect(addTombstone(list, 'x', t)).toEqual([{ id: 'b', deletedAt: t - 89 * DAY }, { id: 'x', deletedAt: t }]);
+    // An old deletion merged from elsewhere prunes only what is 90 days older than itself.
+    expect(addTombstone(list, 'y', t - 100 * DAY).map((s) => s.id)).toEqual(['a', 'b', 'c', 'x', 'y']);
+  });
+
+  it('drops sample profiles unless they carry a birth date', () => {
+    const list = [prof('p-sample-1'), { ...prof('p-sample-3'), birth: { date: '1990-01-01' } as never }, prof('mine')];
+    expect(dropSampleProfiles(list).map((p) => p.id)).toEqual(['p-sample-3', 'mine']);
+    expect(dropSampleProfiles()).toEqual([]);
+  });
+});
+
+describe('the profile actions as record changes', () => {
+  const withProfiles = (ids: string[], extra: Partial<Settings> = {}): Settings => ({
+    ...defaultSettings(),
+    profiles: ids.map((id) => prof(id, 1)),
+    activeProfile: ids[0] ?? null,
+    ...extra,
+  });
+
+  it('pick moves the id to the front of recent, keeps 8, ignores unknown ids', () => {
+    const ids = Array.from({ length: 9 }, (_, i) => `p${i}`);
+    let s = withProfiles(ids);
+    for (const id of ids) s = withPick(s, id);
+    expect(s.recent).toEqual(['p8', 'p7', 'p6', 'p5', 'p4', 'p3', 'p2', 'p1']);
+    s = withPick(s, 'p8');
+    expect(s.recent.slice(0, 2)).toEqual(['p8', 'p7']);
+    expect(s.recent).toHaveLength(8);
+    expect(withPick(s, 'nobody')).toBe(s);
+  });
+
+  it('patch stamps the profile and never changes its id', () => {
+    const s = withPatch(withProfiles(['a', 'b']), 'b', { name: 'Bee', id: 'zzz' } as Partial<Profile>, 77);
+    expect(s.profiles?.[1]).toMatchObject({ id: 'b', name: 'Bee', updatedAt: 77 });
+    expect(s.profiles?.[0].updatedAt).toBe(1);
+  });
+
+  it('add appends, activates and puts the id first in recent', () => {
+    const s = withAdded(withProfiles(['a'], { recent: ['a'] }), prof('n', 2));
+    expect(s.profiles?.map((p) => p.id)).toEqual(['a', 'n']);
+    expect(s.activeProfile).toBe('n');
+    expect(s.recent).toEqual(['n', 'a']);
+  });
+
+  it('delete needs two profiles, records a tombstone and re-picks the active one', () => {
+    const one = withProfiles(['a']);
+    expect(withDeleted(one, 'a', 5)).toBe(one);
+    const s = withDeleted(withProfiles(['a', 'b'], { recent: ['a', 'b'] }), 'a', 5);
+    expect(s.profiles?.map((p) => p.id)).toEqual(['b']);
+    expect(s.activeProfile).toBe('b');
+    expect(s.tombstones).toEqual([{ id: 'a', deletedAt: 5 }]);
+    expect(s.recent).toEqual(['a', 'b']);
+    expect(withDeleted(withProfiles(['a', 'b', 'c'], { activeProfile: 'c' }), 'a', 5).activeProfile).toBe('c');
+  });
+});
