@@ -10,6 +10,8 @@ import { tropicalAscendant } from './natal';
 
 const BIRTHS = 500;
 const ARCSEC = 1 / 3600;
+/** The library's pseudo-body for obliquity and nutation (missing from its type declarations). */
+const SE_ECL_NUT = -1;
 
 /** Small seeded generator (mulberry32) so every run checks the same births. */
 function seeded(seed: number): () => number {
@@ -48,7 +50,7 @@ describe('tropicalAscendant against Swiss Ephemeris', () => {
       const ours = tropicalAscendant(b.t, b.lat, b.lon);
       // Our ascendant takes the apparent sidereal time with the mean obliquity;
       // the reference is asked in that same frame.
-      const meanEps = swe.calc_ut(jd, swe.SE_ECL_NUT, 0)[1];
+      const meanEps = swe.calc_ut(jd, SE_ECL_NUT, 0)[1];
       const armc = 15 * swe.sidtime(jd) + b.lon;
       const ref = swe.houses_armc(armc, b.lat, meanEps, 'P').ascmc[0];
       const err = Math.abs(signedDelta(ours - ref));
