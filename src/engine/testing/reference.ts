@@ -1,0 +1,42 @@
+/**
+ * Shared helpers of the accuracy tests: a seeded generator for reproducible
+ * random instants and the independent ephemeris loaded once per test file.
+ */
+import SwissEph from 'swisseph-wasm';
+
+/** A reproducible generator of numbers in [0, 1) (mulberry32). */
+export function seeded(seed: number): () => number {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+/** n instants spread at random between two UTC instants, reproducibly. */
+export function randomInstants(n: number, seed: number, from = Date.UTC(1900, 0, 1), to = Date.UTC(2050, 0, 1)): Date[] {
+  const rnd = seeded(seed);
+  return Array.from({ length: n }, () => new Date(Math.floor(from + rnd() * (to - from))));
+}
+
+/** Arcseconds between two longitudes in degrees, unsigned, across 0°. */
+export function arcsecApart(a: number, b: number): number {
+  return Math.abs(((((a - b) % 360) + 540) % 360) - 180) * 3600;
+}
+
+export type Swiss = InstanceType<typeof SwissEph>;
+
+/** The Swiss ephemeris, initialised; its data files (DE431-based, 1800–2400) ship inside the package. */
+export async function loadSwiss(): Promise<Swiss> {
+  const swe = new SwissEph();
+  await swe.initSwissEph();
+  return swe;
+}
+
+/** Which ephemeris answered: the path of the open planetary file, or "" when it fell back to Moshier. */
+export function swissSource(swe: Swiss): string {
+  return swe.get_current_file_data(0).path ?? '';
+}
