@@ -1,5 +1,7 @@
-import { defineConfig, type Plugin } from 'vite';
+import type { Plugin } from 'vite';
+import { defineConfig } from 'vitest/config';
 import { loadHosts, pagePolicy } from './config/hosts.mjs';
+import { FONT_URL, pageFilesPlugin } from './tools/web/page-files.mjs';
 
 const hosts = loadHosts();
 
@@ -16,11 +18,13 @@ function pagePolicyPlugin(): Plugin {
 export default defineConfig({
   base: './',
   define: { __KORVAN_HOSTS__: JSON.stringify(hosts) },
-  plugins: [pagePolicyPlugin()],
+  plugins: [pagePolicyPlugin(), pageFilesPlugin()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,
     assetsInlineLimit: 0,
+    // The stylesheet's font addresses point at the fixed-name copies in fonts/.
+    rolldownOptions: { external: [FONT_URL] },
   },
   test: {
     include: ['src/**/*.test.ts', 'tools/**/*.test.ts', 'config/**/*.test.ts'],

@@ -1,0 +1,6 @@
+import type { Plugin } from 'vite';
+export const PAGE_FONTS: { file: string; from: string }[];
+export const FONT_URL: RegExp;
+export function pageFiles(): Map<string, Buffer>;
+export const FONT_URL: RegExp;
+export function pageFilesPlugin(): Plugin;

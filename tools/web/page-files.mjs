@@ -1,0 +1,53 @@
+// Build step for the page's fixed-name files: the seven fonts copied from the
+// font packages and the five icons rendered from the one SVG artwork. The
+// stylesheet and the manifest refer to these names, so they are never hashed.
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { PAGE_ICONS, renderIconPng } from './icons.mjs';
+
+const modules = new URL('../../node_modules/', import.meta.url);
+
+/** Each built font file and the package file it is copied from (latin subset). */
+export const PAGE_FONTS = [
+  { file: 'fonts/chakra-petch-500.woff2', from: '@fontsource/chakra-petch/files/chakra-petch-latin-500-normal.woff2' },
+  { file: 'fonts/chakra-petch-600.woff2', from: '@fontsource/chakra-petch/files/chakra-petch-latin-600-normal.woff2' },
+  { file: 'fonts/inter-400.woff2', from: '@fontsource/inter/files/inter-latin-400-normal.woff2' },
+  { file: 'fonts/inter-500.woff2', from: '@fontsource/inter/files/inter-latin-500-normal.woff2' },
+  { file: 'fonts/inter-600.woff2', from: '@fontsource/inter/files/inter-latin-600-normal.woff2' },
+  { file: 'fonts/space-mono-400.woff2', from: '@fontsource/space-mono/files/space-mono-latin-400-normal.woff2' },
+  { file: 'fonts/space-mono-700.woff2', from: '@fontsource/space-mono/files/space-mono-latin-700-normal.woff2' },
+];
+
+/** How the stylesheet names the fonts: beside assets/, left to resolve at run time. */
+export const FONT_URL = /^\.\.\/fonts\/[a-z0-9-]+\.woff2$/;
+
+/** Every fixed-name page file: path under dist/ -> bytes. */
+export function pageFiles() {
+  const out = new Map();
+  for (const f of PAGE_FONTS) out.set(f.file, readFileSync(fileURLToPath(new URL(f.from, modules))));
+  for (const i of PAGE_ICONS) out.set(i.file, renderIconPng(i.size, { maskable: i.maskable }));
+  return out;
+}
+
+const TYPES = { '.woff2': 'font/woff2', '.png': 'image/png' };
+
+/** Vite plugin: emits the fonts and icons into the build, and serves them in development. */
+export function pageFilesPlugin() {
+  let files;
+  const all = () => (files ??= pageFiles());
+  return {
+    name: 'korvan-page-files',
+    generateBundle() {
+      for (const [fileName, source] of all()) this.emitFile({ type: 'asset', fileName, source });
+    },
+    configureServer(server) {
+      server.middlewares.use((req, res, next) => {
+        const path = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname).replace(/^\/+/, '');
+        const body = all().get(path);
+        if (!body) return next();
+        res.setHeader('content-type', TYPES[path.slice(path.lastIndexOf('.'))]);
+        res.end(body);
+      });
+    },
+  };
+}
