@@ -1,0 +1,243 @@
+import { describe, expect, it } from 'vitest';
+import { daySegmentAttr, dialRemainText, dialSegments, drawDayDial, type DayDialInput } from './dayDial';
+import { dialPoint, ringSegmentPath } from './ringSegment';
+import { elements } from './testMarkup';
+import type { ChoghadiyaSlot, Hora, KaalWindows, VedicDay } from './inputs';
+
+// A Sunday-like day of exactly 24 hours: 12 h of daylight, equal horas and 90-minute choghadiyas.
+const H = 3600000;
+const T0 = Date.UTC(2026, 2, 1, 0, 0);
+const at = (hours: number) => new Date(T0 + hours * H);
+const day: VedicDay = { sunrise: at(0), sunset: at(12), nextSunrise: at(24) };
+const LORDS = ['sun', 'venus', 'mercury', 'moon', 'saturn', 'jupiter', 'mars'];
+const horas: Hora[] = Array.from({ length: 24 }, (_, i) => ({
+  index: i,
+  lord: LORDS[i % 7],
+  start: at(i),
+  end: at(i + 1),
+  isDay: i < 12,
+}));
+const KINDS = [
+  ['Udveg', 'bad'],
+  ['Chal', 'good'],
+  ['Labh', 'good'],
+  ['Amrit', 'best'],
+  ['Kaal', 'bad'],
+  ['Shubh', 'good'],
+  ['Rog', 'bad'],
+];
+const choghadiya: ChoghadiyaSlot[] = Array.from({ length: 16 }, (_, i) => {
+  const [name, quality] = KINDS[i % 7];
+  return { index: i % 8, isDay: i < 8, start: at(i * 1.5), end: at(i * 1.5 + 1.5), name, lord: 'sun', quality };
+});
+const kaal: KaalWindows = {
+  rahu: { name: 'Rahu Kaal', tone: 'bad', start: at(10.5), end: at(12) },
+  yamaganda: { name: 'Yamaganda', tone: 'bad', start: at(6), end: at(7.5) },
+  gulika: { name: 'Gulika Kaal', tone: 'bad', start: at(9), end: at(10.5) },
+  abhijit: { name: 'Abhijit Muhurta', tone: 'good', start: at(5.6), end: at(6.4) },
+};
+const input = (now: Date, mode?: string, over: Partial<DayDialInput> = {}): DayDialInput => ({
+  day,
+  horas,
+  choghadiya,
+  kaal,
+  now,
+  mode,
+  ...over,
+});
+
+const texts = (svg: string) => elements(svg, 'text');
+const face = (svg: string) => texts(svg).filter((t) => t.attrs.x === '120');
+const interactive = (svg: string) => elements(svg, 'path').filter((p) => p.attrs['data-seg'] !== undefined);
+
+describe('dialSegments', () => {
+  it('gives the 24 horas with their lord, glyph and topic, night ones faint', () => {
+    const s = dialSegments('hora', { horas });
+    expect(s).toHaveLength(24);
+    expect(s[0]).toMatchObject({
+      color: 'var(--g-sun)',
+      label: '\u2609',
+      name: 'Surya',
+      sub: 'hora',
+      topic: 'hora:sun',
+      faint: false,
+      base: false,
+      lord: 'sun',
+      index: 0,
+    });
+    expect(s[12]).toMatchObject({ name: 'Guru', faint: true, index: 12 });
+    expect(dialSegments('anything', { horas })).toEqual(s);
+  });
+
+  it('gives the 16 choghadiyas coloured by quality, night ones faint', () => {
+    const s = dialSegments('choghadiya', { choghadiya });
+    expect(s).toHaveLength(16);
+    expect(s.slice(0, 4).map((x) => [x.color, x.label, x.sub, x.topic])).toEqual([
+      ['var(--q-bad)', 'Ud', 'bad', 'chogh:udveg'],
+      ['var(--q-good)', 'Ch', 'good', 'chogh:chal'],
+      ['var(--q-good)', 'La', 'good', 'chogh:labh'],
+      ['var(--q-best)', 'Am', 'best', 'chogh:amrit'],
+    ]);
+    expect(s.map((x) => x.faint)).toEqual([...Array(8).fill(false), ...Array(8).fill(true)]);
+  });
+
+  it('gives the kaal base first, then the windows by start', () => {
+    const s = dialSegments('kaal', { kaal, day });
+    expect(s[0]).toMatchObject({
+      start: day.sunrise,
+      end: day.nextSunrise,
+      color: 'var(--ink-500)',
+      label: '',
+      name: 'Open',
+      sub: 'no kaal window',
+      topic: '',
+      faint: true,
+      base: true,
+    });
+    expect(s.slice(1).map((x) => [x.name, x.label, x.color, x.sub, x.topic, x.faint])).toEqual([
+      ['Abhijit Muhurta', 'Ab', 'var(--q-best)', 'auspicious', 'time:abhijit', false],
+      ['Yamaganda', 'Ya', 'var(--q-bad)', 'avoid', 'time:yamaganda', false],
+      ['Gulika Kaal', 'Gu', 'var(--q-bad)', 'avoid', 'time:gulika', false],
+      ['Rahu Kaal', 'Ra', 'var(--q-bad)', 'avoid', 'time:rahukaal', false],
+    ]);
+    const odd = dialSegments('kaal', { kaal: { ...kaal, rahu: { ...kaal.rahu, name: 'Other' } }, day });
+    expect(odd.find((x) => x.name === 'Other')?.topic).toBe('time:rahukaal');
+  });
+});
+
+describe('ringSegmentPath', () => {
+  it('writes one closed path with two-decimal points', () => {
+    expect(ringSegmentPath(0, 90, 112, 88)).toBe(
+      'M 120.00 8.00 A 112 112 0 0 1 232.00 120.00 L 208.00 120.00 A 88 88 0 0 0 120.00 32.00 Z',
+    );
+    expect(ringSegmentPath(0, 200, 112, 88)).toContain('A 112 112 0 1 1');
+  });
+
+  it('draws nothing at or under 0.01° and two halves for the whole circle', () => {
+    expect(ringSegmentPath(10, 10.01, 112, 88)).toBe('');
+    expect(ringSegmentPath(10, 5, 112, 88)).toBe('');
+    const full = ringSegmentPath(0, 360, 112, 88);
+    expect(full).toBe(`${ringSegmentPath(0, 180, 112, 88)} ${ringSegmentPath(180, 360, 112, 88)}`);
+    expect(full.match(/M /g)).toHaveLength(2);
+  });
+
+  it('has angle 0 at the top and 90 on the right', () => {
+    expect(dialPoint(100, 0).y).toBeCloseTo(20, 9);
+    expect(dialPoint(100, 90).x).toBeCloseTo(220, 9);
+  });
+});
+
+describe('drawDayDial', () => {
+  it('in kaal mode outside every window shows open time and draws the base as two halves, not as a button', () => {
+    const svg = drawDayDial(input(at(3), 'kaal'));
+    expect(elements(svg, 'svg')[0].attrs).toMatchObject({
+      class: 'dial',
+      role: 'img',
+      viewBox: '-8 -8 256 256',
+      'aria-label': 'Vedic day dial showing kaal',
+    });
+    expect(face(svg).map((t) => [t.text, t.attrs.y, t.attrs['font-size']])).toEqual([
+      ['No kaal window', '118', '14'],
+      ['open time', '140', '9'],
+    ]);
+    expect(face(svg)[1].attrs).toHaveProperty('data-dial-label');
+    const base = elements(svg, 'path').find((p) => p.attrs.fill === 'var(--ink-500)');
+    expect(base?.attrs).toMatchObject({ opacity: '0.5', d: ringSegmentPath(0, 360, 112, 88) });
+    expect(base?.attrs).not.toHaveProperty('role');
+    expect(base?.attrs).not.toHaveProperty('tabindex');
+    expect(interactive(svg)).toHaveLength(4);
+  });
+
+  it('makes every drawn segment but the base a focusable button carrying its DaySegment', () => {
+    const svg = drawDayDial(input(at(6.2), 'kaal'));
+    for (const p of interactive(svg)) {
+      expect(p.attrs).toMatchObject({ class: 'dial-seg', role: 'button', tabindex: '0' });
+    }
+    expect(JSON.parse(interactive(svg)[1].attrs['data-seg'])).toEqual({
+      name: 'Yamaganda',
+      sub: 'avoid',
+      topic: 'time:yamaganda',
+      start: at(6).getTime(),
+      end: at(7.5).getTime(),
+    });
+    // A bad window overlapping Abhijit: the first in start order holding now is current.
+    expect(interactive(svg).map((p) => p.attrs.opacity)).toEqual(['0.95', '0.45', '0.45', '0.45']);
+    expect(face(svg)[0]).toMatchObject({ text: 'Abhijit Muhurta' });
+    expect(face(svg)[0].attrs).toMatchObject({ y: '118', 'font-size': '13', 'font-weight': '600' });
+  });
+
+  it('writes the countdown in whole minutes, hours from 60 minutes', () => {
+    expect(dialRemainText(75 * 60000)).toBe('1h 15m left');
+    expect(dialRemainText(59 * 60000 + 59000)).toBe('59m left');
+    expect(dialRemainText(125 * 60000)).toBe('2h 05m left');
+
+    const chogh = drawDayDial(input(new Date(at(1.5).getTime() + 15 * 60000), 'choghadiya'));
+    const remain = face(chogh).find((t) => 'data-dial-remain' in t.attrs);
+    expect(remain).toMatchObject({ text: '1h 15m left' });
+    expect(remain?.attrs).toMatchObject({ y: '160', 'font-size': '13', 'data-end': String(at(3).getTime()) });
+
+    const hora = drawDayDial(input(new Date(at(2).getTime() + 1000)));
+    expect(face(hora).map((t) => [t.text, t.attrs.y])).toEqual([
+      ['\u263F', '98'],
+      ['Budha', '126'],
+      ['hora', '146'],
+      ['59m left', '168'],
+    ]);
+    expect(face(hora)[0].attrs).toMatchObject({ 'font-size': '26', fill: 'var(--g-mercury)' });
+  });
+
+  it('keeps the needle at the top before sunrise and after the next sunrise', () => {
+    const needle = (svg: string) => elements(svg, 'line').find((l) => l.attrs.stroke === 'var(--radium)')?.attrs;
+    const top = { x1: '120.00', y1: '47.00', x2: '120.00', y2: '10.00', 'stroke-width': '1.8' };
+    for (const now of [at(-2), at(30)]) {
+      const svg = drawDayDial(input(now));
+      expect(needle(svg)).toMatchObject(top);
+      expect(face(svg).map((t) => t.text)).toEqual(['No kaal window', 'open time']);
+    }
+    expect(needle(drawDayDial(input(at(6))))).toMatchObject({ x2: '230.00', y2: '120.00' });
+  });
+
+  it('leaves out a segment under 0.01° with its label', () => {
+    const short = horas.map((h, i) => (i === 5 ? { ...h, end: new Date(h.start.getTime() + 1000) } : h));
+    const svg = drawDayDial(input(at(8), 'hora', { horas: short }));
+    expect(interactive(svg)).toHaveLength(23);
+    const labels = texts(svg).filter((t) => t.attrs['font-size'] === '10');
+    expect(labels).toHaveLength(23);
+    expect(labels.filter((l) => l.attrs.opacity === '1')).toHaveLength(1);
+  });
+
+  it('labels choghadiya and kaal segments small, with the dial-mini class', () => {
+    const svg = drawDayDial(input(at(8), 'choghadiya'));
+    const labels = texts(svg).filter((t) => t.attrs.class === 'dial-mini');
+    expect(labels).toHaveLength(16);
+    expect(labels.every((l) => l.attrs['font-size'] === '8')).toBe(true);
+  });
+
+  it('draws the day and night band and the two ticks at sunrise and sunset', () => {
+    const svg = drawDayDial(input(at(8)));
+    const bands = elements(svg, 'path').filter((p) => p.attrs['data-seg'] === undefined);
+    expect(bands.find((p) => p.attrs.fill === 'var(--g-sun)')?.attrs).toMatchObject({
+      d: ringSegmentPath(0, 180, 84, 79),
+      opacity: '0.5',
+    });
+    expect(bands.find((p) => p.attrs.fill === 'var(--g-saturn)')?.attrs).toMatchObject({
+      d: ringSegmentPath(180, 360, 84, 79),
+      opacity: '0.42',
+    });
+    const ticks = elements(svg, 'line').filter((l) => l.attrs['stroke-width'] === '1.4');
+    expect(ticks.map((t) => [t.attrs.stroke, t.attrs.y1, t.attrs.y2])).toEqual([
+      ['var(--g-sun)', '7.00', '-3.00'],
+      ['var(--g-saturn)', '233.00', '243.00'],
+    ]);
+  });
+
+  it('escapes hostile names into the labels, the face and data-seg', () => {
+    const evil = '<img src=x onerror="alert(1)">&\'';
+    const slots = choghadiya.map((s) => ({ ...s, name: evil }));
+    const svg = drawDayDial(input(at(1), 'choghadiya', { choghadiya: slots }));
+    expect(svg).not.toMatch(/<img/);
+    expect(face(svg)[0].text).toBe(evil);
+    expect(JSON.parse(interactive(svg)[0].attrs['data-seg']).name).toBe(evil);
+    expect(daySegmentAttr(dialSegments('choghadiya', { choghadiya: slots })[0])).not.toMatch(/[<"]|&(?!amp;|quot;|lt;)/);
+  });
+});

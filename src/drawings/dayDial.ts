@@ -1,0 +1,303 @@
+/**
+ * The day dial: the Vedic day as a clock face from sunrise (top) round to the
+ * next sunrise, with a ring of horas, choghadiyas or kaal windows, the day and
+ * night band, a needle at the reading instant and the running segment with its
+ * countdown in the middle. Returned as markup text; the Kaala tab wires it.
+ */
+import {
+  GRAHA_BY_KEY,
+  escapeHtml,
+  type ChoghadiyaSlot,
+  type GrahaKey,
+  type Hora,
+  type KaalWindow,
+  type KaalWindows,
+  type VedicDay,
+} from './inputs';
+import { DIAL_CX, dialPoint, ringSegmentPath } from './ringSegment';
+import { fixed } from './svgNumber';
+
+export type DialMode = 'hora' | 'choghadiya' | 'kaal';
+
+/** One segment of the dial's ring. */
+export interface Segment {
+  readonly start: Date;
+  readonly end: Date;
+  readonly color: string;
+  readonly label: string;
+  readonly name: string;
+  readonly sub: string;
+  /** A topic key ("hora:sun"), or "" for none. */
+  readonly topic: string;
+  readonly faint: boolean;
+  /** Only the background segment of the kaal mode. */
+  readonly base: boolean;
+  readonly lord?: string;
+  readonly index?: number;
+}
+
+/** What an interactive segment carries in its data-seg attribute, as JSON. */
+export interface DaySegment {
+  readonly name: string;
+  readonly sub: string;
+  readonly topic: string;
+  /** Milliseconds since 1970. */
+  readonly start: number;
+  readonly end: number;
+}
+
+export interface DialInput {
+  readonly horas?: readonly Hora[] | null;
+  readonly choghadiya?: readonly ChoghadiyaSlot[] | null;
+  readonly kaal?: KaalWindows | null;
+  readonly day?: VedicDay | null;
+}
+
+export interface DayDialInput extends DialInput {
+  readonly day: VedicDay;
+  readonly now: Date;
+  readonly mode?: string;
+}
+
+export const KAAL_TOPICS: Readonly<Record<string, string>> = Object.freeze({
+  'Rahu Kaal': 'time:rahukaal',
+  Yamaganda: 'time:yamaganda',
+  'Gulika Kaal': 'time:gulika',
+  'Abhijit Muhurta': 'time:abhijit',
+});
+
+const QUALITY_COLOURS: Readonly<Record<string, string>> = Object.freeze({
+  best: 'var(--q-best)',
+  good: 'var(--q-good)',
+  bad: 'var(--q-bad)',
+});
+
+const SEG_OUTER = 112;
+const SEG_INNER = 88;
+const LABEL_RADIUS = 100;
+const BAND_OUTER = 84;
+const BAND_INNER = 79;
+
+const MS_PER_MINUTE = 60000;
+
+/** Any mode other than choghadiya or kaal is the hora mode. */
+function dialMode(mode: string | undefined): DialMode {
+  return mode === 'choghadiya' || mode === 'kaal' ? mode : 'hora';
+}
+
+function kaalSegment(w: KaalWindow): Segment {
+  const good = w.tone === 'good';
+  return {
+    start: w.start,
+    end: w.end,
+    color: good ? 'var(--q-best)' : 'var(--q-bad)',
+    label: (w.name.split(' ')[0] ?? '').slice(0, 2),
+    name: w.name,
+    sub: good ? 'auspicious' : 'avoid',
+    topic: KAAL_TOPICS[w.name] ?? 'time:rahukaal',
+    faint: false,
+    base: false,
+  };
+}
+
+/**
+ * The ring's segments for a mode.
+ * @param mode "choghadiya", "kaal", or anything else for the horas
+ * @returns choghadiya: the 16 slots; kaal: the whole-day base segment (when a
+ *   day is given) and then the kaal windows by start; hora: the 24 horas
+ */
+export function dialSegments(mode: string | undefined, input: DialInput): Segment[] {
+  const m = dialMode(mode);
+  if (m === 'choghadiya') {
+    return (input.choghadiya ?? []).map((s) => ({
+      start: s.start,
+      end: s.end,
+      color: QUALITY_COLOURS[s.quality] ?? 'var(--q-bad)',
+      label: s.name.slice(0, 2),
+      name: s.name,
+      sub: s.quality,
+      topic: `chogh:${s.name.toLowerCase()}`,
+      faint: !s.isDay,
+      base: false,
+    }));
+  }
+  if (m === 'kaal') {
+    const out: Segment[] = [];
+    if (input.day) {
+      out.push({
+        start: input.day.sunrise,
+        end: input.day.nextSunrise,
+        color: 'var(--ink-500)',
+        label: '',
+        name: 'Open',
+        sub: 'no kaal window',
+        topic: '',
+        faint: true,
+        base: true,
+      });
+    }
+    const k = input.kaal;
+    const windows = k ? [k.rahu, k.yamaganda, k.gulika, k.abhijit].filter((w): w is KaalWindow => !!w) : [];
+    windows.sort((a, b) => a.start.getTime() - b.start.getTime());
+    for (const w of windows) out.push(kaalSegment(w));
+    return out;
+  }
+  return (input.horas ?? []).map((h) => {
+    const g = GRAHA_BY_KEY[h.lord as GrahaKey];
+    return {
+      start: h.start,
+      end: h.end,
+      color: `var(--g-${h.lord})`,
+      label: g?.glyph ?? '',
+      name: g?.sa ?? h.lord,
+      sub: 'hora',
+      topic: `hora:${h.lord}`,
+      faint: !h.isDay,
+      base: false,
+      lord: h.lord,
+      index: h.index,
+    };
+  });
+}
+
+/**
+ * The data-seg attribute text of a segment: JSON of {name, sub, topic, start,
+ * end} (instants in milliseconds) with &, " and < as character references.
+ */
+export function daySegmentAttr(seg: Segment): string {
+  const data: DaySegment = {
+    name: seg.name,
+    sub: seg.sub,
+    topic: seg.topic,
+    start: seg.start.getTime(),
+    end: seg.end.getTime(),
+  };
+  return JSON.stringify(data).replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;');
+}
+
+/**
+ * The countdown text of a running segment: whole minutes under an hour
+ * ("59m left"), else hours and two-digit minutes ("1h 15m left").
+ * @param ms time left in milliseconds
+ */
+export function dialRemainText(ms: number): string {
+  const m = Math.max(0, Math.floor(ms / MS_PER_MINUTE));
+  if (m < 60) return `${m}m left`;
+  return `${Math.floor(m / 60)}h ${String(m % 60).padStart(2, '0')}m left`;
+}
+
+/**
+ * The dial angle of an instant: 0 at sunrise, 360 at the next sunrise, not
+ * clamped; 0 for a day without a positive length.
+ */
+function angleOf(day: VedicDay, t: Date | number): number {
+  const t0 = day.sunrise.getTime();
+  const span = day.nextSunrise.getTime() - t0;
+  if (!(span > 0)) return 0;
+  return ((+t - t0) / span) * 360;
+}
+
+function p2(r: number, a: number): { x: string; y: string } {
+  const p = dialPoint(r, a);
+  return { x: fixed(p.x, 2), y: fixed(p.y, 2) };
+}
+
+function segmentOpacity(seg: Segment, current: Segment | null): string {
+  if (seg.base) return '0.5';
+  if (seg === current) return '0.95';
+  return seg.faint ? '0.2' : '0.45';
+}
+
+function faceText(mode: DialMode, current: Segment | null, now: Date): string {
+  const text = (y: number, size: number, content: string, extra = '') =>
+    `<text x="${DIAL_CX}" y="${y}" text-anchor="middle" font-size="${size}"${extra}>${escapeHtml(content)}</text>`;
+  if (!current) {
+    return text(118, 14, 'No kaal window') + text(140, 9, 'open time', ' data-dial-label');
+  }
+  const hora = mode === 'hora';
+  const out: string[] = [];
+  if (hora) out.push(text(98, 26, current.label, ` fill="${escapeHtml(current.color)}"`));
+  out.push(text(hora ? 126 : 118, current.name.length > 10 ? 13 : 17, current.name, ' font-weight="600"'));
+  out.push(text(hora ? 146 : 138, 9, current.sub, ' data-dial-label'));
+  const end = current.end.getTime();
+  out.push(
+    text(hora ? 168 : 160, 13, dialRemainText(end - now.getTime()), ` data-dial-remain data-end="${end}"`),
+  );
+  return out.join('');
+}
+
+/**
+ * The day dial's markup as text.
+ * @param input the Vedic day, its horas, choghadiyas and kaal windows, the
+ *   reading instant and the mode ("hora" by default)
+ * @throws TypeError without a day or an instant
+ */
+export function drawDayDial(input: DayDialInput): string {
+  const { day, now } = input;
+  if (!day || !now) throw new TypeError('The day dial needs a Vedic day and an instant');
+  const mode = dialMode(input.mode);
+  const segments = dialSegments(mode, input);
+  const needle = Math.min(360, Math.max(0, angleOf(day, now)));
+  const t = now.getTime();
+  const current = segments.find((s) => !s.base && s.start.getTime() <= t && t < s.end.getTime()) ?? null;
+  const sunsetAngle = angleOf(day, day.sunset);
+
+  const out: string[] = [];
+  out.push(`<svg class="dial" viewBox="-8 -8 256 256" role="img" aria-label="${escapeHtml(`Vedic day dial showing ${mode}`)}">`);
+  out.push('<circle cx="120" cy="120" r="123" fill="var(--ink-900)" stroke="var(--line)" stroke-width="1"/>');
+
+  // A segment too small to draw is left out whole: no invisible button, no stray label.
+  const drawn = segments
+    .map((seg) => ({ seg, a0: angleOf(day, seg.start), a1: angleOf(day, seg.end) }))
+    .map((d) => ({ ...d, path: ringSegmentPath(d.a0, d.a1, SEG_OUTER, SEG_INNER) }))
+    .filter((d) => d.path !== '');
+
+  for (const { seg, path } of drawn) {
+    const common =
+      `d="${path}" fill="${escapeHtml(seg.color)}" stroke="var(--ink-900)" stroke-width="0.6" ` +
+      `opacity="${segmentOpacity(seg, current)}"`;
+    out.push(
+      seg.base
+        ? `<path ${common}/>`
+        : `<path class="dial-seg" ${common} tabindex="0" role="button" data-seg="${daySegmentAttr(seg)}"/>`,
+    );
+  }
+
+  const hora = mode === 'hora';
+  for (const { seg, a0, a1 } of drawn) {
+    if (!seg.label) continue;
+    const p = p2(LABEL_RADIUS, (a0 + a1) / 2);
+    const cls = hora ? '' : ' class="dial-mini"';
+    out.push(
+      `<text${cls} x="${p.x}" y="${p.y}" text-anchor="middle" dominant-baseline="central" ` +
+        `font-size="${hora ? 10 : 8}" fill="var(--ink-900)" opacity="${seg === current ? 1 : 0.7}" ` +
+        `pointer-events="none">${escapeHtml(seg.label)}</text>`,
+    );
+  }
+
+  const dayBand = ringSegmentPath(0, sunsetAngle, BAND_OUTER, BAND_INNER);
+  if (dayBand) out.push(`<path d="${dayBand}" fill="var(--g-sun)" opacity="0.5"/>`);
+  const nightBand = ringSegmentPath(sunsetAngle, 360, BAND_OUTER, BAND_INNER);
+  if (nightBand) out.push(`<path d="${nightBand}" fill="var(--g-saturn)" opacity="0.42"/>`);
+
+  for (const [a, colour] of [
+    [0, 'var(--g-sun)'],
+    [sunsetAngle, 'var(--g-saturn)'],
+  ] as const) {
+    const p = p2(113, a);
+    const q = p2(123, a);
+    out.push(`<line x1="${p.x}" y1="${p.y}" x2="${q.x}" y2="${q.y}" stroke="${colour}" stroke-width="1.4"/>`);
+  }
+
+  const n0 = p2(73, needle);
+  const n1 = p2(110, needle);
+  out.push(
+    `<line x1="${n0.x}" y1="${n0.y}" x2="${n1.x}" y2="${n1.y}" stroke="var(--radium)" stroke-width="1.8" stroke-linecap="round"/>`,
+  );
+  out.push(`<circle cx="${n1.x}" cy="${n1.y}" r="2.6" fill="var(--radium)"/>`);
+
+  out.push('<circle cx="120" cy="120" r="71" fill="var(--ink-800)" stroke="var(--line)" stroke-width="1"/>');
+  out.push(faceText(mode, current, now));
+  out.push('</svg>');
+  return out.join('');
+}
