@@ -4,12 +4,12 @@
  * swisseph-wasm dev dependency), its apparent tropical longitudes and speeds
  * turned sidereal with our own ayanamsa, so only the ephemerides differ.
  */
-import SwissEph from 'swisseph-wasm';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { julianDay, MS_PER_DAY, norm360, signedDelta } from './angles';
 import { ingressesWithin, signIndexOf, stationsWithin, type Ingress } from './ingress';
 import { ayanamsa } from './sky';
 import { GRAHA_KEYS, type GrahaKey } from './tables';
+import { loadSwiss, swissSource, type Swiss } from './testing/reference';
 
 const FROM = Date.UTC(2025, 0, 1);
 const TO = Date.UTC(2028, 0, 1);
@@ -33,11 +33,10 @@ const STATION_TOL_HOURS: Partial<Record<GrahaKey, number>> = { mercury: 6, venus
 const REF_STEP_HOURS: Partial<Record<GrahaKey, number>> = { moon: 1 };
 const DEFAULT_REF_STEP_HOURS = 4;
 
-let swe: SwissEph;
+let swe: Swiss;
 let bodies: Record<Exclude<GrahaKey, 'ketu'>, number>;
 beforeAll(async () => {
-  swe = new SwissEph();
-  await swe.initSwissEph();
+  swe = await loadSwiss();
   bodies = {
     sun: swe.SE_SUN,
     moon: swe.SE_MOON,
@@ -127,7 +126,7 @@ describe('ingresses and stations 2025–2027 against Swiss Ephemeris', () => {
       lines.push(`${graha} ${ours.length} (worst ${(worst / ARCSEC).toFixed(2)}″)`);
       expect(worst, `${graha} worst offset from the boundary`).toBeLessThan(INGRESS_TOL_ARCSEC[graha] * ARCSEC);
     }
-    console.log(`ingresses checked: ${checked}; ${lines.join(', ')}`);
+    console.log(`reference ${swissSource(swe) || 'Moshier'}; ingresses checked: ${checked}; ${lines.join(', ')}`);
     expect(checked).toBeGreaterThan(500);
   });
 

@@ -1,29 +1,18 @@
 /**
  * The ascendant against an independent ephemeris: Swiss Ephemeris compiled to
- * WebAssembly (the swisseph-wasm dev dependency), whose house routine gives
- * the ascendant from its own sidereal time, nutation and obliquity.
+ * WebAssembly (the swisseph-wasm dev dependency, its DE431-based data files),
+ * whose house routine gives the ascendant from its own apparent sidereal time
+ * and the obliquity it is handed.
  */
-import SwissEph from 'swisseph-wasm';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { julianDay, signedDelta } from './angles';
 import { tropicalAscendant } from './natal';
+import { loadSwiss, seeded, swissSource, type Swiss } from './testing/reference';
 
 const BIRTHS = 500;
 const ARCSEC = 1 / 3600;
 /** The library's pseudo-body for obliquity and nutation (missing from its type declarations). */
 const SE_ECL_NUT = -1;
-
-/** Small seeded generator (mulberry32) so every run checks the same births. */
-function seeded(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const random = seeded(20261215);
 const births = Array.from({ length: BIRTHS }, () => ({
@@ -32,10 +21,9 @@ const births = Array.from({ length: BIRTHS }, () => ({
   lon: -180 + 360 * random(),
 }));
 
-let swe: SwissEph;
+let swe: Swiss;
 beforeAll(async () => {
-  swe = new SwissEph();
-  await swe.initSwissEph();
+  swe = await loadSwiss();
 });
 afterAll(() => swe?.close());
 
@@ -64,7 +52,7 @@ describe('tropicalAscendant against Swiss Ephemeris', () => {
       checked++;
     }
     console.log(
-      `ascendant: ${checked} births, worst ${(worst / ARCSEC).toFixed(2)}″ at ${worstCase.t.toISOString()} lat ${worstCase.lat.toFixed(2)}; ` +
+      `ascendant (reference ${swissSource(swe) || 'Moshier'}): ${checked} births, worst ${(worst / ARCSEC).toFixed(2)}″ at ${worstCase.t.toISOString()} lat ${worstCase.lat.toFixed(2)}; ` +
         `against the true-obliquity ascendant worst ${(worstTrueEps / ARCSEC).toFixed(2)}″`,
     );
     expect(checked).toBe(BIRTHS);
