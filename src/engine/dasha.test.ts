@@ -29,6 +29,11 @@ describe('mahadashas', () => {
     expect(years(first)).toBeCloseTo(balanceYears, 9);
   });
 
+  it('refuses an invalid birth instant or Moon longitude', () => {
+    expect(() => mahadashas(new Date(NaN), 10)).toThrow(RangeError);
+    expect(() => runningDasha(birth, NaN, birth)).toThrow(RangeError);
+  });
+
   it('runs eleven periods back to back, the last two repeating the first lords at full length', () => {
     const { periods, cycleEnd } = mahadashas(birth, 100);
     expect(periods).toHaveLength(11);

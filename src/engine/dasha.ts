@@ -84,8 +84,11 @@ function offsetInstant(baseMs: number, offsetMs: number): Date {
  * @param birth birth instant
  * @param moonLon sidereal longitude of the natal Moon, degrees (any value; reduced into [0, 360))
  * @returns 11 level-1 periods in order (the last two run past the cycle end) and the cycle end
+ * @throws RangeError when birth is an invalid date or moonLon is not a finite number
  */
 export function mahadashas(birth: Date, moonLon: number): { periods: DashaPeriod[]; cycleEnd: Date } {
+  if (!Number.isFinite(birth.getTime())) throw new RangeError('the birth instant is not a valid date');
+  if (!Number.isFinite(moonLon)) throw new RangeError(`Moon longitude ${moonLon} is not a number`);
   const lon = norm360(moonLon);
   const n = Math.floor(lon / NAKSHATRA_SPAN);
   const first = n % 9;
@@ -113,6 +116,7 @@ export function mahadashas(birth: Date, moonLon: number): { periods: DashaPeriod
  * @param birth birth instant
  * @param moonLon sidereal longitude of the natal Moon, degrees
  * @returns level-1 periods in order, each with ageStart and ageEnd in dasha years
+ * @throws as mahadashas
  */
 export function dashaLife(birth: Date, moonLon: number): DashaLifePeriod[] {
   const { periods, cycleEnd } = mahadashas(birth, moonLon);
@@ -160,6 +164,7 @@ function holding(list: DashaPeriod[], t: number): DashaPeriod | undefined {
  * @param moonLon sidereal longitude of the natal Moon, degrees
  * @param at the instant asked about
  * @returns the three periods, or null when at is before birth or past the end of the eleventh mahadasha
+ * @throws as mahadashas
  */
 export function runningDasha(birth: Date, moonLon: number, at: Date): RunningDasha | null {
   const t = at.getTime();
