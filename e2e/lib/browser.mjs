@@ -125,3 +125,20 @@ export async function screenshot(page, name) {
   await page.screenshot({ path });
   return path;
 }
+
+/**
+ * Serves the source tree through Vite's dev server on 127.0.0.1 at a free port,
+ * so a test page can import a module by its path (import('/src/...')) and drive
+ * functions that no control reaches yet. Resolves to {url, close()}.
+ */
+export async function startDevServer() {
+  const { createServer } = await import('vite');
+  const server = await createServer({
+    root,
+    logLevel: 'error',
+    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false, watch: null },
+  });
+  await server.listen();
+  const { port } = server.httpServer.address();
+  return { url: `http://127.0.0.1:${port}/`, close: () => server.close() };
+}
