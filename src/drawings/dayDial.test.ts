@@ -2,14 +2,15 @@ import { describe, expect, it } from 'vitest';
 import { daySegmentAttr, dialRemainText, dialSegments, drawDayDial, type DayDialInput } from './dayDial';
 import { dialPoint, ringSegmentPath } from './ringSegment';
 import { elements } from './testMarkup';
-import type { ChoghadiyaSlot, Hora, KaalWindows, VedicDay } from './inputs';
+import type { ChoghadiyaSlot, GrahaKey, Hora, KaalWindows, VedicDay } from './inputs';
+import type { ChoghadiyaQuality } from '../engine/tables';
 
 // A Sunday-like day of exactly 24 hours: 12 h of daylight, equal horas and 90-minute choghadiyas.
 const H = 3600000;
 const T0 = Date.UTC(2026, 2, 1, 0, 0);
 const at = (hours: number) => new Date(T0 + hours * H);
-const day: VedicDay = { sunrise: at(0), sunset: at(12), nextSunrise: at(24) };
-const LORDS = ['sun', 'venus', 'mercury', 'moon', 'saturn', 'jupiter', 'mars'];
+const day: VedicDay = { degenerate: false, sunrise: at(0), sunset: at(12), nextSunrise: at(24), dayLength: 12 * H, nightLength: 12 * H };
+const LORDS: GrahaKey[] = ['sun', 'venus', 'mercury', 'moon', 'saturn', 'jupiter', 'mars'];
 const horas: Hora[] = Array.from({ length: 24 }, (_, i) => ({
   index: i,
   lord: LORDS[i % 7],
@@ -17,7 +18,7 @@ const horas: Hora[] = Array.from({ length: 24 }, (_, i) => ({
   end: at(i + 1),
   isDay: i < 12,
 }));
-const KINDS = [
+const KINDS: [string, ChoghadiyaQuality][] = [
   ['Udveg', 'bad'],
   ['Chal', 'good'],
   ['Labh', 'good'],

@@ -143,7 +143,7 @@ export function dialSegments(mode: string | undefined, input: DialInput): Segmen
     return out;
   }
   return (input.horas ?? []).map((h) => {
-    const g = GRAHA_BY_KEY[h.lord as GrahaKey];
+    const g = GRAHA_BY_KEY[h.lord] as (typeof GRAHA_BY_KEY)[GrahaKey] | undefined;
     return {
       start: h.start,
       end: h.end,

@@ -38,6 +38,14 @@ describe('radarMarkup', () => {
       cy: '134.0',
       r: '3.5',
     });
+    // A negative or missing score is not drawn through the centre to the far side, nor as NaN.
+    const odd = radarMarkup({ areas: axes([-20, Number.NaN, 70]) });
+    const dots = elements(odd, 'circle').filter((c) => c.attrs.class?.startsWith('rd-dot'));
+    expect(dots.slice(0, 2).map((d) => [d.attrs.cx, d.attrs.cy])).toEqual([
+      ['130.0', '134.0'],
+      ['130.0', '134.0'],
+    ]);
+    expect(odd).not.toContain('NaN');
     const equal = radarMarkup({ areas: axes([64, 64, 64, 64, 64, 64]) });
     const [neutral] = elements(equal, 'polygon').filter((p) => p.attrs.class === 'rd-neutral');
     const [shape] = elements(equal, 'polygon').filter((p) => p.attrs.class === 'rd-shape');
