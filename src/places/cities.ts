@@ -17,6 +17,7 @@ export type CityRow = readonly [name: string, tz: string, lat: number, lon: numb
 
 const IN = 'Asia/Kolkata';
 
+/** The 232 built-in rows in table order: the 152 Indian cities first, then the rest of the world. */
 export const CITY_ROWS: readonly CityRow[] = Object.freeze([
   ['Hyderabad', IN, 17.385, 78.4867],
   ['Bengaluru', IN, 12.9716, 77.5946],
