@@ -254,7 +254,7 @@ command_result app::run_window_op(window &from, const json &msg) {
 
 void app::on_window_event(window &from, window_event &event) {
   if (m_on_event) {
-    m_on_event(from, event);
+    m_on_event(*this, from, event);
   }
   switch (event.kind()) {
   case window_event_kind::close_requested:

@@ -6,6 +6,7 @@
 
 namespace korvan {
 
+class app;
 class window;
 
 enum class window_event_kind {
@@ -51,6 +52,7 @@ private:
   bool m_prevented = false;
 };
 
-using window_event_handler = std::function<void(window &, window_event &)>;
+/** Receives every window's events, with the application the window belongs to. */
+using window_event_handler = std::function<void(app &, window &, window_event &)>;
 
 } // namespace korvan

@@ -1,0 +1,15 @@
+#pragma once
+// Symbols written at build time: the embedded web application (from dist/) and
+// the network origins of config/hosts.json.
+#include <korvan/assets.hpp>
+
+#include <string>
+#include <vector>
+
+namespace korvan::shell::generated {
+
+const asset_table &assets();
+/** connect-src origins in policy order: web, api, raw, gist, geocoder. */
+std::vector<std::string> connect_origins();
+
+} // namespace korvan::shell::generated

@@ -1,0 +1,59 @@
+#include "startup.hpp"
+
+#include "commands.hpp"
+#include "config.hpp"
+#include "events.hpp"
+#include "panel_state.hpp"
+#include "tray.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace korvan::shell {
+
+void stop(const std::string &message, int code) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::exit(code);
+}
+
+void configure(builder &b) {
+  b.manage<PanelState>();
+  b.invoke_handler(desktop_commands(), [](app &a, std::string_view name, const nlohmann::json &args) {
+    return handle_command(a, name, args);
+  });
+  b.setup([](app &a) { return build_tray(a); });
+  b.on_window_event([](app &a, window &w, window_event &e) { handle_window_event(a, w, e); });
+}
+
+context build_context_on_worker() {
+  std::optional<result<context>> built;
+  const auto started = run_on_thread(config_stack_bytes, [&] { built.emplace(build_context()); });
+  if (!started) {
+    stop("unable to create thread with 8MiB stack: " + started.message(), exit_thread_failed);
+  }
+  if (!built || !built->ok()) {
+    stop("the generated configuration failed during its creation: " +
+             (built ? built->message() : std::string("the builder ended without a result")),
+         exit_config_failed);
+  }
+  return std::move(*built).value();
+}
+
+void run() {
+  builder b;
+  configure(b);
+  context ctx = build_context_on_worker();
+  auto application = b.build(std::move(ctx));
+  if (!application) {
+    stop("error while building KORVAN: " + application.message(), exit_build_failed);
+  }
+  const auto code = application.value()->run();
+  if (!code) {
+    stop("Failed to setup app: " + code.message(), exit_setup_failed);
+  }
+  std::exit(code.value());
+}
+
+} // namespace korvan::shell

@@ -1,0 +1,46 @@
+#pragma once
+// Embeds a folder of files into C++ source: each file brotli-compressed, keyed
+// by its path from the folder with a leading "/", found through a perfect hash.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvan::tools {
+
+struct input_file {
+  std::string key; // "/assets/x.js"
+  std::vector<unsigned char> bytes;
+};
+
+/** Every regular file under `root`, sorted by key. Throws std::runtime_error on a read failure. */
+std::vector<input_file> collect(const std::filesystem::path &root);
+
+/** Brotli at its best quality. Throws std::runtime_error when the encoder fails. */
+std::vector<unsigned char> compress(const std::vector<unsigned char> &bytes);
+
+/** The hash the generated lookup uses; the same code is written into the output. */
+constexpr std::uint64_t path_hash(std::string_view s, std::uint64_t seed) noexcept {
+  std::uint64_t h = 14695981039346656037ull ^ (seed * 0x9E3779B97F4A7C15ull);
+  for (const char c : s) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  h ^= h >> 29;
+  return h;
+}
+
+struct perfect_hash {
+  std::uint64_t seed = 0;
+  std::size_t slots = 0;            // a power of two
+  std::vector<std::int32_t> table;  // slot -> index into the keys, or -1
+};
+
+/** A seed and slot table under which no two keys share a slot. */
+perfect_hash find_perfect_hash(const std::vector<std::string> &keys);
+
+/** The C++ source of the table; `qualified_function` like "ns::assets". */
+std::string emit_source(const std::vector<input_file> &files, std::string_view qualified_function);
+
+} // namespace korvan::tools
