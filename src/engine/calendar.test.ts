@@ -1,0 +1,102 @@
+import { describe, expect, it } from 'vitest';
+import { calendarDay, calendarMonth } from './calendar';
+import { localDateAt } from './localDate';
+import { festivalTithiIndex, lunarMonth, newMoonAfter, newMoonBefore, tithiFromIndex, tithiIndexAt } from './lunarMonth';
+import { rashiOf, siderealLongitude } from './sky';
+
+// A place whose solar time is close to the computer's clock, so local days and
+// the place's sunrise days line up in every computer zone.
+const offsetMin = -localDateAt(2026, 0, 15, 12).getTimezoneOffset();
+const PLACE = { lat: 23, lon: ((offsetMin / 4 + 540) % 360) - 180 };
+
+describe('lunar month', () => {
+  it('runs new moon to new moon and is named from the Sun just after it began', () => {
+    const t = new Date(Date.UTC(2026, 11, 14, 12));
+    const m = lunarMonth(t)!;
+    expect(m.start.getTime()).toBe(newMoonBefore(t)!.getTime());
+    expect(m.end.getTime()).toBe(newMoonAfter(t)!.getTime());
+    expect((m.end.getTime() - m.start.getTime()) / 86400000).toBeGreaterThan(29);
+    expect((m.end.getTime() - m.start.getTime()) / 86400000).toBeLessThan(30);
+    const n = rashiOf(siderealLongitude('sun', new Date(m.start.getTime() + 3600000))).index;
+    expect(m.index).toBe((n + 1) % 12);
+    expect(m.name).toBe('Margashirsha');
+    expect(m.adhika).toBe(false);
+  });
+
+  it('flags an adhika month and gives the month after it the same name', () => {
+    // 2026 has an adhika Jyeshtha (from mid-May to mid-June)
+    const adhika = lunarMonth(new Date(Date.UTC(2026, 4, 25)))!;
+    const nija = lunarMonth(new Date(adhika.end.getTime() + 5 * 86400000))!;
+    expect([adhika.name, adhika.adhika]).toEqual(['Jyeshtha', true]);
+    expect([nija.name, nija.adhika]).toEqual(['Jyeshtha', false]);
+  });
+
+  it('maps paksha and tithi to indexes and back', () => {
+    expect(festivalTithiIndex('Shukla', 1)).toBe(0);
+    expect(festivalTithiIndex('Krishna', 15)).toBe(29);
+    expect(tithiFromIndex(15)).toEqual({ index: 15, num: 16, paksha: 'Krishna', withinPaksha: 1 });
+    expect(tithiFromIndex(14)).toEqual({ index: 14, num: 15, paksha: 'Shukla', withinPaksha: 15 });
+  });
+});
+
+describe('calendarMonth', () => {
+  const jan = calendarMonth(2026, 0, PLACE);
+
+  it('has every day of the month at local noon with the limbs at its sunrise', () => {
+    expect(jan.days).toHaveLength(31);
+    expect(jan.label).toBe('January 2026');
+    expect(jan.leadingBlanks).toBe(3); // 1 January 2026 is a Thursday
+    jan.days.forEach((d, i) => {
+      expect([d.date.getDate(), d.date.getHours(), d.date.getMinutes()]).toEqual([i + 1, 12, 0]);
+      expect(d.sunrise.getTime()).toBeLessThan(d.date.getTime());
+      expect(d.tithi.index).toBe(tithiIndexAt(d.sunrise).index);
+      expect(d.vara.index).toBe(d.sunrise.getDay());
+      expect(d.masa).not.toBeNull();
+    });
+  });
+
+  it('lists the tithis no sunrise touches, and none otherwise', () => {
+    let skippedDays = 0;
+    for (let i = 0; i + 1 < jan.days.length; i++) {
+      const d = jan.days[i];
+      const next = jan.days[i + 1].tithi.index;
+      const steps = (next - d.tithi.index + 30) % 30;
+      const want = Array.from({ length: Math.max(0, Math.min(2, steps - 1)) }, (_, k) => (d.tithi.index + 1 + k) % 30);
+      expect(d.skipped.map((s) => s.index)).toEqual(want);
+      if (d.skipped.length) {
+        skippedDays++;
+        expect(d.skipped[0].masaIndex).toBe(d.skipped[0].index < d.tithi.index ? (d.masa!.index + 1) % 12 : d.masa!.index);
+      }
+    }
+    expect(skippedDays).toBeGreaterThanOrEqual(1);
+  });
+
+  it('lists Makara Sankranti once, on the day the Sun enters Makara', () => {
+    const days = jan.days.filter((d) => d.festivals.some((f) => f.name === 'Makara Sankranti'));
+    expect(days).toHaveLength(1);
+    expect(rashiOf(siderealLongitude('sun', days[0].sunrise)).index).toBe(8);
+    expect(days[0].festivals.find((f) => f.kind === 'sankranti')?.note).toBe('Makara Sankranti — the Sun turns north. The one major solar festival.');
+    expect([13, 14, 15]).toContain(days[0].date.getDate());
+  });
+
+  it('gives a month starting on a Sunday 6 leading blanks', () => {
+    // 1 February 2026 is a Sunday; the polar place keeps it cheap (no sunrise searches to refine)
+    const feb = calendarMonth(2026, 1, { lat: 80, lon: PLACE.lon });
+    expect([feb.days.length, feb.leadingBlanks, feb.label]).toEqual([28, 6, 'February 2026']);
+  });
+});
+
+describe('calendarDay', () => {
+  it('takes any instant of the local day', () => {
+    const a = calendarDay(localDateAt(2026, 0, 10, 0), PLACE);
+    const b = calendarDay(localDateAt(2026, 0, 10, 23), PLACE);
+    expect(a.date.getTime()).toBe(b.date.getTime());
+    expect(a.sunrise.getTime()).toBe(b.sunrise.getTime());
+  });
+
+  it('falls back to the 06:00 sunrise at a polar place', () => {
+    const d = calendarDay(localDateAt(2026, 5, 21), { lat: 80, lon: 0 });
+    expect([d.sunrise.getHours(), d.sunrise.getMinutes()]).toEqual([6, 0]);
+    expect(d.sunset.getTime() - d.sunrise.getTime()).toBe(12 * 3600000);
+  });
+});

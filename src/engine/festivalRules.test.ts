@@ -1,0 +1,75 @@
+import { describe, expect, it } from 'vitest';
+import type { ObservanceTime } from './festivals';
+import { festivalsOn, type FestivalInput, type SkippedTithi, type TimedTithi } from './festivalRules';
+import { lunarMonth, tithiFromIndex, tithiIndexAt, type LunarMonth } from './lunarMonth';
+import { moonSunElongation } from './panchang';
+import { findForward } from './search';
+import { RASHIS } from './tables';
+
+const T = new Date(Date.UTC(2026, 11, 14, 12));
+const month = (index: number): LunarMonth => ({ ...lunarMonth(T)!, index });
+/** An instant whose tithi index is i (the middle of that tithi, after T). */
+const during = (i: number) => new Date(findForward(moonSunElongation, i * 12 + 6, T)!.getTime());
+
+/** A day's input with the sunrise tithi i and, unless given, the same tithi at every observance time. */
+function input(i: number, masaIndex: number | null, over: Partial<Record<ObservanceTime, number>> = {}, extra: Partial<FestivalInput> = {}): FestivalInput {
+  const time = during(i);
+  const at = {} as Record<ObservanceTime, TimedTithi>;
+  for (const u of ['sunrise', 'midday', 'afternoon', 'sunset', 'midnight'] as const) at[u] = { ...tithiFromIndex(over[u] ?? i), time };
+  return { t: tithiFromIndex(i), masa: masaIndex === null ? null : month(masaIndex), sunSignChanged: null, at, skipped: [], ...extra };
+}
+const names = (x: FestivalInput) => festivalsOn(x).map((f) => f.name);
+
+describe('festivalsOn', () => {
+  it('lists the festival before the Ekadashi observance', () => {
+    const got = festivalsOn(input(10, 3));
+    expect(got.map((f) => [f.name, f.kind])).toEqual([
+      ['Devshayani Ekadashi', 'festival'],
+      ['Shukla Ekadashi', 'observance'],
+    ]);
+    expect(got[0]).toMatchObject({ at: 'sunrise', note: 'Vishnu sleeps; the four-month Chaturmasya begins.' });
+    expect(got[1].note).toBe('The eleventh tithi — a fasting day in both fortnights.');
+    expect(names(input(25, 3))).toEqual(['Krishna Ekadashi']);
+  });
+
+  it('lists a midnight festival by the tithi at midnight, not at sunrise', () => {
+    // Shravana: Krishna 7 at sunrise, Krishna 8 at midnight
+    expect(names(input(21, 4, { midnight: 22 }))).toEqual(['Krishna Janmashtami']);
+    // Krishna 8 at sunrise but gone by midnight, and it held at the midnight before: listed there, not here
+    const after = input(22, 4, { midnight: 23 });
+    after.at.midnight.time = new Date(during(22).getTime() + 86400000);
+    expect(names(after)).toEqual([]);
+  });
+
+  it('lists a midday festival whose tithi held at sunrise only when it did not hold at midday the day before', () => {
+    // Chaitra Shukla 9 at sunrise, Shukla 10 by midday
+    const fresh = input(8, 0, { midday: 9 });
+    fresh.at.midday.time = new Date(during(20).getTime() + 86400000); // a day earlier it was Krishna 6
+    expect(names(fresh)).toEqual(['Rama Navami']);
+    const held = input(8, 0, { midday: 9 });
+    held.at.midday.time = new Date(during(8).getTime() + 86400000); // a day earlier Shukla 9 held at midday
+    expect(tithiIndexAt(new Date(held.at.midday.time.getTime() - 86400000)).index).toBe(8);
+    expect(names(held)).toEqual([]);
+  });
+
+  it('lists a festival whose tithi this day skips, in its own month or the next', () => {
+    const skip = (i: number, masaIndex: number | null): SkippedTithi => ({ ...tithiFromIndex(i), masaIndex });
+    expect(names(input(4, 5, {}, { skipped: [skip(3, 5)] }))).toEqual(['Ganesh Chaturthi']);
+    // Ashvina Amavasya at sunrise, Kartika Shukla 2 at the next: Pratipada skipped into Kartika
+    expect(names(input(29, 6, {}, { skipped: [skip(0, 7)] }))).toEqual(['Diwali · Lakshmi Puja', 'Govardhan Puja · Bali Pratipada', 'Amavasya']);
+    expect(names(input(29, 6, {}, { skipped: [skip(0, null)] }))).toEqual(['Diwali · Lakshmi Puja', 'Amavasya']);
+  });
+
+  it('adds the full and new moon by the sunrise tithi, even without a month', () => {
+    expect(festivalsOn(input(14, null)).map((f) => [f.name, f.note, f.kind])).toEqual([['Purnima', 'Full moon.', 'observance']]);
+    expect(names(input(29, null))).toEqual(['Amavasya']);
+    expect(names(input(14, 9))).toEqual(['Pausha Purnima', 'Purnima']);
+  });
+
+  it('names the Sankranti by the sign entered, Makara with its own note', () => {
+    const makara = festivalsOn(input(3, null, {}, { sunSignChanged: { index: 9, ...RASHIS[9] } }));
+    expect(makara).toEqual([{ name: 'Makara Sankranti', note: 'Makara Sankranti — the Sun turns north. The one major solar festival.', kind: 'sankranti' }]);
+    const kumbha = festivalsOn(input(3, null, {}, { sunSignChanged: { index: 10, ...RASHIS[10] } }));
+    expect(kumbha).toEqual([{ name: 'Kumbha Sankranti', note: 'The Sun enters a new rashi.', kind: 'sankranti' }]);
+  });
+});
