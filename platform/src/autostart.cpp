@@ -53,7 +53,7 @@ os_result<bool> write_autostart(registry &store, bool on, const std::string &pro
   }
   if (auto gone = delete_run_value(store, key.value()); !gone) {
     // The value stays, so the login entry must come back with it.
-    if (entry != nullptr) (void)entry->install(program);
+    if (entry != nullptr && !program.empty()) (void)entry->install(program);
     return gone.error();
   }
   return false;

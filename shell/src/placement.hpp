@@ -1,0 +1,45 @@
+#pragma once
+// Where the panel opens beside the tray icon, and which monitor accepts a
+// stored widget position. Pure functions on plain records, physical pixels.
+#include <korvan/geometry.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace korvan::shell {
+
+/** Gap between the panel and the anchor, and between the panel and the
+ *  monitor's edges. */
+inline constexpr double panel_gap_px = 8;
+
+/** The box the panel opens beside when there is no tray icon rectangle (the
+ *  menu's "Show panel"): 32 × 32 at 40 px in from the bottom-right corner. */
+rect fallback_anchor(const monitor &m);
+
+/**
+ * The panel's top-left corner: centred on the anchor, 8 px below it when the
+ * anchor lies in the monitor's upper half, else 8 px above it, then kept
+ * 8 px inside the monitor. When the monitor is too small for that (less
+ * than the panel's size plus 16 px), the top and left margins win, so the
+ * panel's header, its drag handle, stays on screen.
+ * @param m      the monitor the panel window lies on (its full rectangle)
+ * @param panel  the panel's outer size
+ * @param anchor the tray icon's rectangle, or none for the fallback box
+ */
+physical_position place_panel(const monitor &m, physical_size panel, const std::optional<rect> &anchor);
+
+/** `v` rounded to the nearest whole pixel (halves away from zero), limited
+ *  to the signed 32-bit range; NaN gives 0. */
+std::int32_t to_pixel(double v) noexcept;
+
+/**
+ * The first monitor, in list order, that accepts (x, y) as the widget's
+ * top-left corner: up to 80 px left of and 24 px above the monitor, and at
+ * least 40 px inside its right edge and 24 px inside its bottom edge, so a
+ * part of the widget's header can always be grabbed. None when no monitor
+ * accepts it.
+ */
+std::optional<monitor> widget_monitor(const std::vector<monitor> &monitors, double x, double y);
+
+} // namespace korvan::shell

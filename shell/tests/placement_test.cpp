@@ -1,0 +1,80 @@
+#include "placement.hpp"
+
+#include <korvan/testing/fake_backend.hpp>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace korvan;
+using namespace korvan::shell;
+using korvan::testing::fake_monitor;
+
+namespace {
+const monitor full_hd = fake_monitor("a", {0, 0}, {1920, 1080});
+const physical_size panel{400, 640};
+} // namespace
+
+TEST(PanelPlacement, BesideTheTrayIcon) {
+  // Taskbar at the bottom: centred on the icon, clamped to the right margin, 8 px above.
+  EXPECT_EQ(place_panel(full_hd, panel, rect{1700, 1048, 24, 32}), (physical_position{1512, 400}));
+  // Taskbar at the top: 8 px below the icon.
+  EXPECT_EQ(place_panel(full_hd, panel, rect{1000, 0, 24, 32}), (physical_position{812, 40}));
+  // Left of the monitor: the left margin holds.
+  EXPECT_EQ(place_panel(full_hd, panel, rect{0, 1048, 24, 32}), (physical_position{8, 400}));
+}
+
+TEST(PanelPlacement, MenuFallbackNearTheBottomRightCorner) {
+  EXPECT_EQ(fallback_anchor(full_hd), (rect{1880, 1040, 32, 32}));
+  EXPECT_EQ(place_panel(full_hd, panel, std::nullopt), (physical_position{1512, 392}));
+}
+
+TEST(PanelPlacement, StaysOnThePanelsOwnMonitor) {
+  // The tray lies on the left monitor, the panel on the right one.
+  const monitor right = fake_monitor("b", {1920, 0}, {1280, 1024});
+  EXPECT_EQ(place_panel(right, panel, rect{1700, 1048, 24, 32}), (physical_position{1928, 376}));
+}
+
+TEST(PanelPlacement, AMonitorTooSmallKeepsTheTopLeftMarginsOnScreen) {
+  const monitor tiny = fake_monitor("t", {100, 50}, {410, 600});
+  EXPECT_EQ(place_panel(tiny, panel, rect{450, 620, 24, 32}), (physical_position{108, 58}));
+}
+
+TEST(PanelPlacement, RoundsHalvesAwayFromZeroWithinInt32) {
+  EXPECT_EQ(to_pixel(2.5), 3);
+  EXPECT_EQ(to_pixel(-2.5), -3);
+  EXPECT_EQ(to_pixel(2.49), 2);
+  EXPECT_EQ(to_pixel(1e12), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(to_pixel(-1e12), std::numeric_limits<std::int32_t>::min());
+  // An odd icon width puts the centre on a half pixel.
+  EXPECT_EQ(place_panel(full_hd, panel, rect{1000, 1048, 25, 32}).x, 813);
+}
+
+TEST(WidgetMonitor, MarginsAroundEachMonitor) {
+  const monitor m = fake_monitor("m", {1000, 200}, {800, 600});
+  struct row {
+    double x, y;
+    bool accepted;
+  };
+  const row rows[] = {
+      {1000 - 79, 200 - 23, true},   // up to 80 px left and 24 px above
+      {1000 - 80, 300, false},       //
+      {1200, 200 - 24, false},       //
+      {1000 + 800 - 41, 300, true},  // at least 40 px inside the right edge
+      {1000 + 800 - 40, 300, false}, //
+      {1200, 200 + 600 - 25, true},  // at least 24 px inside the bottom edge
+      {1200, 200 + 600 - 24, false}, //
+  };
+  for (const auto &r : rows) EXPECT_EQ(widget_monitor({m}, r.x, r.y).has_value(), r.accepted) << r.x << "," << r.y;
+}
+
+TEST(WidgetMonitor, TheFirstAcceptingMonitorInListOrder) {
+  const monitor left = fake_monitor("left", {0, 0}, {1920, 1080});
+  const monitor right = fake_monitor("right", {1920, 0}, {1920, 1080});
+  EXPECT_EQ(widget_monitor({left, right}, 2500, 10)->name, "right");
+  // (1870, 10) lies on both by the margins; the list order decides.
+  EXPECT_EQ(widget_monitor({right, left}, 1870, 10)->name, "right");
+  EXPECT_EQ(widget_monitor({left, right}, 1870, 10)->name, "left");
+  EXPECT_FALSE(widget_monitor({left, right}, 5000, 10));
+  EXPECT_FALSE(widget_monitor({}, 0, 0));
+}
