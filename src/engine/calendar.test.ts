@@ -80,7 +80,7 @@ describe('calendarMonth', () => {
   });
 
   it('gives a month starting on a Sunday 6 leading blanks', () => {
-    // 1 February 2026 is a Sunday; the polar place keeps it cheap (no sunrise searches to refine)
+    // 1 February 2026 is a Sunday
     const feb = calendarMonth(2026, 1, { lat: 80, lon: PLACE.lon });
     expect([feb.days.length, feb.leadingBlanks, feb.label]).toEqual([28, 6, 'February 2026']);
   });

@@ -159,6 +159,15 @@ describe('dayTimes at a real place', () => {
     expect(d.isDaytime).toBe(true);
   });
 
+  it('has nothing running when the Sun last rose long before and the day found begins later', () => {
+    // Tromsø on the morning the polar night ends: the first sunrise is hours after t
+    const t = new Date(Date.UTC(2026, 0, 15, 6));
+    const d = dayTimes(t, { lat: 69.65, lon: 18.96 });
+    expect(d.day.degenerate).toBe(false);
+    expect(d.day.sunrise.getTime()).toBeGreaterThan(t.getTime());
+    expect([d.hora, d.chogh, d.activeKaal, d.isDaytime]).toEqual([null, null, null, false]);
+  });
+
   it('leaves out a moonrise or moonset after the next sunrise', () => {
     let noRise = 0;
     let noSet = 0;

@@ -11,3 +11,8 @@ export * from './festivals';
 export * from './festivalRules';
 export * from './calendar';
 export * from './localDate';
+export * from './ingress';
+export * from './transit';
+export * from './birth';
+export * from './natal';
+export * from './dasha';

@@ -34,16 +34,18 @@ export function isoDate(t: Date): string {
  * Reads "Y-M-D" as that day at 12:00:00.000 in the computer's zone.
  * Out-of-range months and days roll over (2024-02-30 is 1 March 2024).
  * @param text three hyphen-separated numbers
- * @returns the local noon, or null when a part is missing, zero or not a number
+ * @returns the local noon, or null when a part is missing, zero or not a finite number,
+ *   or the day lies outside the range of dates
  */
 export function parseIsoDate(text: string): Date | null {
   const parts = text.split('-');
   if (parts.length < 3) return null;
   const [y, m, d] = parts.slice(0, 3).map((p) => (p.trim() === '' ? NaN : Number(p)));
-  if (!y || !m || !d) return null;
+  if (!y || !m || !d || ![y, m, d].every(Number.isFinite)) return null;
   const t = new Date(2000, 0, 1, 12, 0, 0, 0);
   t.setFullYear(y, m - 1, d);
-  return t;
+  // A year beyond the date range gives no day at all rather than an invalid date.
+  return Number.isNaN(t.getTime()) ? null : t;
 }
 
 /**
