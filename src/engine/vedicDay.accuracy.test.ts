@@ -36,7 +36,10 @@ const PLACES: Record<string, GeoPoint> = {
 
 /** The reference's next rise (+1) or set (−1) of the Sun after t. */
 function swissEvent(p: GeoPoint, direction: 1 | -1, t: Date): number {
-  const tret = swe.rise_trans(julianDay(t), swe.SE_SUN, '', swe.SEFLG_SWIEPH, direction === 1 ? swe.SE_CALC_RISE : swe.SE_CALC_SET, [p.lon, p.lat, 0], 1013.25, 10);
+  // The event constants exist on the instance but not in the package's type file.
+  const calc = swe as unknown as { SE_CALC_RISE: number; SE_CALC_SET: number };
+  const event = direction === 1 ? calc.SE_CALC_RISE : calc.SE_CALC_SET;
+  const tret = swe.rise_trans(julianDay(t), swe.SE_SUN, '', swe.SEFLG_SWIEPH, event, [p.lon, p.lat, 0], 1013.25, 10);
   if (!tret) throw new Error('reference found no event');
   return (tret[0] - 2440587.5) * MS_PER_DAY;
 }
