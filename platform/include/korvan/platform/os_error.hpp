@@ -21,7 +21,6 @@ inline constexpr std::uint32_t bad_netpath = 53;
 inline constexpr std::uint32_t bad_net_name = 67;
 inline constexpr std::uint32_t invalid_parameter = 87;
 inline constexpr std::uint32_t bad_pathname = 161;
-inline constexpr std::uint32_t registry_corrupt = 1015;
 inline constexpr std::uint32_t registry_io_failed = 1016;
 inline constexpr std::uint32_t key_deleted = 1018;
 inline constexpr std::uint32_t no_unicode_translation = 1113;
