@@ -168,6 +168,11 @@ describe('dayTimes at a real place', () => {
     expect([d.hora, d.chogh, d.activeKaal, d.isDaytime]).toEqual([null, null, null, false]);
   });
 
+  it('passes the library’s errors for an invalid instant or latitude out', () => {
+    expect(() => dayTimes(new Date(NaN), place)).toThrow(/Date object/);
+    expect(() => dayTimes(new Date(), { lat: 95, lon: 0 })).toThrow(/Latitude 95/);
+  });
+
   it('leaves out a moonrise or moonset after the next sunrise', () => {
     let noRise = 0;
     let noSet = 0;

@@ -146,3 +146,10 @@ describe('skySnapshot', () => {
     expect(snap.grahas.moon.speed).toBeLessThan(16);
   });
 });
+
+describe('errors', () => {
+  it('passes the library’s error for an invalid instant out unchanged', () => {
+    expect(() => skySnapshot(new Date(NaN))).toThrow(/Date object/);
+    expect(() => siderealLongitude('moon', new Date(NaN))).toThrow(/Date object/);
+  });
+});
