@@ -138,7 +138,7 @@ describe('skySnapshot', () => {
   });
 
   it('marks a planet retrograde when its speed is below 0', () => {
-    // Mercury stations retrograde in mid-March 2026 and is retrograde on the 20th
+    // Mercury is retrograde from late February to 20 March 2026
     const retro = skySnapshot(new Date(Date.UTC(2026, 2, 5, 0))).grahas.mercury;
     expect(retro.speed).toBeLessThan(0);
     expect(retro.retrograde).toBe(true);
