@@ -1,0 +1,27 @@
+/**
+ * What one render of the main application reads. Built anew for every render;
+ * the first five fields exist on every tab, the others only on the tabs that
+ * show them.
+ */
+import type { CalendarMonth, DayTimes, NextChange, PanchangLimbs, SkySnapshot, TransitClockRow } from '../engine';
+
+export interface RenderContext {
+  /** The reading instant: now while live, else the selected day at 12:00 local. */
+  now: Date;
+  /** The place's IANA zone, in which every time is shown. */
+  tz: string;
+  /** The selected date falls on today (computer's zone). */
+  live: boolean;
+  /** The sky at `now`. */
+  snap: SkySnapshot;
+  /** The Vedic day's divisions at `now` at the place, in the stored hora mode. */
+  d: DayTimes;
+  /** Personal and Snapshot tabs: the transit clock at `now`. */
+  clock?: TransitClockRow[];
+  /** Personal and Snapshot tabs: the coming sign changes and stations (cached). */
+  changes?: NextChange[];
+  /** Kaala tab: the panchang at `now`, its vara taken at the day's sunrise. */
+  panchang?: PanchangLimbs;
+  /** Kaala tab: the month of the selected date at the place (cached). */
+  month?: CalendarMonth;
+}
