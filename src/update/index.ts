@@ -1,0 +1,2 @@
+/** The version check's public surface. */
+export * from './update';
