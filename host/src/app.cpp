@@ -305,8 +305,6 @@ builder &builder::on_window_event(window_event_handler handler) {
   return *this;
 }
 
-result<std::unique_ptr<app>> builder::build(context ctx) { return build(std::move(ctx), detail::make_platform_backend()); }
-
 result<std::unique_ptr<app>> builder::build(context ctx, std::unique_ptr<detail::backend> backend) {
   if (!backend) {
     return fail("no window backend for this platform");

@@ -1,5 +1,7 @@
 // The bridge object injected at document start into every page of our origin.
-// Pages reach it as window.__KORVAN__; src/bridge/*.ts wrap it.
+// Pages reach it as window.__KORVAN__; src/bridge/*.ts wrap it. The backend
+// places these statements in a function scope that defines `send(text)`, its
+// way of posting a message and getting a promise of the reply.
 #include <korvan/app.hpp>
 
 #include <nlohmann/json.hpp>
@@ -9,11 +11,9 @@ namespace {
 
 constexpr std::string_view script_body = R"JS(
   if (window.__KORVAN__) return;
-  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.korvan;
-  if (!handler) return;
   const asError = (e) => (typeof e === 'string' ? e : e && e.message ? String(e.message) : String(e));
   const post = (msg) =>
-    handler.postMessage(JSON.stringify(msg)).then(
+    send(JSON.stringify(msg)).then(
       (v) => (v === undefined ? null : v),
       (e) => Promise.reject(asError(e)),
     );
@@ -73,7 +73,7 @@ std::string app::bridge_script(const window &w) const {
   const std::string label = nlohmann::json(w.label()).dump();
   const auto at = body.find("LABEL");
   body.replace(at, 5, label);
-  return "(() => {" + body + "})();";
+  return body;
 }
 
 } // namespace korvan

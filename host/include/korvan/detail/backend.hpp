@@ -29,13 +29,21 @@ public:
   host_core &operator=(host_core &&) = delete;
   virtual ~host_core() = default;
 
-  /** A page of `from`, whose document is at `document_uri`, sent a bridge message (JSON text). */
+  /**
+   * A page of `from` sent a bridge message (JSON text). `document_uri` is the
+   * address of the sending document, or empty when the backend cannot tell
+   * that the sender is the window's own top document.
+   */
   virtual command_result on_page_message(window &from, std::string_view document_uri, std::string_view message) = 0;
   virtual void on_window_event(window &from, window_event &event) = 0;
   virtual result<served_asset> on_asset_request(std::string_view path) = 0;
   /** Whether a window may navigate to `uri` (the top document or a frame). */
   [[nodiscard]] virtual bool allows_navigation(std::string_view uri) const = 0;
-  /** The script the backend injects at document start into pages of our origin. */
+  /**
+   * Statements the backend injects at document start into pages of our origin,
+   * inside a function scope where `send(text)` posts a message and answers a
+   * promise of the reply.
+   */
   [[nodiscard]] virtual std::string bridge_script(const window &w) const = 0;
 };
 

@@ -1,0 +1,56 @@
+// The end-to-end driver: the desktop program's own start-up and configuration,
+// plus a control channel on stdin/stdout (korvan::testing::serve_stdio) through
+// which tests run script in a window. Two test-only differences: a probe page
+// without a page policy of its own is served next to the product's files, and
+// documents may frame http://127.0.0.1 so tests can put a foreign page in one.
+#include "startup.hpp"
+#include "tray.hpp"
+
+#include <korvan/testing/script.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace korvan::e2e {
+const korvan::asset_table &pages();
+}
+
+namespace {
+
+const korvan::asset_table *product = nullptr;
+
+const korvan::embedded_asset *find_either(std::string_view path) noexcept {
+  if (const auto *hit = korvan::e2e::pages().find(path)) {
+    return hit;
+  }
+  return product->find(path);
+}
+
+} // namespace
+
+int main() {
+  using namespace korvan;
+  builder b;
+  shell::configure(b);
+  b.setup([](app &a) {
+    auto s = shell::build_tray(a);
+    testing::serve_stdio(a);
+    std::printf("{\"ready\":true}\n");
+    std::fflush(stdout);
+    return s;
+  });
+  context ctx = shell::build_context_on_worker();
+  product = ctx.assets;
+  static const asset_table either{&find_either, product->entries, product->count};
+  ctx.assets = &either;
+  ctx.security_policy += "; frame-src 'self' http://127.0.0.1:*";
+  auto application = b.build(std::move(ctx));
+  if (!application) {
+    shell::stop("error while building KORVAN: " + application.message(), shell::exit_build_failed);
+  }
+  const auto code = application.value()->run();
+  if (!code) {
+    shell::stop("Failed to setup app: " + code.message(), shell::exit_setup_failed);
+  }
+  return code.value();
+}

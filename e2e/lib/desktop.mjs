@@ -1,0 +1,237 @@
+// Shared harness for the desktop end-to-end tests: a private X display
+// (Xvfb + openbox, optionally trayer as the notification area), the program
+// started with a temporary HOME, the test driver's control channel,
+// screenshots, X window queries, and clean-up of everything started here.
+import { spawn, execFile } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { mkdtemp, mkdir, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { createInterface } from 'node:readline';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const build = process.env.BUILD ? resolve(root, process.env.BUILD) : join(root, 'build');
+export const outDir = join(root, 'e2e', 'out');
+export const programPath = join(build, 'shell', 'korvan');
+export const driverPath = join(build, 'shell', 'korvan_test_driver');
+
+export const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+/** Polls `check` (sync or async) until it answers truthy; throws after `timeoutMs`. */
+export async function waitFor(check, { timeoutMs = 15000, stepMs = 100, what = 'condition' } = {}) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  for (;;) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (e) {
+      last = e;
+    }
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}${last instanceof Error ? `: ${last.message}` : ''}`);
+    await sleep(stepMs);
+  }
+}
+
+function alive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** Ends a process started here (and its group, when it leads one). */
+async function stopProcess(child, { group = false } = {}) {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return;
+  const target = group ? -child.pid : child.pid;
+  try {
+    process.kill(target, 'SIGTERM');
+  } catch {
+    return;
+  }
+  const gone = await Promise.race([new Promise((ok) => child.once('exit', () => ok(true))), sleep(3000).then(() => false)]);
+  if (!gone) {
+    try {
+      process.kill(target, 'SIGKILL');
+    } catch {
+      /* already gone */
+    }
+  }
+}
+
+function freeDisplayNumber() {
+  for (let tries = 0; tries < 200; tries++) {
+    const n = 100 + Math.floor(Math.random() * 800);
+    if (!existsSync(`/tmp/.X${n}-lock`) && !existsSync(`/tmp/.X11-unix/X${n}`)) return n;
+  }
+  throw new Error('no free X display number');
+}
+
+/**
+ * Starts Xvfb on a free display number with openbox, and trayer when `tray`.
+ * Resolves to {display, env, close()}; `env` carries DISPLAY for children.
+ */
+export async function startDisplay({ tray = false, width = 1920, height = 1080 } = {}) {
+  let lastError;
+  for (let attempt = 0; attempt < 5; attempt++) {
+    const n = freeDisplayNumber();
+    const display = `:${n}`;
+    const xvfb = spawn('Xvfb', [display, '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp', '-noreset'], {
+      stdio: 'ignore',
+    });
+    try {
+      await waitFor(() => existsSync(`/tmp/.X11-unix/X${n}`) && xvfb.exitCode === null, { timeoutMs: 5000, what: 'Xvfb' });
+    } catch (e) {
+      lastError = e;
+      await stopProcess(xvfb);
+      continue;
+    }
+    const env = { ...process.env, DISPLAY: display };
+    const helpers = [];
+    const wm = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
+    helpers.push(wm);
+    await waitFor(async () => (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env })).stdout.includes('window id'), {
+      timeoutMs: 5000,
+      what: 'openbox',
+    });
+    if (tray) {
+      const t = spawn(
+        'trayer',
+        ['--edge', 'bottom', '--align', 'right', '--widthtype', 'request', '--height', '32', '--SetDockType', 'true', '--expand', 'true'],
+        { env, stdio: 'ignore' },
+      );
+      helpers.push(t);
+      await waitFor(async () => {
+        const { stdout } = await run('xdotool', ['search', '--class', 'trayer'], { env }).catch(() => ({ stdout: '' }));
+        return stdout.trim().length > 0;
+      }, { timeoutMs: 5000, what: 'trayer' });
+    }
+    return {
+      display,
+      env,
+      async close() {
+        for (const h of helpers.reverse()) await stopProcess(h);
+        await stopProcess(xvfb);
+      },
+    };
+  }
+  throw lastError ?? new Error('Xvfb did not start');
+}
+
+/** A fresh home folder under the temporary folder; resolves to {path, remove()}. */
+export async function tempHome() {
+  const path = await mkdtemp(join(tmpdir(), 'korvan-home-'));
+  return { path, remove: () => rm(path, { recursive: true, force: true }) };
+}
+
+/** The environment the program runs with on `display` with `home`. */
+export function programEnv(display, home, extra = {}) {
+  const env = { ...display.env, HOME: home, GDK_BACKEND: 'x11', NO_AT_BRIDGE: '1', LIBGL_ALWAYS_SOFTWARE: '1', ...extra };
+  for (const key of ['XDG_DATA_HOME', 'XDG_CACHE_HOME', 'XDG_CONFIG_HOME', 'XDG_RUNTIME_DIR', 'WAYLAND_DISPLAY']) delete env[key];
+  // WebKit refuses to sandbox its web processes as root; only tests run it so.
+  if (process.getuid?.() === 0) env.WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS = '1';
+  return env;
+}
+
+/**
+ * Starts `bin` (the program by default) on `display` with `home`. Resolves to
+ * {child, pid, stderr(), exited, stop()}; `exited` resolves to {code, signal}.
+ */
+export function startProgram(display, home, { bin = programPath, env = {}, stdin = 'ignore' } = {}) {
+  if (!existsSync(bin)) throw new Error(`e2e: ${bin} is missing; build it first (make native)`);
+  const child = spawn(bin, [], { env: programEnv(display, home, env), stdio: [stdin, 'pipe', 'pipe'], detached: true });
+  let err = '';
+  child.stderr.on('data', (d) => (err += d));
+  const exited = new Promise((ok) => child.once('exit', (code, signal) => ok({ code, signal })));
+  return { child, pid: child.pid, stderr: () => err, exited, stop: () => stopProcess(child, { group: true }) };
+}
+
+/**
+ * Starts the test driver: the program's own start-up with a control channel.
+ * Resolves once its windows exist to {request(op, fields), eval(label, body),
+ * windows(), waitLoaded(label), quit(), ...startProgram's fields}.
+ */
+export async function startDriver(display, home, options = {}) {
+  const proc = startProgram(display, home, { ...options, bin: driverPath, stdin: 'pipe' });
+  const pending = new Map();
+  let nextId = 1;
+  let readyResolve;
+  const ready = new Promise((ok) => (readyResolve = ok));
+  createInterface({ input: proc.child.stdout }).on('line', (line) => {
+    let msg;
+    try {
+      msg = JSON.parse(line);
+    } catch {
+      return;
+    }
+    if (msg.ready) readyResolve();
+    else if (pending.has(msg.id)) {
+      pending.get(msg.id)(msg);
+      pending.delete(msg.id);
+    }
+  });
+  proc.exited.then(() => {
+    for (const done of pending.values()) done({ ok: false, error: 'the driver ended' });
+    pending.clear();
+  });
+  await Promise.race([
+    ready,
+    proc.exited.then(({ code }) => {
+      throw new Error(`the driver ended (${code}) before it was ready: ${proc.stderr()}`);
+    }),
+    sleep(20000).then(() => {
+      throw new Error('the driver did not get ready');
+    }),
+  ]);
+  const request = (op, fields = {}) =>
+    new Promise((ok, fail) => {
+      const id = nextId++;
+      pending.set(id, (msg) => (msg.ok ? ok(msg.value) : fail(new Error(msg.error))));
+      proc.child.stdin.write(JSON.stringify({ id, op, ...fields }) + '\n');
+    });
+  const evalIn = (label, body) => request('eval', { label, body });
+  return {
+    ...proc,
+    request,
+    eval: evalIn,
+    windows: () => request('windows'),
+    /** Waits until the window's document has loaded (and its bridge, when it is ours). */
+    waitLoaded: (label, { bridge = true } = {}) =>
+      waitFor(() => evalIn(label, `return document.readyState === 'complete' && (${!bridge} || !!window.__KORVAN__)`), {
+        what: `the page of ${label}`,
+      }),
+    async quit() {
+      await request('quit', { code: 0 }).catch(() => {});
+      await Promise.race([proc.exited, sleep(5000)]);
+      await proc.stop();
+    },
+  };
+}
+
+/** X windows of process `pid` whose title starts with KORVAN: [{id, name, mapped}]. */
+export async function programWindows(display, pid) {
+  const { stdout } = await run('xdotool', ['search', '--all', '--pid', String(pid), '--name', '^KORVAN'], { env: display.env }).catch(
+    (e) => ({ stdout: e.stdout ?? '' }),
+  );
+  const ids = stdout.split('\n').map((s) => s.trim()).filter(Boolean);
+  const out = [];
+  for (const id of ids) {
+    const info = (await run('xwininfo', ['-id', id], { env: display.env })).stdout;
+    const name = (info.match(/xwininfo: Window id: \S+ "(.*)"/) ?? [])[1] ?? '';
+    out.push({ id, name, mapped: /Map State: IsViewable/.test(info) });
+  }
+  return out;
+}
+
+/** Saves a PNG of the whole screen under e2e/out/; resolves to its path. */
+export async function screenshot(display, name) {
+  await mkdir(outDir, { recursive: true });
+  const file = join(outDir, `${name}.png`);
+  await run('import', ['-window', 'root', file], { env: display.env });
+  return file;
+}

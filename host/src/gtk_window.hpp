@@ -1,0 +1,133 @@
+#pragma once
+// Internal to the GTK backend: the window type, shared with the test-only hooks.
+#include <korvan/detail/backend.hpp>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korvan::detail::gtk {
+
+/** An owned GObject reference. */
+template <typename T> class gobject_ptr {
+public:
+  gobject_ptr() noexcept = default;
+  /** Takes ownership of `p` (a full reference, or a floating one it sinks). */
+  explicit gobject_ptr(T *p) noexcept : m_p(p) {
+    if (m_p != nullptr && g_object_is_floating(m_p)) {
+      g_object_ref_sink(m_p);
+    }
+  }
+  gobject_ptr(const gobject_ptr &) = delete;
+  gobject_ptr &operator=(const gobject_ptr &) = delete;
+  gobject_ptr(gobject_ptr &&o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
+  gobject_ptr &operator=(gobject_ptr &&o) noexcept {
+    if (this != &o) {
+      reset();
+      m_p = std::exchange(o.m_p, nullptr);
+    }
+    return *this;
+  }
+  ~gobject_ptr() { reset(); }
+  void reset() noexcept {
+    if (m_p != nullptr) {
+      g_object_unref(std::exchange(m_p, nullptr));
+    }
+  }
+  [[nodiscard]] T *get() const noexcept { return m_p; }
+  explicit operator bool() const noexcept { return m_p != nullptr; }
+
+private:
+  T *m_p = nullptr;
+};
+
+/** A signal handler, disconnected when this goes. */
+class signal_connection {
+public:
+  signal_connection(gpointer instance, const char *signal, GCallback cb, gpointer data) noexcept
+      : m_instance(G_OBJECT(instance)), m_id(g_signal_connect(instance, signal, cb, data)) {
+    g_object_add_weak_pointer(m_instance, reinterpret_cast<gpointer *>(&m_instance));
+  }
+  signal_connection(const signal_connection &) = delete;
+  signal_connection &operator=(const signal_connection &) = delete;
+  signal_connection(signal_connection &&) = delete;
+  signal_connection &operator=(signal_connection &&) = delete;
+  ~signal_connection() {
+    if (m_instance != nullptr) {
+      g_signal_handler_disconnect(m_instance, m_id);
+      g_object_remove_weak_pointer(m_instance, reinterpret_cast<gpointer *>(&m_instance));
+    }
+  }
+
+private:
+  GObject *m_instance;
+  gulong m_id;
+};
+
+class gtk_backend;
+
+class gtk_window final : public window {
+public:
+  gtk_window(gtk_backend &owner, const WindowDef &def);
+  ~gtk_window() override;
+
+  [[nodiscard]] const std::string &label() const noexcept override { return m_label; }
+  status show() override;
+  status show_without_focus() override;
+  status hide() override;
+  status unminimize() override;
+  status set_focus() override;
+  [[nodiscard]] result<bool> is_visible() const override;
+  [[nodiscard]] result<physical_position> outer_position() const override;
+  [[nodiscard]] result<physical_size> outer_size() const override;
+  [[nodiscard]] result<physical_size> inner_size() const override;
+  status set_position(physical_position pos) override;
+  status set_size(physical_size size) override;
+  status set_always_on_top(bool on) override;
+  status set_always_on_bottom(bool on) override;
+  status set_skip_taskbar(bool skip) override;
+  [[nodiscard]] result<std::optional<monitor>> current_monitor() const override;
+  [[nodiscard]] result<std::vector<monitor>> available_monitors() const override;
+  status start_dragging() override;
+
+  [[nodiscard]] WebKitWebView *view() const noexcept { return m_view; }
+  [[nodiscard]] GtkWindow *native() const noexcept { return GTK_WINDOW(m_window.get()); }
+  void destroy() noexcept;
+
+  // Signal trampolines, bound with this window as their data.
+  static gboolean on_delete(GtkWidget *, GdkEvent *, gpointer self) noexcept;
+  static gboolean on_focus_in(GtkWidget *, GdkEventFocus *, gpointer self) noexcept;
+  static gboolean on_focus_out(GtkWidget *, GdkEventFocus *, gpointer self) noexcept;
+  static gboolean on_configure(GtkWidget *, GdkEventConfigure *, gpointer self) noexcept;
+  static gboolean on_button_press(GtkWidget *, GdkEventButton *, gpointer self) noexcept;
+  static gboolean on_decide_policy(WebKitWebView *, WebKitPolicyDecision *, WebKitPolicyDecisionType,
+                                   gpointer self) noexcept;
+  static GtkWidget *on_create(WebKitWebView *, WebKitNavigationAction *, gpointer self) noexcept;
+  static gboolean on_script_message(WebKitUserContentManager *, JSCValue *, WebKitScriptMessageReply *,
+                                    gpointer self) noexcept;
+
+private:
+  [[nodiscard]] double scale() const noexcept;
+  void raise_event(window_event event) noexcept;
+
+  gtk_backend &m_owner;
+  std::string m_label;
+  std::string m_token; // proves a message came from the bridge script of the top document
+  gobject_ptr<GtkWidget> m_window;
+  WebKitWebView *m_view = nullptr; // owned by m_window
+  gobject_ptr<WebKitUserContentManager> m_content;
+  std::vector<std::unique_ptr<signal_connection>> m_signals;
+  physical_position m_last_position{INT32_MIN, INT32_MIN};
+  physical_size m_last_size;
+  // The last button press inside the page: a drag starts from it.
+  guint m_press_button = 0;
+  gdouble m_press_x = 0;
+  gdouble m_press_y = 0;
+  guint32 m_press_time = 0;
+  bool m_destroyed = false;
+};
+
+} // namespace korvan::detail::gtk
