@@ -13,8 +13,8 @@ struct WindowDef {
   std::string title;
   double width = 800;
   double height = 600;
-  std::optional<double> min_width;
-  std::optional<double> min_height;
+  std::optional<double> min_width{};
+  std::optional<double> min_height{};
   bool center = false;
   bool resizable = true;
   bool decorations = true;

@@ -1,0 +1,75 @@
+#include <korvan/builder.hpp>
+#include <korvan/testing/fake_backend.hpp>
+#include <korvan/thread.hpp>
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+namespace {
+
+const korvan::embedded_asset *no_asset(std::string_view) noexcept { return nullptr; }
+const korvan::asset_table empty_table{&no_asset, nullptr, 0};
+
+korvan::context windows(std::initializer_list<const char *> labels) {
+  korvan::context ctx;
+  for (const char *l : labels) {
+    korvan::WindowDef def;
+    def.label = l;
+    def.visible = false;
+    ctx.windows.push_back(def);
+  }
+  ctx.assets = &empty_table;
+  return ctx;
+}
+
+struct counter {
+  int value = 0;
+};
+
+TEST(Startup, CreatesWindowsInOrderThenRunsTheSetupHook) {
+  korvan::builder b;
+  EXPECT_TRUE(b.manage<counter>());
+  EXPECT_FALSE(b.manage<counter>()); // one value per type
+  std::vector<std::string> seen;
+  b.setup([&](korvan::app &a) {
+    for (auto *w : a.windows()) {
+      seen.push_back(w->label());
+    }
+    a.state<counter>()->value = 5;
+    return korvan::ok_status();
+  });
+  auto fake = korvan::testing::start_fake(b, windows({"panel", "main", "learn", "profiles"}));
+  ASSERT_TRUE(fake.ok()) << fake.message();
+  EXPECT_EQ(seen, (std::vector<std::string>{"panel", "main", "learn", "profiles"}));
+  for (auto *w : fake.value().backend->windows) {
+    EXPECT_FALSE(w->state.visible) << w->label();
+  }
+  EXPECT_EQ(fake.value().application->state<counter>()->value, 5);
+  EXPECT_EQ(fake.value().application->state<std::string>(), nullptr);
+}
+
+TEST(Startup, AFailingHookOrWindowStopsStartUp) {
+  korvan::builder hook;
+  hook.setup([](korvan::app &) -> korvan::status { return korvan::fail("cannot make the tray icon"); });
+  auto failed = korvan::testing::start_fake(hook, windows({"main"}));
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.message(), "cannot make the tray icon");
+
+  korvan::builder dup;
+  EXPECT_FALSE(korvan::testing::start_fake(dup, windows({"main", "main"})).ok());
+}
+
+TEST(Startup, RunsWorkOnAThreadWithTheRequestedStack) {
+  std::size_t stack = 0;
+  const auto s = korvan::run_on_thread(8u * 1024u * 1024u, [&] {
+    pthread_attr_t attr;
+    pthread_getattr_np(pthread_self(), &attr);
+    pthread_attr_getstacksize(&attr, &stack);
+    pthread_attr_destroy(&attr);
+  });
+  ASSERT_TRUE(s.ok()) << s.message();
+  EXPECT_GE(stack, 8u * 1024u * 1024u);
+}
+
+} // namespace
