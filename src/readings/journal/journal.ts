@@ -1,0 +1,246 @@
+/**
+ * The Journal tab view: writes the hora rows into the host and wires note
+ * filing (Enter, blur, dictation), deletion and topics through listeners
+ * bound once per host. A note being typed, its caret and the scroll position
+ * are carried across each redraw in DOM-side state keyed by the host; the
+ * notes themselves live only in the frame's store.
+ */
+import { isoDate } from '../../engine';
+import { journalMarkup, type JournalOptions } from './journalMarkup';
+
+/** The part of the platform's speech recogniser that dictation uses. */
+interface Recogniser {
+  lang: string;
+  interimResults: boolean;
+  continuous: boolean;
+  onresult: ((e: { results: ArrayLike<ArrayLike<{ transcript: string }>> }) => void) | null;
+  onerror: ((e: unknown) => void) | null;
+  onend: ((e: unknown) => void) | null;
+  start(): void;
+  stop(): void;
+}
+type RecogniserClass = new () => Recogniser;
+
+interface Dictation {
+  readonly rec: Recogniser;
+  readonly slot: string;
+  readonly prefix: string;
+}
+
+interface HostState {
+  opts: JournalOptions;
+  /** True while the host's content is being replaced: boxes losing focus to it file nothing. */
+  replacing: boolean;
+  dictation: Dictation | null;
+  /** The day and current row of the last draw; a change scrolls the current row into view. */
+  viewKey: string | null;
+}
+
+const hosts = new WeakMap<HTMLElement, HostState>();
+
+const MAX_BOX_PX = 180;
+
+function recogniserClass(): RecogniserClass | null {
+  if (typeof window === 'undefined') return null;
+  const w = window as unknown as { SpeechRecognition?: RecogniserClass; webkitSpeechRecognition?: RecogniserClass };
+  return w.SpeechRecognition ?? w.webkitSpeechRecognition ?? null;
+}
+
+/** Whether the page offers speech recognition (standard or prefixed). */
+export function canDictate(): boolean {
+  return recogniserClass() !== null;
+}
+
+function grow(box: HTMLTextAreaElement): void {
+  box.style.height = 'auto';
+  box.style.height = `${Math.min(box.scrollHeight, MAX_BOX_PX)}px`;
+}
+
+function boxOf(host: HTMLElement, slot: string): HTMLTextAreaElement | null {
+  return host.querySelector<HTMLTextAreaElement>(`textarea[data-write="${CSS.escape(slot)}"]`);
+}
+
+function micOf(host: HTMLElement, slot: string): HTMLElement | null {
+  return host.querySelector<HTMLElement>(`[data-mic="${CSS.escape(slot)}"]`);
+}
+
+/** Empties the box and hands its trimmed text to onAdd, unless it is blank. */
+function takeText(box: HTMLTextAreaElement): { slot: number; text: string } | null {
+  const text = box.value.trim();
+  box.value = '';
+  box.style.height = '';
+  if (!text) return null;
+  return { slot: Number(box.dataset.write), text };
+}
+
+function file(st: HostState, box: HTMLTextAreaElement): void {
+  const note = takeText(box);
+  if (note) st.opts.onAdd?.(note);
+}
+
+function startDictation(host: HTMLElement, st: HostState, slot: string, btn: HTMLElement): void {
+  const Rec = recogniserClass();
+  const box = boxOf(host, slot);
+  if (!Rec || !box) return;
+  const rec = new Rec();
+  rec.lang = document.documentElement.lang || 'en-IN';
+  rec.interimResults = true;
+  rec.continuous = true;
+  const dictation: Dictation = { rec, slot, prefix: box.value };
+  const mine = () => st.dictation === dictation;
+  const forget = () => {
+    st.dictation = null;
+    micOf(host, slot)?.classList.remove('is-live');
+  };
+  rec.onresult = (e) => {
+    if (!mine()) return;
+    const heard = Array.from(e.results, (r) => r[0]?.transcript ?? '').join('');
+    const target = boxOf(host, slot);
+    if (!target) return;
+    target.value = dictation.prefix ? `${dictation.prefix} ${heard}` : heard;
+    grow(target);
+  };
+  rec.onerror = () => {
+    if (mine()) forget();
+  };
+  rec.onend = () => {
+    if (!mine()) return;
+    forget();
+    const target = boxOf(host, slot);
+    if (target) file(st, target);
+  };
+  st.dictation = dictation;
+  btn.classList.add('is-live');
+  try {
+    rec.start();
+  } catch {
+    forget();
+  }
+}
+
+function bind(host: HTMLElement, st: HostState): void {
+  host.addEventListener('keydown', (e) => {
+    const box = e.target;
+    if (!(box instanceof HTMLTextAreaElement) || !box.matches('.jr-input')) return;
+    if (e.key !== 'Enter' || e.shiftKey || e.isComposing) return;
+    e.preventDefault();
+    file(st, box);
+  });
+  host.addEventListener('input', (e) => {
+    const box = e.target;
+    if (box instanceof HTMLTextAreaElement && box.matches('.jr-input')) grow(box);
+  });
+  host.addEventListener('focusout', (e) => {
+    const box = e.target;
+    if (st.replacing || !(box instanceof HTMLTextAreaElement) || !box.matches('.jr-input')) return;
+    const note = takeText(box);
+    // Filed after the focus has moved on, so the redraw it causes keeps the box
+    // the user went to.
+    if (note) setTimeout(() => st.opts.onAdd?.(note), 0);
+  });
+  host.addEventListener('click', (e) => {
+    const target = e.target instanceof Element ? e.target : null;
+    if (!target) return;
+    const del = target.closest<HTMLElement>('[data-del]');
+    if (del && host.contains(del)) {
+      st.opts.onDelete?.(del.dataset.del ?? '');
+      return;
+    }
+    const mic = target.closest<HTMLElement>('[data-mic]');
+    if (mic && host.contains(mic)) {
+      if (st.dictation) {
+        st.dictation.rec.stop();
+        mic.classList.remove('is-live');
+      } else {
+        startDictation(host, st, mic.dataset.mic ?? '', mic);
+      }
+      return;
+    }
+    const topic = target.closest<HTMLElement>('[data-learn]');
+    if (topic && host.contains(topic)) {
+      const key = topic.dataset.learn ?? '';
+      const at = key.indexOf(':');
+      st.opts.onLearn?.(at < 0 ? key : key.slice(0, at), at < 0 ? '' : key.slice(at + 1));
+    }
+  });
+}
+
+interface Drafts {
+  texts: Map<string, string>;
+  focus: { slot: string; start: number; end: number; dir: 'forward' | 'backward' | 'none' } | null;
+  scrollTop: number;
+}
+
+function captureDrafts(host: HTMLElement): Drafts {
+  const texts = new Map<string, string>();
+  let focus: Drafts['focus'] = null;
+  for (const box of host.querySelectorAll<HTMLTextAreaElement>('textarea.jr-input')) {
+    const slot = box.dataset.write ?? '';
+    if (box.value) texts.set(slot, box.value);
+    if (box === document.activeElement) {
+      focus = { slot, start: box.selectionStart, end: box.selectionEnd, dir: box.selectionDirection ?? 'none' };
+    }
+  }
+  return { texts, focus, scrollTop: host.scrollTop };
+}
+
+function restoreDrafts(host: HTMLElement, drafts: Drafts): void {
+  for (const [slot, text] of drafts.texts) {
+    const box = boxOf(host, slot);
+    if (!box) continue;
+    box.value = text;
+    grow(box);
+  }
+  const f = drafts.focus;
+  const box = f ? boxOf(host, f.slot) : null;
+  if (f && box) {
+    box.focus({ preventScroll: true });
+    box.setSelectionRange(f.start, f.end, f.dir);
+  }
+}
+
+/**
+ * The host's scroll offset that puts row in the middle of its view. Computed
+ * rather than scrollIntoView, which would also scroll the clipped frame around
+ * the pane.
+ */
+function centredScrollTop(host: HTMLElement, row: HTMLElement): number {
+  const h = host.getBoundingClientRect();
+  const r = row.getBoundingClientRect();
+  return Math.max(0, host.scrollTop + (r.top - h.top) - (host.clientHeight - r.height) / 2);
+}
+
+/**
+ * Draws the Journal tab into host (the frame's `#pane-journal`), replacing its
+ * content, and wires it to the callbacks of the options. Drafts, the focused
+ * box with its selection and the scroll position survive the redraw; the
+ * current hora is scrolled to the middle when the day or the current hora
+ * changes.
+ */
+export function renderJournal(host: HTMLElement, opts: JournalOptions): void {
+  let st = hosts.get(host);
+  if (!st) {
+    st = { opts, replacing: false, dictation: null, viewKey: null };
+    hosts.set(host, st);
+    bind(host, st);
+  }
+  st.opts = opts;
+  const drafts = captureDrafts(host);
+  st.replacing = true;
+  try {
+    host.innerHTML = journalMarkup(opts, canDictate());
+  } finally {
+    st.replacing = false;
+  }
+  restoreDrafts(host, drafts);
+  if (st.dictation) micOf(host, st.dictation.slot)?.classList.add('is-live');
+
+  const current = host.querySelector<HTMLElement>('.jr.is-now');
+  const key = `${isoDate(opts.date)}|${current?.dataset.slot ?? ''}`;
+  if (key !== st.viewKey) {
+    st.viewKey = key;
+    host.scrollTop = current ? centredScrollTop(host, current) : 0;
+  } else {
+    host.scrollTop = drafts.scrollTop;
+  }
+}

@@ -1,0 +1,170 @@
+/**
+ * The Journal tab's markup as text: the head card with the day's count, and
+ * one row per hora with its lord, the choghadiyas and kaal windows that
+ * overlap it, its notes and a box for a new one. Pure: journal.ts writes and
+ * wires it.
+ */
+import type { ChoghadiyaSlot, DayTimes, Hora, KaalWindow } from '../../engine';
+import { GRAHA_BY_KEY } from '../../engine';
+import { time, weekdayDate } from '../../format/format';
+import { html, raw, type SafeHtml } from '../../format/html';
+
+/** One note as the view reads it: filed under an hora of the day. */
+export interface JournalNote {
+  readonly id: string;
+  /** hora index, 0–23 */
+  readonly slot: number;
+  /** ms since 1970; NaN when the stored note has no usable time */
+  readonly at: number;
+  readonly text: string;
+}
+
+/** What the frame passes to `renderJournal`. */
+export interface JournalOptions {
+  /** The day's divisions at the reading instant. */
+  d: DayTimes;
+  /** The stored notes of the selected day, oldest first; anything malformed is skipped. */
+  entries?: readonly unknown[] | null;
+  /** The selected date. */
+  date: Date;
+  /** The reading instant. */
+  now: Date;
+  /** The place's IANA zone. */
+  tz: string;
+  onAdd?: (note: { slot: number; text: string }) => void;
+  onDelete?: (id: string) => void;
+  onLearn?: (kind: string, id: string) => void;
+}
+
+/** Stylesheet colour of each choghadiya quality. */
+const CHIP_COLOURS: Readonly<Record<string, string>> = Object.freeze({
+  best: 'var(--q-best)',
+  good: 'var(--q-good)',
+  bad: 'var(--q-bad)',
+});
+
+const ms = (t: Date | null | undefined): number => (t instanceof Date ? t.getTime() : NaN);
+
+/** Spans overlap when each starts before the other ends; touching ends do not. */
+function overlaps(a: { start: Date; end: Date }, b: { start: Date; end: Date }): boolean {
+  return ms(a.start) < ms(b.end) && ms(b.start) < ms(a.end);
+}
+
+/**
+ * The choghadiyas (in their order) and the kaal windows (Rahu Kaal,
+ * Yamaganda, Gulika Kaal, Abhijit Muhurta) that overlap an hora.
+ */
+export function horaOverlaps(hora: Hora, d: DayTimes): { chog: ChoghadiyaSlot[]; kaals: KaalWindow[] } {
+  const k = d.kaal;
+  const windows = k ? [k.rahu, k.yamaganda, k.gulika, k.abhijit].filter((w): w is KaalWindow => !!w) : [];
+  return {
+    chog: (d.choghadiya ?? []).filter((c) => overlaps(c, hora)),
+    kaals: windows.filter((w) => overlaps(w, hora)),
+  };
+}
+
+/**
+ * The usable notes of a stored day: objects with a text and a whole slot;
+ * a missing id or time is tolerated, anything else is skipped.
+ */
+export function usableNotes(entries: unknown): JournalNote[] {
+  if (!Array.isArray(entries)) return [];
+  const out: JournalNote[] = [];
+  for (const e of entries) {
+    if (typeof e !== 'object' || e === null) continue;
+    const r = e as Record<string, unknown>;
+    if (typeof r.text !== 'string' || !Number.isInteger(r.slot)) continue;
+    out.push({
+      id: typeof r.id === 'string' ? r.id : '',
+      slot: r.slot as number,
+      at: typeof r.at === 'number' ? r.at : NaN,
+      text: r.text,
+    });
+  }
+  return out;
+}
+
+function chogChip(c: ChoghadiyaSlot): SafeHtml {
+  return html`<span class="chip jr-chip" style="--pc:${CHIP_COLOURS[c.quality] ?? CHIP_COLOURS.bad}" data-learn="time:choghadiya">${c.name}</span>`;
+}
+
+function kaalChip(w: KaalWindow): SafeHtml {
+  const good = w.tone === 'good';
+  return html`<span class="${good ? 'chip jr-chip good' : 'chip jr-chip bad'}" data-learn="${
+    good ? 'time:abhijit' : 'time:rahukaal'
+  }">${w.name.split(' ')[0]}</span>`;
+}
+
+function entryMarkup(n: JournalNote, tz: string): SafeHtml {
+  const del = n.id
+    ? html`<button class="jr-del" type="button" data-del="${n.id}" aria-label="Delete entry">✕</button>`
+    : null;
+  return html`<div class="jr-entry" data-entry="${n.id}"><div class="jr-entry-h"><span class="jr-at">${time(
+    Number.isFinite(n.at) ? n.at : null,
+    tz,
+  )}</span>${del}</div><div class="jr-text">${n.text}</div></div>`;
+}
+
+/**
+ * The markup of one hora row.
+ * @param hora the hora
+ * @param d the day's divisions
+ * @param entries the day's notes (only this hora's are shown, in list order)
+ * @param now the reading instant; the row holding it is `is-now`
+ * @param tz the place's zone
+ * @param dictate whether a dictation button is offered
+ */
+export function journalHoraRow(
+  hora: Hora,
+  d: DayTimes,
+  entries: readonly JournalNote[],
+  now: Date,
+  tz: string,
+  dictate = false,
+): SafeHtml {
+  const t = now.getTime();
+  const current = ms(hora.start) <= t && t < ms(hora.end);
+  const g = GRAHA_BY_KEY[hora.lord];
+  const { chog, kaals } = horaOverlaps(hora, d);
+  const chips = [...chog.map(chogChip), ...kaals.map(kaalChip)];
+  if (!hora.isDay) chips.push(raw('<span class="chip jr-chip dim">night</span>'));
+  const notes = entries.filter((e) => e.slot === hora.index).map((e) => entryMarkup(e, tz));
+  const mic = dictate
+    ? html`<button class="icon-btn jr-mic" type="button" data-mic="${hora.index}" title="Dictate" aria-label="Dictate">🎙</button>`
+    : null;
+  return html`<div class="${current ? 'jr is-now' : 'jr'}" data-slot="${hora.index}">
+<div class="jr-side" style="--g:var(--g-${hora.lord})"><span class="jr-time">${time(hora.start, tz)}</span><span class="jr-lord" data-learn="graha:${
+    hora.lord
+  }"><span class="jr-glyph">${g?.glyph ?? ''}</span> ${g?.sa ?? hora.lord}</span><span class="jr-ctx">${chips}</span></div>
+<div class="jr-main">${notes}<div class="jr-add"><textarea class="jr-input" rows="1" data-write="${
+    hora.index
+  }" placeholder="Note for this hora…"></textarea>${mic}</div></div>
+</div>`;
+}
+
+/** "1 entry", else "n entries". */
+export function entryCount(n: number): string {
+  return `${n} ${n === 1 ? 'entry' : 'entries'}`;
+}
+
+/**
+ * The whole Journal tab as markup text.
+ * @param o the options
+ * @param dictate whether the page offers speech recognition
+ */
+export function journalMarkup(o: JournalOptions, dictate: boolean): string {
+  const { d, date, now, tz } = o;
+  const notes = usableNotes(o.entries);
+  const horas = d.horas ?? [];
+  const hint =
+    `The day is laid out as its ${horas.length} horas: each slot shows the hora lord, the choghadiya running ` +
+    'inside it and any kaal window it overlaps, so a note is filed against Vedic time and not just the clock. ' +
+    (dictate
+      ? 'Use 🎙 to dictate; the text is transcribed by the system speech engine and stays on this machine.'
+      : 'Dictation is unavailable in this webview, so only typing is offered.');
+  return html`<section class="card jr-head-card">
+<div class="card-h"><span class="jr-title">Journal · ${weekdayDate(date, tz)}</span><span class="lbl jr-count">${entryCount(notes.length)}</span></div>
+<p class="hint">${hint}</p>
+</section>
+<div class="jr-list">${horas.map((h) => journalHoraRow(h, d, notes, now, tz, dictate))}</div>`.text;
+}

@@ -1,0 +1,40 @@
+/**
+ * The month calendar view: writes the card into its host and wires the day
+ * cells, the month buttons and the toggle through one delegated listener per
+ * host.
+ */
+import { calendarMarkup, type CalendarOptions } from './calendarMarkup';
+
+const hosts = new WeakMap<HTMLElement, CalendarOptions>();
+
+function bind(host: HTMLElement): void {
+  host.addEventListener('click', (e) => {
+    const opts = hosts.get(host);
+    const target = e.target instanceof Element ? e.target : null;
+    if (!opts || !target) return;
+    const day = target.closest<HTMLElement>('[data-day]');
+    if (day && host.contains(day)) {
+      opts.onPick?.(day.dataset.day ?? '');
+      return;
+    }
+    const step = target.closest<HTMLElement>('[data-month]');
+    if (step && host.contains(step)) {
+      const n = Number(step.dataset.month);
+      if (n === 1 || n === -1) opts.onMonth?.(n);
+      return;
+    }
+    const toggle = target.closest('[data-toggle]');
+    if (toggle && host.contains(toggle)) opts.onToggle?.();
+  });
+}
+
+/**
+ * Draws the panchang month calendar into host (the `#cal-host` that the Kaala
+ * tab has just written), replacing its content, and wires it.
+ */
+export function renderCalendar(host: HTMLElement, opts: CalendarOptions): void {
+  const first = !hosts.has(host);
+  hosts.set(host, opts);
+  if (first) bind(host);
+  host.innerHTML = calendarMarkup(opts);
+}

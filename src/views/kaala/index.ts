@@ -1,0 +1,14 @@
+/** The Kaala tab and its panchang month calendar. */
+export { renderKaala } from './kaala';
+export { renderCalendar } from './calendar';
+export { dialCaption, kaalaMarkup, type KaalaOptions } from './kaalaMarkup';
+export {
+  calendarMarkup,
+  moonIcon,
+  moonLitFraction,
+  moonLitPath,
+  moonPhaseName,
+  tithiCode,
+  type CalendarOptions,
+} from './calendarMarkup';
+export { DIAL_MODES, DIAL_TITLES, QUALITY_COLOURS, WEEKDAY_HEADS } from './tables';

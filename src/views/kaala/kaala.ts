@@ -1,0 +1,132 @@
+/**
+ * The Kaala tab view: writes the tab into its host and wires the dial's mode
+ * buttons and segments. Listeners are delegated and bound once per host; each
+ * render only swaps the options they read.
+ */
+import type { DaySegment, DialMode } from '../../drawings/dayDial';
+import { time } from '../../format/format';
+import { dialCaption, dialModeOf, kaalaMarkup, type KaalaOptions } from './kaalaMarkup';
+
+interface HostState {
+  opts: KaalaOptions;
+  /** The caption computed at the last render, shown again when a hover ends. */
+  caption: string;
+}
+
+const hosts = new WeakMap<HTMLElement, HostState>();
+/** Parsed data-seg of each wired segment; a segment absent here has no handlers. */
+const segments = new WeakMap<Element, DaySegment>();
+
+const SVG_NS = 'http://www.w3.org/2000/svg';
+
+function segSpan(seg: DaySegment, tz: string): string {
+  return `${time(seg.start, tz)}–${time(seg.end, tz)}`;
+}
+
+function parseSeg(text: string | null): DaySegment | null {
+  if (!text) return null;
+  try {
+    const v = JSON.parse(text) as Partial<DaySegment> | null;
+    if (!v || typeof v !== 'object') return null;
+    return {
+      name: String(v.name ?? ''),
+      sub: String(v.sub ?? ''),
+      topic: String(v.topic ?? ''),
+      start: Number(v.start),
+      end: Number(v.end),
+    };
+  } catch {
+    return null;
+  }
+}
+
+/** Gives each parsable segment its label and tooltip. */
+function wireSegments(host: HTMLElement, tz: string): void {
+  for (const el of host.querySelectorAll('.dial-seg')) {
+    const seg = parseSeg(el.getAttribute('data-seg'));
+    if (!seg) continue;
+    const when = segSpan(seg, tz);
+    el.setAttribute('aria-label', `${seg.name} · ${seg.sub} · ${when}`);
+    const title = document.createElementNS(SVG_NS, 'title');
+    title.textContent = `${seg.name} · ${seg.sub}\n${when}`;
+    el.replaceChildren(title);
+    segments.set(el, seg);
+  }
+}
+
+function segmentOf(target: EventTarget | null): { el: Element; seg: DaySegment } | null {
+  const el = target instanceof Element ? target.closest('.dial-seg') : null;
+  const seg = el ? segments.get(el) : undefined;
+  return el && seg ? { el, seg } : null;
+}
+
+function showCaption(host: HTMLElement, text: string): void {
+  const sub = host.querySelector('.hn-sub');
+  if (sub) sub.textContent = text;
+}
+
+function openSegment(st: HostState, seg: DaySegment): void {
+  if (!seg.topic) return;
+  const at = seg.topic.indexOf(':');
+  const kind = at < 0 ? seg.topic : seg.topic.slice(0, at);
+  const id = at < 0 ? '' : seg.topic.slice(at + 1);
+  st.opts.onLearn?.(kind, id);
+}
+
+function enter(host: HTMLElement, target: EventTarget | null): void {
+  const st = hosts.get(host);
+  const hit = segmentOf(target);
+  if (!st || !hit) return;
+  hit.el.classList.add('is-hovered');
+  showCaption(host, [hit.seg.name, hit.seg.sub, segSpan(hit.seg, st.opts.tz)].join(' · '));
+}
+
+function leave(host: HTMLElement, target: EventTarget | null, to: EventTarget | null): void {
+  const st = hosts.get(host);
+  const hit = segmentOf(target);
+  if (!st || !hit) return;
+  if (to instanceof Node && hit.el.contains(to)) return;
+  hit.el.classList.remove('is-hovered');
+  showCaption(host, st.caption);
+}
+
+function bind(host: HTMLElement): void {
+  host.addEventListener('click', (e) => {
+    const st = hosts.get(host);
+    if (!st) return;
+    const target = e.target instanceof Element ? e.target : null;
+    const btn = target?.closest<HTMLElement>('[data-dial]');
+    if (btn && host.contains(btn)) {
+      st.opts.onDialMode?.(dialModeOf(btn.dataset.dial) as DialMode);
+      return;
+    }
+    const hit = segmentOf(target);
+    if (hit) openSegment(st, hit.seg);
+  });
+  host.addEventListener('keydown', (e) => {
+    if (e.key !== 'Enter' && e.key !== ' ') return;
+    const st = hosts.get(host);
+    const hit = segmentOf(e.target);
+    if (!st || !hit) return;
+    e.preventDefault();
+    openSegment(st, hit.seg);
+  });
+  host.addEventListener('pointerover', (e) => enter(host, e.target));
+  host.addEventListener('pointerout', (e) => leave(host, e.target, e.relatedTarget));
+  host.addEventListener('focusin', (e) => enter(host, e.target));
+  host.addEventListener('focusout', (e) => leave(host, e.target, e.relatedTarget));
+}
+
+/**
+ * Draws the Kaala tab into host (the frame's `#pane-kaala`), replacing its
+ * content, and wires it to the callbacks of the options. The month calendar
+ * goes into the `#cal-host` element written here.
+ */
+export function renderKaala(host: HTMLElement, opts: KaalaOptions): void {
+  const caption = dialCaption(opts.d, opts.dialMode, opts.now, opts.tz);
+  const first = !hosts.has(host);
+  hosts.set(host, { opts, caption });
+  if (first) bind(host);
+  host.innerHTML = kaalaMarkup(opts);
+  wireSegments(host, opts.tz);
+}

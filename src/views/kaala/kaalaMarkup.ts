@@ -1,0 +1,247 @@
+/**
+ * The Kaala tab's markup as text: the day dial card, the Sun and Moon, the
+ * panchang limbs, the kaal windows with the clear-time marker, and the sixteen
+ * choghadiyas. Pure: the view in kaala.ts writes it and wires it.
+ */
+import { drawDayDial, type DialMode } from '../../drawings/dayDial';
+import type { DayTimes, KaalWindow, PanchangLimbs } from '../../engine';
+import { duration, time } from '../../format/format';
+import { html, raw, type SafeHtml } from '../../format/html';
+import type { RenderContext } from '../../main/renderContext';
+import { DIAL_MODES, DIAL_TITLES, QUALITY_COLOURS } from './tables';
+
+/** What the frame passes to `renderKaala`. */
+export interface KaalaOptions extends Pick<RenderContext, 'd' | 'now' | 'tz'> {
+  /** The panchang at `now`, its vara taken at the day's sunrise. */
+  p: PanchangLimbs;
+  /** The selected date is today (default true). */
+  live?: boolean;
+  /** "hora" (default), "choghadiya" or "kaal". */
+  dialMode?: string;
+  onDialMode?: (mode: DialMode) => void;
+  onLearn?: (kind: string, id: string) => void;
+}
+
+/** A timed row of the tab: a kaal window or a choghadiya. */
+export interface Period {
+  readonly name: string;
+  /** Shown small after the name ("avoid", "best"). */
+  readonly label: string;
+  /** A stylesheet colour for the dot. */
+  readonly colour: string;
+  readonly start: Date;
+  readonly end: Date;
+}
+
+/** Any mode other than choghadiya or kaal is the hora mode. */
+export function dialModeOf(mode: string | undefined): DialMode {
+  return mode === 'choghadiya' || mode === 'kaal' ? mode : 'hora';
+}
+
+const ms = (t: Date | null | undefined): number => (t ? t.getTime() : NaN);
+
+/** Start and end in the place's zone joined by an en dash. */
+function span(start: Date, end: Date, tz: string): string {
+  return `${time(start, tz)}–${time(end, tz)}`;
+}
+
+/** start ≤ t < end */
+function holds(p: { start: Date; end: Date }, t: number): boolean {
+  return ms(p.start) <= t && t < ms(p.end);
+}
+
+/** The kaal windows in the order Rahu Kaal, Yamaganda, Gulika Kaal, Abhijit Muhurta (those present). */
+function kaalList(d: DayTimes): KaalWindow[] {
+  const k = d.kaal;
+  if (!k) return [];
+  return [k.rahu, k.yamaganda, k.gulika, k.abhijit].filter((w): w is KaalWindow => !!w);
+}
+
+/**
+ * The one-line caption under the dial.
+ * @param d the day's divisions
+ * @param mode dial mode ("hora" for anything unknown)
+ * @param now reading instant
+ * @param tz the place's IANA zone
+ */
+export function dialCaption(d: DayTimes, mode: string | undefined, now: Date, tz: string): string {
+  const t = now.getTime();
+  const m = dialModeOf(mode);
+  if (m === 'choghadiya') {
+    const c = (d.choghadiya ?? []).find((s) => holds(s, t));
+    if (!c) return 'outside the computed day';
+    return `${span(c.start, c.end, tz)} · ${c.isDay ? 'day' : 'night'} choghadiya ${c.index + 1} of 8`;
+  }
+  if (m === 'kaal') {
+    const windows = kaalList(d);
+    const open = windows.find((w) => holds(w, t));
+    if (open) return `${span(open.start, open.end, tz)} · ${open.name}`;
+    const next = windows.filter((w) => ms(w.start) > t).sort((a, b) => ms(a.start) - ms(b.start))[0];
+    if (next) return `No kaal window open · next is ${next.name} at ${time(next.start, tz)}`;
+    return 'No kaal window open for the rest of this Vedic day';
+  }
+  const horas = d.horas ?? [];
+  const h = horas.find((x) => holds(x, t));
+  if (!h) return 'outside the computed day';
+  return `${span(h.start, h.end, tz)} · hora ${h.index + 1} of ${horas.length}`;
+}
+
+/**
+ * A key-value cell; the third line only when there is one.
+ */
+export function kvCell(key: string, value: string, third?: string | null): SafeHtml {
+  return html`<div class="kv-cell"><span class="kv-k">${key}</span><span class="kv-v">${value}</span>${
+    third ? html`<span class="kv-t">${third}</span>` : null
+  }</div>`;
+}
+
+/**
+ * A period row: `is-now` while it holds the instant, `is-past` once it ended.
+ * @param per the period
+ * @param now reading instant
+ * @param tz the place's zone
+ */
+export function periodRow(per: Period, now: Date, tz: string): SafeHtml {
+  const t = now.getTime();
+  const state = holds(per, t) ? ' is-now' : t >= ms(per.end) ? ' is-past' : '';
+  return html`<div class="${raw(`per${state}`)}" style="--pc:${per.colour}"><span class="per-dot"></span><span class="per-name">${per.name} <small>${per.label}</small></span><span class="per-time">${span(per.start, per.end, tz)}</span></div>`;
+}
+
+/** The four kaal windows as tab rows, in the order the engine gives them. */
+export function kaalPeriods(d: DayTimes): Period[] {
+  return kaalList(d).map((w) => {
+    const good = w.tone === 'good';
+    return {
+      name: w.name,
+      label: good ? 'auspicious' : 'avoid',
+      colour: good ? QUALITY_COLOURS.best : QUALITY_COLOURS.bad,
+      start: w.start,
+      end: w.end,
+    };
+  });
+}
+
+/** Where the clear time sits among rows sorted by start, and the window after it. */
+export interface ClearGap {
+  /** The clear row goes before the row at this index (= length: after the last). */
+  readonly index: number;
+  readonly next: Period | null;
+}
+
+/**
+ * The clear stretch at an instant among windows sorted by start.
+ * @returns null while any window holds the instant
+ */
+export function clearGap(sorted: readonly Period[], now: Date): ClearGap | null {
+  const t = now.getTime();
+  if (sorted.some((w) => holds(w, t))) return null;
+  return {
+    index: sorted.filter((w) => ms(w.end) <= t).length,
+    next: sorted.find((w) => ms(w.start) > t) ?? null,
+  };
+}
+
+function clearRow(gap: ClearGap, now: Date, tz: string): SafeHtml {
+  const what = gap.next
+    ? `clear for ${duration(ms(gap.next.start) - now.getTime())} — then ${gap.next.name}`
+    : 'clear for the rest of this Vedic day';
+  return html`<div class="per-now"><span class="pn-time">${time(now, tz)}</span><span class="pn-rule"></span><span class="pn-what">${what}</span></div>`;
+}
+
+/**
+ * The kaal window list: rows by start, with the clear row placed at the gap.
+ */
+export function kaalWindowList(d: DayTimes, now: Date, tz: string): SafeHtml {
+  const rows = kaalPeriods(d).sort((a, b) => ms(a.start) - ms(b.start));
+  const gap = clearGap(rows, now);
+  const out: SafeHtml[] = [];
+  rows.forEach((r, i) => {
+    if (gap && gap.index === i) out.push(clearRow(gap, now, tz));
+    out.push(periodRow(r, now, tz));
+  });
+  if (gap && gap.index >= rows.length) out.push(clearRow(gap, now, tz));
+  return html`${out}`;
+}
+
+function choghadiyaPeriods(d: DayTimes, isDay: boolean): Period[] {
+  return (d.choghadiya ?? [])
+    .filter((s) => s.isDay === isDay)
+    .map((s) => ({
+      name: s.name,
+      label: s.quality,
+      colour: QUALITY_COLOURS[s.quality] ?? QUALITY_COLOURS.bad,
+      start: s.start,
+      end: s.end,
+    }));
+}
+
+function limbEnd(t: Date | null | undefined, tz: string): string {
+  return `till ${time(t, tz)}`;
+}
+
+/**
+ * The whole Kaala tab as markup text, with the empty `#cal-host` at the head
+ * of the first column.
+ * @throws TypeError without a day or an instant (from the dial)
+ */
+export function kaalaMarkup(o: KaalaOptions): string {
+  const { d, p, now, tz } = o;
+  const live = o.live !== false;
+  const mode = dialModeOf(o.dialMode);
+  const day = d.day;
+
+  const modes = DIAL_MODES.map(
+    (m) =>
+      html`<button class="${raw(m.mode === mode ? 'seg-btn is-on' : 'seg-btn')}" type="button" role="tab" aria-selected="${
+        m.mode === mode ? 'true' : 'false'
+      }" data-dial="${m.mode}">${m.label}</button>`,
+  );
+  const dial = drawDayDial({ day, horas: d.horas, choghadiya: d.choghadiya, kaal: d.kaal, now, mode });
+
+  const dialCard = html`<section class="card dial-card">
+<div class="card-h"><span class="lbl">${DIAL_TITLES[mode]}</span><span class="lbl mono">${time(day.sunrise, tz)} → ${time(day.nextSunrise, tz)}</span></div>
+<div class="seg dial-modes" role="tablist">${modes}</div>
+<div class="dial-wrap">${raw(dial)}</div>
+<div class="hora-now"><span class="hn-sub">${dialCaption(d, mode, now, tz)}</span></div>
+</section>`;
+
+  const sunMoon = html`<section class="card">
+<div class="card-h"><span class="lbl">Sun &amp; Moon</span></div>
+<div class="kv">${[
+    kvCell('Sunrise', time(day.sunrise, tz)),
+    kvCell('Sunset', time(day.sunset, tz)),
+    kvCell('Moonrise', time(d.moon?.rise, tz)),
+    kvCell('Moonset', time(d.moon?.set, tz)),
+  ]}</div>
+<p class="hint">Day ${duration(day.dayLength)} · night ${duration(day.nightLength)} · currently ${d.isDaytime ? 'daytime' : 'night'}</p>
+</section>`;
+
+  const panchang = html`<section class="card">
+<div class="card-h"><span class="lbl">Panchang</span><span class="lbl mono">${live ? 'now' : 'at'} ${time(now, tz)}</span></div>
+<div class="kv">${[
+    kvCell('Tithi', `${p.tithi.paksha} ${p.tithi.name}`, limbEnd(p.tithi.endsAt, tz)),
+    kvCell('Nakshatra', `${p.nakshatra.name} · ${p.nakshatra.pada}`, limbEnd(p.nakshatra.endsAt, tz)),
+    kvCell('Yoga', p.yoga.name, limbEnd(p.yoga.endsAt, tz)),
+    kvCell('Karana', p.karana.name, limbEnd(p.karana.endsAt, tz)),
+    kvCell('Vara', p.vara.sa, p.vara.en),
+  ]}</div>
+</section>`;
+
+  const kaal = html`<section class="card">
+<div class="card-h"><span class="lbl">Kaal windows</span></div>
+<div class="per-list">${kaalWindowList(d, now, tz)}</div>
+</section>`;
+
+  const rows = (isDay: boolean) => choghadiyaPeriods(d, isDay).map((r) => periodRow(r, now, tz));
+  const chogh = html`<section class="card">
+<div class="card-h"><span class="lbl">Choghadiya</span><span class="lbl">day</span></div>
+<div class="per-list">${rows(true)}</div>
+<div class="card-h per-h2"><span class="lbl">Choghadiya</span><span class="lbl">night</span></div>
+<div class="per-list">${rows(false)}</div>
+</section>`;
+
+  return html`<div class="cols">
+<div><div id="cal-host"></div>${dialCard}${sunMoon}</div>
+<div>${panchang}${kaal}${chogh}</div>
+</div>`.text;
+}
