@@ -63,8 +63,13 @@ export async function newContext(
     } catch {
       // an unparsable address is not ours either
     }
-    return LOCAL_HOSTS.has(host) ? route.continue() : route.abort('blockedbyclient');
+    if (LOCAL_HOSTS.has(host)) return route.continue();
+    context.__korvanBlocked.push(route.request().url());
+    return route.abort('blockedbyclient');
   });
+  // Requests to other hosts that the harness itself refused (the daily version
+  // check, for one); Chromium reports each as a console error, which is not the page's.
+  context.__korvanBlocked = [];
   const entries = Object.entries(storage);
   if (entries.length) {
     const seed = await context.addInitScript((pairs) => {
@@ -88,7 +93,9 @@ export async function newPage(context, url) {
   const errors = [];
   const cspViolations = [];
   page.on('console', (msg) => {
-    if (msg.type() === 'error') errors.push(msg.text());
+    if (msg.type() !== 'error') return;
+    const blockedHere = (context.__korvanBlocked ?? []).includes(msg.location()?.url);
+    if (!(blockedHere && /ERR_BLOCKED_BY_CLIENT/.test(msg.text()))) errors.push(msg.text());
   });
   page.on('pageerror', (err) => errors.push(String(err?.message ?? err)));
   await page.exposeFunction('__korvanCspViolation', (v) => cspViolations.push(v));

@@ -1,12 +1,261 @@
-import { loadSettings, updateSettings, type Settings } from './settings';
-
 /**
- * Starts the main application of this page: loads the settings record once and
- * stores it with the open tab, the start's first write (a first start thereby
- * stores the defaults with the detected place).
- * @returns the page's in-memory settings record
+ * The main application of the windows "main" and "panel" and of a browser:
+ * the settings and the journal of this page, the one selected date every tab
+ * reads, the render loop with its timers, and the header.
  */
-export function mainApp(): Settings {
-  const loaded = loadSettings();
-  return updateSettings({ tab: loaded.tab });
+import {
+  dayTimes,
+  panchangAt,
+  parseIsoDate,
+  skySnapshot,
+  transitClock,
+} from '../engine';
+import { attachDatePicker } from '../format/datePicker';
+import { systemTimeZone, type Place, DEFAULT_PLACE } from '../places/places';
+import type { StoredChange } from '../storage/storage';
+import { APP_VERSION, loadSettings, TAB_IDS, updateSettings, type Settings } from './settings';
+import { MonthCache, NextChangesCache } from './caches';
+import { renderChrome, tickChrome } from './chrome';
+import { isLive, readingInstant, shiftDays } from './dates';
+import { setupDesktopChrome } from './desktopChrome';
+import { JournalBook } from './journal';
+import { openTopic, splitTopicKey } from './openTopic';
+import type { RenderContext } from './renderContext';
+import { renderPane, type PaneHost } from './tabs';
+import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
+
+/** The clock's tick and the live view's redraw. */
+export const TICK_MS = 1_000;
+export const LIVE_RENDER_MS = 30_000;
+
+/** Header date choices reach from 1900 to 2200. */
+const HEADER_YEARS = { minYear: 1900, maxYear: 2200 } as const;
+
+export class MainApp implements PaneHost {
+  settings: Settings;
+  readonly journal: JournalBook;
+  selected: Date;
+  readonly changes = new NextChangesCache();
+  readonly months = new MonthCache();
+  /** whether the page runs inside the desktop program; fixed for the page's life */
+  desktop = false;
+  private tickTimer: ReturnType<typeof setInterval> | null = null;
+  private renderTimer: ReturnType<typeof setInterval> | null = null;
+  /** The last drawn render was of today: such a page keeps following today past midnight. */
+  private followsToday = false;
+  private updateCheckRunning = false;
+
+  constructor(private readonly doc: Document = document) {
+    this.settings = loadSettings();
+    this.journal = new JournalBook();
+    this.selected = new Date(this.now());
+  }
+
+  now(): number {
+    return Date.now();
+  }
+
+  place(): Place {
+    return this.settings.place ?? DEFAULT_PLACE;
+  }
+
+  /** The place's zone; the computer's own when the place names none. */
+  tz(): string {
+    return this.place().tz || systemTimeZone() || 'UTC';
+  }
+
+  isLive(): boolean {
+    return isLive(this.selected, new Date(this.now()));
+  }
+
+  readingInstant(): Date {
+    return readingInstant(this.selected, new Date(this.now()));
+  }
+
+  /** Stores a change on the record as stored now and adopts the answer; no redraw. */
+  store(change: StoredChange<Settings>): void {
+    this.settings = updateSettings(change);
+  }
+
+  /** The save path of every change outside a tab's small callbacks: stores, drops the cached searches, renders. */
+  saveAndRender(change: StoredChange<Settings>): void {
+    this.store(change);
+    this.changes.clear();
+    this.months.clear();
+    this.render();
+  }
+
+  renderContext(): RenderContext {
+    const nowMs = this.now();
+    const now = new Date(nowMs);
+    const live = isLive(this.selected, now);
+    const at = readingInstant(this.selected, now);
+    const place = this.place();
+    const d = dayTimes(at, place, this.settings.horaMode);
+    const ctx: RenderContext = { now: at, tz: this.tz(), live, snap: skySnapshot(at), d };
+    const tab = this.settings.tab;
+    if (tab === 'personal' || tab === 'snapshot') {
+      ctx.clock = transitClock(at);
+      ctx.changes = this.changes.get(at, nowMs);
+    } else if (tab === 'kaala') {
+      ctx.panchang = panchangAt(at, d.day.sunrise);
+      ctx.month = this.months.get(this.selected, place);
+    }
+    return ctx;
+  }
+
+  /** One render: the context, the header, then the active tab. A failure stops this render only. */
+  render(): void {
+    let ctx: RenderContext;
+    try {
+      ctx = this.renderContext();
+    } catch (err) {
+      console.error('korvan: the view could not be computed', err);
+      return;
+    }
+    renderChrome(ctx, this.selected, this.place(), this.doc);
+    this.followsToday = ctx.live;
+    try {
+      renderPane(this, ctx, this.doc);
+    } catch (err) {
+      console.error('korvan: the view could not be drawn', err);
+    }
+  }
+
+  /** Selects a date and renders; a missing or invalid date changes nothing. */
+  selectDate(date: Date | null | undefined): void {
+    if (!(date instanceof Date) || !Number.isFinite(date.getTime())) return;
+    this.selected = new Date(date.getTime());
+    this.render();
+  }
+
+  switchTab(id: string): void {
+    if (!(TAB_IDS as readonly string[]).includes(id)) return;
+    this.store({ tab: id });
+    for (const b of this.doc.querySelectorAll<HTMLElement>('.tab[data-tab]')) {
+      b.classList.toggle('is-active', b.dataset.tab === id);
+    }
+    for (const p of this.doc.querySelectorAll<HTMLElement>('.pane')) {
+      p.classList.toggle('is-active', p.id === `pane-${id}`);
+    }
+    this.doc.getElementById('btn-setup')?.classList.toggle('is-on', id === 'settings');
+    this.doc.getElementById('btn-combine')?.classList.toggle('is-on', id === 'combine');
+    // The Settings pane is drawn from the settings record alone, never by a render.
+    if (id !== 'settings') this.render();
+  }
+
+  /**
+   * A page that was showing today keeps showing today: once the clock has
+   * run past local midnight the selected date moves on to the new day.
+   * @returns whether it moved
+   */
+  private followToday(): boolean {
+    if (!this.followsToday || this.isLive()) return false;
+    this.selected = new Date(this.now());
+    return true;
+  }
+
+  clockTick(): void {
+    if (this.followToday()) {
+      this.render();
+      return;
+    }
+    if (!this.isLive()) return;
+    tickChrome(this.now(), this.tz(), this.doc);
+  }
+
+  get clockRunning(): boolean {
+    return this.tickTimer !== null;
+  }
+
+  startClock(): void {
+    if (this.tickTimer !== null) return;
+    this.followToday();
+    this.render();
+    this.tickTimer = setInterval(() => this.clockTick(), TICK_MS);
+    this.renderTimer = setInterval(() => {
+      if (this.isLive()) this.render();
+    }, LIVE_RENDER_MS);
+    void this.runUpdateCheck();
+  }
+
+  stopClock(): void {
+    if (this.tickTimer !== null) clearInterval(this.tickTimer);
+    if (this.renderTimer !== null) clearInterval(this.renderTimer);
+    this.tickTimer = null;
+    this.renderTimer = null;
+  }
+
+  /** Asks for a newer version when a day has passed since the last check; shows the badge when there is one. */
+  async runUpdateCheck(): Promise<void> {
+    const badge = this.doc.getElementById('hud-update') as HTMLAnchorElement | null;
+    const { updateUrl, updateLastCheck } = this.settings;
+    if (!badge || !updateUrl || this.updateCheckRunning || !updateCheckDue(updateLastCheck, this.now())) return;
+    this.updateCheckRunning = true;
+    let manifest: VersionManifest | null = null;
+    try {
+      manifest = await checkForUpdate({ url: updateUrl, current: APP_VERSION });
+    } finally {
+      this.updateCheckRunning = false;
+      this.store({ updateLastCheck: this.now() });
+    }
+    if (manifest) showUpdateBadge(badge, manifest);
+  }
+
+  private wireHeader(): void {
+    const doc = this.doc;
+    for (const b of doc.querySelectorAll<HTMLElement>('.tab[data-tab]')) {
+      b.addEventListener('click', () => this.switchTab(b.dataset.tab ?? ''));
+    }
+    doc.getElementById('btn-combine')?.addEventListener('click', () =>
+      this.switchTab(this.settings.tab === 'combine' ? 'personal' : 'combine'),
+    );
+    doc.getElementById('btn-setup')?.addEventListener('click', () =>
+      this.switchTab(this.settings.tab === 'settings' ? 'personal' : 'settings'),
+    );
+    const input = doc.getElementById('hud-date-input') as HTMLInputElement | null;
+    if (input) {
+      input.addEventListener('change', () => this.selectDate(parseIsoDate(input.value)));
+      attachDatePicker(input, HEADER_YEARS);
+    }
+    doc.getElementById('btn-prev-day')?.addEventListener('click', () => this.selectDate(shiftDays(this.selected, -1)));
+    doc.getElementById('btn-next-day')?.addEventListener('click', () => this.selectDate(shiftDays(this.selected, 1)));
+    doc.getElementById('btn-today')?.addEventListener('click', () => this.selectDate(new Date(this.now())));
+    doc.getElementById('hud-live')?.addEventListener('click', (e) => {
+      const el = e.target instanceof Element ? e.target.closest('[data-learn]') : null;
+      const key = splitTopicKey(el?.getAttribute('data-learn'));
+      if (key) openTopic(key[0], key[1]);
+    });
+  }
+
+  /** The start, in order: listeners, header, window buttons, the stored tab, the clock. */
+  start(): this {
+    const doc = this.doc;
+    doc.addEventListener('visibilitychange', () => {
+      if (doc.visibilityState === 'hidden') this.stopClock();
+      else this.startClock();
+    });
+    this.wireHeader();
+    this.desktop = setupDesktopChrome(doc);
+    // The first write: stores the record as loaded.
+    this.switchTab(this.settings.tab);
+    if (doc.visibilityState !== 'hidden') this.startClock();
+    return this;
+  }
+}
+
+/** The version badge: "↑ " and the version, its notes as the title, linked to its page when it names one. */
+export function showUpdateBadge(badge: HTMLAnchorElement, m: VersionManifest): void {
+  badge.textContent = `↑ ${m.version}`;
+  badge.title = m.notes
+    ? `Version ${m.version} is available — ${m.notes}`
+    : `Version ${m.version} is available. You have ${APP_VERSION}.`;
+  if (m.url) badge.href = m.url;
+  else badge.removeAttribute('href');
+  badge.hidden = false;
+}
+
+/** Starts the main application of this page. */
+export function mainApp(doc: Document = document): MainApp {
+  return new MainApp(doc).start();
 }

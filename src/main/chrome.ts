@@ -1,0 +1,96 @@
+/**
+ * The header and status bar drawn from one render context, the live chips,
+ * and the one-second tick that touches only the clock and the countdowns.
+ */
+import { dialRemainText } from '../drawings/dayDial';
+import { GRAHA_BY_KEY, isoDate, type DayTimes } from '../engine';
+import { duration, time, timeSec, weekdayDate } from '../format/format';
+import { html, type SafeHtml } from '../format/html';
+import { formatLatLon, type Place } from '../places/places';
+import type { RenderContext } from './renderContext';
+
+const span = (start: Date, end: Date, tz: string): string => `${time(start, tz)}–${time(end, tz)}`;
+
+/** A countdown to an end, as the header shows it ("12m 05s left", "now left" once passed). */
+export function leftText(endMs: number, nowMs: number): string {
+  return `${duration(endMs - nowMs)} left`;
+}
+
+/** The dial's countdown in its own coarser form ("59m left"), "now left" once passed. */
+export function dialLeftText(endMs: number, nowMs: number): string {
+  return endMs < nowMs ? 'now left' : dialRemainText(endMs - nowMs);
+}
+
+/**
+ * The running hora, choghadiya and kaal window as header chips, in that order;
+ * the hora's countdown only while live.
+ */
+export function liveChipsHtml(d: DayTimes, now: Date, tz: string, live: boolean): SafeHtml {
+  const chips: SafeHtml[] = [];
+  const { hora, chogh, activeKaal } = d;
+  if (hora) {
+    const g = GRAHA_BY_KEY[hora.lord];
+    const end = hora.end.getTime();
+    chips.push(
+      html`<span class="hl-chip is-hora" data-learn="time:hora" style="--hc:var(--g-${hora.lord})"><i class="hl-glyph">${g.glyph}</i><b class="hl-name">${g.sa}</b><span class="hl-tag">hora</span><span class="hl-span">${span(hora.start, hora.end, tz)}</span>${
+        live ? html`<em class="hl-left" data-hora-end="${end}">${leftText(end, now.getTime())}</em>` : ''
+      }</span>`,
+    );
+  }
+  if (chogh) {
+    chips.push(
+      html`<span class="hl-chip q-${chogh.quality}" data-learn="time:choghadiya"><b class="hl-name">${chogh.name}</b><span class="hl-tag">${chogh.quality}</span><span class="hl-span">till ${time(chogh.end, tz)}</span></span>`,
+    );
+  }
+  if (activeKaal) {
+    const topic = activeKaal.key === 'abhijit' ? 'time:abhijit' : 'time:rahukaal';
+    chips.push(
+      html`<span class="hl-chip k-${activeKaal.tone}" data-learn="${topic}"><b class="hl-name">${activeKaal.name}</b><span class="hl-span">${span(activeKaal.start, activeKaal.end, tz)}</span></span>`,
+    );
+  }
+  return html`${chips}`;
+}
+
+/** Fills `#hud-live`; nothing happens without the element or the day's divisions. */
+export function renderLiveChips(ctx: Pick<RenderContext, 'd' | 'now' | 'tz' | 'live'>, doc: Document = document): void {
+  const host = doc.getElementById('hud-live');
+  if (!host || !ctx.d) return;
+  host.innerHTML = liveChipsHtml(ctx.d, ctx.now, ctx.tz, ctx.live).text;
+}
+
+/** The ayanamsa as the status bar shows it. */
+export function ayanamsaText(ayanamsa: number): string {
+  return `Lahiri ${ayanamsa.toFixed(4)}°`;
+}
+
+/** Draws the header clock, date, date input, the status bar and the live chips. */
+export function renderChrome(ctx: RenderContext, selected: Date, place: Place, doc: Document = document): void {
+  const clock = doc.getElementById('hud-clock');
+  if (clock) {
+    clock.textContent = ctx.live ? timeSec(ctx.now, ctx.tz) : time(ctx.now, ctx.tz);
+    clock.classList.toggle('is-past', !ctx.live);
+  }
+  const date = doc.getElementById('hud-date');
+  if (date) date.textContent = ctx.live ? weekdayDate(ctx.now, ctx.tz) : 'viewing';
+  const input = doc.getElementById('hud-date-input') as HTMLInputElement | null;
+  if (input) input.value = isoDate(selected);
+  const where = doc.getElementById('st-place');
+  if (where) where.textContent = `${place.name} · ${formatLatLon(place.lat, place.lon)}`;
+  const ayan = doc.getElementById('st-ayan');
+  if (ayan) ayan.textContent = ayanamsaText(ctx.snap.ayanamsa);
+  renderLiveChips(ctx, doc);
+}
+
+/**
+ * The one-second tick while live: the clock's seconds, the hora chip's
+ * countdown and the Kaala dial's countdown; nothing else is touched.
+ */
+export function tickChrome(nowMs: number, tz: string, doc: Document = document): void {
+  const clock = doc.getElementById('hud-clock');
+  if (clock) clock.textContent = timeSec(nowMs, tz);
+  const hora = doc.querySelector('[data-hora-end]');
+  if (hora) hora.textContent = leftText(Number(hora.getAttribute('data-hora-end')), nowMs);
+  // The dial's countdown is an SVG text element.
+  const dial = doc.querySelector('#pane-kaala [data-dial-remain]');
+  if (dial) dial.textContent = dialLeftText(Number(dial.getAttribute('data-end')), nowMs);
+}

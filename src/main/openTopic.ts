@@ -1,0 +1,34 @@
+/**
+ * The one road from any explainable term to its explanation. The learning
+ * panel installs the opener that shows a topic; until one is installed a call
+ * opens nothing.
+ */
+
+/** What a topic is read against: the lagna of the profile being read and the instant being read. */
+export interface LearnContext {
+  lagnaSign: number | null;
+  /** ISO 8601 text */
+  from: string;
+}
+
+export type TopicOpener = (kind: string, id: string, context: LearnContext | null) => void;
+
+let opener: TopicOpener | null = null;
+
+/** Installs the function that shows topics (the learning panel calls this once). */
+export function setTopicOpener(fn: TopicOpener | null): void {
+  opener = fn;
+}
+
+/** Opens the topic of a key split into its kind and id. */
+export function openTopic(kind: string, id: string, context: LearnContext | null = null): void {
+  opener?.(kind, id, context);
+}
+
+/** Splits a `data-learn` value at its first colon; null when it has none. */
+export function splitTopicKey(key: string | null | undefined): [kind: string, id: string] | null {
+  if (!key) return null;
+  const at = key.indexOf(':');
+  if (at < 0) return null;
+  return [key.slice(0, at), key.slice(at + 1)];
+}

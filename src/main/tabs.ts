@@ -1,0 +1,101 @@
+/**
+ * The second half of every render: the active tab drawn into its pane with
+ * the render context and the callbacks through which the tab changes state.
+ */
+import { parseIsoDate } from '../engine';
+import { renderJournal } from '../readings/journal';
+import { renderCalendar, renderKaala } from '../views/kaala';
+import type { StoredChange } from '../storage/storage';
+import { firstOfMonthStep } from './dates';
+import { entriesOfDay, entryId, entryTime, withEntry, withoutEntry, type JournalBook } from './journal';
+import { openTopic } from './openTopic';
+import type { RenderContext } from './renderContext';
+import type { Settings } from './settings';
+
+/** What the tab wiring needs of the main application. */
+export interface PaneHost {
+  readonly settings: Settings;
+  readonly selected: Date;
+  readonly journal: JournalBook;
+  /** the clock, ms since 1970 */
+  now(): number;
+  /** A small setting change: stored on the record as stored now; no caches dropped. */
+  store(change: StoredChange<Settings>): void;
+  render(): void;
+  selectDate(date: Date | null | undefined): void;
+}
+
+const onLearn = (kind: string, id: string): void => openTopic(kind, id);
+
+function drawKaala(host: PaneHost, ctx: RenderContext, pane: HTMLElement): void {
+  if (!ctx.panchang || !ctx.month) return;
+  renderKaala(pane, {
+    ...ctx,
+    p: ctx.panchang,
+    onLearn,
+    dialMode: host.settings.dialMode,
+    onDialMode: (mode) => {
+      host.store({ dialMode: mode });
+      host.render();
+    },
+  });
+  const cal = pane.querySelector<HTMLElement>('#cal-host');
+  if (!cal) return;
+  renderCalendar(cal, {
+    month: ctx.month,
+    selected: host.selected,
+    today: new Date(host.now()),
+    tz: ctx.tz,
+    open: host.settings.calOpen,
+    onPick: (text) => host.selectDate(parseIsoDate(String(text))),
+    onMonth: (step) => {
+      if (Number.isInteger(step)) host.selectDate(firstOfMonthStep(host.selected, step));
+    },
+    onToggle: () => {
+      const open = !host.settings.calOpen;
+      host.store({ calOpen: open });
+      host.render();
+    },
+  });
+}
+
+function drawJournal(host: PaneHost, ctx: RenderContext, pane: HTMLElement): void {
+  const date = host.selected;
+  renderJournal(pane, {
+    d: ctx.d,
+    entries: entriesOfDay(host.journal.current, date),
+    date,
+    now: ctx.now,
+    tz: ctx.tz,
+    onLearn,
+    onAdd: ({ slot, text }) => {
+      if (!Number.isInteger(slot) || typeof text !== 'string' || !text.trim()) return;
+      const nowMs = host.now();
+      host.journal.apply((store) => {
+        // ids are unique within the day: a second note in the same millisecond takes the next one
+        const taken = new Set(entriesOfDay(store, date).map((e) => e.id));
+        let ms = nowMs;
+        while (taken.has(entryId(ms))) ms += 1;
+        const at = entryTime(ctx.d, slot, ctx.live, nowMs);
+        return withEntry(store, date, { id: entryId(ms), slot, at, text: text.trim() });
+      });
+      host.render();
+    },
+    onDelete: (id) => {
+      host.journal.apply((store) => withoutEntry(store, date, String(id)));
+      host.render();
+    },
+  });
+}
+
+/**
+ * Draws exactly the stored tab's pane; the other panes keep what they last
+ * showed. The Settings tab is drawn only by its own drawer, never here.
+ */
+export function renderPane(host: PaneHost, ctx: RenderContext, doc: Document = document): void {
+  const tab = host.settings.tab;
+  const pane = doc.getElementById(`pane-${tab}`);
+  if (!pane) return;
+  if (tab === 'kaala') drawKaala(host, ctx, pane);
+  else if (tab === 'journal') drawJournal(host, ctx, pane);
+}
