@@ -213,7 +213,7 @@ export async function startDriver(display, home, options = {}) {
   };
 }
 
-/** X windows of process `pid` whose title starts with KORVAN: [{id, name, mapped}]. */
+/** X windows of process `pid` whose title starts with KORVAN: [{id, name, mapped, width, height}]. */
 export async function programWindows(display, pid) {
   const { stdout } = await run('xdotool', ['search', '--all', '--pid', String(pid), '--name', '^KORVAN'], { env: display.env }).catch(
     (e) => ({ stdout: e.stdout ?? '' }),
@@ -223,7 +223,8 @@ export async function programWindows(display, pid) {
   for (const id of ids) {
     const info = (await run('xwininfo', ['-id', id], { env: display.env })).stdout;
     const name = (info.match(/xwininfo: Window id: \S+ "(.*)"/) ?? [])[1] ?? '';
-    out.push({ id, name, mapped: /Map State: IsViewable/.test(info) });
+    const num = (label) => Number((info.match(new RegExp(`${label}:\\s+(-?\\d+)`)) ?? [])[1] ?? 0);
+    out.push({ id, name, mapped: /Map State: IsViewable/.test(info), width: num('Width'), height: num('Height') });
   }
   return out;
 }

@@ -1,0 +1,138 @@
+// The command bridge, the asset protocol and the origin rules, driven through
+// the test driver (the program's start-up plus a control channel).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import http from 'node:http';
+import { startDisplay, tempHome, startDriver, screenshot, waitFor, sleep } from '../lib/desktop.mjs';
+
+let display;
+let home;
+let driver;
+let server;
+let port;
+const hits = [];
+
+before(async () => {
+  server = http.createServer((req, res) => {
+    hits.push(req.url);
+    res.setHeader('content-type', 'text/html');
+    res.end('<!doctype html><title>elsewhere</title>');
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  port = server.address().port;
+  display = await startDisplay();
+  home = await tempHome();
+  driver = await startDriver(display, home.path);
+  await driver.waitLoaded('main');
+});
+
+after(async () => {
+  await driver?.quit();
+  await home?.remove();
+  await display?.close();
+  server?.close();
+});
+
+test('an unknown command gets the not-found answer; a mistyped argument is refused', async () => {
+  const answer = await driver.eval(
+    'main',
+    `const out = [];
+     for (const [cmd, args] of [['no_such_command', {}], ['set_widget_mode', { on: 'yes' }]]) {
+       try { out.push(['resolved', await window.__KORVAN__.invoke(cmd, args)]); } catch (e) { out.push(['rejected', String(e)]); }
+     }
+     return out;`,
+  );
+  assert.deepEqual(answer[0], ['rejected', 'command no_such_command not found']);
+  assert.equal(answer[1][0], 'rejected');
+});
+
+test('a deep link serves the page, with the policy header', async () => {
+  const [status, policy, body] = await driver.eval(
+    'main',
+    `const r = await fetch('/journal/2026-01-01'); return [r.status, r.headers.get('content-security-policy'), await r.text()];`,
+  );
+  assert.equal(status, 200);
+  assert.match(policy, /^default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: korvan: korvan:\/\/localhost; font-src 'self'; connect-src 'self' /);
+  assert.match(body, /<title>KORVAN<\/title>/);
+  await driver.eval('learn', `location.href = '/some/deep/link?tab=kaala'; return null;`);
+  await sleep(300);
+  await driver.waitLoaded('learn');
+  assert.deepEqual(await driver.eval('learn', 'return [location.pathname, document.title, window.__KORVAN__.label]'), [
+    '/some/deep/link',
+    'KORVAN',
+    'learn',
+  ]);
+});
+
+test('pages may list, show, hide and focus windows but not resize them', async () => {
+  const out = await driver.eval(
+    'profiles',
+    `const b = window.__KORVAN__;
+     const list = await b.window('list');
+     await b.window('show', 'learn');
+     const shown = await b.window('is_visible', 'learn');
+     await b.window('set_focus', 'learn');
+     await b.window('hide', 'learn');
+     const hidden = await b.window('is_visible', 'learn');
+     let resize;
+     try { await b.window('set_size', 'learn', { width: 10, height: 10 }); resize = 'resized'; } catch (e) { resize = String(e); }
+     return { list, shown, hidden, resize };`,
+  );
+  assert.deepEqual(out, {
+    list: ['panel', 'main', 'learn', 'profiles'],
+    shown: true,
+    hidden: false,
+    resize: 'the window operation set_size is not allowed for the window profiles',
+  });
+});
+
+test('events reach the window they are sent to', async () => {
+  await driver.eval('learn', `window.got = []; window.__KORVAN__.listen('learn:topic', (e) => window.got.push(e.payload)); return null;`);
+  await driver.eval('profiles', `window.got = []; window.__KORVAN__.listen('learn:topic', (e) => window.got.push(e.payload)); return null;`);
+  await driver.eval('main', `await window.__KORVAN__.emit('learn:topic', { key: 'graha:sun' }, 'learn'); return null;`);
+  await waitFor(async () => (await driver.eval('learn', 'return window.got.length')) === 1, { what: 'the event' });
+  assert.deepEqual(await driver.eval('learn', 'return window.got'), [{ key: 'graha:sun' }]);
+  assert.deepEqual(await driver.eval('profiles', 'return window.got'), []);
+});
+
+test('other origins are refused: navigation, new windows and frames; the raw handler answers no frame', async () => {
+  await driver.eval('panel', `location.href = 'http://127.0.0.1:${port}/top'; return null;`);
+  const opened = await driver.eval('panel', `return String(window.open('http://127.0.0.1:${port}/popup'));`);
+  await driver.eval(
+    'panel',
+    `const f = document.createElement('iframe'); f.src = 'http://127.0.0.1:${port}/frame'; document.body.append(f); return null;`,
+  );
+  await sleep(1500);
+  assert.equal(await driver.eval('panel', 'return location.href'), 'korvan://localhost/index.html');
+  assert.equal(opened, 'null');
+  assert.deepEqual(hits, [], 'nothing reached the other origin');
+
+  // Foreign documents never load, so the last way in is the raw message
+  // handler, which every frame can see: only the window's own top document,
+  // through the injected bridge, is answered.
+  await driver.eval('main', `location.href = '/e2e/probe.html'; return null;`);
+  await sleep(300);
+  await driver.waitLoaded('main');
+  await driver.eval(
+    'main',
+    `window.probe = null;
+     addEventListener('message', (e) => { if (e.data && e.data.probe) window.probe = e.data.probe; });
+     const f = document.createElement('iframe');
+     f.src = '/e2e/foreign.html';
+     document.body.append(f);
+     return null;`,
+  );
+  const probe = await waitFor(() => driver.eval('main', 'return window.probe'), { what: 'the framed page' });
+  assert.equal(probe.bridge, 'undefined', 'no bridge object outside the top document');
+  assert.equal(probe.raw, 'refused: the bridge answers only pages of this application');
+});
+
+test('a shown window draws the page', async () => {
+  await driver.eval('main', `location.href = '/index.html'; return null;`);
+  await sleep(300);
+  await driver.waitLoaded('main');
+  await driver.eval('main', `await window.__KORVAN__.window('show'); await window.__KORVAN__.window('set_focus'); return null;`);
+  await sleep(1500);
+  const file = await screenshot(display, 'desktop-main-window');
+  assert.ok(file.endsWith('.png'));
+});

@@ -1,0 +1,55 @@
+// The desktop program itself: it starts into the tray with four hidden
+// windows, and a second copy starts independently.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startDisplay, tempHome, startProgram, programWindows, waitFor, sleep } from '../lib/desktop.mjs';
+
+let display;
+let home;
+const running = [];
+
+before(async () => {
+  display = await startDisplay({ tray: true });
+  home = await tempHome();
+});
+
+after(async () => {
+  for (const p of running) await p.stop();
+  await home?.remove();
+  await display?.close();
+});
+
+const WINDOW_TITLES = ['KORVAN', 'KORVAN', 'KORVAN — Learn', 'KORVAN — Profiles'];
+
+/** The program's own windows: not the tray icon, nor the toolkit's tiny group-leader window. */
+async function appWindows(pid) {
+  const all = await programWindows(display, pid);
+  return all.filter((w) => w.name !== 'KORVAN — Vedic sky & time' && w.width >= 100);
+}
+
+async function startedCopy() {
+  const p = startProgram(display, home.path);
+  running.push(p);
+  // Four windows, plus the tray icon once the setup hook has run.
+  await waitFor(async () => (await programWindows(display, p.pid)).some((w) => w.name === 'KORVAN — Vedic sky & time'), {
+    timeoutMs: 20000,
+    what: 'the tray icon',
+  });
+  return p;
+}
+
+test('starts into the tray with four windows, none mapped, and a second copy starts on its own', async () => {
+  const first = await startedCopy();
+  const windows = await appWindows(first.pid);
+  assert.deepEqual(windows.map((w) => w.name).sort(), [...WINDOW_TITLES].sort());
+  assert.ok(windows.every((w) => !w.mapped), JSON.stringify(windows));
+  const icon = (await programWindows(display, first.pid)).find((w) => w.name === 'KORVAN — Vedic sky & time');
+  assert.ok(icon.mapped, 'the tray icon is shown');
+
+  const second = await startedCopy();
+  await sleep(1000);
+  assert.equal(first.child.exitCode, null, 'the first copy keeps running');
+  assert.equal(second.child.exitCode, null, 'the second copy keeps running');
+  assert.equal((await appWindows(second.pid)).length, 4);
+  assert.equal(first.stderr().includes('Failed'), false, first.stderr());
+});
