@@ -130,9 +130,16 @@ function bind(host: HTMLElement, st: HostState): void {
     const box = e.target;
     if (box instanceof HTMLTextAreaElement && box.matches('.jr-input')) grow(box);
   });
+  // A microphone does not take the focus: the note typed so far stays in its
+  // box (unfiled) and becomes the start of the dictated text.
+  host.addEventListener('mousedown', (e) => {
+    if (e.target instanceof Element && e.target.closest('[data-mic]')) e.preventDefault();
+  });
   host.addEventListener('focusout', (e) => {
     const box = e.target;
     if (st.replacing || !(box instanceof HTMLTextAreaElement) || !box.matches('.jr-input')) return;
+    // A box being dictated into is filed when its dictation ends, not twice.
+    if (st.dictation && st.dictation.slot === box.dataset.write) return;
     const note = takeText(box);
     // Filed after the focus has moved on, so the redraw it causes keeps the box
     // the user went to.

@@ -1,0 +1,240 @@
+// The Journal tab drawn into the real page's pane on the dev server, with a
+// stand-in frame that keeps the day's notes and draws again after every add or
+// delete as the frame does: filing on Enter and on blur exactly once, drafts,
+// caret and scroll surviving a redraw, delete, escaping, and dictation with a
+// scripted recogniser or none at all.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, newContext, newPage, screenshot, startDevServer } from '../lib/browser.mjs';
+
+let dev;
+let browser;
+
+before(async () => {
+  [dev, browser] = await Promise.all([startDevServer(), launchBrowser()]);
+});
+after(async () => {
+  await browser?.close();
+  await dev?.close();
+});
+
+/** A recogniser that the test drives: results and the end come when the test says. */
+function installFakeRecogniser() {
+  class FakeRecogniser {
+    constructor() {
+      window.recognisers.push(this);
+      this.started = false;
+    }
+    start() {
+      this.started = true;
+    }
+    stop() {
+      setTimeout(() => this.onend?.({}), 0);
+    }
+    say(...texts) {
+      this.onresult?.({ results: texts.map((t) => [{ transcript: t }]) });
+    }
+  }
+  window.recognisers = [];
+  window.SpeechRecognition = FakeRecogniser;
+}
+
+function removeRecogniser() {
+  delete window.SpeechRecognition;
+  delete window.webkitSpeechRecognition;
+}
+
+/**
+ * The page's own markup and stylesheet without the page script; `window.jr` is
+ * the stand-in frame holding the notes of the day.
+ */
+async function openJournal(viewport, { speech = 'none', entries = [] } = {}) {
+  const context = await newContext(browser, { viewport, timezoneId: 'Asia/Kolkata' });
+  await context.addInitScript(speech === 'fake' ? installFakeRecogniser : removeRecogniser);
+  const url = `${dev.url}journal-view.html`;
+  await context.route(url, async (route) => {
+    const res = await route.fetch({ url: dev.url });
+    const body = (await res.text()).replace(/<script type="module" src="\/src\/main.ts"><\/script>/, '');
+    await route.fulfill({ body, contentType: 'text/html' });
+  });
+  const { page, errors } = await newPage(context, url);
+  await page.evaluate(async (stored) => {
+    const engine = await import('/src/engine/index.ts');
+    const { renderJournal } = await import('/src/readings/journal/index.ts');
+    for (const el of document.querySelectorAll('.tab, .pane')) el.classList.remove('is-active');
+    document.querySelector('[data-tab="journal"]').classList.add('is-active');
+    const pane = document.getElementById('pane-journal');
+    pane.classList.add('is-active');
+    const now = new Date('2026-03-10T06:30:00Z'); // 12:00 in Delhi
+    const d = engine.dayTimes(now, { lat: 28.6139, lon: 77.209 });
+    const state = { entries: stored, adds: [], deletes: [], learn: [], seq: 0 };
+    const render = () =>
+      renderJournal(pane, {
+        d, entries: state.entries, date: now, now, tz: 'Asia/Kolkata',
+        onAdd: (note) => {
+          state.adds.push(note);
+          state.entries = [...state.entries, { id: `e${++state.seq}`, slot: note.slot, at: now.getTime() + state.seq, text: note.text }];
+          render();
+        },
+        onDelete: (id) => {
+          state.deletes.push(id);
+          state.entries = state.entries.filter((e) => e.id !== id);
+          render();
+        },
+        onLearn: (kind, id) => state.learn.push([kind, id]),
+      });
+    window.jr = { state, render, d };
+    render();
+  }, entries);
+  const adds = () => page.evaluate(() => window.jr.state.adds.splice(0));
+  const viewErrors = () => errors.filter((e) => !/WebSocket|ws:\/\//.test(e));
+  return { context, page, errors: viewErrors, adds };
+}
+
+const box = (page, slot) => page.locator(`textarea[data-write="${slot}"]`);
+/** Lets a blur's deferred filing run. */
+const settle = (page) => page.evaluate(() => new Promise((ok) => setTimeout(ok, 20)));
+
+describe('Journal view in the page', () => {
+  it('Enter files one note, the blur it leaves behind files nothing, and the box keeps the focus', async () => {
+    const { context, page, errors, adds } = await openJournal({ width: 1080, height: 780 });
+    try {
+      await box(page, 5).click();
+      await page.keyboard.type('<b>first</b> note');
+      await page.keyboard.press('Enter');
+      await settle(page);
+      assert.deepEqual(await adds(), [{ slot: 5, text: '<b>first</b> note' }]);
+      assert.equal(await page.evaluate(() => document.activeElement?.dataset.write), '5');
+      assert.equal(await box(page, 5).inputValue(), '');
+      await page.locator('.jr-head-card').click();
+      await settle(page);
+      assert.deepEqual(await adds(), [], 'leaving the emptied box files nothing');
+      assert.equal(await page.locator('.jr[data-slot="5"] .jr-text').textContent(), '<b>first</b> note');
+      assert.equal(await page.locator('.jr[data-slot="5"] .jr-text b').count(), 0);
+      assert.equal(await page.locator('.jr-count').textContent(), '1 entry');
+
+      // blank Enter files nothing and inserts no line; Shift+Enter breaks the line
+      await box(page, 6).click();
+      await page.keyboard.press('Enter');
+      await page.keyboard.type('two');
+      await page.keyboard.press('Shift+Enter');
+      await page.keyboard.type('lines');
+      assert.equal(await box(page, 6).inputValue(), 'two\nlines');
+      assert.deepEqual(await adds(), []);
+
+      // leaving the box files it once, and the box clicked next keeps the focus
+      await box(page, 7).click();
+      await settle(page);
+      assert.deepEqual(await adds(), [{ slot: 6, text: 'two\nlines' }]);
+      assert.equal(await page.evaluate(() => document.activeElement?.dataset.write), '7');
+      await page.keyboard.type('   ');
+      await page.locator('.jr-head-card').click();
+      await settle(page);
+      assert.deepEqual(await adds(), [], 'blanks are never filed');
+      assert.deepEqual(errors(), []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('a redraw keeps the drafts, the caret and the scroll position', async () => {
+    const { context, page, adds } = await openJournal({ width: 1080, height: 780 });
+    try {
+      await box(page, 2).evaluate((el) => { el.value = 'an unfocused draft'; });
+      await box(page, 9).click();
+      await page.keyboard.type('half a note');
+      await box(page, 9).evaluate((el) => el.setSelectionRange(2, 6));
+      const scrolled = await page.evaluate(() => {
+        const pane = document.getElementById('pane-journal');
+        pane.scrollTop = 137;
+        return pane.scrollTop;
+      });
+      await page.evaluate(() => { window.jr.render(); window.jr.render(); });
+      await settle(page);
+      assert.deepEqual(await adds(), [], 'a redraw files nothing');
+      assert.equal(await box(page, 2).inputValue(), 'an unfocused draft');
+      assert.equal(await box(page, 9).inputValue(), 'half a note');
+      assert.deepEqual(
+        await page.evaluate(() => [document.activeElement?.dataset.write, document.activeElement?.selectionStart, document.activeElement?.selectionEnd]),
+        ['9', 2, 6],
+      );
+      assert.equal(await page.evaluate(() => document.getElementById('pane-journal').scrollTop), scrolled);
+      await page.keyboard.type('X');
+      assert.equal(await box(page, 9).inputValue(), 'haX note');
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('draws the current hora in the middle, deletes at once, and opens topics', async () => {
+    const entries = [{ id: 'e-old', slot: 1, at: Date.parse('2026-03-10T02:00:00Z'), text: 'kept' }, { id: 'e-x', slot: 1, at: Date.parse('2026-03-10T02:10:00Z'), text: 'gone' }];
+    const { context, page, errors } = await openJournal({ width: 400, height: 640 }, { entries });
+    try {
+      const centre = await page.evaluate(() => {
+        const pane = document.getElementById('pane-journal').getBoundingClientRect();
+        const row = document.querySelector('.jr.is-now').getBoundingClientRect();
+        return Math.abs(row.top + row.height / 2 - (pane.top + pane.height / 2));
+      });
+      assert.ok(centre < 2, `current row centred (off by ${centre}px)`);
+      await screenshot(page, 'journal-400');
+      await page.evaluate(() => { document.getElementById('pane-journal').scrollTop = 0; });
+      await page.click('[data-del="e-x"]');
+      assert.deepEqual(await page.evaluate(() => window.jr.state.deletes), ['e-x']);
+      assert.deepEqual(await page.locator('.jr-text').allTextContents(), ['kept']);
+      await page.locator('.jr-lord').first().click();
+      await page.locator('.jr-chip[data-learn]').first().click();
+      const learn = await page.evaluate(() => window.jr.state.learn);
+      assert.equal(learn[0][0], 'graha');
+      assert.deepEqual(learn[1], ['time', 'choghadiya']);
+      assert.match(await page.locator('.jr-head-card .hint').textContent(), /Dictation is unavailable in this webview, so only typing is offered\.$/);
+      assert.equal(await page.locator('.jr-mic').count(), 0);
+      assert.deepEqual(errors(), []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('dictation fills the box after its text, survives a redraw, and files once when stopped', async () => {
+    const { context, page, errors, adds } = await openJournal({ width: 1080, height: 780 }, { speech: 'fake' });
+    try {
+      assert.equal(await page.locator('.jr-mic').count(), 24);
+      await box(page, 4).click();
+      await page.keyboard.type('Heard');
+      await page.locator('[data-mic="4"]').click();
+      await settle(page);
+      assert.deepEqual(await adds(), [], 'the microphone leaves the typed text in its box');
+      assert.equal(await page.evaluate(() => document.activeElement?.dataset.write), '4');
+      const rec = await page.evaluate(() => {
+        const r = window.recognisers.at(-1);
+        return { started: r.started, lang: r.lang, interim: r.interimResults, continuous: r.continuous };
+      });
+      assert.deepEqual(rec, { started: true, lang: 'en', interim: true, continuous: true });
+      assert.equal(await page.locator('[data-mic="4"]').evaluate((el) => el.classList.contains('is-live')), true);
+
+      await page.evaluate(() => window.recognisers.at(-1).say('the quick', ' brown fox'));
+      await page.evaluate(() => window.jr.render());
+      assert.equal(await box(page, 4).inputValue(), 'Heard the quick brown fox');
+      assert.equal(await page.locator('[data-mic="4"]').evaluate((el) => el.classList.contains('is-live')), true);
+      await page.locator('.jr-head-card').click();
+      await settle(page);
+      assert.deepEqual(await adds(), [], 'leaving a box being dictated into files nothing yet');
+
+      await page.locator('[data-mic="9"]').click(); // any microphone stops the running one
+      await settle(page);
+      assert.deepEqual(await adds(), [{ slot: 4, text: 'Heard the quick brown fox' }]);
+      assert.equal(await page.locator('.jr-mic.is-live').count(), 0);
+      assert.equal(await page.evaluate(() => window.recognisers.length), 1, 'the stopping click started nothing');
+
+      // an error ends dictation silently and leaves the text in the box
+      await page.locator('[data-mic="3"]').click();
+      await page.evaluate(() => { const r = window.recognisers.at(-1); r.say('kept'); r.onerror({}); r.onend({}); });
+      assert.equal(await box(page, 3).inputValue(), 'kept');
+      assert.equal(await page.locator('.jr-mic.is-live').count(), 0);
+      assert.deepEqual(await adds(), []);
+      await screenshot(page, 'journal-1080');
+      assert.deepEqual(errors(), []);
+    } finally {
+      await context.close();
+    }
+  });
+});
