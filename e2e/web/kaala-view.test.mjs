@@ -133,12 +133,21 @@ describe('Kaala view in the page', () => {
       await seg.focus();
       assert.equal(await page.locator('.hn-sub').textContent(), label);
       await page.keyboard.press('Enter');
+      const scrollTop = () => page.evaluate(() => document.getElementById('pane-kaala').scrollTop);
+      const before = await scrollTop();
       await page.keyboard.press('Space');
       const lord = await seg.evaluate((el) => JSON.parse(el.dataset.seg).topic.split(':')[1]);
       assert.deepEqual(await calls(), [['learn', 'hora', lord], ['learn', 'hora', lord]]);
-      assert.equal(await page.evaluate(() => document.getElementById('pane-kaala').scrollTop), 0, 'Space did not scroll');
+      assert.equal(await scrollTop(), before, 'Space did not scroll');
+      // a redraw (the frame's 30-second one, or after a pick) keeps the keyboard where it was
+      await page.evaluate(() => window.kaala.render());
+      assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), label);
+      await page.locator('[data-day="2026-03-12"]').focus();
+      await page.keyboard.press('Enter');
+      assert.deepEqual(await calls(), [['pick', '2026-03-12']]);
+      assert.equal(await page.evaluate(() => document.activeElement.dataset.day), '2026-03-12');
       await page.keyboard.press('Tab');
-      assert.notEqual(await page.locator('.hn-sub').textContent(), label);
+      assert.equal(await page.evaluate(() => document.activeElement.dataset.day), '2026-03-13');
 
       // the kaal base segment is not a button; in kaal mode every segment opens its window's topic
       await page.click('[data-dial="kaal"]');

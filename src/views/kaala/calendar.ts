@@ -4,6 +4,7 @@
  * host.
  */
 import { calendarMarkup, type CalendarOptions } from './calendarMarkup';
+import { rememberFocus } from './keepFocus';
 
 const hosts = new WeakMap<HTMLElement, CalendarOptions>();
 
@@ -36,5 +37,7 @@ export function renderCalendar(host: HTMLElement, opts: CalendarOptions): void {
   const first = !hosts.has(host);
   hosts.set(host, opts);
   if (first) bind(host);
+  const refocus = rememberFocus(host);
   host.innerHTML = calendarMarkup(opts);
+  refocus();
 }

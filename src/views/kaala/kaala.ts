@@ -6,6 +6,7 @@
 import type { DaySegment, DialMode } from '../../drawings/dayDial';
 import { time } from '../../format/format';
 import { dialCaption, dialModeOf, kaalaMarkup, type KaalaOptions } from './kaalaMarkup';
+import { rememberFocus } from './keepFocus';
 
 interface HostState {
   opts: KaalaOptions;
@@ -127,6 +128,8 @@ export function renderKaala(host: HTMLElement, opts: KaalaOptions): void {
   const first = !hosts.has(host);
   hosts.set(host, { opts, caption });
   if (first) bind(host);
+  const refocus = rememberFocus(host);
   host.innerHTML = kaalaMarkup(opts);
   wireSegments(host, opts.tz);
+  refocus();
 }
