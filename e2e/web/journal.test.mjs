@@ -1,0 +1,168 @@
+// The Journal tab as the frame wires it on the built page: a note typed across
+// the 30-second redraws, markup in notes, notes on a past day, deleting, a
+// damaged stored day, two windows filing notes, and screenshots at both widths.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, newContext, newPage, openPage, screenshot, startServer } from '../lib/browser.mjs';
+
+const SETTINGS = 'korvan.settings.v1';
+const JOURNAL = 'korvan.journal.v1';
+// Monday 9 March 2026, 10:40 in Hyderabad
+const MORNING = new Date('2026-03-09T05:10:00Z');
+const ZONE = { timezoneId: 'Asia/Kolkata' };
+const onJournal = (journal) => ({
+  [SETTINGS]: JSON.stringify({ tab: 'journal' }),
+  ...(journal === undefined ? {} : { [JOURNAL]: typeof journal === 'string' ? journal : JSON.stringify(journal) }),
+});
+
+let server;
+let browser;
+
+before(async () => {
+  [server, browser] = await Promise.all([startServer(), launchBrowser()]);
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const stored = (page) => page.evaluate((k) => JSON.parse(localStorage.getItem(k) ?? 'null'), JOURNAL);
+
+/** Types into the current hora's box and files it with Enter; answers that hora's index. */
+async function fileNow(page, text) {
+  const box = page.locator('#pane-journal .jr.is-now textarea.jr-input');
+  await box.click();
+  await box.fill(text);
+  await box.press('Enter');
+  return Number(await page.getAttribute('#pane-journal .jr.is-now', 'data-slot'));
+}
+
+describe('the Journal tab', () => {
+  it('a note typed over 90 seconds survives three redraws and is filed once', async () => {
+    const { context, page, errors } = await openPage(browser, server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+    await page.evaluate(() => {
+      window.redraws = 0;
+      new MutationObserver(() => window.redraws++).observe(document.getElementById('pane-journal'), { childList: true });
+    });
+    const box = page.locator('#pane-journal .jr.is-now textarea.jr-input');
+    await box.click();
+    await box.pressSequentially('first thought');
+    await page.clock.runFor(90_000);
+    assert.ok((await page.evaluate(() => window.redraws)) >= 3, 'the live tab redraws every 30 seconds');
+    const after = page.locator('#pane-journal .jr.is-now textarea.jr-input');
+    assert.equal(await after.inputValue(), 'first thought');
+    assert.equal(await after.evaluate((el) => el === document.activeElement), true);
+    assert.equal(await stored(page), null, 'nothing is filed by a redraw');
+    await after.press('End');
+    await after.pressSequentially(', then more');
+    await after.press('Enter');
+    const slot = Number(await page.getAttribute('#pane-journal .jr.is-now', 'data-slot'));
+    const day = (await stored(page))['2026-03-09'];
+    assert.equal(day.length, 1);
+    assert.deepEqual({ slot: day[0].slot, text: day[0].text }, { slot, text: 'first thought, then more' });
+    assert.match(day[0].id, /^e[0-9a-z]+$/);
+    assert.ok(day[0].at >= MORNING.getTime() + 90_000, 'dated now on today');
+    // leaving the emptied box files nothing more
+    await page.click('#pane-journal .jr-head-card');
+    await page.clock.runFor(1_000);
+    assert.equal((await stored(page))['2026-03-09'].length, 1);
+    assert.equal(await page.textContent('#pane-journal .jr-count'), '1 entry');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('shows markup in a note as its characters', async () => {
+    const { context, page } = await openPage(browser, server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+    await fileNow(page, '<b>bold</b> & <img src=x onerror=alert(1)>');
+    const entry = page.locator('#pane-journal .jr-entry .jr-text');
+    assert.equal(await entry.textContent(), '<b>bold</b> & <img src=x onerror=alert(1)>');
+    assert.equal(await entry.locator('b, img').count(), 0);
+    await context.close();
+  });
+
+  it('on a past day dates a note at the start of its hora and sorts by it; the last deletion drops the day', async () => {
+    const { context, page, errors } = await openPage(browser, server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+    await page.click('#btn-prev-day');
+    const fileIn = async (slot, text) => {
+      const box = page.locator(`#pane-journal textarea[data-write="${slot}"]`);
+      await box.click();
+      await box.fill(text);
+      await box.press('Enter');
+    };
+    await fileIn(5, 'later hora');
+    await fileIn(2, 'earlier hora');
+    const starts = await page.evaluate(() =>
+      [2, 5].map((i) => document.querySelector(`#pane-journal .jr[data-slot="${i}"] .jr-time`).textContent),
+    );
+    const day = (await stored(page))['2026-03-08'];
+    assert.deepEqual(day.map((e) => [e.slot, e.text]), [[2, 'earlier hora'], [5, 'later hora']]);
+    const hhmm = (ms) => new Date(ms).toLocaleTimeString('en-GB', { timeZone: 'Asia/Kolkata', hour: '2-digit', minute: '2-digit', hourCycle: 'h23' });
+    assert.deepEqual(day.map((e) => hhmm(e.at)), starts);
+    await page.click('#pane-journal .jr-del >> nth=0');
+    await page.click('#pane-journal .jr-del');
+    assert.deepEqual(await stored(page), {});
+    assert.equal(await page.textContent('#pane-journal .jr-count'), '0 entries');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('a damaged stored day draws as empty and takes new notes; other days stay as stored', async () => {
+    const damaged = { '2026-03-09': 'not a list', '2026-03-01': [{ id: 'e1', slot: 0, at: 1, text: 'kept' }] };
+    const { context, page, errors } = await openPage(browser, server.url, { ...ZONE, clockAt: MORNING, storage: onJournal(damaged) });
+    assert.equal(await page.locator('#pane-journal .jr').count(), 24);
+    assert.equal(await page.textContent('#pane-journal .jr-count'), '0 entries');
+    await fileNow(page, 'fresh');
+    const s = await stored(page);
+    assert.deepEqual(s['2026-03-09'].map((e) => e.text), ['fresh']);
+    assert.deepEqual(s['2026-03-01'], damaged['2026-03-01']);
+    assert.deepEqual(errors, []);
+    await context.close();
+
+    const notJson = await openPage(browser, server.url, { ...ZONE, clockAt: MORNING, storage: onJournal('{"2026-03-09": [') });
+    assert.equal(await notJson.page.locator('#pane-journal .jr').count(), 24);
+    assert.deepEqual(notJson.errors, []);
+    await notJson.context.close();
+  });
+
+  it('two windows on one origin each file a note and both survive a reload', async () => {
+    const context = await newContext(browser, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+    const a = await newPage(context, server.url);
+    const b = await newPage(context, server.url);
+    await fileNow(a.page, 'from the panel');
+    // the second note a second later, so the two differ in time and id
+    await b.page.clock.runFor(1_000);
+    await fileNow(b.page, 'from the main window');
+    for (const w of [a, b]) {
+      await w.page.reload();
+      const texts = await w.page.locator('#pane-journal .jr-text').allTextContents();
+      assert.deepEqual(texts.sort(), ['from the main window', 'from the panel']);
+      assert.deepEqual(w.errors, []);
+    }
+    await context.close();
+  });
+
+  it('screenshots at the panel and full-window widths', async () => {
+    for (const width of [400, 1080]) {
+      const notes = {
+        '2026-03-09': [
+          { id: 'e1', slot: 3, at: MORNING.getTime() - 600_000, text: 'Call with the printer — <went well>' },
+          { id: 'e2', slot: 4, at: MORNING.getTime() - 60_000, text: 'Started the long draft.\nSecond line.' },
+        ],
+      };
+      const { context, page, errors } = await openPage(browser, server.url, {
+        ...ZONE,
+        clockAt: MORNING,
+        viewport: { width, height: width === 400 ? 720 : 780 },
+        storage: onJournal(notes),
+      });
+      await page.evaluate(() => document.fonts.ready);
+      await page.clock.runFor(500);
+      await page.waitForTimeout(300);
+      const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+      assert.ok(overflow <= 0, `nothing wider than ${width} px`);
+      await screenshot(page, `journal-${width}`);
+      assert.deepEqual(errors, []);
+      await context.close();
+    }
+  });
+});

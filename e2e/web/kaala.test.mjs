@@ -1,0 +1,136 @@
+// The Kaala tab as the frame draws it on the built page: the kaal rows and the
+// dial caption at three instants of one day, the month calendar stepping from
+// 31 January, the settings its controls store, and screenshots at both widths.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, openPage, screenshot, startServer } from '../lib/browser.mjs';
+
+const KEY = 'korvan.settings.v1';
+// Monday 9 March 2026 in Hyderabad: Rahu Kaal 07:58–09:27, sunset 18:24
+const INSIDE_RAHU = new Date('2026-03-09T03:00:00Z'); // 08:30
+const AFTER_SUNSET = new Date('2026-03-09T14:30:00Z'); // 20:00
+const BEFORE_FIRST = new Date('2026-03-09T01:30:00Z'); // 07:00
+
+let server;
+let browser;
+
+before(async () => {
+  [server, browser] = await Promise.all([startServer(), launchBrowser()]);
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const openKaala = (at, { viewport, settings = {} } = {}) =>
+  openPage(browser, server.url, {
+    timezoneId: 'Asia/Kolkata',
+    clockAt: at,
+    viewport,
+    storage: { [KEY]: JSON.stringify({ tab: 'kaala', dialMode: 'kaal', ...settings }) },
+  });
+
+/** The kaal card's rows in order: a window row as its name and state, the clear row as its text. */
+const kaalRows = (page) =>
+  page.evaluate(() => {
+    const card = [...document.querySelectorAll('#pane-kaala .card')].find(
+      (c) => c.querySelector('.card-h .lbl')?.textContent === 'Kaal windows',
+    );
+    const rows = [...card.querySelectorAll('.per, .per-now')].map((r) =>
+      r.classList.contains('per-now')
+        ? `clear: ${r.querySelector('.pn-what').textContent}`
+        : `${r.querySelector('.per-name').firstChild.textContent.trim()}${r.classList.contains('is-now') ? ' now' : ''}${r.classList.contains('is-past') ? ' past' : ''}`,
+    );
+    return { rows, caption: document.querySelector('#pane-kaala .hn-sub').textContent };
+  });
+
+describe('the Kaala tab', () => {
+  it('inside Rahu Kaal: its row is current, no clear row, the caption names it', async () => {
+    const { context, page, errors } = await openKaala(INSIDE_RAHU);
+    const { rows, caption } = await kaalRows(page);
+    assert.deepEqual(rows, ['Rahu Kaal now', 'Yamaganda', 'Abhijit Muhurta', 'Gulika Kaal']);
+    assert.equal(caption, '07:58–09:27 · Rahu Kaal');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('after sunset: every window past, the clear row last for the rest of the day', async () => {
+    const { context, page } = await openKaala(AFTER_SUNSET);
+    const { rows, caption } = await kaalRows(page);
+    assert.deepEqual(rows, [
+      'Rahu Kaal past',
+      'Yamaganda past',
+      'Abhijit Muhurta past',
+      'Gulika Kaal past',
+      'clear: clear for the rest of this Vedic day',
+    ]);
+    assert.equal(caption, 'No kaal window open for the rest of this Vedic day');
+    await context.close();
+  });
+
+  it('before the first window: the clear row first, naming it', async () => {
+    const { context, page } = await openKaala(BEFORE_FIRST);
+    const { rows, caption } = await kaalRows(page);
+    assert.match(rows[0], /^clear: clear for 58m \d\ds — then Rahu Kaal$/);
+    assert.deepEqual(rows.slice(1), ['Rahu Kaal', 'Yamaganda', 'Abhijit Muhurta', 'Gulika Kaal']);
+    assert.equal(caption, 'No kaal window open · next is Rahu Kaal at 07:58');
+    await context.close();
+  });
+
+  it('reads another day at noon with "at"; its dial does not tick', async () => {
+    const { context, page } = await openKaala(INSIDE_RAHU, { settings: { dialMode: 'hora' } });
+    await page.click('#btn-prev-day');
+    const head = () =>
+      page.evaluate(() => ({
+        panchang: [...document.querySelectorAll('#pane-kaala .card-h')].find((h) => h.textContent.includes('Panchang') && !h.textContent.includes('calendar')).textContent,
+        remain: document.querySelector('#pane-kaala [data-dial-remain]')?.textContent ?? null,
+      }));
+    const first = await head();
+    assert.match(first.panchang, /at 12:00/);
+    await page.clock.runFor(61_000);
+    assert.deepEqual(await head(), first);
+    await context.close();
+  });
+
+  it('the calendar steps from 31 January to 1 February and picks a day; dial mode and the grid toggle are stored', async () => {
+    const { context, page, errors } = await openKaala(INSIDE_RAHU, { viewport: { width: 400, height: 720 } });
+    await page.evaluate(() => {
+      const input = document.getElementById('hud-date-input');
+      input.value = '2026-01-31';
+      input.dispatchEvent(new Event('change', { bubbles: true }));
+    });
+    assert.equal(await page.textContent('#pane-kaala .cal-label'), 'January 2026');
+    await page.click('#pane-kaala [data-month="1"]');
+    const state = () =>
+      page.evaluate((k) => ({
+        input: document.getElementById('hud-date-input').value,
+        label: document.querySelector('#pane-kaala .cal-label').textContent,
+        sel: document.querySelector('#pane-kaala .cal-day.is-sel')?.dataset.day ?? null,
+        stored: (({ dialMode, calOpen }) => ({ dialMode, calOpen }))(JSON.parse(localStorage.getItem(k))),
+      }), KEY);
+    assert.deepEqual(await state(), { input: '2026-02-01', label: 'February 2026', sel: '2026-02-01', stored: { dialMode: 'kaal', calOpen: false } });
+    await page.click('#pane-kaala .cal-toggle');
+    await page.click('#pane-kaala .cal-day[data-day="2026-02-14"]');
+    await page.click('#pane-kaala [data-dial="choghadiya"]');
+    assert.deepEqual(await state(), { input: '2026-02-14', label: 'February 2026', sel: '2026-02-14', stored: { dialMode: 'choghadiya', calOpen: true } });
+    await page.click('#pane-kaala [data-month="-1"]');
+    assert.equal((await state()).input, '2026-01-01');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('screenshots at the panel and full-window widths', async () => {
+    for (const width of [400, 1080]) {
+      const { context, page, errors } = await openKaala(INSIDE_RAHU, { viewport: { width, height: width === 400 ? 720 : 780 }, settings: { dialMode: 'hora' } });
+      await page.evaluate(() => document.fonts.ready);
+      // lets the tab row's colour transitions finish
+      await page.clock.runFor(500);
+      await page.waitForTimeout(300);
+      const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+      assert.ok(overflow <= 0, `nothing wider than ${width} px`);
+      await screenshot(page, `kaala-${width}`);
+      assert.deepEqual(errors, []);
+      await context.close();
+    }
+  });
+});
