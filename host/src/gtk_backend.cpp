@@ -442,7 +442,8 @@ gtk_window::gtk_window(gtk_backend &owner, const WindowDef &def)
   connect(m_window.get(), "focus-in-event", G_CALLBACK(&gtk_window::on_focus_in));
   connect(m_window.get(), "focus-out-event", G_CALLBACK(&gtk_window::on_focus_out));
   connect(m_window.get(), "configure-event", G_CALLBACK(&gtk_window::on_configure));
-  connect(m_view, "button-press-event", G_CALLBACK(&gtk_window::on_button_press));
+  // "event" runs before the view's own press handler, which stops the press signal.
+  connect(m_view, "event", G_CALLBACK(&gtk_window::on_button_press));
   connect(m_view, "decide-policy", G_CALLBACK(&gtk_window::on_decide_policy));
   connect(m_view, "create", G_CALLBACK(&gtk_window::on_create));
   connect(m_content.get(), "script-message-with-reply-received::korvan", G_CALLBACK(&gtk_window::on_script_message));
@@ -639,7 +640,6 @@ status gtk_window::start_dragging() {
   }
   gtk_window_begin_move_drag(native(), static_cast<gint>(m_press_button), static_cast<gint>(m_press_x),
                              static_cast<gint>(m_press_y), m_press_time);
-  m_press_button = 0;
   return ok_status();
 }
 
@@ -680,9 +680,12 @@ gboolean gtk_window::on_configure(GtkWidget * /*widget*/, GdkEventConfigure *e, 
   return FALSE;
 }
 
-gboolean gtk_window::on_button_press(GtkWidget * /*widget*/, GdkEventButton *e, gpointer data) noexcept {
+gboolean gtk_window::on_button_press(GtkWidget * /*widget*/, GdkEvent *event, gpointer data) noexcept {
   auto *self = static_cast<gtk_window *>(data);
-  if (e->type == GDK_BUTTON_PRESS) {
+  if (event->type == GDK_BUTTON_RELEASE) {
+    self->m_press_button = 0;
+  } else if (event->type == GDK_BUTTON_PRESS) {
+    const GdkEventButton *e = &event->button;
     self->m_press_button = e->button;
     self->m_press_x = e->x_root;
     self->m_press_y = e->y_root;

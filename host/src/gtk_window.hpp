@@ -102,7 +102,7 @@ public:
   static gboolean on_focus_in(GtkWidget *, GdkEventFocus *, gpointer self) noexcept;
   static gboolean on_focus_out(GtkWidget *, GdkEventFocus *, gpointer self) noexcept;
   static gboolean on_configure(GtkWidget *, GdkEventConfigure *, gpointer self) noexcept;
-  static gboolean on_button_press(GtkWidget *, GdkEventButton *, gpointer self) noexcept;
+  static gboolean on_button_press(GtkWidget *, GdkEvent *, gpointer self) noexcept;
   static gboolean on_decide_policy(WebKitWebView *, WebKitPolicyDecision *, WebKitPolicyDecisionType,
                                    gpointer self) noexcept;
   static GtkWidget *on_create(WebKitWebView *, WebKitNavigationAction *, gpointer self) noexcept;
