@@ -18,6 +18,9 @@ after(async () => {
 });
 
 const storedSettings = (page) => page.evaluate((k) => JSON.parse(localStorage.getItem(k)), KEY);
+// Pages of one origin see each other's storage writes a moment later, not at once
+// (each renderer keeps its own copy); wait until `page` sees what `ok` looks for.
+const untilStored = (page, ok) => page.waitForFunction(ok, KEY, { timeout: 10_000 });
 
 describe('the built page', () => {
   it('routes exactly #learn and #profiles to their windows, anything else to the main application', async () => {
@@ -107,7 +110,9 @@ describe('two windows on one storage', () => {
     const a = await openWindow(context);
     const b = await openWindow(context);
     await a.page.evaluate(() => win.actions.addProfile(win.host));
+    await untilStored(b.page, (k) => localStorage.getItem(k).includes('Asha'));
     await b.page.evaluate((p) => win.place(p), TOKYO);
+    await untilStored(a.page, (k) => localStorage.getItem(k).includes('Tokyo'));
     for (const w of [a, b]) {
       await w.page.reload();
       const s = await w.page.evaluate(async () => (await import('/src/main/settings.ts')).loadSettings());
@@ -123,6 +128,7 @@ describe('two windows on one storage', () => {
     const a = await openWindow(context);
     const b = await openWindow(context);
     await a.page.evaluate(() => win.actions.deleteProfile(win.host, 'p-b'));
+    await untilStored(b.page, (k) => JSON.parse(localStorage.getItem(k)).tombstones?.length === 1);
     // B still holds both profiles in memory and edits the one it shows.
     const bSees = await b.page.evaluate(() => win.host.settings().profiles.length);
     assert.equal(bSees, 2);
