@@ -3,16 +3,11 @@
  * the settings and the journal of this page, the one selected date every tab
  * reads, the render loop with its timers, and the header.
  */
-import {
-  dayTimes,
-  panchangAt,
-  parseIsoDate,
-  skySnapshot,
-  transitClock,
-} from '../engine';
+import { dayTimes, panchangAt, parseIsoDate, skySnapshot, transitClock } from '../engine';
 import { attachDatePicker } from '../format/datePicker';
-import { systemTimeZone, type Place, DEFAULT_PLACE } from '../places/places';
+import { DEFAULT_PLACE, systemTimeZone, type Place } from '../places/places';
 import type { StoredChange } from '../storage/storage';
+import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
 import { APP_VERSION, loadSettings, TAB_IDS, updateSettings, type Settings } from './settings';
 import { MonthCache, NextChangesCache } from './caches';
 import { renderChrome, tickChrome } from './chrome';
@@ -22,7 +17,6 @@ import { JournalBook } from './journal';
 import { openTopic, splitTopicKey } from './openTopic';
 import type { RenderContext } from './renderContext';
 import { renderPane, type PaneHost } from './tabs';
-import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
 
 /** The clock's tick and the live view's redraw. */
 export const TICK_MS = 1_000;
@@ -164,10 +158,6 @@ export class MainApp implements PaneHost {
     tickChrome(this.now(), this.tz(), this.doc);
   }
 
-  get clockRunning(): boolean {
-    return this.tickTimer !== null;
-  }
-
   startClock(): void {
     if (this.tickTimer !== null) return;
     this.followToday();
@@ -221,9 +211,11 @@ export class MainApp implements PaneHost {
     doc.getElementById('btn-prev-day')?.addEventListener('click', () => this.selectDate(shiftDays(this.selected, -1)));
     doc.getElementById('btn-next-day')?.addEventListener('click', () => this.selectDate(shiftDays(this.selected, 1)));
     doc.getElementById('btn-today')?.addEventListener('click', () => this.selectDate(new Date(this.now())));
-    doc.getElementById('hud-live')?.addEventListener('click', (e) => {
+    const live = doc.getElementById('hud-live');
+    live?.addEventListener('click', (e) => {
       const el = e.target instanceof Element ? e.target.closest('[data-learn]') : null;
-      const key = splitTopicKey(el?.getAttribute('data-learn'));
+      if (!el || !live.contains(el)) return;
+      const key = splitTopicKey(el.getAttribute('data-learn'));
       if (key) openTopic(key[0], key[1]);
     });
   }
