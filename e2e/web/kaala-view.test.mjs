@@ -134,7 +134,13 @@ describe('Kaala view in the page', () => {
       assert.equal(await page.locator('.hn-sub').textContent(), label);
       await page.keyboard.press('Enter');
       const scrollTop = () => page.evaluate(() => document.getElementById('pane-kaala').scrollTop);
-      const before = await scrollTop();
+      // focusing may scroll the pane smoothly; let that finish before measuring
+      let before = await scrollTop();
+      for (let last = NaN; before !== last; ) {
+        last = before;
+        await page.waitForTimeout(150);
+        before = await scrollTop();
+      }
       await page.keyboard.press('Space');
       const lord = await seg.evaluate((el) => JSON.parse(el.dataset.seg).topic.split(':')[1]);
       assert.deepEqual(await calls(), [['learn', 'hora', lord], ['learn', 'hora', lord]]);
