@@ -12,7 +12,7 @@ import { APP_VERSION, loadSettings, TAB_IDS, updateSettings, type Settings } fro
 import { MonthCache, NextChangesCache } from './caches';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
-import { setupDesktopChrome } from './desktopChrome';
+import { setupDesktopChrome, setupDesktopWidget, type DesktopHost } from './desktopChrome';
 import { JournalBook } from './journal';
 import { openTopic, splitTopicKey } from './openTopic';
 import type { RenderContext } from './renderContext';
@@ -25,7 +25,7 @@ export const LIVE_RENDER_MS = 30_000;
 /** Header date choices reach from 1900 to 2200. */
 const HEADER_YEARS = { minYear: 1900, maxYear: 2200 } as const;
 
-export class MainApp implements PaneHost {
+export class MainApp implements PaneHost, DesktopHost {
   settings: Settings;
   readonly journal: JournalBook;
   selected: Date;
@@ -33,6 +33,8 @@ export class MainApp implements PaneHost {
   readonly months = new MonthCache();
   /** whether the page runs inside the desktop program; fixed for the page's life */
   desktop = false;
+  /** the start-at-login state last read from the desktop program */
+  autostart = false;
   private tickTimer: ReturnType<typeof setInterval> | null = null;
   private renderTimer: ReturnType<typeof setInterval> | null = null;
   /** The last drawn render was of today: such a page keeps following today past midnight. */
@@ -64,6 +66,10 @@ export class MainApp implements PaneHost {
 
   readingInstant(): Date {
     return readingInstant(this.selected, new Date(this.now()));
+  }
+
+  setAutostartState(on: boolean): void {
+    this.autostart = on;
   }
 
   /** Stores a change on the record as stored now and adopts the answer; no redraw. */
@@ -220,7 +226,7 @@ export class MainApp implements PaneHost {
     });
   }
 
-  /** The start, in order: listeners, header, window buttons, the stored tab, the clock. */
+  /** The start, in order: listeners, header, window buttons, the stored tab, the clock, the desktop widget. */
   start(): this {
     const doc = this.doc;
     doc.addEventListener('visibilitychange', () => {
@@ -228,10 +234,11 @@ export class MainApp implements PaneHost {
       else this.startClock();
     });
     this.wireHeader();
-    this.desktop = setupDesktopChrome(doc);
+    this.desktop = setupDesktopChrome(this, doc);
     // The first write: stores the record as loaded.
     this.switchTab(this.settings.tab);
     if (doc.visibilityState !== 'hidden') this.startClock();
+    if (this.desktop) void setupDesktopWidget(this).catch((err) => console.warn('korvan: desktop widget unavailable', err));
     return this;
   }
 }
