@@ -52,13 +52,22 @@ constexpr std::string_view script_body = R"JS(
   });
   Object.defineProperty(window, '__KORVAN__', { value: bridge, writable: false, configurable: false, enumerable: false });
   // Frameless windows move by their marked elements: a press on an element that
-  // itself carries data-drag-region (not on its buttons or fields) starts a move.
+  // carries data-drag-region, or on the plain text runs inside one (a brand's
+  // spans), starts a move. Anything else inside (buttons, fields, chips in a
+  // box of their own) keeps its press.
+  const TEXT_RUNS = new Set(['SPAN', 'B', 'STRONG', 'I', 'EM', 'SMALL', 'SUB', 'SUP', 'MARK', 'ABBR', 'TIME']);
+  const inDragRegion = (t) => {
+    for (let el = t; el instanceof Element; el = el.parentElement) {
+      if (el.hasAttribute('data-drag-region')) return true;
+      if (!TEXT_RUNS.has(el.tagName) || el.hasAttribute('role') || el.hasAttribute('tabindex') || el.isContentEditable)
+        return false;
+    }
+    return false;
+  };
   document.addEventListener(
     'mousedown',
     (e) => {
-      if (e.button !== 0 || e.detail > 1) return;
-      const t = e.target;
-      if (!(t instanceof Element) || !t.hasAttribute('data-drag-region')) return;
+      if (e.button !== 0 || e.detail > 1 || !inDragRegion(e.target)) return;
       e.preventDefault();
       bridge.window('start_dragging').catch(() => {});
     },

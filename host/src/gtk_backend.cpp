@@ -5,10 +5,12 @@
 #include <korvan/app.hpp>
 #include <korvan/builder.hpp>
 
+#include <X11/extensions/XInput2.h>
 #include <gdk/gdkx.h>
 #include <libayatana-appindicator/app-indicator.h>
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -84,6 +86,17 @@ bool has_xembed_tray(GdkDisplay *display) {
   const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
   const Atom atom = XInternAtom(x, name.c_str(), False);
   return XGetSelectionOwner(x, atom) != None;
+}
+
+/** A focus change that a grab causes, not one of the window manager's focus. */
+bool is_grab_mode(int mode) {
+  return mode == NotifyGrab || mode == NotifyUngrab || mode == XINotifyPassiveGrab || mode == XINotifyPassiveUngrab;
+}
+
+/** The focus details that move the focus into or out of a toplevel (the toolkit ignores the others). */
+bool moves_focus(int detail) {
+  return detail == NotifyAncestor || detail == NotifyVirtual || detail == NotifyNonlinear ||
+         detail == NotifyNonlinearVirtual;
 }
 
 struct idle_work {
@@ -245,6 +258,9 @@ class gtk_backend final : public backend {
 public:
   ~gtk_backend() override {
     m_tray.reset();
+    if (m_filtering) {
+      gdk_window_remove_filter(nullptr, &gtk_backend::on_x_event, this);
+    }
   }
 
   status init(host_core &core, const context &ctx) override {
@@ -256,6 +272,17 @@ public:
       return fail("cannot open the display");
     }
     m_display = gdk_display_get_default();
+    if (GDK_IS_X11_DISPLAY(m_display)) {
+      int first_event = 0;
+      int first_error = 0;
+      if (XQueryExtension(gdk_x11_display_get_xdisplay(m_display), "XInputExtension", &m_xi_opcode, &first_event,
+                          &first_error) == False) {
+        m_xi_opcode = -1;
+      }
+      // Sees each focus change with its mode before the toolkit hides the mode.
+      gdk_window_add_filter(nullptr, &gtk_backend::on_x_event, this);
+      m_filtering = true;
+    }
 
     const auto data_dir = xdg_dir("XDG_DATA_HOME", ".local/share") / ctx.identity.package_name;
     const auto cache_dir = xdg_dir("XDG_CACHE_HOME", ".cache") / ctx.identity.package_name;
@@ -334,11 +361,50 @@ public:
     webkit_web_view_evaluate_javascript(w.view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
 
+  void add_live(gtk_window *w) { m_live.push_back(w); }
+  void remove_live(gtk_window *w) noexcept { m_live.erase(std::remove(m_live.begin(), m_live.end(), w), m_live.end()); }
+  [[nodiscard]] bool is_live(const gtk_window *w) const noexcept {
+    return std::find(m_live.begin(), m_live.end(), w) != m_live.end();
+  }
+
   [[nodiscard]] host_core &core() const noexcept { return *m_core; }
   [[nodiscard]] WebKitWebContext *web() const noexcept { return m_web.get(); }
   [[nodiscard]] GdkDisplay *display() const noexcept { return m_display; }
 
 private:
+  static GdkFilterReturn on_x_event(GdkXEvent *native_event, GdkEvent * /*event*/, gpointer data) noexcept {
+    auto *self = static_cast<gtk_backend *>(data);
+    const auto *xe = static_cast<const XEvent *>(native_event);
+    Window xid = None;
+    bool in = false;
+    int mode = 0;
+    int detail = 0;
+    if (xe->type == FocusIn || xe->type == FocusOut) {
+      xid = xe->xfocus.window;
+      in = xe->type == FocusIn;
+      mode = xe->xfocus.mode;
+      detail = xe->xfocus.detail;
+    } else if (xe->type == GenericEvent && xe->xcookie.extension == self->m_xi_opcode && xe->xcookie.data != nullptr &&
+               (xe->xcookie.evtype == XI_FocusIn || xe->xcookie.evtype == XI_FocusOut)) {
+      const auto *fe = static_cast<const XIFocusInEvent *>(xe->xcookie.data);
+      xid = fe->event;
+      in = xe->xcookie.evtype == XI_FocusIn;
+      mode = fe->mode;
+      detail = fe->detail;
+    } else {
+      return GDK_FILTER_CONTINUE;
+    }
+    if (GdkWindow *gw = gdk_x11_window_lookup_for_display(self->m_display, xid)) {
+      for (gtk_window *w : self->m_live) {
+        if (w->owns(gw)) {
+          w->on_x_focus(in, mode, detail);
+          break;
+        }
+      }
+    }
+    return GDK_FILTER_CONTINUE;
+  }
+
   static void on_asset_request(WebKitURISchemeRequest *request, gpointer data) noexcept {
     auto *self = static_cast<gtk_backend *>(data);
     try {
@@ -380,6 +446,9 @@ private:
   gobject_ptr<WebKitWebContext> m_web;
   std::vector<std::uint8_t> m_icon_pixels;
   std::unique_ptr<gtk_tray> m_tray;
+  std::vector<gtk_window *> m_live; // windows not yet destroyed, for the focus filter
+  int m_xi_opcode = -1;
+  bool m_filtering = false;
   int m_exit_code = 0;
   bool m_running = false;
 
@@ -443,13 +512,14 @@ gtk_window::gtk_window(gtk_backend &owner, const WindowDef &def)
   connect(m_window.get(), "focus-out-event", G_CALLBACK(&gtk_window::on_focus_out));
   connect(m_window.get(), "configure-event", G_CALLBACK(&gtk_window::on_configure));
   // "event" runs before the view's own press handler, which stops the press signal.
-  connect(m_view, "event", G_CALLBACK(&gtk_window::on_button_press));
+  connect(m_view, "event", G_CALLBACK(&gtk_window::on_view_event));
   connect(m_view, "decide-policy", G_CALLBACK(&gtk_window::on_decide_policy));
   connect(m_view, "create", G_CALLBACK(&gtk_window::on_create));
   connect(m_content.get(), "script-message-with-reply-received::korvan", G_CALLBACK(&gtk_window::on_script_message));
 
   gtk_widget_show(GTK_WIDGET(m_view));
   gtk_widget_realize(m_window.get());
+  m_owner.add_live(this);
   const std::string uri = std::string(asset_origin) + "/" + def.url;
   webkit_web_view_load_uri(m_view, uri.c_str());
   if (def.visible) {
@@ -464,6 +534,7 @@ void gtk_window::destroy() noexcept {
     return;
   }
   m_destroyed = true;
+  m_owner.remove_live(this);
   m_signals.clear();
   if (m_window) {
     gtk_widget_destroy(m_window.get());
@@ -638,9 +709,37 @@ status gtk_window::start_dragging() {
   if (m_press_button == 0) {
     return fail("no pointer button is held down in the window " + m_label);
   }
+  // The press's own time and root position: the window manager checks the
+  // time against its grabs and moves the window by the pointer's offset from there.
   gtk_window_begin_move_drag(native(), static_cast<gint>(m_press_button), static_cast<gint>(m_press_x),
                              static_cast<gint>(m_press_y), m_press_time);
+  // One press starts one move; the release goes to the window manager.
+  m_press_button = 0;
+  m_moving = true;
   return ok_status();
+}
+
+bool gtk_window::owns(GdkWindow *w) const noexcept {
+  return m_window && gtk_widget_get_window(m_window.get()) == gdk_window_get_toplevel(w);
+}
+
+void gtk_window::on_x_focus(bool in, int mode, int detail) noexcept {
+  if (!moves_focus(detail)) {
+    return;
+  }
+  m_last_focus_mode = mode;
+  if (!in && mode == NotifyWhileGrabbed && m_focus_held) {
+    // The focus left for good while the move's grab hid it; the toolkit says
+    // nothing more, so report the loss once this event has been handled.
+    m_focus_held = false;
+    m_moving = false;
+    gtk_backend &owner = m_owner;
+    m_owner.dispatch([&owner, self = this] {
+      if (owner.is_live(self)) {
+        self->raise_event(window_event::focus(false));
+      }
+    });
+  }
 }
 
 #undef KORVAN_NEED_WINDOW
@@ -651,13 +750,26 @@ gboolean gtk_window::on_delete(GtkWidget * /*widget*/, GdkEvent * /*event*/, gpo
   return TRUE;
 }
 
-gboolean gtk_window::on_focus_in(GtkWidget * /*widget*/, GdkEventFocus * /*event*/, gpointer self) noexcept {
-  static_cast<gtk_window *>(self)->raise_event(window_event::focus(true));
+gboolean gtk_window::on_focus_in(GtkWidget * /*widget*/, GdkEventFocus * /*event*/, gpointer data) noexcept {
+  auto *self = static_cast<gtk_window *>(data);
+  if (self->m_focus_held) {
+    // The move's grab ended with the focus still here: nothing changed.
+    self->m_focus_held = false;
+    self->m_moving = false;
+    return FALSE;
+  }
+  self->raise_event(window_event::focus(true));
   return FALSE;
 }
 
-gboolean gtk_window::on_focus_out(GtkWidget * /*widget*/, GdkEventFocus * /*event*/, gpointer self) noexcept {
-  static_cast<gtk_window *>(self)->raise_event(window_event::focus(false));
+gboolean gtk_window::on_focus_out(GtkWidget * /*widget*/, GdkEventFocus * /*event*/, gpointer data) noexcept {
+  auto *self = static_cast<gtk_window *>(data);
+  if (self->m_moving && is_grab_mode(self->m_last_focus_mode)) {
+    self->m_focus_held = true;
+    return FALSE;
+  }
+  self->m_moving = false;
+  self->raise_event(window_event::focus(false));
   return FALSE;
 }
 
@@ -680,11 +792,14 @@ gboolean gtk_window::on_configure(GtkWidget * /*widget*/, GdkEventConfigure *e, 
   return FALSE;
 }
 
-gboolean gtk_window::on_button_press(GtkWidget * /*widget*/, GdkEvent *event, gpointer data) noexcept {
+gboolean gtk_window::on_view_event(GtkWidget * /*widget*/, GdkEvent *event, gpointer data) noexcept {
   auto *self = static_cast<gtk_window *>(data);
+  // A button event reaching the page means no move holds the pointer.
   if (event->type == GDK_BUTTON_RELEASE) {
     self->m_press_button = 0;
+    self->m_moving = false;
   } else if (event->type == GDK_BUTTON_PRESS) {
+    self->m_moving = false;
     const GdkEventButton *e = &event->button;
     self->m_press_button = e->button;
     self->m_press_x = e->x_root;

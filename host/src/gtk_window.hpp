@@ -97,12 +97,20 @@ public:
   [[nodiscard]] GtkWindow *native() const noexcept { return GTK_WINDOW(m_window.get()); }
   void destroy() noexcept;
 
+  /** Whether X focus events on `w` are this window's. */
+  [[nodiscard]] bool owns(GdkWindow *w) const noexcept;
+  /**
+   * A raw X focus change of this window, seen before the toolkit turns it into
+   * a focus signal: `mode` and `detail` as X reports them.
+   */
+  void on_x_focus(bool in, int mode, int detail) noexcept;
+
   // Signal trampolines, bound with this window as their data.
   static gboolean on_delete(GtkWidget *, GdkEvent *, gpointer self) noexcept;
   static gboolean on_focus_in(GtkWidget *, GdkEventFocus *, gpointer self) noexcept;
   static gboolean on_focus_out(GtkWidget *, GdkEventFocus *, gpointer self) noexcept;
   static gboolean on_configure(GtkWidget *, GdkEventConfigure *, gpointer self) noexcept;
-  static gboolean on_button_press(GtkWidget *, GdkEvent *, gpointer self) noexcept;
+  static gboolean on_view_event(GtkWidget *, GdkEvent *, gpointer self) noexcept;
   static gboolean on_decide_policy(WebKitWebView *, WebKitPolicyDecision *, WebKitPolicyDecisionType,
                                    gpointer self) noexcept;
   static GtkWidget *on_create(WebKitWebView *, WebKitNavigationAction *, gpointer self) noexcept;
@@ -122,11 +130,17 @@ private:
   std::vector<std::unique_ptr<signal_connection>> m_signals;
   physical_position m_last_position{INT32_MIN, INT32_MIN};
   physical_size m_last_size;
-  // The last button press inside the page: a drag starts from it.
+  // The button press inside the page that is still held: a move starts from it.
   guint m_press_button = 0;
   gdouble m_press_x = 0;
   gdouble m_press_y = 0;
   guint32 m_press_time = 0;
+  // A move handed to the window manager. It grabs the pointer and keyboard,
+  // which X reports as a focus change; the window keeps the focus all the same,
+  // so that change is held back (m_focus_held) and never reaches the handler.
+  bool m_moving = false;
+  bool m_focus_held = false;
+  int m_last_focus_mode = 0; // of the latest focus change X reported for this window
   bool m_destroyed = false;
 };
 
