@@ -236,3 +236,21 @@ export async function screenshot(display, name) {
   await run('import', ['-window', 'root', file], { env: display.env });
   return file;
 }
+
+/** Runs xdotool with `args` on `display`; resolves to its trimmed output. */
+export async function xdotool(display, ...args) {
+  return (await run('xdotool', args.map(String), { env: display.env })).stdout.trim();
+}
+
+/** Where X window `id` lies on the screen: {x, y, width, height}. */
+export async function windowGeometry(display, id) {
+  const out = await xdotool(display, 'getwindowgeometry', '--shell', id);
+  const num = (key) => Number((out.match(new RegExp(`^${key}=(-?\\d+)`, 'm')) ?? [])[1]);
+  return { x: num('X'), y: num('Y'), width: num('WIDTH'), height: num('HEIGHT') };
+}
+
+/** The window manager's state atoms of X window `id` (e.g. ['_NET_WM_STATE_BELOW']). */
+export async function netWmState(display, id) {
+  const { stdout } = await run('xprop', ['-id', String(id), '_NET_WM_STATE'], { env: display.env });
+  return stdout.match(/_NET_WM_STATE_[A-Z_]+/g) ?? [];
+}

@@ -1,0 +1,147 @@
+// The tray icon and its menu, the panel beside the icon, widget mode,
+// save_text into the home folder, and Quit — under a window manager with a
+// notification area.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { mkdir, readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import {
+  startDisplay, tempHome, startDriver, programWindows, screenshot, waitFor, sleep, xdotool, windowGeometry, netWmState,
+} from '../lib/desktop.mjs';
+
+const SCREEN = { width: 1920, height: 1080 };
+const ICON_NAME = 'KORVAN — Vedic sky & time';
+const SETTINGS_KEY = 'korvan.settings.v1';
+
+let display;
+let home;
+let driver;
+
+before(async () => {
+  display = await startDisplay({ tray: true, ...SCREEN });
+  home = await tempHome();
+  driver = await startDriver(display, home.path);
+  await driver.waitLoaded('panel');
+  await driver.waitLoaded('main');
+});
+
+after(async () => {
+  // The last test quits from the tray; a channel request to a gone driver would wait for ever.
+  if (driver && driver.child.exitCode === null && driver.child.signalCode === null) await driver.quit();
+  await home?.remove();
+  await display?.close();
+});
+
+/** X windows of the running driver: the tray icon, the panel and the main window. */
+async function xWindows(pid = driver.pid) {
+  const all = await programWindows(display, pid);
+  return {
+    icon: all.find((w) => w.name === ICON_NAME && w.mapped),
+    panel: all.find((w) => w.name === 'KORVAN' && w.width === 400),
+    main: all.find((w) => w.name === 'KORVAN' && w.width > 400),
+  };
+}
+
+const visible = async (label, d = driver) => (await d.windows()).find((w) => w.label === label)?.visible;
+const waitVisible = (label, want, d = driver) =>
+  waitFor(async () => (await visible(label, d)) === want, { what: `${label} ${want ? 'shown' : 'hidden'}` });
+
+async function clickIcon(button, pid) {
+  const { icon } = await waitFor(async () => ((await xWindows(pid)).icon ? xWindows(pid) : null), { what: 'the tray icon' });
+  const g = await windowGeometry(display, icon.id);
+  await xdotool(display, 'mousemove', g.x + Math.floor(g.width / 2), g.y + Math.floor(g.height / 2), 'click', button);
+  return g;
+}
+
+/** Picks the tray menu's item at `position` (1-based) by keyboard. */
+async function menuItem(position, pid) {
+  await clickIcon(3, pid);
+  await sleep(400); // the menu grabs the keyboard once it is mapped
+  for (let i = 0; i < position; i++) await xdotool(display, 'key', 'Down');
+  await xdotool(display, 'key', 'Return');
+}
+
+const invoke = (label, cmd, args, d = driver) =>
+  d.eval(label, `return await window.__KORVAN__.invoke(${JSON.stringify(cmd)}, ${JSON.stringify(args)});`);
+
+test('a left click on the tray icon shows the panel above the icon; a click on the desktop hides it', async () => {
+  const icon = await clickIcon(1);
+  await waitVisible('panel', true);
+  const { panel } = await xWindows();
+  const g = await waitFor(async () => {
+    const now = await windowGeometry(display, panel.id);
+    return now.y + now.height <= icon.y ? now : null;
+  }, { what: 'the panel placed above the icon' });
+  const want = Math.min(Math.max(icon.x + icon.width / 2 - 200, 8), SCREEN.width - 400 - 8);
+  assert.ok(Math.abs(g.x - want) <= 2, `x ${g.x}, expected ${want}`);
+  assert.ok(Math.abs(g.y + g.height + 8 - icon.y) <= 2, `bottom ${g.y + g.height}, icon at ${icon.y}`);
+  assert.ok(g.x >= 0 && g.y >= 0 && g.x + g.width <= SCREEN.width && g.y + g.height <= SCREEN.height, JSON.stringify(g));
+  await sleep(500); // let the page paint before the picture
+  await screenshot(display, 'desktop-panel');
+
+  await xdotool(display, 'mousemove', 300, 300, 'click', 1);
+  await waitVisible('panel', false);
+});
+
+test('"Open full window" from the tray menu shows the main window', async () => {
+  await menuItem(2);
+  await waitVisible('main', true);
+  const { main } = await xWindows();
+  await waitFor(async () => (await xWindows()).main.mapped, { what: 'main mapped' });
+  assert.ok(main);
+  await sleep(500);
+  await screenshot(display, 'desktop-full');
+});
+
+test('widget mode keeps the panel below other windows and shown after a focus loss', async () => {
+  assert.equal(await invoke('panel', 'set_widget_mode', { on: true }), null);
+  await waitVisible('panel', true);
+  const { panel, main } = await xWindows();
+  await waitFor(async () => (await netWmState(display, panel.id)).includes('_NET_WM_STATE_BELOW'), { what: 'the panel below' });
+  // A tray click lifts the widget above other windows; losing the focus drops it back below, still shown.
+  await clickIcon(1);
+  await waitFor(async () => !(await netWmState(display, panel.id)).includes('_NET_WM_STATE_BELOW'), { what: 'the widget lifted' });
+  await waitFor(async () => (await xdotool(display, 'getactivewindow')) === panel.id, { what: 'the focus on the panel' });
+  await xdotool(display, 'windowactivate', '--sync', main.id);
+  await waitFor(async () => (await netWmState(display, panel.id)).includes('_NET_WM_STATE_BELOW'), { what: 'the widget below again' });
+  await sleep(300);
+  assert.equal(await visible('panel'), true);
+  assert.equal(await invoke('panel', 'set_widget_mode', { on: false }), null);
+});
+
+test('save_text writes into Downloads, or the home folder itself when there is none, and answers the path', async () => {
+  const text = 'Nakshatra: Rohiṇī\n— line two\n';
+  const inHome = await invoke('main', 'save_text', { name: 'reading.txt', text });
+  assert.equal(inHome, join(home.path, 'reading.txt'));
+  await mkdir(join(home.path, 'Downloads'));
+  const inDownloads = await invoke('main', 'save_text', { name: '../x/reading.txt', text });
+  assert.equal(inDownloads, join(home.path, 'Downloads', 'reading.txt'));
+  for (const p of [inHome, inDownloads]) assert.deepEqual(await readFile(p), Buffer.from(text, 'utf8'));
+});
+
+test('a stored widget setting pins the panel again at its place after a restart, and Quit ends with 0', async () => {
+  const pos = { x: 300, y: 200 };
+  await driver.eval(
+    'panel',
+    `const s = JSON.parse(localStorage.getItem(${JSON.stringify(SETTINGS_KEY)}) || '{}');
+     localStorage.setItem(${JSON.stringify(SETTINGS_KEY)}, JSON.stringify({ ...s, widget: true, widgetPos: ${JSON.stringify(pos)} }));
+     return null;`,
+  );
+  await sleep(1500); // the web view writes storage to disk shortly after a change
+  await driver.quit();
+  driver = await startDriver(display, home.path);
+  await driver.waitLoaded('panel');
+  await waitVisible('panel', true);
+  const { panel } = await xWindows();
+  await waitFor(async () => (await netWmState(display, panel.id)).includes('_NET_WM_STATE_BELOW'), { what: 'the panel below' });
+  const g = await waitFor(async () => {
+    const now = await windowGeometry(display, panel.id);
+    return Math.abs(now.x - pos.x) <= 2 && Math.abs(now.y - pos.y) <= 2 ? now : null;
+  }, { what: 'the panel at its stored place' });
+  assert.ok(g);
+
+  await menuItem(3);
+  const exit = await Promise.race([driver.exited, sleep(10000).then(() => 'still running')]);
+  assert.deepEqual(exit, { code: 0, signal: null });
+});
