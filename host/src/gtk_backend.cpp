@@ -99,6 +99,23 @@ bool moves_focus(int detail) {
          detail == NotifyNonlinearVirtual;
 }
 
+/** Whether this process still has child processes (the web helpers). */
+bool has_child_processes() {
+  std::error_code ec;
+  for (const auto &task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    gchar *text = nullptr;
+    const auto file = task.path() / "children";
+    if (g_file_get_contents(file.c_str(), &text, nullptr, nullptr) == TRUE) {
+      const bool any = text[0] != '\0' && text[0] != '\n';
+      g_free(text);
+      if (any) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 struct idle_work {
   std::function<void()> work;
 };
@@ -258,6 +275,19 @@ class gtk_backend final : public backend {
 public:
   ~gtk_backend() override {
     m_tray.reset();
+    // The web processes write local storage late; dropping the last reference
+    // to the context and its data manager closes the storage session, and the
+    // loop turns until the helper processes have written and ended (or 3 s
+    // passed), or a change made just before Quit is lost.
+    if (m_web) {
+      m_web.reset();
+      const gint64 until = g_get_monotonic_time() + 3000 * G_TIME_SPAN_MILLISECOND;
+      while (g_get_monotonic_time() < until && has_child_processes()) {
+        if (g_main_context_iteration(nullptr, FALSE) == FALSE) {
+          g_usleep(5 * G_TIME_SPAN_MILLISECOND);
+        }
+      }
+    }
     if (m_filtering) {
       gdk_window_remove_filter(nullptr, &gtk_backend::on_x_event, this);
     }

@@ -53,7 +53,10 @@ void run() {
   if (!code) {
     stop("Failed to setup app: " + code.message(), exit_setup_failed);
   }
-  std::exit(code.value());
+  // The application goes first: its teardown lets the web views write their storage.
+  const int exit_code = code.value();
+  application.value().reset();
+  std::exit(exit_code);
 }
 
 } // namespace korvan::shell
