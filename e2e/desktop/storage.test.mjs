@@ -22,7 +22,12 @@ test('a value stored by one window is read by another and survives a restart', a
     await first.waitLoaded('main');
     await first.waitLoaded('learn');
     await first.eval('main', `localStorage.setItem('korvan.e2e.v1', JSON.stringify({ n: 42 })); return null;`);
-    assert.equal(await first.eval('learn', `return localStorage.getItem('korvan.e2e.v1')`), '{"n":42}');
+    // another window's web process sees the write a moment later, not at once
+    let seen = null;
+    for (const deadline = Date.now() + 10_000; seen !== '{"n":42}' && Date.now() < deadline; await sleep(100)) {
+      seen = await first.eval('learn', `return localStorage.getItem('korvan.e2e.v1')`);
+    }
+    assert.equal(seen, '{"n":42}');
     await sleep(1500); // the web view writes storage to disk shortly after a change
   } finally {
     await first.quit();
