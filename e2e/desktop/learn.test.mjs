@@ -1,7 +1,7 @@
 // The learn window with the desktop program: a term clicked in the panel opens
 // it docked beside the panel with that topic while the panel keeps the focus,
 // a second term replaces the topic, a click outside any term hides it; and an
-// event sent before a page listens reaches its first listener.
+// event sent before a page listens reaches its first listener unless stale.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startDisplay, tempHome, startDriver, programWindows, screenshot, waitFor, xdotool, windowGeometry } from '../lib/desktop.mjs';
@@ -74,7 +74,7 @@ test('a term clicked in the panel opens the learn window docked beside it; anoth
   assert.equal(await visible('panel'), true);
 });
 
-test('an event sent before a page listens reaches its first listener, the latest one only', async () => {
+test('an event sent before a page listens reaches its first listener, the latest one only and not once stale', async () => {
   await driver.eval('main', `await window.__KORVAN__.emit('korvan:test-held', { n: 1 }, 'learn'); await window.__KORVAN__.emit('korvan:test-held', { n: 2 }, 'learn'); return null;`);
   const got = await driver.eval(
     'learn',
@@ -86,4 +86,20 @@ test('an event sent before a page listens reaches its first listener, the latest
      return seen;`,
   );
   assert.deepEqual(got, [{ n: 2 }]);
+  // held longer than 10 s, it is stale and dropped
+  await driver.eval('main', `await window.__KORVAN__.emit('korvan:test-stale', { n: 3 }, 'learn'); return null;`);
+  const stale = await driver.eval(
+    'learn',
+    `const real = performance.now.bind(performance);
+     performance.now = () => real() + 10500;
+     const seen = [];
+     try {
+       window.__KORVAN__.listen('korvan:test-stale', (e) => seen.push(e.payload));
+       await new Promise((ok) => setTimeout(ok, 50));
+     } finally {
+       delete performance.now;
+     }
+     return seen;`,
+  );
+  assert.deepEqual(stale, []);
 });
