@@ -18,6 +18,12 @@ constexpr std::string_view script_body = R"JS(
       (e) => Promise.reject(asError(e)),
     );
   const listeners = new Map();
+  // An event that arrives before its page listens (a window's page still
+  // loading its script) is held, the latest one per name, for the first
+  // listener of that name; after 10 s it is stale and dropped, so a listener
+  // that starts late never acts on an old request.
+  const held = new Map();
+  const HOLD_MS = 10000;
   const windowListeners = { moved: new Set(), focus: new Set() };
   const subscribe = (set, fn) => {
     set.add(fn);
@@ -38,13 +44,21 @@ constexpr std::string_view script_body = R"JS(
     window: (op, label, args) => post({ kind: 'window', op: String(op), label: label == null ? null : String(label), args: args || {} }),
     listen: (event, fn) => {
       if (!listeners.has(event)) listeners.set(event, new Set());
-      return subscribe(listeners.get(event), fn);
+      const stop = subscribe(listeners.get(event), fn);
+      const kept = held.get(event);
+      held.delete(event);
+      if (kept && performance.now() - kept.at <= HOLD_MS) {
+        queueMicrotask(() => listeners.get(event).has(fn) && call(fn, { event, payload: kept.payload }));
+      }
+      return stop;
     },
     onWindow: (what, fn) => (windowListeners[what] ? subscribe(windowListeners[what], fn) : () => false),
     deliver: (text) => {
       const m = JSON.parse(text);
       if (m.type === 'event') {
-        for (const fn of [...(listeners.get(m.event) || [])]) call(fn, { event: m.event, payload: m.payload });
+        const fns = [...(listeners.get(m.event) || [])];
+        if (fns.length === 0) held.set(m.event, { payload: m.payload, at: performance.now() });
+        for (const fn of fns) call(fn, { event: m.event, payload: m.payload });
       } else if (m.type === 'window' && windowListeners[m.what]) {
         for (const fn of [...windowListeners[m.what]]) call(fn, m.payload);
       }

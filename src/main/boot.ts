@@ -1,4 +1,5 @@
 // The page script's entry: runs once and starts the application the address selects.
+import { installLearnPanel } from './learnWiring';
 import { learnWindowMain } from './learnWindowMain';
 import { mainApp } from './mainApp';
 import { routeFor } from './route';
@@ -7,4 +8,7 @@ import { profilesWindowMain } from '../profiles/profilesWindowMain';
 const route = routeFor(location.hash);
 if (route === 'learn') learnWindowMain();
 else if (route === 'profiles') profilesWindowMain();
-else mainApp();
+else {
+  installLearnPanel();
+  mainApp();
+}

@@ -4,12 +4,9 @@
  * opens nothing.
  */
 
-/** What a topic is read against: the lagna of the profile being read and the instant being read. */
-export interface LearnContext {
-  lagnaSign: number | null;
-  /** ISO 8601 text */
-  from: string;
-}
+import type { LearnContext } from '../learn/topic';
+
+export type { LearnContext };
 
 export type TopicOpener = (kind: string, id: string, context: LearnContext | null) => void;
 
