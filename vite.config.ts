@@ -1,9 +1,12 @@
 import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 import { loadHosts, pagePolicy } from './config/hosts.mjs';
+import { appVersion } from './config/version.mjs';
 import { FONT_URL, pageFilesPlugin } from './tools/web/page-files.mjs';
+import { serviceWorkerPlugin } from './tools/web/service-worker.mjs';
 
 const hosts = loadHosts();
+const version = appVersion();
 
 /** Writes the page's content security policy into index.html from the host record. */
 function pagePolicyPlugin(): Plugin {
@@ -17,8 +20,8 @@ function pagePolicyPlugin(): Plugin {
 
 export default defineConfig({
   base: './',
-  define: { __KORVAN_HOSTS__: JSON.stringify(hosts) },
-  plugins: [pagePolicyPlugin(), pageFilesPlugin()],
+  define: { __KORVAN_HOSTS__: JSON.stringify(hosts), __KORVAN_VERSION__: JSON.stringify(version) },
+  plugins: [pagePolicyPlugin(), pageFilesPlugin(), serviceWorkerPlugin({ version })],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

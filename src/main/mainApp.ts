@@ -13,6 +13,8 @@ import { MonthCache, NextChangesCache } from './caches';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
 import { setupDesktopChrome, setupDesktopWidget, type DesktopHost } from './desktopChrome';
+import { setupInstall, type InstallWiringHost } from './install';
+import type { InstallFunction } from '../pwa';
 import { JournalBook } from './journal';
 import { openTopic, splitTopicKey } from './openTopic';
 import type { RenderContext } from './renderContext';
@@ -25,7 +27,7 @@ export const LIVE_RENDER_MS = 30_000;
 /** Header date choices reach from 1900 to 2200. */
 const HEADER_YEARS = { minYear: 1900, maxYear: 2200 } as const;
 
-export class MainApp implements PaneHost, DesktopHost {
+export class MainApp implements PaneHost, DesktopHost, InstallWiringHost {
   settings: Settings;
   readonly journal: JournalBook;
   selected: Date;
@@ -35,6 +37,8 @@ export class MainApp implements PaneHost, DesktopHost {
   desktop = false;
   /** the start-at-login state last read from the desktop program */
   autostart = false;
+  /** browser only: the install function of the browser's current install offer */
+  installPrompt: InstallFunction | null = null;
   private tickTimer: ReturnType<typeof setInterval> | null = null;
   private renderTimer: ReturnType<typeof setInterval> | null = null;
   /** The last drawn render was of today: such a page keeps following today past midnight. */
@@ -66,6 +70,11 @@ export class MainApp implements PaneHost, DesktopHost {
 
   readingInstant(): Date {
     return readingInstant(this.selected, new Date(this.now()));
+  }
+
+  /** The Settings tab shows whether an install is offered: drawn again when it is open. */
+  installChanged(): void {
+    if (this.settings.tab === 'settings') this.switchTab('settings');
   }
 
   setAutostartState(on: boolean): void {
@@ -226,7 +235,7 @@ export class MainApp implements PaneHost, DesktopHost {
     });
   }
 
-  /** The start, in order: listeners, header, window buttons, the stored tab, the clock, the desktop widget. */
+  /** The start, in order: listeners, header, window buttons, the stored tab, the clock, the desktop widget or the browser's install wiring. */
   start(): this {
     const doc = this.doc;
     doc.addEventListener('visibilitychange', () => {
@@ -239,6 +248,7 @@ export class MainApp implements PaneHost, DesktopHost {
     this.switchTab(this.settings.tab);
     if (doc.visibilityState !== 'hidden') this.startClock();
     if (this.desktop) void setupDesktopWidget(this).catch((err) => console.warn('korvan: desktop widget unavailable', err));
+    else setupInstall(this, doc);
     return this;
   }
 }

@@ -4,12 +4,13 @@
  * it in storage without discarding what another window stored meanwhile.
  */
 import { HOSTS } from '../config/hosts';
+import { VERSION } from '../config/version';
 import { initialPlace, type Place } from '../places/places';
 import { applyTombstones, dropSampleProfiles, type Profile, type Tombstone } from '../profiles/profiles';
 import { readStored, updateStored, type StoredChange } from '../storage/storage';
 
-/** The running version text. */
-export const APP_VERSION = '1.6.0';
+/** The running version text (package.json's, fixed at build time). */
+export const APP_VERSION = VERSION;
 
 /** Storage key of the settings record. */
 export const SETTINGS_KEY = 'korvan.settings.v1';

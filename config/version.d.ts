@@ -1,0 +1,1 @@
+export function appVersion(env?: Record<string, string | undefined>): string;
