@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { balaTable, cheshtaOf, grahaBala, naisargikaBala, pakshaBala } from './bala';
 import { SEVEN_GRAHAS } from './chartTables';
 import type { ChartGraha } from './chart';
+import { roundHalfUp } from './round';
 
 const g = (key: ChartGraha['key'], lon: number, speed?: number): ChartGraha => ({ key, lon, speed, rashi: { index: Math.floor(lon / 30) } });
 
@@ -47,7 +48,7 @@ describe('strength parts', () => {
   });
 
   it('gives the naisargika values of the fixed order', () => {
-    expect(SEVEN_GRAHAS.map((k) => Math.round(naisargikaBala(k) * 10) / 10)).toEqual([60, 51.4, 17.1, 25.7, 34.3, 42.9, 8.6]);
+    expect(SEVEN_GRAHAS.map((k) => roundHalfUp(naisargikaBala(k), 1))).toEqual([60, 51.4, 17.1, 25.7, 34.3, 42.9, 8.6]);
   });
 
   it('fills the Moon at full and empties the Sun, and the reverse at new Moon', () => {

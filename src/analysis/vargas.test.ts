@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { GrahaKey } from '../engine/tables';
 import { BHAVAS } from './bhavas';
+import { randomCharts } from './testing/charts';
 import { GRAHA_LORE } from './grahaLore';
 import { amshaName, compoundRelations, vargaDignity } from './vargaDignity';
 import { vargaCharts, schemeStandings, vimshopakaBand, vimshopakaOf } from './vargas';
@@ -215,6 +216,20 @@ describe('vargaCharts', () => {
       return;
     }
     throw new Error('no longitude gave Guru exactly one dignity');
+  });
+
+  it('places every graha in exactly one house of every chart, and keeps the scores in range, over random charts', () => {
+    for (const { lagnaSign, lons } of randomCharts(400, 15)) {
+      const random = vargaCharts(natalOf(lons, lagnaSign * 30 + 17))!;
+      for (const chart of random.charts) {
+        expect(chart.houses.flatMap((h) => h.grahas.map((g) => g.key)).sort()).toEqual(Object.keys(LONS).sort());
+        expect(vargaSummary(random, chart.id).length).toBeGreaterThan(0);
+      }
+      for (const st of Object.values(random.strength)) {
+        if (st.vimshopaka !== null) expect(st.vimshopaka >= 0 && st.vimshopaka <= 20).toBe(true);
+        expect(st.vargottama).toBe(st.per.D9.sign === st.per.D1.sign);
+      }
+    }
   });
 
   it('returns null without a grahas map or an ascendant', () => {
