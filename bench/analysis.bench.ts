@@ -1,0 +1,10 @@
+/**
+ * Chart-analysis benchmark: median time per call of what every reading
+ * computes for one chart. Add a module's cases to CASES to measure it too.
+ */
+import { ANALYSIS_CASES } from './analysis.cases';
+import { runAll } from './harness';
+
+const CASES = [...ANALYSIS_CASES];
+
+runAll('KORVAN chart-analysis benchmark', CASES);

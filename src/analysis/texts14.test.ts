@@ -1,0 +1,228 @@
+// The fixed tables of the chart utilities, favour, strength, yogas and interpretation texts, checked row by row.
+import { describe, expect, it } from 'vitest';
+import { EXALTATION, GRAHA_KEYS, type GrahaKey } from '../engine/tables';
+import { BALA_OMITTED, BALA_PARTS, DIG_HOUSE, EXALTATION_POINT, MEAN_DAILY_MOTION, NAISARGIKA_ORDER, PAKSHA_BENEFICS } from './balaTables';
+import { BHAVAS, HOUSE_CLASSES } from './bhavas';
+import {
+  APOKLIMA_HOUSES, BANDS, DEBILITATION_SIGN, DUSTHANA_HOUSES, EXALTATION_SIGN, KENDRA_HOUSES, NODES, OWN_SIGNS,
+  PANAPHARA_HOUSES, SEVEN_GRAHAS, TRIKONA_HOUSES,
+} from './chartTables';
+import { GOCHARA_GOOD_HOUSES } from './favourTables';
+import { GRAHA_LORE } from './grahaLore';
+import { LINK_KINDS } from './linkKinds';
+import { PAIR_READINGS } from './pairReadings';
+import { mutualRelation, naturalRelation, pairKey } from './relations';
+import { YOGA_CATALOGUE } from './yogas';
+
+const rows = (block: string) => block.trim().split('\n').map((line) => line.split(' | ').map((cell) => cell.trim()));
+
+describe('chart and strength tables', () => {
+  it('holds the house groups, graha sets, dignity signs and bands', () => {
+    expect([KENDRA_HOUSES, TRIKONA_HOUSES, DUSTHANA_HOUSES, PANAPHARA_HOUSES, APOKLIMA_HOUSES]).toEqual([[1, 4, 7, 10], [1, 5, 9], [6, 8, 12], [2, 5, 8, 11], [3, 6, 9, 12]]);
+    expect(SEVEN_GRAHAS).toEqual(['sun', 'moon', 'mars', 'mercury', 'jupiter', 'venus', 'saturn']);
+    expect(NODES).toEqual(['rahu', 'ketu']);
+    expect(SEVEN_GRAHAS.map((k) => [OWN_SIGNS[k], EXALTATION_SIGN[k], DEBILITATION_SIGN[k]])).toEqual([
+      [[4], 0, 6], [[3], 1, 7], [[0, 7], 9, 3], [[2, 5], 5, 11], [[8, 11], 3, 9], [[1, 6], 11, 5], [[9, 10], 6, 0],
+    ]);
+    expect(BANDS).toEqual(['best', 'good', 'mixed', 'bad', 'worst']);
+    expect(GRAHA_KEYS.map((k) => GOCHARA_GOOD_HOUSES[k])).toEqual([
+      [3, 6, 10, 11], [1, 3, 6, 7, 10, 11], [3, 6, 11], [2, 4, 6, 8, 10, 11], [2, 5, 7, 9, 11], [1, 2, 3, 4, 5, 8, 9, 11, 12], [3, 6, 11], [3, 6, 11], [3, 6, 11],
+    ]);
+  });
+
+  it('holds the strength tables, with the engine’s exaltation points', () => {
+    expect(SEVEN_GRAHAS.map((k) => [EXALTATION_POINT[k], DIG_HOUSE[k], MEAN_DAILY_MOTION[k]])).toEqual([
+      [10, 10, 0.9856], [33, 4, 13.176], [298, 10, 0.524], [165, 1, 1.383], [95, 1, 0.083], [357, 4, 1.602], [200, 7, 0.034],
+    ]);
+    for (const k of SEVEN_GRAHAS) expect(EXALTATION_POINT[k]).toBe(EXALTATION[k].exalt);
+    expect(NAISARGIKA_ORDER).toEqual(['saturn', 'mars', 'mercury', 'jupiter', 'venus', 'moon', 'sun']);
+    expect(PAKSHA_BENEFICS).toEqual(['jupiter', 'venus', 'mercury', 'moon']);
+    expect(BALA_PARTS.map((p) => [p.id, p.label, p.of])).toEqual(rows(`
+      uchcha | Uchcha | nearness to its own exaltation
+      dig | Dig | the quarter of the sky it is at home in
+      cheshta | Cheshta | its motion against its own average
+      naisargika | Naisargika | its permanent natural rank
+      paksha | Paksha | the Moon’s phase, which benefics and malefics read opposite ways
+      kendradi | Kendradi | whether it stands in an angle`));
+    expect(BALA_OMITTED).toEqual([
+      'Saptavargaja bala — dignity across the seven divisional charts',
+      'Ojha-Yugma, Drekkana — the odd/even and decanate parts of Sthana bala',
+      'Nathonnatha, Tribhaga, Varsha–Masa–Dina–Hora, Ayana, Yuddha — the rest of Kala bala',
+      'Drik bala — the net of benefic and malefic aspects received',
+    ]);
+  });
+});
+
+describe('the yoga catalogue', () => {
+  const expected = rows(`
+    ruchaka | Ruchaka Yoga | Pancha Mahapurusha | good | Mangala in its own sign or exalted, and in a kendra (1, 4, 7, 10) from the lagna
+    bhadra | Bhadra Yoga | Pancha Mahapurusha | good | Budha in its own sign or exalted, and in a kendra (1, 4, 7, 10) from the lagna
+    hamsa | Hamsa Yoga | Pancha Mahapurusha | good | Guru in its own sign or exalted, and in a kendra (1, 4, 7, 10) from the lagna
+    malavya | Malavya Yoga | Pancha Mahapurusha | good | Shukra in its own sign or exalted, and in a kendra (1, 4, 7, 10) from the lagna
+    sasa | Sasa Yoga | Pancha Mahapurusha | good | Shani in its own sign or exalted, and in a kendra (1, 4, 7, 10) from the lagna
+    gajakesari | Gajakesari Yoga | Chandra | good | Jupiter in a kendra (1, 4, 7, 10) counted from the Moon
+    sunapha | Sunapha Yoga | Chandra | good | A graha other than the Sun and the nodes in the 2nd from the Moon
+    anapha | Anapha Yoga | Chandra | good | A graha other than the Sun and the nodes in the 12th from the Moon
+    durudhara | Durudhara Yoga | Chandra | good | Grahas other than the Sun and the nodes in both the 2nd and the 12th from the Moon
+    kemadruma | Kemadruma Yoga | Chandra | bad | No graha (excluding the Sun and the nodes) in the 2nd or 12th from the Moon, none with the Moon, and none in a kendra from the lagna
+    adhi | Adhi Yoga | Chandra | good | Benefics (Mercury, Jupiter, Venus) in the 6th, 7th or 8th from the Moon
+    chandra-mangala | Chandra-Mangala Yoga | Chandra | mixed | Moon and Mars in the same sign
+    shakata | Shakata Yoga | Chandra | bad | Moon in the 6th, 8th or 12th from Jupiter
+    vesi | Vesi Yoga | Surya | good | A graha other than the Moon and the nodes in the 2nd from the Sun
+    vasi | Vasi Yoga | Surya | good | A graha other than the Moon and the nodes in the 12th from the Sun
+    ubhayachari | Ubhayachari Yoga | Surya | good | Grahas other than the Moon and the nodes in both the 2nd and the 12th from the Sun
+    budha-aditya | Budha-Aditya Yoga | Surya | good | Sun and Mercury in the same sign
+    dharma-karmadhipati | Dharma-Karmadhipati Yoga | Raja | good | The 9th lord and the 10th lord conjunct, in mutual aspect, or exchanging signs
+    kendra-trikona | Kendra-Trikona Raja Yoga | Raja | good | A kendra lord (1, 4, 7, 10) conjunct, in mutual aspect with, or exchanging signs with a trikona lord (1, 5, 9)
+    dhana | Dhana Yoga | Dhana | good | The 2nd lord and the 11th lord conjunct, in mutual aspect, or exchanging signs
+    lakshmi | Lakshmi Yoga | Dhana | good | The 9th lord in its own sign or exalted, and placed in a kendra or trikona
+    amala | Amala Yoga | Raja | good | A natural benefic in the 10th house from the lagna or from the Moon
+    saraswati | Saraswati Yoga | Raja | good | Jupiter, Venus and Mercury all in a kendra, a trikona or the 2nd house
+    viparita-harsha | Harsha Yoga | Viparita Raja | good | The 6th lord placed in the 6th, 8th or 12th house
+    viparita-sarala | Sarala Yoga | Viparita Raja | good | The 8th lord placed in the 6th, 8th or 12th house
+    viparita-vimala | Vimala Yoga | Viparita Raja | good | The 12th lord placed in the 6th, 8th or 12th house
+    parivartana | Parivartana Yoga | Parivartana | mixed | Two house lords occupying each other's signs
+    kaal-sarpa | Kaal Sarpa Yoga | Dosha | bad | All seven grahas contained within the arc from Rahu to Ketu, on one side of the nodal axis
+    mangal-dosha | Mangal Dosha | Dosha | bad | Mars in the 1st, 2nd, 4th, 7th, 8th or 12th house from the lagna
+    grahan | Grahan Dosha | Dosha | bad | The Sun or the Moon in the same sign as Rahu or Ketu
+    daridra | Daridra Yoga | Dosha | bad | The 11th lord placed in the 6th, 8th or 12th house
+    guru-chandala | Guru Chandala Yoga | Dosha | bad | Jupiter in the same sign as Rahu or Ketu
+    kartari | Papa Kartari Yoga | Dosha | bad | Malefics in both the 12th and the 2nd from the lagna, hemming it in
+    shubha-kartari | Shubha Kartari Yoga | Raja | good | Benefics in both the 12th and the 2nd from the lagna
+    neecha-bhanga | Neecha Bhanga Raja Yoga | Raja | good | A debilitated graha whose debilitation is cancelled — the lord of its sign, or the graha exalted in that sign, sitting in a kendra from the lagna or from the Moon
+    sankhya-gola | Gola Yoga | Nabhasa · Sankhya | mixed | The seven grahas (nodes excluded) distributed across exactly 1 rashi
+    sankhya-yuga | Yuga Yoga | Nabhasa · Sankhya | mixed | The seven grahas (nodes excluded) distributed across exactly 2 rashis
+    sankhya-shoola | Shoola Yoga | Nabhasa · Sankhya | mixed | The seven grahas (nodes excluded) distributed across exactly 3 rashis
+    sankhya-kedara | Kedara Yoga | Nabhasa · Sankhya | mixed | The seven grahas (nodes excluded) distributed across exactly 4 rashis
+    sankhya-pasha | Pasha Yoga | Nabhasa · Sankhya | mixed | The seven grahas (nodes excluded) distributed across exactly 5 rashis
+    sankhya-damini | Damini Yoga | Nabhasa · Sankhya | mixed | The seven grahas (nodes excluded) distributed across exactly 6 rashis
+    sankhya-veena | Veena (Vallaki) Yoga | Nabhasa · Sankhya | mixed | The seven grahas (nodes excluded) distributed across exactly 7 rashis
+    kamala | Kamala Yoga | Nabhasa · Aakriti | good | All seven grahas confined to the four kendras (1, 4, 7, 10)
+    vapi | Vapi Yoga | Nabhasa · Aakriti | good | All seven grahas confined to the panapharas (2, 5, 8, 11) or all to the apoklimas (3, 6, 9, 12)
+    mala | Mala (Srak) Yoga | Nabhasa · Aakriti | good | Benefics occupying three kendras
+    sarpa | Sarpa Yoga | Nabhasa · Aakriti | bad | Malefics occupying three kendras
+    gada | Gada Yoga | Nabhasa · Aakriti | mixed | All seven grahas in two adjacent kendras
+    shakata-aakriti | Shakata (Aakriti) Yoga | Nabhasa · Aakriti | bad | All seven grahas confined to the 1st and 7th houses
+    vihaga | Vihaga Yoga | Nabhasa · Aakriti | mixed | All seven grahas confined to the 4th and 10th houses`);
+
+  it('holds the 49 rules in order with their texts verbatim and a detection each', () => {
+    expect(YOGA_CATALOGUE).toHaveLength(49);
+    expect(YOGA_CATALOGUE.map((y) => [y.id, y.name, y.group, y.tone, y.rule])).toEqual(expected);
+    for (const y of YOGA_CATALOGUE) expect(typeof y.detect).toBe('function');
+  });
+
+  it('gives every yoga its own meaning, and the groups their fixed closing sentence', () => {
+    const meanings = YOGA_CATALOGUE.map((y) => y.meaning);
+    expect(new Set(meanings).size).toBe(49);
+    for (const y of YOGA_CATALOGUE) {
+      const own = y.meaning.split(/(?<=\.) (?=These|A “reversed”)/)[0];
+      expect(own.length).toBeGreaterThan(30);
+    }
+    const closing = (group: string) => new Set(YOGA_CATALOGUE.filter((y) => y.group === group).map((y) => y.meaning.slice(y.meaning.lastIndexOf('. ') + 2)));
+    expect(closing('Pancha Mahapurusha').size).toBe(1);
+    expect(closing('Viparita Raja').size).toBe(1);
+    expect(closing('Nabhasa · Sankhya').size).toBe(1);
+  });
+});
+
+describe('interpretation texts', () => {
+  it('holds the short fields, karakas and strong and afflicted lines of every graha', () => {
+    expect(Object.keys(GRAHA_LORE)).toEqual(GRAHA_KEYS);
+    expect(GRAHA_KEYS.map((k) => [GRAHA_LORE[k].role, GRAHA_LORE[k].nature, GRAHA_LORE[k].element])).toEqual([
+      ['the soul, the king, the father', 'malefic', 'fire'],
+      ['the mind, the mother, the vessel', 'benefic when waxing, weak when dark', 'water'],
+      ['the commander, the brother, the edge', 'malefic', 'fire'],
+      ['the messenger, the merchant, the student', 'benefic in good company, malefic in bad — he takes the colour of what he sits with', 'earth'],
+      ['the teacher, the priest, the expander', 'benefic', 'ether'],
+      ['the companion, the artist, the diplomat', 'benefic', 'water'],
+      ['the servant, the elder, time itself', 'malefic', 'air'],
+      ['the head without a body — appetite', 'malefic, and a shadow rather than a body', 'air'],
+      ['the body without a head — release', 'malefic, and a shadow rather than a body', 'fire'],
+    ]);
+    expect(GRAHA_LORE.mercury.karaka).toEqual(['speech and writing', 'intellect and analysis', 'commerce and accounts', 'skin and nerves', 'maternal uncles', 'short journeys', 'humour']);
+    expect(GRAHA_LORE.venus.karaka).toEqual(['spouse and partnership', 'pleasure and comfort', 'art, music and beauty', 'vehicles', 'reproductive fluids', 'luxury', 'diplomacy']);
+    expect(GRAHA_LORE.ketu.karaka).toEqual(['detachment and moksha', 'past mastery', 'insight without words', 'loss', 'medicine and healing', 'hermits', 'sudden endings']);
+    for (const k of GRAHA_KEYS) expect(GRAHA_LORE[k].karaka).toHaveLength(7);
+    expect(GRAHA_LORE.sun.strong).toBe('confidence that does not need an audience, standing that is earned rather than claimed');
+    expect(GRAHA_LORE.venus.afflicted).toBe('indulgence, relationships used as anaesthetic, spending that outruns meaning');
+    expect(GRAHA_LORE.ketu.afflicted).toBe('withdrawal from what still needed doing, loss felt as unfairness, direction that will not settle');
+  });
+
+  it('tells a story of two or three sentences for each graha, naming it', () => {
+    const stories = GRAHA_KEYS.map((k) => GRAHA_LORE[k].story);
+    expect(new Set(stories).size).toBe(9);
+    ['Surya', 'Chandra', 'Mangala', 'Budha', 'Guru', 'Shukra', 'Shani', 'Rahu', 'Ketu'].forEach((sa, i) => {
+      expect(stories[i]).toContain(sa);
+      expect(stories[i].split(/[.!?](?= |$)/).filter((s) => s.trim()).length).toBeGreaterThanOrEqual(2);
+    });
+  });
+
+  it('holds the natural relations exactly, no graha listing itself or a node', () => {
+    const lists = (k: GrahaKey) => [GRAHA_LORE[k].friends, GRAHA_LORE[k].neutral, GRAHA_LORE[k].enemies];
+    expect(GRAHA_KEYS.map(lists)).toEqual([
+      [['moon', 'mars', 'jupiter'], ['mercury'], ['venus', 'saturn']],
+      [['sun', 'mercury'], ['mars', 'jupiter', 'venus', 'saturn'], []],
+      [['sun', 'moon', 'jupiter'], ['venus', 'saturn'], ['mercury']],
+      [['sun', 'venus'], ['mars', 'jupiter', 'saturn'], ['moon']],
+      [['sun', 'moon', 'mars'], ['saturn'], ['mercury', 'venus']],
+      [['mercury', 'saturn'], ['mars', 'jupiter'], ['sun', 'moon']],
+      [['mercury', 'venus'], ['jupiter'], ['sun', 'moon', 'mars']],
+      [['venus', 'saturn', 'mercury'], ['jupiter'], ['sun', 'moon', 'mars']],
+      [['venus', 'saturn', 'mercury'], ['jupiter'], ['sun', 'moon', 'mars']],
+    ]);
+  });
+
+  it('derives the natural and mutual relations', () => {
+    expect(mutualRelation('sun', 'moon')).toEqual({ kind: 'friend', mutual: true, ab: 'friend', ba: 'friend' });
+    expect(mutualRelation('sun', 'venus')).toMatchObject({ kind: 'enemy', mutual: true });
+    expect(mutualRelation('moon', 'mars')).toEqual({ kind: 'mixed', mutual: false, ab: 'neutral', ba: 'friend' });
+    expect(naturalRelation('jupiter', 'rahu')).toBe('neutral');
+    expect(naturalRelation('rahu', 'venus')).toBe('friend');
+    expect(mutualRelation('rahu', 'venus')?.kind).toBe('mixed');
+    expect(naturalRelation('sun', 'sun')).toBeNull();
+    expect(naturalRelation('lagna', 'sun')).toBeNull();
+    expect(mutualRelation('mars', 'mars')).toBeNull();
+    expect(pairKey('ketu', 'sun')).toBe('sun+ketu');
+    expect(pairKey('sun', 'ketu')).toBe('sun+ketu');
+    expect(pairKey('moon', 'sun')).toBe('sun+moon');
+  });
+
+  it('reads every pair of different grahas, each in its own words', () => {
+    const keys = GRAHA_KEYS.flatMap((a, i) => GRAHA_KEYS.slice(i + 1).map((b) => pairKey(a, b)));
+    expect(Object.keys(PAIR_READINGS)).toEqual(keys);
+    expect(new Set(Object.values(PAIR_READINGS)).size).toBe(36);
+    for (const text of Object.values(PAIR_READINGS)) expect(text.length).toBeGreaterThan(40);
+  });
+
+  it('holds the twelve bhavas and the house classes', () => {
+    expect(BHAVAS[0]).toBeNull();
+    expect(BHAVAS.slice(1).map((b) => [b?.name, b?.of, b?.classes.join(', '), b?.karaka, b?.signifies.join(', ')])).toEqual(rows(`
+      Tanu | the body and the self | kendra, trikona | sun | the body, appearance, temperament, vitality, how one begins things
+      Dhana | what is held | panaphara, maraka | jupiter | wealth held, family of origin, speech, food, the face
+      Sahaja | effort and siblings | apoklima, upachaya | mars | courage, younger siblings, short journeys, hands and arms, skill learned by doing
+      Sukha | home and the heart | kendra | moon | home and land, the mother, comfort, vehicles, schooling, the chest
+      Putra | what is created | trikona | jupiter | children, intelligence, creativity, romance, merit carried in, speculation
+      Ripu | what is worked against | dusthana, upachaya | mars | illness, debt, enemies, daily service, competition, the digestive tract
+      Yuvati | the other person | kendra, maraka | venus | spouse and partnership, business partners, open opposition, trade, the public
+      Randhra | what is hidden and what ends | dusthana | saturn | longevity, upheaval and transformation, inheritance, the occult, chronic matters
+      Dharma | fortune and belief | trikona | jupiter | fortune, the father, teachers and law, long journeys, higher study, faith
+      Karma | action in the world | kendra, upachaya | sun | career, public standing, authority, what one is known for doing
+      Labha | what comes in | panaphara, upachaya | jupiter | gains, elder siblings, friends and networks, hopes, income from work
+      Vyaya | what is let go | dusthana | saturn | loss and expenditure, seclusion, foreign lands, sleep and dreams, liberation, the feet`));
+    expect(Object.keys(HOUSE_CLASSES)).toEqual(['kendra', 'trikona', 'dusthana', 'upachaya', 'panaphara', 'apoklima', 'maraka']);
+    for (const [key, text] of Object.entries(HOUSE_CLASSES)) expect(text).toMatch(new RegExp(`^An? ${key} — `));
+  });
+
+  it('holds the link kinds in order with their names, and a how and caveat for each', () => {
+    expect(Object.entries(LINK_KINDS).map(([k, v]) => [k, v.name, v.short])).toEqual(rows(`
+      conjunct | Conjunct | in the same rashi
+      aspect | Mutual aspect | each casting drishti on the other
+      aspects | One-way aspect | the first casting drishti on the second
+      exchange | Exchange (parivartana) | each in the sign the other rules
+      samenak | Same nakshatra | sharing one lunar mansion
+      dispositor | Nakshatra lord link | one ruling the nakshatra the other occupies`));
+    const texts = Object.values(LINK_KINDS).flatMap((v) => [v.how, v.caveat]);
+    expect(new Set(texts).size).toBe(12);
+    expect(LINK_KINDS.aspects.caveat).toContain('Mars casts the 4th, 7th and 8th; Jupiter the 5th, 7th and 9th; Saturn the 3rd, 7th and 10th; all others the 7th only');
+  });
+});
