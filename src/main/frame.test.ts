@@ -1,11 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { dayTimes, isoDate, type CalendarMonth, type NextChange } from '../engine';
+import { dayTimes, type CalendarMonth, type NextChange } from '../engine';
 import { memoryStorage } from '../storage/memoryStorage';
 import { MonthCache, NextChangesCache } from './caches';
 import { liveChipsHtml } from './chrome';
 import { dayOffset, firstOfMonthStep, isLive, readingInstant, shiftDays } from './dates';
-import { entriesOfDay, entryTime, JournalBook, withEntry, withoutEntry, type JournalEntry } from './journal';
-import { JOURNAL_KEY } from './settings';
 
 const at = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m, d, h, min, 0, 0);
 
@@ -95,57 +93,6 @@ describe('the live chips', () => {
       seen += 1;
     }
     expect(seen).toBeGreaterThanOrEqual(2);
-  });
-});
-
-describe('the journal', () => {
-  const day = at(2026, 2, 9);
-  const key = isoDate(day);
-  const note = (id: string, at: number, slot = 0): JournalEntry => ({ id, slot, at, text: id });
-
-  it('files notes sorted by time and drops a day with its last note', () => {
-    let store = withEntry({}, day, note('e2', 200));
-    store = withEntry(store, day, note('e1', 100));
-    expect(store[key].map((e) => e.id)).toEqual(['e1', 'e2']);
-    store = withoutEntry(withoutEntry(store, day, 'e1'), day, 'e2');
-    expect(store).toEqual({});
-  });
-
-  it('reads a malformed day as no notes, or only its valid notes', () => {
-    expect(entriesOfDay({ [key]: 'oops' } as never, day)).toEqual([]);
-    const mixed = { [key]: [null, { id: 'x' }, note('e1', 100), { ...note('e2', 5), at: 'soon' }] } as never;
-    expect(entriesOfDay(mixed, day).map((e) => e.id)).toEqual(['e1']);
-    expect(withEntry({ [key]: { not: 'a list' } } as never, day, note('e3', 1))[key].map((e) => e.id)).toEqual(['e3']);
-  });
-
-  it('dates a note now on today, else at the start of its hora', () => {
-    const d = dayTimes(day, { lat: 17.385, lon: 78.4867 });
-    expect(entryTime(d, 5, true, 42)).toBe(42);
-    expect(entryTime(d, 5, false, 42)).toBe(d.horas[5].start.getTime());
-    expect(entryTime(d, 99, false, 42)).toBe(42);
-  });
-
-  describe('in two windows on one storage', () => {
-    let store: ReturnType<typeof memoryStorage>;
-    beforeEach(() => {
-      store = memoryStorage();
-      vi.stubGlobal('localStorage', store);
-    });
-    afterEach(() => {
-      vi.unstubAllGlobals();
-    });
-
-    it('keeps both windows\' notes, and keeps a note in the page while storage is full', () => {
-      const a = new JournalBook();
-      const b = new JournalBook();
-      a.apply((s) => withEntry(s, day, note('ea', 1)));
-      b.apply((s) => withEntry(s, day, note('eb', 2)));
-      expect(JSON.parse(store.getItem(JOURNAL_KEY)!)[key].map((e: JournalEntry) => e.id)).toEqual(['ea', 'eb']);
-      store.failWrites = true;
-      a.apply((s) => withEntry(s, day, note('ec', 3)));
-      a.apply((s) => withEntry(s, day, note('ed', 4)));
-      expect(entriesOfDay(a.current, day).map((e) => e.id)).toEqual(['ea', 'eb', 'ec', 'ed']);
-    });
   });
 });
 

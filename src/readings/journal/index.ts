@@ -1,3 +1,3 @@
 /** The Journal tab: notes filed against the horas of the day. */
 export { canDictate, renderJournal } from './journal';
-export { entryCount, horaOverlaps, journalHoraRow, journalMarkup, usableNotes, type JournalNote, type JournalOptions } from './journalMarkup';
+export { entryCount, horaOverlaps, journalHoraRow, journalMarkup, type JournalNote, type JournalOptions } from './journalMarkup';

@@ -9,22 +9,24 @@ import { GRAHA_BY_KEY } from '../../engine';
 import { time, weekdayDate } from '../../format/format';
 import { html, raw, type SafeHtml } from '../../format/html';
 
-/** One note as the view reads it: filed under an hora of the day. */
+/** One note as the view shows it. */
 export interface JournalNote {
   readonly id: string;
-  /** hora index, 0–23 */
+  /** index of the hora row it stands in, 0–23 */
   readonly slot: number;
-  /** ms since 1970; NaN when the stored note has no usable time */
+  /** ms since 1970 */
   readonly at: number;
   readonly text: string;
+  /** true while the note waits for a write that failed */
+  readonly unsaved?: boolean;
 }
 
 /** What the frame passes to `renderJournal`. */
 export interface JournalOptions {
   /** The day's divisions at the reading instant. */
   d: DayTimes;
-  /** The stored notes of the selected day, oldest first; anything malformed is skipped. */
-  entries?: readonly unknown[] | null;
+  /** The notes of the day, oldest first. */
+  entries?: readonly JournalNote[] | null;
   /** The selected date. */
   date: Date;
   /** The reading instant. */
@@ -63,27 +65,6 @@ export function horaOverlaps(hora: Hora, d: DayTimes): { chog: ChoghadiyaSlot[];
   };
 }
 
-/**
- * The usable notes of a stored day: objects with a text and a whole slot;
- * a missing id or time is tolerated, anything else is skipped.
- */
-export function usableNotes(entries: unknown): JournalNote[] {
-  if (!Array.isArray(entries)) return [];
-  const out: JournalNote[] = [];
-  for (const e of entries) {
-    if (typeof e !== 'object' || e === null) continue;
-    const r = e as Record<string, unknown>;
-    if (typeof r.text !== 'string' || !Number.isInteger(r.slot)) continue;
-    out.push({
-      id: typeof r.id === 'string' ? r.id : '',
-      slot: r.slot as number,
-      at: typeof r.at === 'number' ? r.at : NaN,
-      text: r.text,
-    });
-  }
-  return out;
-}
-
 function chogChip(c: ChoghadiyaSlot): SafeHtml {
   return html`<span class="chip jr-chip" style="--pc:${CHIP_COLOURS[c.quality] ?? CHIP_COLOURS.bad}" data-learn="time:choghadiya">${c.name}</span>`;
 }
@@ -96,13 +77,11 @@ function kaalChip(w: KaalWindow): SafeHtml {
 }
 
 function entryMarkup(n: JournalNote, tz: string): SafeHtml {
-  const del = n.id
-    ? html`<button class="jr-del" type="button" data-del="${n.id}" aria-label="Delete entry">✕</button>`
-    : null;
-  return html`<div class="jr-entry" data-entry="${n.id}"><div class="jr-entry-h"><span class="jr-at">${time(
-    Number.isFinite(n.at) ? n.at : null,
+  const unsaved = n.unsaved ? html`<span class="jr-unsaved" title="This note is not saved yet">not saved</span>` : null;
+  return html`<div class="${n.unsaved ? 'jr-entry is-unsaved' : 'jr-entry'}" data-entry="${n.id}"><div class="jr-entry-h"><span class="jr-at">${time(
+    n.at,
     tz,
-  )}</span>${del}</div><div class="jr-text">${n.text}</div></div>`;
+  )}</span>${unsaved}<button class="jr-del" type="button" data-del="${n.id}" aria-label="Delete entry">✕</button></div><div class="jr-text">${n.text}</div></div>`;
 }
 
 /**
@@ -154,7 +133,7 @@ export function entryCount(n: number): string {
  */
 export function journalMarkup(o: JournalOptions, dictate: boolean): string {
   const { d, date, now, tz } = o;
-  const notes = usableNotes(o.entries);
+  const notes = o.entries ?? [];
   const horas = d.horas ?? [];
   const hint =
     `The day is laid out as its ${horas.length} horas: each slot shows the hora lord, the choghadiya running ` +
