@@ -8,13 +8,14 @@ import { attachDatePicker } from '../format/datePicker';
 import { DEFAULT_PLACE, systemTimeZone, type Place } from '../places/places';
 import type { StoredChange, StoredRecord, WriteFailure } from '../storage/storage';
 import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
-import { APP_VERSION, settingsRecord, TAB_IDS, type Settings } from './settings';
+import { APP_VERSION, isTabId, settingsRecord, type Settings } from './settings';
 import { MonthCache, NextChangesCache } from './caches';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
 import { setupDesktopChrome, setupDesktopWidget, type DesktopHost } from './desktopChrome';
-import { JournalBook, type JournalStore } from './journal';
-import { openTopic, splitTopicKey } from './openTopic';
+import { JournalBook, type JournalStore } from '../readings/journal';
+import { splitTopicKey } from '../format/topicKey';
+import { openTopic } from './openTopic';
 import type { RenderContext } from './renderContext';
 import { hideSaveNotice, showSaveFailure, type RecordName } from './saveNotice';
 import { renderPane, type PaneHost } from './tabs';
@@ -162,7 +163,7 @@ export class MainApp implements PaneHost, DesktopHost {
   }
 
   switchTab(id: string): void {
-    if (!(TAB_IDS as readonly string[]).includes(id)) return;
+    if (!isTabId(id)) return;
     this.store({ tab: id });
     for (const b of this.doc.querySelectorAll<HTMLElement>('.tab[data-tab]')) {
       b.classList.toggle('is-active', b.dataset.tab === id);

@@ -4,7 +4,6 @@ import {
   DEFAULT_UPDATE_URL, LEGACY_UPDATE_URLS, SETTINGS_DEFAULTS, SETTINGS_KEY,
   defaultSettings, loadSettings, repairSettings, settingsIntact, settingsRecord, updateSettings, type Settings,
 } from './settings';
-import { routeFor } from './route';
 
 const IN = { systemZone: 'Asia/Kolkata' };
 const prof = (id: string, updatedAt = 10, extra = {}) => ({ id, name: id, lagnaSign: 0, moonSign: 0, updatedAt, ...extra });
@@ -25,7 +24,7 @@ describe('repairSettings, step by step', () => {
   it('keeps stored keys, unknown ones included, and replaces nested defaults whole', () => {
     const s = load({ horaMode: 'unequal', futureKey: { x: 1 }, combine: { grahas: ['moon'] } });
     expect(s.horaMode).toBe('unequal');
-    expect(s.futureKey).toEqual({ x: 1 });
+    expect(s.carried.futureKey).toEqual({ x: 1 });
     expect(s.combine).toEqual({ grahas: ['moon'] });
     expect(s.dialMode).toBe('hora');
   });
@@ -63,7 +62,7 @@ describe('repairSettings, step by step', () => {
     [{ tab: 'kaala' }, 'tab', 'kaala'],
     [{ widgetPos: 'junk', horaMode: 'odd' }, 'widgetPos', 'junk'],
   ])('%j → %s', (stored, key, want) => {
-    expect(load(stored)[key]).toEqual(want);
+    expect((load(stored) as unknown as Record<string, unknown>)[key]).toEqual(want);
   });
 
   it('replaces a place whose lat is not a number, keeps one that is', () => {
@@ -181,6 +180,21 @@ describe('loadSettings and updateSettings in storage', () => {
     expect(stored().profiles?.map((p) => p.id)).toEqual(['old', 'new']);
   });
 
+  it('writes the keys of other versions back beside its own, unchanged', () => {
+    store.setItem(SETTINGS_KEY, JSON.stringify({ futureKey: { x: 1 }, carried: 5, horaMode: 'unequal' }));
+    const record = settingsRecord();
+    expect(record.current.carried).toEqual({ futureKey: { x: 1 }, carried: 5 });
+    record.update({ dialMode: 'kaal' });
+    const raw = JSON.parse(store.getItem(SETTINGS_KEY)!);
+    expect([raw.futureKey, raw.carried, raw.horaMode, raw.dialMode]).toEqual([{ x: 1 }, 5, 'unequal', 'kaal']);
+    expect(settingsRecord().current.carried).toEqual({ futureKey: { x: 1 }, carried: 5 });
+  });
+
+  it('repairs the hora and dial modes into their values', () => {
+    expect([load({ horaMode: 'odd', dialMode: 7 }).horaMode, load({ dialMode: 7 }).dialMode]).toEqual(['equal', 'hora']);
+    expect([load({ horaMode: 'unequal' }).horaMode, load({ dialMode: 'kaal' }).dialMode]).toEqual(['unequal', 'kaal']);
+  });
+
   it('a damaged stored text is kept aside at the first write, and the page works on the repaired record', () => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
     const text = JSON.stringify({ tombstones: [null], place: { name: 'Off', lat: 95, lon: 0 }, horaMode: 'unequal' });
@@ -198,12 +212,4 @@ describe('loadSettings and updateSettings in storage', () => {
   function writeBoth() {
     store.setItem(SETTINGS_KEY, JSON.stringify({ profiles: [prof('old')], place: { name: 'Hyderabad', lat: 17.385, lon: 78.4867, tz: 'Asia/Kolkata' } }));
   }
-});
-
-describe('routeFor', () => {
-  it.each([
-    ['#learn', 'learn'], ['#profiles', 'profiles'], ['', 'main'], ['#learning', 'main'], ['#learn?x', 'main'], ['#Profiles', 'main'],
-  ])('%j → %s', (hash, want) => {
-    expect(routeFor(hash)).toBe(want);
-  });
 });

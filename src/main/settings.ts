@@ -4,7 +4,10 @@
  * it in storage without discarding what another window stored meanwhile.
  */
 import { HOSTS } from '../config/hosts';
+import type { WidgetPos } from '../desktop/bridge';
+import { dialModeOf, type DialMode } from '../drawings/dayDial';
 import { initialPlace, type Place } from '../places/places';
+import type { ProfileFields } from '../profiles/actions';
 import { applyTombstones, dropSampleProfiles, type Profile, type Tombstone } from '../profiles/profiles';
 import { readStored, StoredRecord, type RecordShape, type StoredChange } from '../storage/storage';
 
@@ -13,8 +16,6 @@ export const APP_VERSION = '1.6.0';
 
 /** Storage key of the settings record. */
 export const SETTINGS_KEY = 'korvan.settings.v1';
-/** Storage key of the journal record. */
-export const JOURNAL_KEY = 'korvan.journal.v1';
 /** Storage key of the account record. */
 export const ACCOUNT_KEY = 'korvan.account.v1';
 
@@ -34,12 +35,6 @@ export const LEGACY_UPDATE_URLS: readonly string[] = Object.freeze([
 /** The aspect kinds of the transit contacts, in their shown order. */
 export const CONTACT_KINDS = Object.freeze(['conjunction', 'sextile', 'square', 'trine', 'opposition'] as const);
 
-/** The panel window's outer top-left corner in physical pixels. */
-export interface WidgetPos {
-  x: number;
-  y: number;
-}
-
 /** The Combine tab's stored choice. */
 export interface CombineSelection {
   grahas: string[];
@@ -55,18 +50,29 @@ export interface CombineSelection {
   [key: string]: unknown;
 }
 
-/** The settings record; keys from other versions are carried along unchanged. */
-export interface Settings {
-  tab: string;
-  horaMode: string;
-  dialMode: string;
+/** How the Vedic day is cut into horas: 24 equal ones, or 12 of daylight and 12 of night. */
+export type HoraModeSetting = 'equal' | 'unequal';
+/** Which chart the Personal tab's kundli shows. */
+export type ChartLayer = 'natal' | 'transit' | 'both';
+/** Which chart a Personal tab reading is read from. */
+export type ReadingChart = 'natal' | 'transit';
+
+/**
+ * The settings record as the page holds it, every value of its type once
+ * loaded. Keys that a stored record carries beyond these (from other
+ * versions) are held in `carried` and written back unchanged beside them.
+ */
+export interface Settings extends ProfileFields {
+  tab: TabId;
+  horaMode: HoraModeSetting;
+  dialMode: DialMode;
   calOpen: boolean;
   showAspects: boolean;
   updateUrl: string;
   updateLastCheck: number;
-  chartLayer: string;
-  areaMode: string;
-  balaMode: string;
+  chartLayer: ChartLayer;
+  areaMode: ReadingChart;
+  balaMode: ReadingChart;
   dashaMode: string;
   dashaOpen: { maha: string | null; antar: string | null };
   contactKinds: string[];
@@ -80,7 +86,8 @@ export interface Settings {
   activeProfile: string | null;
   recent: string[];
   combine: CombineSelection;
-  [key: string]: unknown;
+  /** Stored keys of other versions, by name; never stored as a key of its own. */
+  carried: Record<string, unknown>;
 }
 
 function deepFreeze<T>(value: T): T {
@@ -127,7 +134,11 @@ export const SETTINGS_DEFAULTS: Readonly<Settings> = deepFreeze<Settings>({
     cond: {},
     apart: null,
   },
+  carried: {},
 });
+
+/** The keys of the record, `carried` aside. */
+const KNOWN_KEYS: ReadonlySet<string> = new Set(Object.keys(SETTINGS_DEFAULTS).filter((k) => k !== 'carried'));
 
 /** A fresh deep copy of the defaults; nothing in it is shared with another copy. */
 export function defaultSettings(): Settings {
@@ -172,8 +183,14 @@ const isProfileEntry = (v: unknown): v is Profile => isObject(v) && typeof v.id 
 export function repairSettings(stored: unknown, context: RepairContext = {}, damage?: string[]): Settings {
   const damaged = (what: string): void => void damage?.push(what);
   if (stored !== undefined && stored !== null && !isObject(stored)) damaged('record');
-  // Stored keys replace defaults whole (a stored `combine` is not merged key by key).
-  const s: Settings = { ...defaultSettings(), ...(isObject(stored) ? structuredClone(stored) : {}) };
+  // Stored keys replace defaults whole (a stored `combine` is not merged key by key);
+  // keys of other versions are carried aside, unchanged.
+  const s = defaultSettings();
+  const known = s as unknown as Record<string, unknown>;
+  for (const [key, value] of Object.entries(isObject(stored) ? structuredClone(stored) : {})) {
+    if (KNOWN_KEYS.has(key)) known[key] = value;
+    else s.carried[key] = value;
+  }
   // A manifest address of an earlier version becomes today's.
   if (LEGACY_UPDATE_URLS.includes(s.updateUrl)) s.updateUrl = DEFAULT_UPDATE_URL;
   // The opened dasha periods must be a record.
@@ -203,13 +220,26 @@ export function repairSettings(stored: unknown, context: RepairContext = {}, dam
   if (s.activeProfile === null || !ids.has(s.activeProfile)) s.activeProfile = s.profiles[0]?.id ?? null;
   // The address's ?tab= wins over the stored tab; an unknown tab is the first one.
   const asked = context.search ? new URLSearchParams(context.search).get('tab') : null;
-  if (asked !== null && (TAB_IDS as readonly string[]).includes(asked)) s.tab = asked;
-  if (!(TAB_IDS as readonly unknown[]).includes(s.tab)) s.tab = 'snapshot';
+  if (isTabId(asked)) s.tab = asked;
+  if (!isTabId(s.tab)) s.tab = 'snapshot';
   // The Personal tab's chart choices fall back to their defaults.
   if (!['natal', 'transit', 'both'].includes(s.chartLayer)) s.chartLayer = 'both';
   if (!['natal', 'transit'].includes(s.areaMode)) s.areaMode = 'transit';
   if (!['natal', 'transit'].includes(s.balaMode)) s.balaMode = 'transit';
+  // The day's cutting and the dial's mode, so no view need clean them again.
+  if (s.horaMode !== 'unequal') s.horaMode = 'equal';
+  s.dialMode = dialModeOf(s.dialMode);
   return s;
+}
+
+/** Whether a value is one of the tab ids. */
+export function isTabId(value: unknown): value is TabId {
+  return (TAB_IDS as readonly unknown[]).includes(value);
+}
+
+/** The record as stored: its keys, with the carried keys of other versions beside them. */
+function toStored({ carried, ...record }: Settings): Record<string, unknown> {
+  return { ...carried, ...record };
 }
 
 /**
@@ -223,7 +253,7 @@ export function settingsIntact(stored: unknown): boolean {
   return damage.length === 0;
 }
 
-const SETTINGS_SHAPE: RecordShape<Settings> = { read: (stored) => repairSettings(stored), accepts: settingsIntact };
+const SETTINGS_SHAPE: RecordShape<Settings> = { read: (stored) => repairSettings(stored), accepts: settingsIntact, write: toStored };
 
 /**
  * The repaired settings record of this page: reads storage once, never writes.

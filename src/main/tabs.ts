@@ -3,11 +3,10 @@
  * the render context and the callbacks through which the tab changes state.
  */
 import { parseIsoDate } from '../engine';
-import { renderJournal } from '../readings/journal';
+import { renderJournal, withNewNote, withoutEntry, type JournalBook, type JournalStore } from '../readings/journal';
 import { renderCalendar, renderKaala } from '../views/kaala';
 import type { StoredChange } from '../storage/storage';
 import { firstOfMonthStep } from './dates';
-import { entryTime, freeEntryId, withEntry, withoutEntry, type JournalBook, type JournalStore } from './journal';
 import { openTopic } from './openTopic';
 import type { RenderContext } from './renderContext';
 import type { Settings } from './settings';
@@ -62,21 +61,19 @@ function drawKaala(host: PaneHost, ctx: RenderContext, pane: HTMLElement): void 
 }
 
 function drawJournal(host: PaneHost, ctx: RenderContext, pane: HTMLElement): void {
-  const date = host.selected;
   // Notes belong to the Vedic day laid out: the one holding the reading instant.
   const day = ctx.d.day;
   renderJournal(pane, {
     d: ctx.d,
     entries: host.journal.shownNotes(ctx.d),
-    date,
+    date: host.selected,
     now: ctx.now,
     tz: ctx.tz,
     onLearn,
-    onAdd: ({ slot, text }) => {
-      if (!Number.isInteger(slot) || typeof text !== 'string' || !text.trim()) return;
+    onAdd: (note) => {
+      if (!Number.isInteger(note.slot) || typeof note.text !== 'string' || !note.text.trim()) return;
       const nowMs = host.now();
-      const at = entryTime(ctx.d, slot, ctx.live, nowMs);
-      host.changeJournal((store) => withEntry(store, day, { id: freeEntryId(store, day, nowMs), slot, at, text: text.trim() }));
+      host.changeJournal((store) => withNewNote(store, ctx.d, note, ctx.live, nowMs));
     },
     onDelete: (id) => host.changeJournal((store) => withoutEntry(store, day, String(id))),
   });

@@ -126,6 +126,8 @@ export interface RecordShape<T> {
   read: (stored: unknown) => T;
   /** Whether a parsed stored value may be written over without a copy (default: any value). */
   accepts?: (stored: unknown) => boolean;
+  /** The value stored for a record (default: the record itself). */
+  write?: (record: T) => unknown;
 }
 
 /**
@@ -178,7 +180,7 @@ export class StoredRecord<T> {
       return null;
     }
     const next = this.pending.reduce((record, apply) => apply(record), stored);
-    const failure = storeValue(this.key, next, this.accepts);
+    const failure = storeValue(this.key, this.shape.write ? this.shape.write(next) : next, this.accepts);
     this.current = next;
     this.saved = failure ? stored : next;
     if (!failure) this.pending = [];

@@ -59,7 +59,7 @@ describe('journal rows', () => {
 
   it('shows the choghadiyas and kaal windows that overlap each hora; touching ends do not count', () => {
     const r = rows(journalMarkup(options(), false));
-    expect(r[2].chips).toEqual(['Kaal|time:choghadiya', 'Rahu|time:rahukaal', 'Yamaganda|time:rahukaal']);
+    expect(r[2].chips).toEqual(['Kaal|time:choghadiya', 'Rahu|time:rahukaal', 'Yamaganda|time:yamaganda']);
     expect(r[4].chips).toEqual(['Shubh|time:choghadiya', 'Amrit|time:choghadiya']); // Yamaganda ends as hora 4 begins
     expect(r[5].chips).toEqual(['Amrit|time:choghadiya', 'Abhijit|time:abhijit']);
     expect(r[13].chips.at(-1)).toBe('night|chip jr-chip dim');

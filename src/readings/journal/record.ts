@@ -5,9 +5,11 @@
  * never discard each other's notes. Stored values this version does not
  * understand are kept as they are and not shown.
  */
-import { isoDate, runningSlot, type DayTimes, type VedicDay } from '../engine';
-import { StoredRecord, type WriteFailure } from '../storage/storage';
-import { JOURNAL_KEY } from './settings';
+import { isoDate, runningSlot, type DayTimes, type VedicDay } from '../../engine';
+import { StoredRecord, type WriteFailure } from '../../storage/storage';
+
+/** Storage key of the journal record. */
+export const JOURNAL_KEY = 'korvan.journal.v1';
 
 /** One note filed against an hora of a Vedic day. */
 export interface JournalEntry {
@@ -113,9 +115,9 @@ export function freeEntryId(store: JournalStore, day: VedicDay, nowMs: number): 
  * When a new note is dated: now on today, else the start of the hora it is
  * filed under (now when the day has no such hora).
  */
-export function entryTime(d: DayTimes | null | undefined, slot: number, live: boolean, nowMs: number): number {
+export function entryTime(d: DayTimes, slot: number, live: boolean, nowMs: number): number {
   if (live) return nowMs;
-  const hora = d?.horas.find((h) => h.index === slot);
+  const hora = d.horas.find((h) => h.index === slot);
   return hora ? hora.start.getTime() : nowMs;
 }
 
@@ -128,6 +130,25 @@ export function withEntry(store: JournalStore, day: VedicDay, entry: JournalEntr
   const list = storedList(store, key);
   const notes = [...list.filter(isJournalEntry), entry].sort((a, b) => a.at - b.at);
   return { ...store, [key]: [...notes, ...list.filter((v) => !isJournalEntry(v))] };
+}
+
+/**
+ * The store with a note filed now in an hora of the day laid out: a free id,
+ * dated as `entryTime` says, its text trimmed.
+ * @param d the day's divisions the note is filed in
+ * @param note the hora index and the text (not blank)
+ * @param live whether the day laid out is today
+ * @param nowMs the clock, ms since 1970
+ */
+export function withNewNote(
+  store: JournalStore,
+  d: DayTimes,
+  note: { slot: number; text: string },
+  live: boolean,
+  nowMs: number,
+): JournalStore {
+  const entry = { id: freeEntryId(store, d.day, nowMs), slot: note.slot, at: entryTime(d, note.slot, live, nowMs), text: note.text.trim() };
+  return withEntry(store, d.day, entry);
 }
 
 /**

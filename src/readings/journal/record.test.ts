@@ -1,11 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { dayTimes, isoDate, type DayTimes, type VedicDay } from '../engine';
-import { memoryStorage } from '../storage/memoryStorage';
+import { dayTimes, isoDate, type DayTimes, type VedicDay } from '../../engine';
+import { memoryStorage } from '../../storage/memoryStorage';
 import {
-  entryTime, freeEntryId, isJournalEntry, journalKey, JournalBook, notesOfDay, rowOf, withEntry, withoutEntry,
+  entryTime, freeEntryId, isJournalEntry, JOURNAL_KEY, journalKey, JournalBook, notesOfDay, rowOf, withEntry, withoutEntry,
   type JournalEntry, type JournalStore,
-} from './journal';
-import { JOURNAL_KEY } from './settings';
+} from './record';
 
 const at = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m, d, h, min, 0, 0);
 const HOUR = 3_600_000;
