@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { dayTimes, isoDate, type DayTimes, type VedicDay } from '../../engine';
 import { memoryStorage } from '../../storage/memoryStorage';
 import {
-  entryTime, freeEntryId, isJournalEntry, JOURNAL_KEY, journalKey, JournalBook, notesOfDay, rowOf, withEntry, withoutEntry,
+  entryTime, freeEntryId, isJournalEntry, JOURNAL_KEY, journalKey, JournalBook, notesOfDay, rowOf, withEntry, withNewNote, withoutEntry,
   type JournalEntry, type JournalStore,
 } from './record';
 
@@ -102,9 +102,14 @@ describe('the journal record', () => {
 
   it('dates a note now on today, else at the start of its hora', () => {
     const d = dayTimes(at(2026, 2, 9), { lat: 17.385, lon: 78.4867 });
-    expect(entryTime(d, 5, true, 42)).toBe(42);
-    expect(entryTime(d, 5, false, 42)).toBe(d.horas[5].start.getTime());
-    expect(entryTime(d, 99, false, 42)).toBe(42);
+    const now = at(2026, 2, 9, 12, 5).getTime();
+    expect(entryTime(d, 5, true, now)).toBe(now);
+    expect(entryTime(d, 5, false, now)).toBe(d.horas[5].start.getTime());
+    expect(entryTime(d, 99, false, now)).toBe(now);
+    // a day laid out on today that begins after now (near the polar circles): dated inside that day
+    const before = d.day.sunrise.getTime() - HOUR;
+    expect(entryTime(d, 5, true, before)).toBe(d.horas[5].start.getTime());
+    expect(notesOfDay(withNewNote({}, d, { slot: 5, text: ' x ' }, true, before), d.day).map((e) => e.text)).toEqual(['x']);
   });
 
   it('gives a second note of the same millisecond the next id', () => {

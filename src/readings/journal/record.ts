@@ -113,10 +113,12 @@ export function freeEntryId(store: JournalStore, day: VedicDay, nowMs: number): 
 
 /**
  * When a new note is dated: now on today, else the start of the hora it is
- * filed under (now when the day has no such hora).
+ * filed under (now when the day has no such hora). Near the polar circles the
+ * day laid out on today can begin after now; a note is then dated like one
+ * of another day, so that its time stays inside the day it is filed in.
  */
 export function entryTime(d: DayTimes, slot: number, live: boolean, nowMs: number): number {
-  if (live) return nowMs;
+  if (live && d.day.sunrise.getTime() <= nowMs && nowMs < d.day.nextSunrise.getTime()) return nowMs;
   const hora = d.horas.find((h) => h.index === slot);
   return hora ? hora.start.getTime() : nowMs;
 }
