@@ -4,16 +4,11 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, newContext, newPage, openPage, screenshot, startServer } from '../lib/browser.mjs';
+import { fileNow, JOURNAL, onJournal, SETTINGS } from '../lib/journal.mjs';
 
-const SETTINGS = 'korvan.settings.v1';
-const JOURNAL = 'korvan.journal.v1';
 // Monday 9 March 2026, 10:40 in Hyderabad
 const MORNING = new Date('2026-03-09T05:10:00Z');
 const ZONE = { timezoneId: 'Asia/Kolkata' };
-const onJournal = (journal) => ({
-  [SETTINGS]: JSON.stringify({ tab: 'journal' }),
-  ...(journal === undefined ? {} : { [JOURNAL]: typeof journal === 'string' ? journal : JSON.stringify(journal) }),
-});
 
 let server;
 let browser;
@@ -27,15 +22,6 @@ after(async () => {
 });
 
 const stored = (page) => page.evaluate((k) => JSON.parse(localStorage.getItem(k) ?? 'null'), JOURNAL);
-
-/** Types into the current hora's box and files it with Enter; answers that hora's index. */
-async function fileNow(page, text) {
-  const box = page.locator('#pane-journal .jr.is-now textarea.jr-input');
-  await box.click();
-  await box.fill(text);
-  await box.press('Enter');
-  return Number(await page.getAttribute('#pane-journal .jr.is-now', 'data-slot'));
-}
 
 describe('the Journal tab', () => {
   it('a note typed over 90 seconds survives three redraws and is filed once', async () => {
@@ -106,14 +92,15 @@ describe('the Journal tab', () => {
     await context.close();
   });
 
-  it('a damaged stored day draws as empty and takes new notes; other days stay as stored', async () => {
+  it('a damaged stored day draws as empty and takes new notes, keeping what it held; other days stay as stored', async () => {
     const damaged = { '2026-03-09': 'not a list', '2026-03-01': [{ id: 'e1', slot: 0, at: 1, text: 'kept' }] };
     const { context, page, errors } = await openPage(browser, server.url, { ...ZONE, clockAt: MORNING, storage: onJournal(damaged) });
     assert.equal(await page.locator('#pane-journal .jr').count(), 24);
     assert.equal(await page.textContent('#pane-journal .jr-count'), '0 entries');
     await fileNow(page, 'fresh');
     const s = await stored(page);
-    assert.deepEqual(s['2026-03-09'].map((e) => e.text), ['fresh']);
+    // the damaged value is kept, as an item of its day after the notes
+    assert.deepEqual(s['2026-03-09'].map((e) => e.text ?? e), ['fresh', 'not a list']);
     assert.deepEqual(s['2026-03-01'], damaged['2026-03-01']);
     assert.deepEqual(errors, []);
     await context.close();

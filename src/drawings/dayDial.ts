@@ -4,20 +4,27 @@
  * night band, a needle at the reading instant and the running segment with its
  * countdown in the middle. Returned as markup text; the Kaala tab wires it.
  */
+import { KAAL_TOPICS, QUALITY_COLOURS, toneColour } from './dayVocabulary';
 import {
   GRAHA_BY_KEY,
+  KAAL_KEYS,
   escapeHtml,
   type ChoghadiyaSlot,
-  type GrahaKey,
   type Hora,
-  type KaalWindow,
+  type KaalKey,
   type KaalWindows,
   type VedicDay,
 } from './inputs';
 import { DIAL_CX, dialPoint, ringSegmentPath } from './ringSegment';
 import { fixed } from './svgNumber';
 
+/** What the dial's ring shows. */
 export type DialMode = 'hora' | 'choghadiya' | 'kaal';
+
+/** Any mode other than choghadiya or kaal is the hora mode. */
+export function dialModeOf(mode: unknown): DialMode {
+  return mode === 'choghadiya' || mode === 'kaal' ? mode : 'hora';
+}
 
 /** One segment of the dial's ring. */
 export interface Segment {
@@ -56,21 +63,9 @@ export interface DialInput {
 export interface DayDialInput extends DialInput {
   readonly day: VedicDay;
   readonly now: Date;
+  /** "hora" (default), "choghadiya" or "kaal"; anything else is "hora" */
   readonly mode?: string;
 }
-
-export const KAAL_TOPICS: Readonly<Record<string, string>> = Object.freeze({
-  'Rahu Kaal': 'time:rahukaal',
-  Yamaganda: 'time:yamaganda',
-  'Gulika Kaal': 'time:gulika',
-  'Abhijit Muhurta': 'time:abhijit',
-});
-
-const QUALITY_COLOURS: Readonly<Record<string, string>> = Object.freeze({
-  best: 'var(--q-best)',
-  good: 'var(--q-good)',
-  bad: 'var(--q-bad)',
-});
 
 const SEG_OUTER = 112;
 const SEG_INNER = 88;
@@ -80,21 +75,16 @@ const BAND_INNER = 79;
 
 const MS_PER_MINUTE = 60000;
 
-/** Any mode other than choghadiya or kaal is the hora mode. */
-function dialMode(mode: string | undefined): DialMode {
-  return mode === 'choghadiya' || mode === 'kaal' ? mode : 'hora';
-}
-
-function kaalSegment(w: KaalWindow): Segment {
-  const good = w.tone === 'good';
+function kaalSegment(kaal: KaalWindows, key: KaalKey): Segment {
+  const w = kaal[key];
   return {
     start: w.start,
     end: w.end,
-    color: good ? 'var(--q-best)' : 'var(--q-bad)',
+    color: toneColour(w.tone),
     label: (w.name.split(' ')[0] ?? '').slice(0, 2),
     name: w.name,
-    sub: good ? 'auspicious' : 'avoid',
-    topic: KAAL_TOPICS[w.name] ?? 'time:rahukaal',
+    sub: w.tone === 'good' ? 'auspicious' : 'avoid',
+    topic: KAAL_TOPICS[key],
     faint: false,
     base: false,
   };
@@ -107,12 +97,12 @@ function kaalSegment(w: KaalWindow): Segment {
  *   day is given) and then the kaal windows by start; hora: the 24 horas
  */
 export function dialSegments(mode: string | undefined, input: DialInput): Segment[] {
-  const m = dialMode(mode);
+  const m = dialModeOf(mode);
   if (m === 'choghadiya') {
     return (input.choghadiya ?? []).map((s) => ({
       start: s.start,
       end: s.end,
-      color: QUALITY_COLOURS[s.quality] ?? 'var(--q-bad)',
+      color: QUALITY_COLOURS[s.quality],
       label: s.name.slice(0, 2),
       name: s.name,
       sub: s.quality,
@@ -137,19 +127,17 @@ export function dialSegments(mode: string | undefined, input: DialInput): Segmen
       });
     }
     const k = input.kaal;
-    const windows = k ? [k.rahu, k.yamaganda, k.gulika, k.abhijit].filter((w): w is KaalWindow => !!w) : [];
-    windows.sort((a, b) => a.start.getTime() - b.start.getTime());
-    for (const w of windows) out.push(kaalSegment(w));
+    if (k) out.push(...KAAL_KEYS.map((key) => kaalSegment(k, key)).sort((a, b) => a.start.getTime() - b.start.getTime()));
     return out;
   }
   return (input.horas ?? []).map((h) => {
-    const g = GRAHA_BY_KEY[h.lord] as (typeof GRAHA_BY_KEY)[GrahaKey] | undefined;
+    const g = GRAHA_BY_KEY[h.lord];
     return {
       start: h.start,
       end: h.end,
       color: `var(--g-${h.lord})`,
-      label: g?.glyph ?? '',
-      name: g?.sa ?? h.lord,
+      label: g.glyph,
+      name: g.sa,
       sub: 'hora',
       topic: `hora:${h.lord}`,
       faint: !h.isDay,
@@ -235,7 +223,7 @@ function faceText(mode: DialMode, current: Segment | null, now: Date): string {
 export function drawDayDial(input: DayDialInput): string {
   const { day, now } = input;
   if (!day || !now) throw new TypeError('The day dial needs a Vedic day and an instant');
-  const mode = dialMode(input.mode);
+  const mode = dialModeOf(input.mode);
   const segments = dialSegments(mode, input);
   const needle = Math.min(360, Math.max(0, angleOf(day, now)));
   const t = now.getTime();

@@ -4,9 +4,10 @@
  */
 
 export { GRAHA_BY_KEY } from '../engine/tables';
-export type { GrahaKey } from '../engine/tables';
+export type { ChoghadiyaQuality, GrahaKey } from '../engine/tables';
 export type { VedicDay } from '../engine/vedicDay';
-export type { ChoghadiyaSlot, Hora, KaalWindow, KaalWindows } from '../engine/dayDivisions';
+export { KAAL_KEYS } from '../engine/dayDivisions';
+export type { ChoghadiyaSlot, Hora, KaalKey, KaalTone, KaalWindow, KaalWindows } from '../engine/dayDivisions';
 export { escapeHtml, ordinal } from '../format/format';
 
 /** One weighted contribution of a graha to a life-area score. */

@@ -56,8 +56,11 @@ export interface DayTimes {
   isDaytime: boolean;
 }
 
-/** Kaal windows in the order they are tested; the bad ones win over Abhijit. */
-const KAAL_KEYS: readonly KaalKey[] = ['rahu', 'yamaganda', 'gulika', 'abhijit'];
+/**
+ * The kaal windows in their order: Rahu Kaal, Yamaganda, Gulika Kaal, Abhijit
+ * Muhurta. Also the order they are tested in, so the bad ones win over Abhijit.
+ */
+export const KAAL_KEYS: readonly KaalKey[] = Object.freeze(['rahu', 'yamaganda', 'gulika', 'abhijit'] as const);
 
 /**
  * n equal slots from a to b as boundary instants; the last boundary is b

@@ -67,6 +67,11 @@ export const monYear = dateForm({ month: 'short', year: 'numeric' });
 /** Short weekday, two-digit day and short month in the zone ("Sat 07 Mar"); "—" when missing. */
 export const weekdayDate = dateForm({ weekday: 'short', day: '2-digit', month: 'short' });
 
+/** Start and end in the zone joined by an en dash ("10:28–11:28"); "—" stands for a missing end. */
+export function timeSpan(start: Instant, end: Instant, tz?: string | null): string {
+  return `${time(start, tz)}–${time(end, tz)}`;
+}
+
 const pad2 = (n: number): string => String(n).padStart(2, '0');
 
 /**

@@ -3,13 +3,12 @@
  * and the one-second tick that touches only the clock and the countdowns.
  */
 import { dialRemainText } from '../drawings/dayDial';
+import { KAAL_TOPICS } from '../drawings/dayVocabulary';
 import { GRAHA_BY_KEY, isoDate, type DayTimes } from '../engine';
-import { duration, time, timeSec, weekdayDate } from '../format/format';
+import { duration, time, timeSec, timeSpan, weekdayDate } from '../format/format';
 import { html, type SafeHtml } from '../format/html';
 import { formatLatLon, type Place } from '../places/places';
 import type { RenderContext } from './renderContext';
-
-const span = (start: Date, end: Date, tz: string): string => `${time(start, tz)}–${time(end, tz)}`;
 
 /** A countdown to an end, as the header shows it ("12m 05s left", "now left" once passed). */
 export function leftText(endMs: number, nowMs: number): string {
@@ -32,7 +31,7 @@ export function liveChipsHtml(d: DayTimes, now: Date, tz: string, live: boolean)
     const g = GRAHA_BY_KEY[hora.lord];
     const end = hora.end.getTime();
     chips.push(
-      html`<span class="hl-chip is-hora" data-learn="time:hora" style="--hc:var(--g-${hora.lord})"><i class="hl-glyph">${g.glyph}</i><b class="hl-name">${g.sa}</b><span class="hl-tag">hora</span><span class="hl-span">${span(hora.start, hora.end, tz)}</span>${
+      html`<span class="hl-chip is-hora" data-learn="time:hora" style="--hc:var(--g-${hora.lord})"><i class="hl-glyph">${g.glyph}</i><b class="hl-name">${g.sa}</b><span class="hl-tag">hora</span><span class="hl-span">${timeSpan(hora.start, hora.end, tz)}</span>${
         live ? html`<em class="hl-left" data-hora-end="${end}">${leftText(end, now.getTime())}</em>` : ''
       }</span>`,
     );
@@ -43,9 +42,8 @@ export function liveChipsHtml(d: DayTimes, now: Date, tz: string, live: boolean)
     );
   }
   if (activeKaal) {
-    const topic = activeKaal.key === 'abhijit' ? 'time:abhijit' : 'time:rahukaal';
     chips.push(
-      html`<span class="hl-chip k-${activeKaal.tone}" data-learn="${topic}"><b class="hl-name">${activeKaal.name}</b><span class="hl-span">${span(activeKaal.start, activeKaal.end, tz)}</span></span>`,
+      html`<span class="hl-chip k-${activeKaal.tone}" data-learn="${KAAL_TOPICS[activeKaal.key]}"><b class="hl-name">${activeKaal.name}</b><span class="hl-span">${timeSpan(activeKaal.start, activeKaal.end, tz)}</span></span>`,
     );
   }
   return html`${chips}`;

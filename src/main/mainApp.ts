@@ -6,18 +6,20 @@
 import { dayTimes, panchangAt, parseIsoDate, skySnapshot, transitClock } from '../engine';
 import { attachDatePicker } from '../format/datePicker';
 import { DEFAULT_PLACE, systemTimeZone, type Place } from '../places/places';
-import type { StoredChange } from '../storage/storage';
+import type { StoredChange, StoredRecord, WriteFailure } from '../storage/storage';
 import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
-import { APP_VERSION, loadSettings, TAB_IDS, updateSettings, type Settings } from './settings';
+import { APP_VERSION, isTabId, settingsRecord, type Settings } from './settings';
 import { MonthCache, NextChangesCache } from './caches';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
 import { setupDesktopChrome, setupDesktopWidget, type DesktopHost } from './desktopChrome';
 import { setupInstall, type InstallWiringHost } from './install';
 import type { InstallFunction } from '../pwa';
-import { JournalBook } from './journal';
-import { openTopic, splitTopicKey } from './openTopic';
+import { JournalBook, type JournalStore } from '../readings/journal';
+import { splitTopicKey } from '../format/topicKey';
+import { openTopic } from './openTopic';
 import type { RenderContext } from './renderContext';
+import { hideSaveNotice, showSaveFailure, type RecordName } from './saveNotice';
 import { renderPane, type PaneHost } from './tabs';
 
 /** The clock's tick and the live view's redraw. */
@@ -28,6 +30,8 @@ export const LIVE_RENDER_MS = 30_000;
 const HEADER_YEARS = { minYear: 1900, maxYear: 2200 } as const;
 
 export class MainApp implements PaneHost, DesktopHost, InstallWiringHost {
+  /** The stored settings record; `settings` is its current value. */
+  private readonly settingsStore: StoredRecord<Settings>;
   settings: Settings;
   readonly journal: JournalBook;
   selected: Date;
@@ -46,7 +50,8 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost {
   private updateCheckRunning = false;
 
   constructor(private readonly doc: Document = document) {
-    this.settings = loadSettings();
+    this.settingsStore = settingsRecord();
+    this.settings = this.settingsStore.current;
     this.journal = new JournalBook();
     this.selected = new Date(this.now());
   }
@@ -83,7 +88,35 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost {
 
   /** Stores a change on the record as stored now and adopts the answer; no redraw. */
   store(change: StoredChange<Settings>): void {
-    this.settings = updateSettings(change);
+    const failure = this.settingsStore.update(change);
+    this.settings = this.settingsStore.current;
+    this.reportWrite('settings', failure);
+  }
+
+  /** Stores a change of the journal on the journal as stored now and renders. */
+  changeJournal(change: (store: JournalStore) => JournalStore): void {
+    this.reportWrite('journal', this.journal.apply(change));
+    this.render();
+  }
+
+  /**
+   * Tells the user of a failed write; once nothing waits for a write any
+   * more, takes the notice away.
+   */
+  private reportWrite(record: RecordName, failure: WriteFailure | null): void {
+    if (failure) showSaveFailure(this.doc, record, failure, () => this.retryWrites());
+    else if (!this.settingsStore.unsaved && !this.journal.unsaved) hideSaveNotice(this.doc);
+  }
+
+  /** Writes again every change that waits for a failed write, then renders. */
+  private retryWrites(): void {
+    if (this.settingsStore.unsaved) {
+      const failure = this.settingsStore.update();
+      this.settings = this.settingsStore.current;
+      this.reportWrite('settings', failure);
+    }
+    if (this.journal.unsaved) this.reportWrite('journal', this.journal.retry());
+    this.render();
   }
 
   /** The save path of every change outside a tab's small callbacks: stores, drops the cached searches, renders. */
@@ -139,7 +172,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost {
   }
 
   switchTab(id: string): void {
-    if (!(TAB_IDS as readonly string[]).includes(id)) return;
+    if (!isTabId(id)) return;
     this.store({ tab: id });
     for (const b of this.doc.querySelectorAll<HTMLElement>('.tab[data-tab]')) {
       b.classList.toggle('is-active', b.dataset.tab === id);

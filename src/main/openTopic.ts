@@ -21,11 +21,3 @@ export function setTopicOpener(fn: TopicOpener | null): void {
 export function openTopic(kind: string, id: string, context: LearnContext | null = null): void {
   opener?.(kind, id, context);
 }
-
-/** Splits a `data-learn` value at its first colon; null when it has none. */
-export function splitTopicKey(key: string | null | undefined): [kind: string, id: string] | null {
-  if (!key) return null;
-  const at = key.indexOf(':');
-  if (at < 0) return null;
-  return [key.slice(0, at), key.slice(at + 1)];
-}

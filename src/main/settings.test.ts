@@ -2,9 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { memoryStorage } from '../storage/memoryStorage';
 import {
   DEFAULT_UPDATE_URL, LEGACY_UPDATE_URLS, SETTINGS_DEFAULTS, SETTINGS_KEY,
-  defaultSettings, loadSettings, repairSettings, updateSettings, type Settings,
+  defaultSettings, loadSettings, repairSettings, settingsIntact, settingsRecord, updateSettings, type Settings,
 } from './settings';
-import { routeFor } from './route';
 
 const IN = { systemZone: 'Asia/Kolkata' };
 const prof = (id: string, updatedAt = 10, extra = {}) => ({ id, name: id, lagnaSign: 0, moonSign: 0, updatedAt, ...extra });
@@ -25,7 +24,7 @@ describe('repairSettings, step by step', () => {
   it('keeps stored keys, unknown ones included, and replaces nested defaults whole', () => {
     const s = load({ horaMode: 'unequal', futureKey: { x: 1 }, combine: { grahas: ['moon'] } });
     expect(s.horaMode).toBe('unequal');
-    expect(s.futureKey).toEqual({ x: 1 });
+    expect(s.carried.futureKey).toEqual({ x: 1 });
     expect(s.combine).toEqual({ grahas: ['moon'] });
     expect(s.dialMode).toBe('hora');
   });
@@ -63,7 +62,7 @@ describe('repairSettings, step by step', () => {
     [{ tab: 'kaala' }, 'tab', 'kaala'],
     [{ widgetPos: 'junk', horaMode: 'odd' }, 'widgetPos', 'junk'],
   ])('%j → %s', (stored, key, want) => {
-    expect(load(stored)[key]).toEqual(want);
+    expect((load(stored) as unknown as Record<string, unknown>)[key]).toEqual(want);
   });
 
   it('replaces a place whose lat is not a number, keeps one that is', () => {
@@ -71,6 +70,39 @@ describe('repairSettings, step by step', () => {
     expect(load({ place: mine }).place).toEqual(mine);
     expect(load({ place: { ...mine, lat: '1.5' } }).place?.name).toBe('Hyderabad');
     expect(load({ place: null }).place?.name).toBe('Hyderabad');
+  });
+
+  const PLACE = { name: 'Custom', lat: 1.5, lon: 2.5, tz: 'UTC' };
+  const { lon: _lon, ...noLon } = PLACE;
+  // Damaged stored values: repaired as the first rules say, and reported, so the stored text is kept aside.
+  it.each([
+    ['place without lon', { place: noLon }, (s: Settings) => s.place?.name === 'Hyderabad'],
+    ['place with lon null', { place: { ...PLACE, lon: null } }, (s: Settings) => s.place?.name === 'Hyderabad'],
+    ['place with lon as text', { place: { ...PLACE, lon: '2.5' } }, (s: Settings) => s.place?.name === 'Hyderabad'],
+    ['place at lat 95', { place: { ...PLACE, lat: 95 } }, (s: Settings) => s.place?.name === 'Hyderabad'],
+    ['place at lat 1e308', { place: { ...PLACE, lat: 1e308 } }, (s: Settings) => s.place?.name === 'Hyderabad'],
+    ['place at lon 500', { place: { ...PLACE, lon: 500 } }, (s: Settings) => s.place?.name === 'Hyderabad'],
+    ['place that is a text', { place: 'Hyderabad' }, (s: Settings) => s.place?.lat === 17.385],
+    ['tombstone null', { tombstones: [null] }, (s: Settings) => s.tombstones.length === 0],
+    ['tombstones of the wrong shape', { tombstones: [{ id: 'a', deletedAt: 5 }, { id: 1, deletedAt: 5 }, { id: 'b', deletedAt: '5' }, 'c'] },
+      (s: Settings) => s.tombstones.length === 1 && s.tombstones[0].id === 'a'],
+    ['profiles of the wrong shape', { profiles: [null, 5, 'p', { name: 'no id' }, prof('kept')] },
+      (s: Settings) => s.profiles?.length === 1 && s.profiles[0].id === 'kept' && s.activeProfile === 'kept'],
+    ['a number', 5, (s: Settings) => s.tab === 'snapshot'],
+    ['a list', [1], (s: Settings) => s.tab === 'snapshot'],
+    ['a string', 'x', (s: Settings) => s.tab === 'snapshot'],
+    ['true', true, (s: Settings) => s.tab === 'snapshot'],
+  ])('%s: repaired, and reported as damage', (_, stored, ok) => {
+    const damage: string[] = [];
+    expect(ok(repairSettings(stored, IN, damage))).toBe(true);
+    expect(damage).not.toEqual([]);
+    expect(settingsIntact(stored)).toBe(false);
+  });
+
+  it('reports no damage for an empty, an old or an ordinary record', () => {
+    for (const stored of [undefined, {}, { place: null, horaMode: 'unequal', contactKinds: ['quincunx'] }, { place: PLACE, profiles: [prof('a')] }]) {
+      expect(settingsIntact(stored)).toBe(true);
+    }
   });
 
   it('drops samples without birth date and tombstoned profiles, then cleans the references', () => {
@@ -122,7 +154,10 @@ describe('loadSettings and updateSettings in storage', () => {
     store = memoryStorage();
     vi.stubGlobal('localStorage', store);
   });
-  afterEach(() => vi.unstubAllGlobals());
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    vi.restoreAllMocks();
+  });
 
   const stored = (): Settings => JSON.parse(store.getItem(SETTINGS_KEY)!);
 
@@ -145,15 +180,36 @@ describe('loadSettings and updateSettings in storage', () => {
     expect(stored().profiles?.map((p) => p.id)).toEqual(['old', 'new']);
   });
 
+  it('writes the keys of other versions back beside its own, unchanged', () => {
+    store.setItem(SETTINGS_KEY, JSON.stringify({ futureKey: { x: 1 }, carried: 5, horaMode: 'unequal' }));
+    const record = settingsRecord();
+    expect(record.current.carried).toEqual({ futureKey: { x: 1 }, carried: 5 });
+    record.update({ dialMode: 'kaal' });
+    const raw = JSON.parse(store.getItem(SETTINGS_KEY)!);
+    expect([raw.futureKey, raw.carried, raw.horaMode, raw.dialMode]).toEqual([{ x: 1 }, 5, 'unequal', 'kaal']);
+    expect(settingsRecord().current.carried).toEqual({ futureKey: { x: 1 }, carried: 5 });
+  });
+
+  it('repairs the hora and dial modes into their values', () => {
+    expect([load({ horaMode: 'odd', dialMode: 7 }).horaMode, load({ dialMode: 7 }).dialMode]).toEqual(['equal', 'hora']);
+    expect([load({ horaMode: 'unequal' }).horaMode, load({ dialMode: 'kaal' }).dialMode]).toEqual(['unequal', 'kaal']);
+  });
+
+  it('a damaged stored text is kept aside at the first write, and the page works on the repaired record', () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const text = JSON.stringify({ tombstones: [null], place: { name: 'Off', lat: 95, lon: 0 }, horaMode: 'unequal' });
+    store.setItem(SETTINGS_KEY, text);
+    const record = settingsRecord();
+    expect(record.current.place?.name).not.toBe('Off');
+    expect(record.update({ tab: 'journal' })).toBeNull();
+    expect(store.getItem(`${SETTINGS_KEY}.corrupt`)).toBe(text);
+    expect(stored().horaMode).toBe('unequal');
+    expect(stored().tombstones).toEqual([]);
+    expect(record.update({ tab: 'kaala' })).toBeNull();
+    expect(store.getItem(`${SETTINGS_KEY}.corrupt`)).toBe(text);
+  });
+
   function writeBoth() {
     store.setItem(SETTINGS_KEY, JSON.stringify({ profiles: [prof('old')], place: { name: 'Hyderabad', lat: 17.385, lon: 78.4867, tz: 'Asia/Kolkata' } }));
   }
-});
-
-describe('routeFor', () => {
-  it.each([
-    ['#learn', 'learn'], ['#profiles', 'profiles'], ['', 'main'], ['#learning', 'main'], ['#learn?x', 'main'], ['#Profiles', 'main'],
-  ])('%j → %s', (hash, want) => {
-    expect(routeFor(hash)).toBe(want);
-  });
 });

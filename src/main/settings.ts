@@ -5,17 +5,18 @@
  */
 import { HOSTS } from '../config/hosts';
 import { VERSION } from '../config/version';
+import type { WidgetPos } from '../desktop/bridge';
+import { dialModeOf, type DialMode } from '../drawings/dayDial';
 import { initialPlace, type Place } from '../places/places';
+import type { ProfileFields } from '../profiles/actions';
 import { applyTombstones, dropSampleProfiles, type Profile, type Tombstone } from '../profiles/profiles';
-import { readStored, updateStored, type StoredChange } from '../storage/storage';
+import { readStored, StoredRecord, type RecordShape, type StoredChange } from '../storage/storage';
 
 /** The running version text (package.json's, fixed at build time). */
 export const APP_VERSION = VERSION;
 
 /** Storage key of the settings record. */
 export const SETTINGS_KEY = 'korvan.settings.v1';
-/** Storage key of the journal record. */
-export const JOURNAL_KEY = 'korvan.journal.v1';
 /** Storage key of the account record. */
 export const ACCOUNT_KEY = 'korvan.account.v1';
 
@@ -35,12 +36,6 @@ export const LEGACY_UPDATE_URLS: readonly string[] = Object.freeze([
 /** The aspect kinds of the transit contacts, in their shown order. */
 export const CONTACT_KINDS = Object.freeze(['conjunction', 'sextile', 'square', 'trine', 'opposition'] as const);
 
-/** The panel window's outer top-left corner in physical pixels. */
-export interface WidgetPos {
-  x: number;
-  y: number;
-}
-
 /** The Combine tab's stored choice. */
 export interface CombineSelection {
   grahas: string[];
@@ -56,18 +51,29 @@ export interface CombineSelection {
   [key: string]: unknown;
 }
 
-/** The settings record; keys from other versions are carried along unchanged. */
-export interface Settings {
-  tab: string;
-  horaMode: string;
-  dialMode: string;
+/** How the Vedic day is cut into horas: 24 equal ones, or 12 of daylight and 12 of night. */
+export type HoraModeSetting = 'equal' | 'unequal';
+/** Which chart the Personal tab's kundli shows. */
+export type ChartLayer = 'natal' | 'transit' | 'both';
+/** Which chart a Personal tab reading is read from. */
+export type ReadingChart = 'natal' | 'transit';
+
+/**
+ * The settings record as the page holds it, every value of its type once
+ * loaded. Keys that a stored record carries beyond these (from other
+ * versions) are held in `carried` and written back unchanged beside them.
+ */
+export interface Settings extends ProfileFields {
+  tab: TabId;
+  horaMode: HoraModeSetting;
+  dialMode: DialMode;
   calOpen: boolean;
   showAspects: boolean;
   updateUrl: string;
   updateLastCheck: number;
-  chartLayer: string;
-  areaMode: string;
-  balaMode: string;
+  chartLayer: ChartLayer;
+  areaMode: ReadingChart;
+  balaMode: ReadingChart;
   dashaMode: string;
   dashaOpen: { maha: string | null; antar: string | null };
   contactKinds: string[];
@@ -81,7 +87,8 @@ export interface Settings {
   activeProfile: string | null;
   recent: string[];
   combine: CombineSelection;
-  [key: string]: unknown;
+  /** Stored keys of other versions, by name; never stored as a key of its own. */
+  carried: Record<string, unknown>;
 }
 
 function deepFreeze<T>(value: T): T {
@@ -128,7 +135,11 @@ export const SETTINGS_DEFAULTS: Readonly<Settings> = deepFreeze<Settings>({
     cond: {},
     apart: null,
   },
+  carried: {},
 });
+
+/** The keys of the record, `carried` aside. */
+const KNOWN_KEYS: ReadonlySet<string> = new Set(Object.keys(SETTINGS_DEFAULTS).filter((k) => k !== 'carried'));
 
 /** A fresh deep copy of the defaults; nothing in it is shared with another copy. */
 export function defaultSettings(): Settings {
@@ -146,52 +157,104 @@ export interface RepairContext {
   systemZone?: string | null;
 }
 
+/** Whether a value is a place on Earth: latitude within ±90° and longitude within ±180°, both finite. */
+function isEarthPoint(v: unknown): v is Place {
+  if (!isObject(v)) return false;
+  const { lat, lon } = v;
+  return (
+    typeof lat === 'number' && Number.isFinite(lat) && Math.abs(lat) <= 90 &&
+    typeof lon === 'number' && Number.isFinite(lon) && Math.abs(lon) <= 180
+  );
+}
+
+const isTombstone = (v: unknown): v is Tombstone =>
+  isObject(v) && typeof v.id === 'string' && typeof v.deletedAt === 'number' && Number.isFinite(v.deletedAt);
+
+const isProfileEntry = (v: unknown): v is Profile => isObject(v) && typeof v.id === 'string';
+
 /**
  * The stored record laid over the defaults and repaired, in a fixed order.
  * Pure: the input is not changed, and nothing is read from storage.
  * @param stored the parsed stored record (anything that is not an object counts as empty)
  * @param context the address query and the computer's zone
+ * @param damage when given, receives a word for each stored value that was
+ *   damaged rather than merely absent or old (the record, the place, list entries of the wrong shape)
  * @returns a complete Settings record
  */
-export function repairSettings(stored: unknown, context: RepairContext = {}): Settings {
-  // 1. Stored keys replace defaults whole (a stored `combine` is not merged key by key).
-  const s: Settings = { ...defaultSettings(), ...(isObject(stored) ? structuredClone(stored) : {}) };
-  // 2.
+export function repairSettings(stored: unknown, context: RepairContext = {}, damage?: string[]): Settings {
+  const damaged = (what: string): void => void damage?.push(what);
+  if (stored !== undefined && stored !== null && !isObject(stored)) damaged('record');
+  // Stored keys replace defaults whole (a stored `combine` is not merged key by key);
+  // keys of other versions are carried aside, unchanged.
+  const s = defaultSettings();
+  const known = s as unknown as Record<string, unknown>;
+  for (const [key, value] of Object.entries(isObject(stored) ? structuredClone(stored) : {})) {
+    if (KNOWN_KEYS.has(key)) known[key] = value;
+    else s.carried[key] = value;
+  }
+  // A manifest address of an earlier version becomes today's.
   if (LEGACY_UPDATE_URLS.includes(s.updateUrl)) s.updateUrl = DEFAULT_UPDATE_URL;
-  // 3.
+  // The opened dasha periods must be a record.
   if (!isObject(s.dashaOpen)) s.dashaOpen = { maha: null, antar: null };
-  // 4.
+  // The contact kinds: a list of known kinds, order and repeats kept.
   if (!Array.isArray(s.contactKinds)) s.contactKinds = [...CONTACT_KINDS];
   s.contactKinds = s.contactKinds.filter((k) => (CONTACT_KINDS as readonly unknown[]).includes(k));
-  // 5.
+  // Deletion records: a list of {id, deletedAt}; anything else in it is dropped.
   if (!Array.isArray(s.tombstones)) s.tombstones = [];
-  // 6.
-  if (!isObject(s.place) || typeof s.place.lat !== 'number' || !Number.isFinite(s.place.lat)) {
-    s.place = initialPlace(context.systemZone);
-  }
-  // 7.
-  const profiles = Array.isArray(s.profiles) ? s.profiles.filter(isObject) as Profile[] : [];
-  s.profiles = applyTombstones(dropSampleProfiles(profiles), s.tombstones);
+  if (!s.tombstones.every(isTombstone)) damaged('tombstones');
+  s.tombstones = s.tombstones.filter(isTombstone);
+  // A place that is not a point on Earth counts as missing: the computer's zone chooses one.
+  if (s.place !== null && s.place !== undefined && !isEarthPoint(s.place)) damaged('place');
+  if (!isEarthPoint(s.place)) s.place = initialPlace(context.systemZone);
+  // Profiles: a list of records with an id, without the old samples and the deleted.
+  const profiles: unknown[] = Array.isArray(s.profiles) ? s.profiles : [];
+  if (!profiles.every(isProfileEntry)) damaged('profiles');
+  s.profiles = applyTombstones(dropSampleProfiles(profiles.filter(isProfileEntry)), s.tombstones);
   const ids = new Set(s.profiles.map((p) => p.id));
-  // 8.
+  // Recently picked ids name remaining profiles only.
   s.recent = (Array.isArray(s.recent) ? s.recent : []).filter((id) => ids.has(id));
-  // 9.
+  // A combination read for a removed profile forgets that profile's choices.
   if (isObject(s.combine) && s.combine.profileId != null && !ids.has(s.combine.profileId)) {
     s.combine = { ...s.combine, profileId: null, dashaFrom: null, dasha: {} };
   }
-  // 10.
+  // The active profile is a remaining one, else the first, else none.
   if (s.activeProfile === null || !ids.has(s.activeProfile)) s.activeProfile = s.profiles[0]?.id ?? null;
-  // 11.
+  // The address's ?tab= wins over the stored tab; an unknown tab is the first one.
   const asked = context.search ? new URLSearchParams(context.search).get('tab') : null;
-  if (asked !== null && (TAB_IDS as readonly string[]).includes(asked)) s.tab = asked;
-  if (!(TAB_IDS as readonly unknown[]).includes(s.tab)) s.tab = 'snapshot';
-  // 12.
+  if (isTabId(asked)) s.tab = asked;
+  if (!isTabId(s.tab)) s.tab = 'snapshot';
+  // The Personal tab's chart choices fall back to their defaults.
   if (!['natal', 'transit', 'both'].includes(s.chartLayer)) s.chartLayer = 'both';
-  // 13.
   if (!['natal', 'transit'].includes(s.areaMode)) s.areaMode = 'transit';
   if (!['natal', 'transit'].includes(s.balaMode)) s.balaMode = 'transit';
+  // The day's cutting and the dial's mode, so no view need clean them again.
+  if (s.horaMode !== 'unequal') s.horaMode = 'equal';
+  s.dialMode = dialModeOf(s.dialMode);
   return s;
 }
+
+/** Whether a value is one of the tab ids. */
+export function isTabId(value: unknown): value is TabId {
+  return (TAB_IDS as readonly unknown[]).includes(value);
+}
+
+/** The record as stored: its keys, with the carried keys of other versions beside them. */
+function toStored({ carried, ...record }: Settings): Record<string, unknown> {
+  return { ...carried, ...record };
+}
+
+/**
+ * Whether a parsed stored settings value can be written over without a copy:
+ * false when a repair would replace damaged data (a record of the wrong type,
+ * a place off the Earth, list entries of the wrong shape).
+ */
+export function settingsIntact(stored: unknown): boolean {
+  const damage: string[] = [];
+  repairSettings(stored, {}, damage);
+  return damage.length === 0;
+}
+
+const SETTINGS_SHAPE: RecordShape<Settings> = { read: (stored) => repairSettings(stored), accepts: settingsIntact, write: toStored };
 
 /**
  * The repaired settings record of this page: reads storage once, never writes.
@@ -203,12 +266,22 @@ export function loadSettings(): Settings {
 }
 
 /**
+ * The page's settings record, loaded now; every change goes through its
+ * `update`, which applies it to the record as stored at that moment.
+ */
+export function settingsRecord(): StoredRecord<Settings> {
+  return new StoredRecord(SETTINGS_KEY, SETTINGS_SHAPE, loadSettings());
+}
+
+/**
  * Stores one change of the settings: the record is read again from storage,
  * repaired, changed and written, so what another window stored meanwhile is
  * kept. The caller makes the answer its in-memory record.
  * @param change a function of the current record answering the next one, or a patch of keys
- * @returns the record as stored
+ * @returns the record as stored (as it would have been, when the write failed)
  */
 export function updateSettings(change: StoredChange<Settings>): Settings {
-  return updateStored<Settings>(SETTINGS_KEY, {} as Settings, change, (stored) => repairSettings(stored));
+  const record = new StoredRecord(SETTINGS_KEY, SETTINGS_SHAPE);
+  record.update(change);
+  return record.current;
 }

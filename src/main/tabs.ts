@@ -3,11 +3,10 @@
  * the render context and the callbacks through which the tab changes state.
  */
 import { parseIsoDate } from '../engine';
-import { renderJournal } from '../readings/journal';
+import { renderJournal, withNewNote, withoutEntry, type JournalBook, type JournalStore } from '../readings/journal';
 import { renderCalendar, renderKaala } from '../views/kaala';
 import type { StoredChange } from '../storage/storage';
 import { firstOfMonthStep } from './dates';
-import { entriesOfDay, entryId, entryTime, withEntry, withoutEntry, type JournalBook } from './journal';
 import { openTopic } from './openTopic';
 import type { RenderContext } from './renderContext';
 import type { Settings } from './settings';
@@ -21,6 +20,8 @@ export interface PaneHost {
   now(): number;
   /** A small setting change: stored on the record as stored now; no caches dropped. */
   store(change: StoredChange<Settings>): void;
+  /** A journal change: stored on the journal as stored now, then a render. */
+  changeJournal(change: (store: JournalStore) => JournalStore): void;
   render(): void;
   selectDate(date: Date | null | undefined): void;
 }
@@ -60,31 +61,21 @@ function drawKaala(host: PaneHost, ctx: RenderContext, pane: HTMLElement): void 
 }
 
 function drawJournal(host: PaneHost, ctx: RenderContext, pane: HTMLElement): void {
-  const date = host.selected;
+  // Notes belong to the Vedic day laid out: the one holding the reading instant.
+  const day = ctx.d.day;
   renderJournal(pane, {
     d: ctx.d,
-    entries: entriesOfDay(host.journal.current, date),
-    date,
+    entries: host.journal.shownNotes(ctx.d),
+    date: host.selected,
     now: ctx.now,
     tz: ctx.tz,
     onLearn,
-    onAdd: ({ slot, text }) => {
-      if (!Number.isInteger(slot) || typeof text !== 'string' || !text.trim()) return;
+    onAdd: (note) => {
+      if (!Number.isInteger(note.slot) || typeof note.text !== 'string' || !note.text.trim()) return;
       const nowMs = host.now();
-      host.journal.apply((store) => {
-        // ids are unique within the day: a second note in the same millisecond takes the next one
-        const taken = new Set(entriesOfDay(store, date).map((e) => e.id));
-        let ms = nowMs;
-        while (taken.has(entryId(ms))) ms += 1;
-        const at = entryTime(ctx.d, slot, ctx.live, nowMs);
-        return withEntry(store, date, { id: entryId(ms), slot, at, text: text.trim() });
-      });
-      host.render();
+      host.changeJournal((store) => withNewNote(store, ctx.d, note, ctx.live, nowMs));
     },
-    onDelete: (id) => {
-      host.journal.apply((store) => withoutEntry(store, date, String(id)));
-      host.render();
-    },
+    onDelete: (id) => host.changeJournal((store) => withoutEntry(store, day, String(id))),
   });
 }
 

@@ -1,18 +1,28 @@
 /**
  * The main application's four profile actions. Each change is written as a
- * pure function of a Settings record, so the page applies it to the record as
- * stored at that moment (another window may have stored changes since this
- * page started) and adopts the answer.
+ * pure function of the record that holds the profiles (the settings), so the
+ * page applies it to the record as stored at that moment (another window may
+ * have stored changes since this page started) and adopts the answer.
  */
 import type { Place } from '../places/places';
-import type { Settings } from '../main/settings';
 import type { StoredChange } from '../storage/storage';
-import { addTombstone, newProfile, type Profile } from './profiles';
+import { addTombstone, newProfile, type Profile, type Tombstone } from './profiles';
+
+/** The fields of the stored record that the profile actions read and change; the settings extend them. */
+export interface ProfileFields {
+  profiles: Profile[] | null;
+  activeProfile: string | null;
+  /** ids of the profiles picked last, newest first */
+  recent: string[];
+  tombstones: Tombstone[];
+  /** where the user is: the place a new profile's dialog starts from */
+  place: Place | null;
+}
 
 /** How many recently picked profile ids are kept. */
 export const RECENT_MAX = 8;
 
-const listOf = (s: Settings): Profile[] => (Array.isArray(s.profiles) ? s.profiles : []);
+const listOf = (s: ProfileFields): Profile[] => (Array.isArray(s.profiles) ? s.profiles : []);
 
 function withRecent(recent: readonly string[] | undefined, id: string): string[] {
   return [id, ...(recent ?? []).filter((r) => r !== id)].slice(0, RECENT_MAX);
@@ -22,7 +32,7 @@ function withRecent(recent: readonly string[] | undefined, id: string): string[]
  * The record with the profile made active and its id first in `recent`.
  * @returns the same record when no profile has the id
  */
-export function withPick(s: Settings, id: string): Settings {
+export function withPick<S extends ProfileFields>(s: S, id: string): S {
   if (!listOf(s).some((p) => p.id === id)) return s;
   return { ...s, activeProfile: id, recent: withRecent(s.recent, id) };
 }
@@ -32,14 +42,14 @@ export function withPick(s: Settings, id: string): Settings {
  * @param nowMs the change's time in ms since 1970
  * @returns the same record when no profile has the id (it was deleted meanwhile)
  */
-export function withPatch(s: Settings, id: string, change: Partial<Profile>, nowMs: number): Settings {
+export function withPatch<S extends ProfileFields>(s: S, id: string, change: Partial<Profile>, nowMs: number): S {
   const list = listOf(s);
   if (!list.some((p) => p.id === id)) return s;
   return { ...s, profiles: list.map((p) => (p.id === id ? { ...p, ...change, id, updatedAt: nowMs } : p)) };
 }
 
 /** The record with the profile appended, made active and put first in `recent`. */
-export function withAdded(s: Settings, profile: Profile): Settings {
+export function withAdded<S extends ProfileFields>(s: S, profile: Profile): S {
   const list = listOf(s).filter((p) => p.id !== profile.id);
   return { ...s, profiles: [...list, profile], activeProfile: profile.id, recent: withRecent(s.recent, profile.id) };
 }
@@ -50,7 +60,7 @@ export function withAdded(s: Settings, profile: Profile): Settings {
  * @param nowMs the deletion time in ms since 1970
  * @returns the same record with fewer than two profiles or an unknown id
  */
-export function withDeleted(s: Settings, id: string, nowMs: number): Settings {
+export function withDeleted<S extends ProfileFields>(s: S, id: string, nowMs: number): S {
   const list = listOf(s);
   if (list.length < 2 || !list.some((p) => p.id === id)) return s;
   const profiles = list.filter((p) => p.id !== id);
@@ -72,14 +82,14 @@ export interface ProfileDialogRequest {
   onSave: () => void;
 }
 
-/** What the actions need from the main application. */
-export interface ProfileHost {
+/** What the actions need from the main application; S is its record (the settings). */
+export interface ProfileHost<S extends ProfileFields = ProfileFields> {
   /** The page's in-memory settings record. */
-  settings(): Settings;
+  settings(): S;
   /** The plain store: applies the change to the stored record and adopts the answer; no redraw. */
-  store(change: StoredChange<Settings>): void;
+  store(change: StoredChange<S>): void;
   /** The save path: stores the change like `store`, drops caches, schedules a sync, redraws. */
-  saveAndRender(change: StoredChange<Settings>, redrawSettings: boolean): void;
+  saveAndRender(change: StoredChange<S>, redrawSettings: boolean): void;
   render(): void;
   refreshProfilePicker(): void;
   openProfileDialog(request: ProfileDialogRequest): void;
@@ -90,7 +100,7 @@ export interface ProfileHost {
 }
 
 /** Makes the profile active (an unknown id does nothing), stores, redraws and refreshes the picker. */
-export function pickProfile(host: ProfileHost, id: string): void {
+export function pickProfile<S extends ProfileFields>(host: ProfileHost<S>, id: string): void {
   if (!listOf(host.settings()).some((p) => p.id === id)) return;
   host.store((s) => withPick(s, id));
   host.render();
@@ -98,13 +108,13 @@ export function pickProfile(host: ProfileHost, id: string): void {
 }
 
 /** Lays the change over the profile, stamps it now and runs the save path. */
-export function patchProfile(host: ProfileHost, id: string, change: Partial<Profile>, redrawSettings = false): void {
+export function patchProfile<S extends ProfileFields>(host: ProfileHost<S>, id: string, change: Partial<Profile>, redrawSettings = false): void {
   const at = host.now();
   host.saveAndRender((s) => withPatch(s, id, change, at), redrawSettings);
 }
 
 /** Opens the dialog on an unsaved "Profile N"; only its save button adds it. */
-export function addProfile(host: ProfileHost): void {
+export function addProfile<S extends ProfileFields>(host: ProfileHost<S>): void {
   const count = listOf(host.settings()).length;
   let draft = newProfile(`Profile ${count + 1}`, host.now());
   host.openProfileDialog({
@@ -125,7 +135,7 @@ export function addProfile(host: ProfileHost): void {
 }
 
 /** Deletes the profile and records its tombstone; with fewer than two profiles nothing happens. */
-export function deleteProfile(host: ProfileHost, id: string): void {
+export function deleteProfile<S extends ProfileFields>(host: ProfileHost<S>, id: string): void {
   if (listOf(host.settings()).length < 2) return;
   const at = host.now();
   host.saveAndRender((s) => withDeleted(s, id, at), true);

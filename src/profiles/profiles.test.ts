@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { defaultSettings, type Settings } from '../main/settings';
-import { withAdded, withDeleted, withPatch, withPick } from './actions';
+import { withAdded, withDeleted, withPatch, withPick, type ProfileFields } from './actions';
 import {
   TOMBSTONE_KEEP_MS, addTombstone, applyTombstones, dropSampleProfiles, newProfile, newProfileId, type Profile,
 } from './profiles';
@@ -56,8 +55,13 @@ describe('tombstones', () => {
 });
 
 describe('the profile actions as record changes', () => {
-  const withProfiles = (ids: string[], extra: Partial<Settings> = {}): Settings => ({
-    ...defaultSettings(),
+  // a record with the profile fields and one more key, which every action keeps
+  type Held = ProfileFields & { tab: string };
+  const withProfiles = (ids: string[], extra: Partial<Held> = {}): Held => ({
+    tab: 'journal',
+    place: null,
+    recent: [],
+    tombstones: [],
     profiles: ids.map((id) => prof(id, 1)),
     activeProfile: ids[0] ?? null,
     ...extra,
@@ -85,6 +89,7 @@ describe('the profile actions as record changes', () => {
     expect(s.profiles?.map((p) => p.id)).toEqual(['a', 'n']);
     expect(s.activeProfile).toBe('n');
     expect(s.recent).toEqual(['n', 'a']);
+    expect(s.tab).toBe('journal');
   });
 
   it('delete needs two profiles, records a tombstone and re-picks the active one', () => {

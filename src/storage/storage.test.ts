@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { memoryStorage } from './memoryStorage';
-import { corruptKey, readStored, updateStored, writeStored } from './storage';
+import { corruptKey, readStored, storeValue, StoredRecord, writeStored } from './storage';
 
 let store: ReturnType<typeof memoryStorage>;
 beforeEach(() => {
@@ -51,18 +51,84 @@ describe('writeStored', () => {
   });
 });
 
-describe('updateStored', () => {
-  it('applies the change to what is stored now, not to an earlier copy', () => {
-    store.setItem('k', JSON.stringify({ a: 1, b: 1 }));
-    const mine = readStored('k', {} as Record<string, number>);
-    store.setItem('k', JSON.stringify({ a: 1, b: 2 })); // another window
-    const next = updateStored('k', {} as Record<string, number>, { a: mine.a + 1 });
-    expect(next).toEqual({ a: 2, b: 2 });
-    expect(JSON.parse(store.getItem('k')!)).toEqual({ a: 2, b: 2 });
+describe('storeValue', () => {
+  const isObject = (v: unknown) => typeof v === 'object' && v !== null && !Array.isArray(v);
+
+  it.each([
+    ['a number', '5'],
+    ['a list', '[1,2]'],
+    ['a string', '"notes"'],
+    ['true', 'true'],
+    ['not JSON', '{"a":'],
+  ])('keeps %s aside when the record is an object', (_, text) => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    store.setItem('k', text);
+    expect(storeValue('k', { a: 1 }, isObject)).toBeNull();
+    expect(store.getItem(corruptKey('k'))).toBe(text);
   });
 
-  it('takes a function, starts from the fallback when nothing is stored, and runs the repair first', () => {
-    const next = updateStored<{ n: number[] }>('j', { n: [] }, (s) => ({ n: [...s.n, s.n.length] }), (s) => ({ n: [...s.n, 9] }));
-    expect(next).toEqual({ n: [9, 1] });
+  it('writes over JSON null and a readable record without a copy', () => {
+    for (const text of ['null', '{"a":2}']) {
+      store.setItem('k', text);
+      expect(storeValue('k', { a: 1 }, isObject)).toBeNull();
+    }
+    expect(store.getItem(corruptKey('k'))).toBeNull();
+  });
+
+  it('says why a write failed: full, unavailable, or an unreadable text with no room for its copy', () => {
+    store.failWrites = true;
+    expect(storeValue('k', 1)).toBe('full');
+    vi.stubGlobal('localStorage', undefined);
+    expect(storeValue('k', 1)).toBe('unavailable');
+    const big = `{${'x'.repeat(3000)}`;
+    vi.stubGlobal('localStorage', (store = memoryStorage({ j: big }, 5000)));
+    expect(storeValue('j', { note: 1 }, isObject)).toBe('unkept');
+    expect(store.getItem('j')).toBe(big);
+    expect(storeValue('s', { tab: 'kaala' })).toBeNull();
+  });
+});
+
+describe('StoredRecord', () => {
+  type Rec = Record<string, number>;
+  const shape = { read: (v: unknown) => (typeof v === 'object' && v !== null ? (v as Rec) : {}) };
+  const add = (k: string) => (r: Rec): Rec => ({ ...r, [k]: (r[k] ?? 0) + 1 });
+
+  it('applies each change to the record as stored now, not to an earlier copy', () => {
+    store.setItem('k', JSON.stringify({ a: 1, b: 1 }));
+    const mine = new StoredRecord('k', shape);
+    store.setItem('k', JSON.stringify({ a: 1, b: 2 })); // another window
+    expect(mine.update(add('a'))).toBeNull();
+    expect(mine.current).toEqual({ a: 2, b: 2 });
+    expect(JSON.parse(store.getItem('k')!)).toEqual({ a: 2, b: 2 });
+    expect(mine.update({ c: 5 })).toBeNull();
+    expect(JSON.parse(store.getItem('k')!)).toEqual({ a: 2, b: 2, c: 5 });
+  });
+
+  it('keeps a failed change pending and applies it again, in order, on the record as stored then', () => {
+    const a = new StoredRecord('k', shape);
+    a.update(add('a1'));
+    store.failWrites = true;
+    expect(a.update(add('a2'))).toBe('full');
+    expect(a.unsaved).toBe(true);
+    expect(a.current).toEqual({ a1: 1, a2: 1 });
+    expect(a.saved).toEqual({ a1: 1 });
+    store.failWrites = false;
+    store.setItem('k', JSON.stringify({ a1: 1, b1: 1, b2: 1 })); // the other window, once space is free
+    expect(a.update(add('a3'))).toBeNull();
+    expect(a.unsaved).toBe(false);
+    expect(JSON.parse(store.getItem('k')!)).toEqual({ a1: 1, b1: 1, b2: 1, a2: 1, a3: 1 });
+    expect(a.saved).toEqual(a.current);
+  });
+
+  it('retries without a new change, and with nothing pending only reads again', () => {
+    const a = new StoredRecord('k', shape);
+    store.failWrites = true;
+    a.update(add('x'));
+    store.failWrites = false;
+    expect(a.update()).toBeNull();
+    expect(JSON.parse(store.getItem('k')!)).toEqual({ x: 1 });
+    store.setItem('k', JSON.stringify({ y: 1 }));
+    expect(a.update()).toBeNull();
+    expect(a.current).toEqual({ y: 1 });
   });
 });

@@ -1,13 +1,22 @@
 /**
- * JSON records in local storage. Reads fall back instead of failing; writes
- * swallow their failures; a stored text that does not parse is set aside
- * before anything is written over it, so a damaged record is never lost.
+ * JSON records in local storage. Reads fall back instead of failing; a stored
+ * text that does not parse, or parses to a value of the wrong type, is set
+ * aside before anything is written over it, so a damaged record is never
+ * lost; a write that fails says why, and a record's changes that failed to be
+ * written are applied again, to the record as stored then, at its next write.
  */
 
 /** Where an unreadable stored text is kept before its key is written again. */
 export function corruptKey(key: string): string {
   return `${key}.corrupt`;
 }
+
+/**
+ * Why a write did not happen: storage is `full`, `unavailable` (disabled or
+ * denied), the stored text was unreadable and could not be copied aside
+ * (`unkept`: it is left as it is), or the browser `refused` it otherwise.
+ */
+export type WriteFailure = 'full' | 'unavailable' | 'unkept' | 'refused';
 
 function storage(): Storage | null {
   try {
@@ -33,21 +42,66 @@ export function readStored<T>(key: string, fallback: T): T {
   }
 }
 
-/** Copies an unparseable stored text aside (once per distinct text) and says so in the console. */
-function keepUnreadable(store: Storage, key: string): void {
-  const text = store.getItem(key);
-  if (text === null) return;
+/** Raised when an unreadable stored text could not be copied aside. */
+class UnkeptError extends Error {}
+
+/** Whether a stored text is one the record can read: JSON of an accepted value, or JSON null. */
+function readable(text: string, accepts: (value: unknown) => boolean): boolean {
   try {
-    JSON.parse(text);
-    return;
+    const value: unknown = JSON.parse(text);
+    return value === null || accepts(value);
   } catch {
-    // not JSON: fall through and keep it
+    return false;
   }
+}
+
+/**
+ * Copies an unreadable stored text aside (once per distinct text) and says so
+ * in the console; throws UnkeptError when the copy cannot be stored.
+ */
+function keepUnreadable(store: Storage, key: string, accepts: (value: unknown) => boolean): void {
+  const text = store.getItem(key);
+  if (text === null || readable(text, accepts)) return;
   let aside = corruptKey(key);
   const held = store.getItem(aside);
-  if (held !== null && held !== text) aside = `${aside}.${Date.now()}`;
-  if (held !== text) store.setItem(aside, text);
-  console.warn(`korvan: the stored "${key}" was not readable JSON; its text is kept under "${aside}"`);
+  if (held === text) return;
+  if (held !== null) aside = `${aside}.${Date.now()}`;
+  try {
+    store.setItem(aside, text);
+  } catch {
+    throw new UnkeptError(key);
+  }
+  console.warn(`korvan: the stored "${key}" was not readable; its text is kept under "${aside}"`);
+}
+
+function failureOf(err: unknown): WriteFailure {
+  if (err instanceof UnkeptError) return 'unkept';
+  const name = err instanceof Error || err instanceof DOMException ? err.name : '';
+  if (name === 'QuotaExceededError' || name === 'NS_ERROR_DOM_QUOTA_REACHED') return 'full';
+  if (name === 'SecurityError') return 'unavailable';
+  return 'refused';
+}
+
+const anyValue = (): boolean => true;
+
+/**
+ * Stores a value as JSON under a key, first copying aside a stored text that
+ * the record cannot read.
+ * @param key storage key
+ * @param value any JSON-serialisable value
+ * @param accepts whether a parsed stored value is of the record's type (default: any)
+ * @returns null when stored, else why not (the stored text is then unchanged)
+ */
+export function storeValue(key: string, value: unknown, accepts: (value: unknown) => boolean = anyValue): WriteFailure | null {
+  try {
+    const store = storage();
+    if (!store) return 'unavailable';
+    keepUnreadable(store, key, accepts);
+    store.setItem(key, JSON.stringify(value));
+    return null;
+  } catch (err) {
+    return failureOf(err);
+  }
 }
 
 /**
@@ -57,37 +111,79 @@ function keepUnreadable(store: Storage, key: string): void {
  * @returns true when the value was stored
  */
 export function writeStored(key: string, value: unknown): boolean {
-  try {
-    const store = storage();
-    if (!store) return false;
-    keepUnreadable(store, key);
-    store.setItem(key, JSON.stringify(value));
-    return true;
-  } catch {
-    return false;
-  }
+  return storeValue(key, value) === null;
 }
 
 /** One change to a stored record: a function of the record as stored now, or keys laid over it. */
 export type StoredChange<T> = ((current: T) => T) | Partial<T>;
 
+const asFunction = <T>(change: StoredChange<T>): ((current: T) => T) =>
+  typeof change === 'function' ? change : (current) => ({ ...current, ...change });
+
+/** How a record is read and recognised. */
+export interface RecordShape<T> {
+  /** The record of a parsed stored value (undefined when nothing readable is stored); never throws. */
+  read: (stored: unknown) => T;
+  /** Whether a parsed stored value may be written over without a copy (default: any value). */
+  accepts?: (stored: unknown) => boolean;
+  /** The value stored for a record (default: the record itself). */
+  write?: (record: T) => unknown;
+}
+
 /**
- * Applies one change to the record as it is stored at this moment, not to a
- * copy read earlier, so a change stored meanwhile by another window survives.
- * @param key storage key
- * @param fallback the record used when nothing readable is stored (never mutated: pass a fresh one)
- * @param change a function from the current record to the next, or a patch of top-level keys
- * @param prepare optional repair applied to the freshly read record before the change
- * @returns the record as written (also when the write itself failed)
+ * One stored record as a page holds it. Every change is applied to the record
+ * as stored at that moment (another window may have stored changes since),
+ * never to an earlier copy. A change whose write fails stays pending and is
+ * applied again, in order, before the next change, so nothing filed in this
+ * page is lost while it stays open and nothing stored by another window is
+ * written over.
  */
-export function updateStored<T extends object>(
-  key: string,
-  fallback: T,
-  change: StoredChange<T>,
-  prepare: (stored: T) => T = (s) => s,
-): T {
-  const current = prepare(readStored<T>(key, fallback));
-  const next = typeof change === 'function' ? change(current) : { ...current, ...change };
-  writeStored(key, next);
-  return next;
+export class StoredRecord<T> {
+  /** The record with every change of this page: what the page shows. */
+  current: T;
+  /** The record as last found in storage: what is saved. */
+  saved: T;
+  private pending: ((current: T) => T)[] = [];
+  private readonly accepts: (stored: unknown) => boolean;
+
+  /**
+   * Reads the record once.
+   * @param key storage key
+   * @param shape how the stored value is read and recognised
+   * @param first the record read now (default shape.read of the stored value)
+   */
+  constructor(
+    readonly key: string,
+    private readonly shape: RecordShape<T>,
+    first?: T,
+  ) {
+    this.accepts = shape.accepts ?? anyValue;
+    this.current = first ?? shape.read(readStored<unknown>(key, undefined));
+    this.saved = this.current;
+  }
+
+  /** Whether changes of this page wait for a write that failed. */
+  get unsaved(): boolean {
+    return this.pending.length > 0;
+  }
+
+  /**
+   * Applies a change (with every pending one before it) to the record as
+   * stored now and writes the result; without a change, retries the pending ones.
+   * @returns null when stored, else why not (the change then stays pending)
+   */
+  update(change?: StoredChange<T>): WriteFailure | null {
+    if (change !== undefined) this.pending.push(asFunction(change));
+    const stored = this.shape.read(readStored<unknown>(this.key, undefined));
+    if (this.pending.length === 0) {
+      this.current = this.saved = stored;
+      return null;
+    }
+    const next = this.pending.reduce((record, apply) => apply(record), stored);
+    const failure = storeValue(this.key, this.shape.write ? this.shape.write(next) : next, this.accepts);
+    this.current = next;
+    this.saved = failure ? stored : next;
+    if (!failure) this.pending = [];
+    return failure;
+  }
 }

@@ -6,6 +6,7 @@
  * notes themselves live only in the frame's store.
  */
 import { isoDate } from '../../engine';
+import { splitTopicKey } from '../../format/topicKey';
 import { journalMarkup, type JournalOptions } from './journalMarkup';
 
 /** The part of the platform's speech recogniser that dictation uses. */
@@ -164,11 +165,8 @@ function bind(host: HTMLElement, st: HostState): void {
       return;
     }
     const topic = target.closest<HTMLElement>('[data-learn]');
-    if (topic && host.contains(topic)) {
-      const key = topic.dataset.learn ?? '';
-      const at = key.indexOf(':');
-      st.opts.onLearn?.(at < 0 ? key : key.slice(0, at), at < 0 ? '' : key.slice(at + 1));
-    }
+    const key = topic && host.contains(topic) ? splitTopicKey(topic.dataset.learn) : null;
+    if (key) st.opts.onLearn?.(key[0], key[1]);
   });
 }
 

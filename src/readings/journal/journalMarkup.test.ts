@@ -59,7 +59,7 @@ describe('journal rows', () => {
 
   it('shows the choghadiyas and kaal windows that overlap each hora; touching ends do not count', () => {
     const r = rows(journalMarkup(options(), false));
-    expect(r[2].chips).toEqual(['Kaal|time:choghadiya', 'Rahu|time:rahukaal', 'Yamaganda|time:rahukaal']);
+    expect(r[2].chips).toEqual(['Kaal|time:choghadiya', 'Rahu|time:rahukaal', 'Yamaganda|time:yamaganda']);
     expect(r[4].chips).toEqual(['Shubh|time:choghadiya', 'Amrit|time:choghadiya']); // Yamaganda ends as hora 4 begins
     expect(r[5].chips).toEqual(['Amrit|time:choghadiya', 'Abhijit|time:abhijit']);
     expect(r[13].chips.at(-1)).toBe('night|chip jr-chip dim');
@@ -83,14 +83,11 @@ describe('journal rows', () => {
     expect(html).toContain('<span class="lbl jr-count">3 entries</span>');
   });
 
-  it('skips malformed stored notes and a stored day that is not a list', () => {
-    const entries = [null, 7, 'text', [], { slot: 2 }, { text: 'slot as text', slot: '2' }, { text: 'no id or time', slot: 2 }];
-    const html = journalMarkup(options({ entries: entries as unknown[] }), false);
-    expect(html).toContain('1 entry');
-    expect(html).toContain('no id or time');
-    expect(html).not.toContain('data-del');
-    expect(html).toContain('<span class="jr-at">—</span>');
-    expect(journalMarkup(options({ entries: { 0: 'x' } as unknown as unknown[] }), false)).toContain('0 entries');
+  it('marks a note that waits for a failed write as not saved', () => {
+    const entries = [{ id: 'e1', slot: 3, at: min(200).getTime(), text: 'kept here', unsaved: true }];
+    const html = journalMarkup(options({ entries }), false);
+    expect(html).toContain('<div class="jr-entry is-unsaved" data-entry="e1">');
+    expect(html).toContain('<span class="jr-unsaved" title="This note is not saved yet">not saved</span>');
   });
 
   it.each([

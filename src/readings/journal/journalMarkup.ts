@@ -4,27 +4,29 @@
  * overlap it, its notes and a box for a new one. Pure: journal.ts writes and
  * wires it.
  */
-import type { ChoghadiyaSlot, DayTimes, Hora, KaalWindow } from '../../engine';
-import { GRAHA_BY_KEY } from '../../engine';
+import { KAAL_TOPICS, QUALITY_COLOURS } from '../../drawings/dayVocabulary';
+import { GRAHA_BY_KEY, KAAL_KEYS, type ChoghadiyaSlot, type DayTimes, type Hora, type RunningKaal } from '../../engine';
 import { time, weekdayDate } from '../../format/format';
 import { html, raw, type SafeHtml } from '../../format/html';
 
-/** One note as the view reads it: filed under an hora of the day. */
+/** One note as the view shows it. */
 export interface JournalNote {
   readonly id: string;
-  /** hora index, 0–23 */
+  /** index of the hora row it stands in, 0–23 */
   readonly slot: number;
-  /** ms since 1970; NaN when the stored note has no usable time */
+  /** ms since 1970 */
   readonly at: number;
   readonly text: string;
+  /** true while the note waits for a write that failed */
+  readonly unsaved?: boolean;
 }
 
 /** What the frame passes to `renderJournal`. */
 export interface JournalOptions {
   /** The day's divisions at the reading instant. */
   d: DayTimes;
-  /** The stored notes of the selected day, oldest first; anything malformed is skipped. */
-  entries?: readonly unknown[] | null;
+  /** The notes of the day, oldest first. */
+  entries?: readonly JournalNote[] | null;
   /** The selected date. */
   date: Date;
   /** The reading instant. */
@@ -36,73 +38,38 @@ export interface JournalOptions {
   onLearn?: (kind: string, id: string) => void;
 }
 
-/** Stylesheet colour of each choghadiya quality. */
-const CHIP_COLOURS: Readonly<Record<string, string>> = Object.freeze({
-  best: 'var(--q-best)',
-  good: 'var(--q-good)',
-  bad: 'var(--q-bad)',
-});
-
-const ms = (t: Date | null | undefined): number => (t instanceof Date ? t.getTime() : NaN);
-
 /** Spans overlap when each starts before the other ends; touching ends do not. */
 function overlaps(a: { start: Date; end: Date }, b: { start: Date; end: Date }): boolean {
-  return ms(a.start) < ms(b.end) && ms(b.start) < ms(a.end);
+  return a.start.getTime() < b.end.getTime() && b.start.getTime() < a.end.getTime();
 }
 
 /**
  * The choghadiyas (in their order) and the kaal windows (Rahu Kaal,
  * Yamaganda, Gulika Kaal, Abhijit Muhurta) that overlap an hora.
  */
-export function horaOverlaps(hora: Hora, d: DayTimes): { chog: ChoghadiyaSlot[]; kaals: KaalWindow[] } {
-  const k = d.kaal;
-  const windows = k ? [k.rahu, k.yamaganda, k.gulika, k.abhijit].filter((w): w is KaalWindow => !!w) : [];
+export function horaOverlaps(hora: Hora, d: DayTimes): { chog: ChoghadiyaSlot[]; kaals: RunningKaal[] } {
   return {
-    chog: (d.choghadiya ?? []).filter((c) => overlaps(c, hora)),
-    kaals: windows.filter((w) => overlaps(w, hora)),
+    chog: d.choghadiya.filter((c) => overlaps(c, hora)),
+    kaals: KAAL_KEYS.map((key) => ({ key, ...d.kaal[key] })).filter((w) => overlaps(w, hora)),
   };
 }
 
-/**
- * The usable notes of a stored day: objects with a text and a whole slot;
- * a missing id or time is tolerated, anything else is skipped.
- */
-export function usableNotes(entries: unknown): JournalNote[] {
-  if (!Array.isArray(entries)) return [];
-  const out: JournalNote[] = [];
-  for (const e of entries) {
-    if (typeof e !== 'object' || e === null) continue;
-    const r = e as Record<string, unknown>;
-    if (typeof r.text !== 'string' || !Number.isInteger(r.slot)) continue;
-    out.push({
-      id: typeof r.id === 'string' ? r.id : '',
-      slot: r.slot as number,
-      at: typeof r.at === 'number' ? r.at : NaN,
-      text: r.text,
-    });
-  }
-  return out;
-}
-
 function chogChip(c: ChoghadiyaSlot): SafeHtml {
-  return html`<span class="chip jr-chip" style="--pc:${CHIP_COLOURS[c.quality] ?? CHIP_COLOURS.bad}" data-learn="time:choghadiya">${c.name}</span>`;
+  return html`<span class="chip jr-chip" style="--pc:${QUALITY_COLOURS[c.quality]}" data-learn="time:choghadiya">${c.name}</span>`;
 }
 
-function kaalChip(w: KaalWindow): SafeHtml {
-  const good = w.tone === 'good';
-  return html`<span class="${good ? 'chip jr-chip good' : 'chip jr-chip bad'}" data-learn="${
-    good ? 'time:abhijit' : 'time:rahukaal'
-  }">${w.name.split(' ')[0]}</span>`;
+function kaalChip(w: RunningKaal): SafeHtml {
+  return html`<span class="${w.tone === 'good' ? 'chip jr-chip good' : 'chip jr-chip bad'}" data-learn="${KAAL_TOPICS[w.key]}">${
+    w.name.split(' ')[0]
+  }</span>`;
 }
 
 function entryMarkup(n: JournalNote, tz: string): SafeHtml {
-  const del = n.id
-    ? html`<button class="jr-del" type="button" data-del="${n.id}" aria-label="Delete entry">✕</button>`
-    : null;
-  return html`<div class="jr-entry" data-entry="${n.id}"><div class="jr-entry-h"><span class="jr-at">${time(
-    Number.isFinite(n.at) ? n.at : null,
+  const unsaved = n.unsaved ? html`<span class="jr-unsaved" title="This note is not saved yet">not saved</span>` : null;
+  return html`<div class="${n.unsaved ? 'jr-entry is-unsaved' : 'jr-entry'}" data-entry="${n.id}"><div class="jr-entry-h"><span class="jr-at">${time(
+    n.at,
     tz,
-  )}</span>${del}</div><div class="jr-text">${n.text}</div></div>`;
+  )}</span>${unsaved}<button class="jr-del" type="button" data-del="${n.id}" aria-label="Delete entry">✕</button></div><div class="jr-text">${n.text}</div></div>`;
 }
 
 /**
@@ -123,7 +90,7 @@ export function journalHoraRow(
   dictate = false,
 ): SafeHtml {
   const t = now.getTime();
-  const current = ms(hora.start) <= t && t < ms(hora.end);
+  const current = hora.start.getTime() <= t && t < hora.end.getTime();
   const g = GRAHA_BY_KEY[hora.lord];
   const { chog, kaals } = horaOverlaps(hora, d);
   const chips = [...chog.map(chogChip), ...kaals.map(kaalChip)];
@@ -135,7 +102,7 @@ export function journalHoraRow(
   return html`<div class="${current ? 'jr is-now' : 'jr'}" data-slot="${hora.index}">
 <div class="jr-side" style="--g:var(--g-${hora.lord})"><span class="jr-time">${time(hora.start, tz)}</span><span class="jr-lord" data-learn="graha:${
     hora.lord
-  }"><span class="jr-glyph">${g?.glyph ?? ''}</span> ${g?.sa ?? hora.lord}</span><span class="jr-ctx">${chips}</span></div>
+  }"><span class="jr-glyph">${g.glyph}</span> ${g.sa}</span><span class="jr-ctx">${chips}</span></div>
 <div class="jr-main">${notes}<div class="jr-add"><textarea class="jr-input" rows="1" data-write="${
     hora.index
   }" placeholder="Note for this hora…"></textarea>${mic}</div></div>
@@ -154,8 +121,8 @@ export function entryCount(n: number): string {
  */
 export function journalMarkup(o: JournalOptions, dictate: boolean): string {
   const { d, date, now, tz } = o;
-  const notes = usableNotes(o.entries);
-  const horas = d.horas ?? [];
+  const notes = o.entries ?? [];
+  const horas = d.horas;
   const hint =
     `The day is laid out as its ${horas.length} horas: each slot shows the hora lord, the choghadiya running ` +
     'inside it and any kaal window it overlaps, so a note is filed against Vedic time and not just the clock. ' +

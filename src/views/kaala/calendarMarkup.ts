@@ -98,7 +98,7 @@ export function tithiCode(tithi: Pick<TithiLimb, 'paksha' | 'withinPaksha'>): st
   return `${shukla ? 'S' : 'K'}${tithi.withinPaksha}`;
 }
 
-const festivalsOf = (day: CalendarDay) => (day.festivals ?? []).filter((f) => f.kind === 'festival');
+const festivalsOf = (day: CalendarDay) => day.festivals.filter((f) => f.kind === 'festival');
 
 /**
  * One day cell of the grid, a button carrying its local date in data-day.
@@ -138,7 +138,7 @@ const TAG_CLASS: Readonly<Record<string, string>> = Object.freeze({ festival: 't
  */
 export function calendarDayDetail(day: CalendarDay, tz: string): SafeHtml {
   const masa = day.masa ? `${day.masa.name}${day.masa.adhika ? ' · Adhika' : ''} · ` : '';
-  const fests = day.festivals ?? [];
+  const fests = day.festivals;
   const body = fests.length
     ? html`<div class="cal-fests">${fests.map(
         (f) => html`<span class="${TAG_CLASS[f.kind] ?? 'tag'}" title="${f.note ?? ''}">${f.name}</span>`,

@@ -11,4 +11,4 @@ export {
   tithiCode,
   type CalendarOptions,
 } from './calendarMarkup';
-export { DIAL_MODES, DIAL_TITLES, QUALITY_COLOURS, WEEKDAY_HEADS } from './tables';
+export { DIAL_MODES, DIAL_TITLES, WEEKDAY_HEADS } from './tables';

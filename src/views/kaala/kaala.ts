@@ -3,9 +3,10 @@
  * buttons and segments. Listeners are delegated and bound once per host; each
  * render only swaps the options they read.
  */
-import type { DaySegment, DialMode } from '../../drawings/dayDial';
-import { time } from '../../format/format';
-import { dialCaption, dialModeOf, kaalaMarkup, type KaalaOptions } from './kaalaMarkup';
+import { dialModeOf, type DaySegment } from '../../drawings/dayDial';
+import { timeSpan } from '../../format/format';
+import { splitTopicKey } from '../../format/topicKey';
+import { dialCaption, kaalaMarkup, type KaalaOptions } from './kaalaMarkup';
 import { rememberFocus } from './keepFocus';
 
 interface HostState {
@@ -19,10 +20,6 @@ const hosts = new WeakMap<HTMLElement, HostState>();
 const segments = new WeakMap<Element, DaySegment>();
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
-
-function segSpan(seg: DaySegment, tz: string): string {
-  return `${time(seg.start, tz)}–${time(seg.end, tz)}`;
-}
 
 function parseSeg(text: string | null): DaySegment | null {
   if (!text) return null;
@@ -46,7 +43,7 @@ function wireSegments(host: HTMLElement, tz: string): void {
   for (const el of host.querySelectorAll('.dial-seg')) {
     const seg = parseSeg(el.getAttribute('data-seg'));
     if (!seg) continue;
-    const when = segSpan(seg, tz);
+    const when = timeSpan(seg.start, seg.end, tz);
     el.setAttribute('aria-label', `${seg.name} · ${seg.sub} · ${when}`);
     const title = document.createElementNS(SVG_NS, 'title');
     title.textContent = `${seg.name} · ${seg.sub}\n${when}`;
@@ -67,11 +64,8 @@ function showCaption(host: HTMLElement, text: string): void {
 }
 
 function openSegment(st: HostState, seg: DaySegment): void {
-  if (!seg.topic) return;
-  const at = seg.topic.indexOf(':');
-  const kind = at < 0 ? seg.topic : seg.topic.slice(0, at);
-  const id = at < 0 ? '' : seg.topic.slice(at + 1);
-  st.opts.onLearn?.(kind, id);
+  const key = splitTopicKey(seg.topic);
+  if (key) st.opts.onLearn?.(key[0], key[1]);
 }
 
 function enter(host: HTMLElement, target: EventTarget | null): void {
@@ -79,7 +73,7 @@ function enter(host: HTMLElement, target: EventTarget | null): void {
   const hit = segmentOf(target);
   if (!st || !hit) return;
   hit.el.classList.add('is-hovered');
-  showCaption(host, [hit.seg.name, hit.seg.sub, segSpan(hit.seg, st.opts.tz)].join(' · '));
+  showCaption(host, [hit.seg.name, hit.seg.sub, timeSpan(hit.seg.start, hit.seg.end, st.opts.tz)].join(' · '));
 }
 
 function leave(host: HTMLElement, target: EventTarget | null, to: EventTarget | null): void {
@@ -98,7 +92,7 @@ function bind(host: HTMLElement): void {
     const target = e.target instanceof Element ? e.target : null;
     const btn = target?.closest<HTMLElement>('[data-dial]');
     if (btn && host.contains(btn)) {
-      st.opts.onDialMode?.(dialModeOf(btn.dataset.dial) as DialMode);
+      st.opts.onDialMode?.(dialModeOf(btn.dataset.dial));
       return;
     }
     const hit = segmentOf(target);

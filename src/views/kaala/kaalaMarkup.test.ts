@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { elements } from '../../drawings/testMarkup';
+import type { DialMode } from '../../drawings/dayDial';
 import { dialCaption, kaalaMarkup, type KaalaOptions } from './kaalaMarkup';
 import { at, dayAt, panchang } from './testDay';
 
@@ -72,7 +73,7 @@ describe('Kaala tab: dial card and captions', () => {
     ['nonsense', at(2.5), '08:00–09:00 · hora 3 of 24'],
     ['hora', at(25), 'outside the computed day'],
   ])('mode %s at %s reads %s', (mode, now, caption) => {
-    expect(dialCaption(dayAt(now), mode, now, tz)).toBe(caption);
+    expect(dialCaption(dayAt(now), mode as DialMode, now, tz)).toBe(caption);
   });
 
   it('writes the mode title, the day span, the chosen mode button and the caption', () => {

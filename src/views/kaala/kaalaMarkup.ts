@@ -4,20 +4,26 @@
  * choghadiyas. Pure: the view in kaala.ts writes it and wires it.
  */
 import { drawDayDial, type DialMode } from '../../drawings/dayDial';
-import type { DayTimes, KaalWindow, PanchangLimbs } from '../../engine';
-import { duration, time } from '../../format/format';
+import { QUALITY_COLOURS, toneColour } from '../../drawings/dayVocabulary';
+import { KAAL_KEYS, type DayTimes, type KaalWindow, type PanchangLimbs } from '../../engine';
+import { duration, time, timeSpan } from '../../format/format';
 import { html, raw, type SafeHtml } from '../../format/html';
-import type { RenderContext } from '../../main/renderContext';
-import { DIAL_MODES, DIAL_TITLES, QUALITY_COLOURS } from './tables';
+import { DIAL_MODES, DIAL_TITLES } from './tables';
 
-/** What the frame passes to `renderKaala`. */
-export interface KaalaOptions extends Pick<RenderContext, 'd' | 'now' | 'tz'> {
+/** What `renderKaala` reads: the frame's render context and settings satisfy it. */
+export interface KaalaOptions {
+  /** The Vedic day's divisions at `now` at the place. */
+  d: DayTimes;
+  /** The reading instant. */
+  now: Date;
+  /** The place's IANA zone, in which every time is shown. */
+  tz: string;
   /** The panchang at `now`, its vara taken at the day's sunrise. */
   p: PanchangLimbs;
   /** The selected date is today (default true). */
   live?: boolean;
-  /** "hora" (default), "choghadiya" or "kaal". */
-  dialMode?: string;
+  /** What the dial shows (default "hora"). */
+  dialMode?: DialMode;
   onDialMode?: (mode: DialMode) => void;
   onLearn?: (kind: string, id: string) => void;
 }
@@ -33,57 +39,43 @@ export interface Period {
   readonly end: Date;
 }
 
-/** Any mode other than choghadiya or kaal is the hora mode. */
-export function dialModeOf(mode: string | undefined): DialMode {
-  return mode === 'choghadiya' || mode === 'kaal' ? mode : 'hora';
-}
-
-const ms = (t: Date | null | undefined): number => (t ? t.getTime() : NaN);
-
-/** Start and end in the place's zone joined by an en dash. */
-function span(start: Date, end: Date, tz: string): string {
-  return `${time(start, tz)}–${time(end, tz)}`;
-}
+const ms = (t: Date): number => t.getTime();
 
 /** start ≤ t < end */
 function holds(p: { start: Date; end: Date }, t: number): boolean {
   return ms(p.start) <= t && t < ms(p.end);
 }
 
-/** The kaal windows in the order Rahu Kaal, Yamaganda, Gulika Kaal, Abhijit Muhurta (those present). */
+/** The kaal windows in the engine's order: Rahu Kaal, Yamaganda, Gulika Kaal, Abhijit Muhurta. */
 function kaalList(d: DayTimes): KaalWindow[] {
-  const k = d.kaal;
-  if (!k) return [];
-  return [k.rahu, k.yamaganda, k.gulika, k.abhijit].filter((w): w is KaalWindow => !!w);
+  return KAAL_KEYS.map((key) => d.kaal[key]);
 }
 
 /**
  * The one-line caption under the dial.
  * @param d the day's divisions
- * @param mode dial mode ("hora" for anything unknown)
+ * @param mode dial mode (default "hora")
  * @param now reading instant
  * @param tz the place's IANA zone
  */
-export function dialCaption(d: DayTimes, mode: string | undefined, now: Date, tz: string): string {
+export function dialCaption(d: DayTimes, mode: DialMode | undefined, now: Date, tz: string): string {
   const t = now.getTime();
-  const m = dialModeOf(mode);
-  if (m === 'choghadiya') {
-    const c = (d.choghadiya ?? []).find((s) => holds(s, t));
+  if (mode === 'choghadiya') {
+    const c = d.choghadiya.find((s) => holds(s, t));
     if (!c) return 'outside the computed day';
-    return `${span(c.start, c.end, tz)} · ${c.isDay ? 'day' : 'night'} choghadiya ${c.index + 1} of 8`;
+    return `${timeSpan(c.start, c.end, tz)} · ${c.isDay ? 'day' : 'night'} choghadiya ${c.index + 1} of 8`;
   }
-  if (m === 'kaal') {
+  if (mode === 'kaal') {
     const windows = kaalList(d);
     const open = windows.find((w) => holds(w, t));
-    if (open) return `${span(open.start, open.end, tz)} · ${open.name}`;
+    if (open) return `${timeSpan(open.start, open.end, tz)} · ${open.name}`;
     const next = windows.filter((w) => ms(w.start) > t).sort((a, b) => ms(a.start) - ms(b.start))[0];
     if (next) return `No kaal window open · next is ${next.name} at ${time(next.start, tz)}`;
     return 'No kaal window open for the rest of this Vedic day';
   }
-  const horas = d.horas ?? [];
-  const h = horas.find((x) => holds(x, t));
+  const h = d.horas.find((x) => holds(x, t));
   if (!h) return 'outside the computed day';
-  return `${span(h.start, h.end, tz)} · hora ${h.index + 1} of ${horas.length}`;
+  return `${timeSpan(h.start, h.end, tz)} · hora ${h.index + 1} of ${d.horas.length}`;
 }
 
 /**
@@ -104,21 +96,18 @@ export function kvCell(key: string, value: string, third?: string | null): SafeH
 export function periodRow(per: Period, now: Date, tz: string): SafeHtml {
   const t = now.getTime();
   const state = holds(per, t) ? ' is-now' : t >= ms(per.end) ? ' is-past' : '';
-  return html`<div class="${raw(`per${state}`)}" style="--pc:${per.colour}"><span class="per-dot"></span><span class="per-name">${per.name} <small>${per.label}</small></span><span class="per-time">${span(per.start, per.end, tz)}</span></div>`;
+  return html`<div class="${raw(`per${state}`)}" style="--pc:${per.colour}"><span class="per-dot"></span><span class="per-name">${per.name} <small>${per.label}</small></span><span class="per-time">${timeSpan(per.start, per.end, tz)}</span></div>`;
 }
 
 /** The four kaal windows as tab rows, in the order the engine gives them. */
 export function kaalPeriods(d: DayTimes): Period[] {
-  return kaalList(d).map((w) => {
-    const good = w.tone === 'good';
-    return {
-      name: w.name,
-      label: good ? 'auspicious' : 'avoid',
-      colour: good ? QUALITY_COLOURS.best : QUALITY_COLOURS.bad,
-      start: w.start,
-      end: w.end,
-    };
-  });
+  return kaalList(d).map((w) => ({
+    name: w.name,
+    label: w.tone === 'good' ? 'auspicious' : 'avoid',
+    colour: toneColour(w.tone),
+    start: w.start,
+    end: w.end,
+  }));
 }
 
 /** Where the clear time sits among rows sorted by start, and the window after it. */
@@ -164,12 +153,12 @@ export function kaalWindowList(d: DayTimes, now: Date, tz: string): SafeHtml {
 }
 
 function choghadiyaPeriods(d: DayTimes, isDay: boolean): Period[] {
-  return (d.choghadiya ?? [])
+  return d.choghadiya
     .filter((s) => s.isDay === isDay)
     .map((s) => ({
       name: s.name,
       label: s.quality,
-      colour: QUALITY_COLOURS[s.quality] ?? QUALITY_COLOURS.bad,
+      colour: QUALITY_COLOURS[s.quality],
       start: s.start,
       end: s.end,
     }));
@@ -187,7 +176,7 @@ function limbEnd(t: Date | null | undefined, tz: string): string {
 export function kaalaMarkup(o: KaalaOptions): string {
   const { d, p, now, tz } = o;
   const live = o.live !== false;
-  const mode = dialModeOf(o.dialMode);
+  const mode = o.dialMode ?? 'hora';
   const day = d.day;
 
   const modes = DIAL_MODES.map(
@@ -210,8 +199,8 @@ export function kaalaMarkup(o: KaalaOptions): string {
 <div class="kv">${[
     kvCell('Sunrise', time(day.sunrise, tz)),
     kvCell('Sunset', time(day.sunset, tz)),
-    kvCell('Moonrise', time(d.moon?.rise, tz)),
-    kvCell('Moonset', time(d.moon?.set, tz)),
+    kvCell('Moonrise', time(d.moon.rise, tz)),
+    kvCell('Moonset', time(d.moon.set, tz)),
   ]}</div>
 <p class="hint">Day ${duration(day.dayLength)} · night ${duration(day.nightLength)} · currently ${d.isDaytime ? 'daytime' : 'night'}</p>
 </section>`;

@@ -1,12 +1,5 @@
-/** Fixed texts and colours of the Kaala tab and its month calendar. */
+/** Fixed texts of the Kaala tab and its month calendar. */
 import type { DialMode } from '../../drawings/dayDial';
-
-/** Stylesheet colour of each choghadiya quality. */
-export const QUALITY_COLOURS: Readonly<Record<string, string>> = Object.freeze({
-  best: 'var(--q-best)',
-  good: 'var(--q-good)',
-  bad: 'var(--q-bad)',
-});
 
 /** The dial's modes with their button labels, in button order. */
 export const DIAL_MODES: readonly { readonly mode: DialMode; readonly label: string }[] = Object.freeze([

@@ -1,0 +1,251 @@
+// Stored records on the built page: a note written before sunrise, writes that
+// fail (storage full, in one window and in two), a large unreadable journal,
+// damaged settings and notes this version cannot show, and the notice that
+// says a change was not saved (screenshot at the panel's width).
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, newContext, newPage, openPage, screenshot, startServer } from '../lib/browser.mjs';
+import { fileNow, JOURNAL, onJournal, SETTINGS } from '../lib/journal.mjs';
+
+const ZONE = { timezoneId: 'Asia/Kolkata' };
+// Monday 9 March 2026, 10:40 in Hyderabad
+const MORNING = new Date('2026-03-09T05:10:00Z');
+
+let server;
+let browser;
+before(async () => {
+  [server, browser] = await Promise.all([startServer(), launchBrowser()]);
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const stored = (page, key = JOURNAL) => page.evaluate((k) => localStorage.getItem(k), key);
+const storedJournal = async (page) => JSON.parse((await stored(page)) ?? 'null');
+const texts = (page) => page.locator('#pane-journal .jr-text').allTextContents();
+const count = (page) => page.textContent('#pane-journal .jr-count');
+
+/** Fills the origin's storage until not one more character fits. */
+const fillStorage = (page) =>
+  page.evaluate(() => {
+    let i = 0;
+    for (let size = 1 << 20; size >= 1; ) {
+      try {
+        localStorage.setItem(`filler${i}`, 'x'.repeat(size));
+        i += 1;
+      } catch {
+        size >>= 1;
+      }
+    }
+  });
+const freeStorage = (page) =>
+  page.evaluate(() => {
+    for (const k of Object.keys(localStorage)) if (k.startsWith('filler')) localStorage.removeItem(k);
+  });
+// Pages of one origin see each other's writes a moment later: wait until page sees the text.
+const untilSees = (page, text) =>
+  page.waitForFunction(([k, t]) => (localStorage.getItem(k) ?? '').includes(t), [JOURNAL, text], { timeout: 10_000 });
+
+describe('a note written before sunrise', () => {
+  // 01:28 on Wednesday 10 March 2027 in Hyderabad: the Vedic day began at Tuesday's sunrise.
+  const NIGHT = new Date('2027-03-09T19:58:00Z');
+  const NOON = new Date('2027-03-10T06:30:00Z');
+
+  it('is stored under the Vedic day it was written in and shown there, not a day later', async () => {
+    const { context, page, errors } = await openPage(browser, server.url, { ...ZONE, clockAt: NIGHT, storage: onJournal() });
+    assert.equal(await page.textContent('#pane-journal .jr-title'), 'Journal · Wed 10 Mar');
+    const slot = await fileNow(page, 'could not sleep');
+    assert.deepEqual(Object.keys(await storedJournal(page)), ['2027-03-09']);
+    await page.clock.setSystemTime(NOON);
+    await page.click('#btn-today');
+    assert.equal(await count(page), '0 entries', "Wednesday's own day does not show it");
+    await page.click('#btn-prev-day');
+    assert.equal(await count(page), '1 entry');
+    const row = page.locator('#pane-journal .jr', { has: page.locator('.jr-text') });
+    assert.equal(Number(await row.getAttribute('data-slot')), slot);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('stored by an earlier version under the calendar date, is shown in the day its time belongs to', async () => {
+    const old = { '2027-03-10': [{ id: 'e-old', slot: 19, at: NIGHT.getTime(), text: 'filed the old way' }] };
+    const { context, page, errors } = await openPage(browser, server.url, { ...ZONE, clockAt: NOON, storage: onJournal(old) });
+    assert.equal(await count(page), '0 entries');
+    await page.click('#btn-prev-day');
+    assert.deepEqual(await texts(page), ['filed the old way']);
+    // shown against the hora whose span holds 01:28, whatever slot it was stored with
+    const [slot, start, next] = await page.evaluate(() => {
+      const row = document.querySelector('#pane-journal .jr-text').closest('.jr');
+      const time = (r) => r.querySelector('.jr-time').textContent;
+      return [Number(row.dataset.slot), time(row), time(row.nextElementSibling)];
+    });
+    // (to the minute shown: 01:28:00 falls just before the next hora's start at 01:28:xx)
+    assert.ok(slot >= 18 && start <= '01:28' && '01:28' <= next, `hora ${slot} runs ${start}–${next}`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
+describe('a write that fails', () => {
+  it('is told in the page, the note shown as not saved, and saved once space is free', async () => {
+    const { context, page, errors } = await openPage(browser, server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+    await fileNow(page, 'first');
+    await fillStorage(page);
+    await fileNow(page, 'second');
+    const notice = page.locator('#save-notice');
+    assert.equal(await notice.isVisible(), true);
+    assert.match(await notice.textContent(), /^Journal change not saved: this browser's storage is full\. It stays in this window and is saved with your next change\./);
+    assert.equal(await page.locator('#pane-journal .jr-entry.is-unsaved .jr-text').textContent(), 'second');
+    assert.equal(await page.locator('#pane-journal .jr-unsaved').textContent(), 'not saved');
+    assert.deepEqual((await storedJournal(page))['2026-03-09'].map((e) => e.text), ['first']);
+    await page.click('#save-notice [data-notice="dismiss"]');
+    assert.equal(await notice.isVisible(), false);
+    await freeStorage(page);
+    await fileNow(page, 'third');
+    assert.deepEqual((await storedJournal(page))['2026-03-09'].map((e) => e.text), ['first', 'second', 'third']);
+    assert.equal(await page.locator('#pane-journal .jr-entry.is-unsaved').count(), 0);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('"Try again" stores the waiting change; a reload without it shows only what was saved', async () => {
+    const { context, page, errors } = await openPage(browser, server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+    await fillStorage(page);
+    await fileNow(page, 'waiting');
+    await freeStorage(page);
+    await page.click('#save-notice [data-notice="retry"]');
+    assert.equal(await page.locator('#save-notice').isVisible(), false);
+    assert.deepEqual((await storedJournal(page))['2026-03-09'].map((e) => e.text), ['waiting']);
+    await fillStorage(page);
+    await fileNow(page, 'lost on reload');
+    await page.reload();
+    assert.deepEqual(await texts(page), ['waiting']);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it("in two windows keeps B's notes: A's failed note is stored with A's next one", async () => {
+    const context = await newContext(browser, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+    const a = await newPage(context, server.url);
+    const b = await newPage(context, server.url);
+    await fileNow(a.page, 'A1');
+    await fillStorage(a.page);
+    await fileNow(a.page, 'A2');
+    assert.equal(await a.page.locator('#save-notice').isVisible(), true);
+    await freeStorage(a.page);
+    await untilSees(b.page, 'A1');
+    await b.page.waitForFunction(() => !Object.keys(localStorage).some((k) => k.startsWith('filler')), null, { timeout: 10_000 });
+    await b.page.clock.runFor(1_000);
+    await fileNow(b.page, 'B1');
+    await b.page.clock.runFor(1_000);
+    await fileNow(b.page, 'B2');
+    await untilSees(a.page, 'B2');
+    await a.page.clock.runFor(3_000);
+    await fileNow(a.page, 'A3');
+    assert.equal(await a.page.locator('#save-notice').isVisible(), false);
+    for (const w of [a, b]) {
+      await w.page.reload();
+      assert.deepEqual((await texts(w.page)).sort(), ['A1', 'A2', 'A3', 'B1', 'B2']);
+      assert.deepEqual(w.errors, []);
+    }
+    await context.close();
+  });
+
+  it('screenshot of the notice at the panel width', async () => {
+    const notes = { '2026-03-09': [{ id: 'e1', slot: 3, at: MORNING.getTime() - 600_000, text: 'Call with the printer' }] };
+    const { context, page, errors } = await openPage(browser, server.url, {
+      ...ZONE,
+      clockAt: MORNING,
+      viewport: { width: 400, height: 720 },
+      storage: onJournal(notes),
+    });
+    await page.evaluate(() => document.fonts.ready);
+    await fillStorage(page);
+    await fileNow(page, 'Idea for the cover, written while storage was full');
+    await page.waitForTimeout(200);
+    const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+    assert.ok(overflow <= 0, 'nothing wider than 400 px');
+    const box = await page.locator('#save-notice').boundingBox();
+    assert.ok(box && box.y + box.height <= 720 && box.width <= 400, 'the notice is inside the view');
+    await screenshot(page, 'save-notice-400');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
+describe('damaged stored records', () => {
+  it('a large unreadable journal with no room for its copy is kept, said so, and the rest of the page works', async () => {
+    const big = `{${'x'.repeat(3_000_000)}`;
+    const { context, page, errors } = await openPage(browser, server.url, { ...ZONE, clockAt: MORNING, storage: onJournal(big) });
+    assert.equal(await page.locator('#pane-journal .jr').count(), 24);
+    await fileNow(page, 'note');
+    assert.match(await page.textContent('#save-notice'), /the stored journal cannot be read and there is no room to keep a copy of it/);
+    const kept = await page.evaluate((k) => {
+      const t = localStorage.getItem(k);
+      return [t.length, t.slice(0, 3)];
+    }, JOURNAL);
+    assert.deepEqual(kept, [big.length, '{xx']);
+    await page.click('.tab[data-tab="kaala"]');
+    assert.ok((await page.locator('#pane-kaala svg').count()) > 0, 'the Kaala tab draws');
+    assert.equal(JSON.parse(await stored(page, SETTINGS)).tab, 'kaala');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  const PLACE = { name: 'Off the map', tz: 'Asia/Kolkata' };
+  const damaged = [
+    ['tombstones [null]', JSON.stringify({ tab: 'journal', tombstones: [null] })],
+    ['a place without lon', JSON.stringify({ tab: 'journal', place: { ...PLACE, lat: 17 } })],
+    ['a place with lon as text', JSON.stringify({ tab: 'journal', place: { ...PLACE, lat: 17, lon: '78' } })],
+    ['a place at lat 95', JSON.stringify({ tab: 'journal', place: { ...PLACE, lat: 95, lon: 78 } })],
+    ['a place at lat 1e308', JSON.stringify({ tab: 'journal', place: { ...PLACE, lat: 1e308, lon: 78 } })],
+    ['a place at lon 500', JSON.stringify({ tab: 'journal', place: { ...PLACE, lat: 17, lon: 500 } })],
+    ['a number', '5'],
+    ['a list', '[1,2]'],
+    ['a string', '"journal"'],
+    ['true', 'true'],
+  ];
+  for (const [what, text] of damaged) {
+    it(`settings holding ${what}: the page starts, files notes, and the stored text is kept aside`, async () => {
+      const { context, page, errors } = await openPage(browser, `${server.url}?tab=journal`, { ...ZONE, clockAt: MORNING, storage: { [SETTINGS]: text } });
+      assert.match(await page.textContent('#hud-clock'), /^\d\d:\d\d:\d\d$/);
+      assert.equal(await page.locator('#pane-journal .jr').count(), 24);
+      assert.match(await page.textContent('#st-place'), /^Hyderabad/);
+      await fileNow(page, 'still works');
+      assert.deepEqual((await storedJournal(page))['2026-03-09'].map((e) => e.text), ['still works']);
+      assert.equal(await stored(page, `${SETTINGS}.corrupt`), text);
+      assert.equal(await page.locator('#save-notice').count(), 0, 'nothing failed');
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+
+  it('notes this version cannot show are hidden, not counted, and kept by a write of their day', async () => {
+    const s0 = Date.parse('2026-03-09T01:30:00Z');
+    const strange = [
+      { slot: 2, at: s0, text: 'no id' },
+      { id: 'x1', slot: 2, text: 'no at' },
+      { id: 'x2', slot: 2, at: '2026-03-09', text: 'at as text' },
+      { id: 7, slot: 2, at: s0, text: 'number id' },
+      { id: 'x3', slot: '2', at: s0, text: 'string slot' },
+      { id: 'x4', slot: 2, at: s0, text: 42 },
+      { id: 'x5', slot: 30, at: s0, text: 'slot 30' },
+    ];
+    const shown = { id: 'e1', slot: 3, at: MORNING.getTime() - 600_000, text: 'shown' };
+    const { context, page, errors } = await openPage(browser, server.url, {
+      ...ZONE,
+      clockAt: MORNING,
+      storage: onJournal({ '2026-03-09': [...strange, shown] }),
+    });
+    assert.equal(await count(page), '1 entry');
+    assert.deepEqual(await texts(page), ['shown']);
+    await fileNow(page, 'new');
+    assert.equal(await count(page), '2 entries');
+    const day = (await storedJournal(page))['2026-03-09'];
+    assert.deepEqual(day.slice(0, 2).map((e) => e.text), ['shown', 'new']);
+    assert.deepEqual(day.slice(2), strange);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});

@@ -1,0 +1,71 @@
+import { describe, expect, it } from 'vitest';
+import { dialSegments } from '../drawings/dayDial';
+import { KAAL_TOPICS } from '../drawings/dayVocabulary';
+import { elements } from '../drawings/testMarkup';
+import { dayTimes, KAAL_KEYS, runningSlot } from '../engine';
+import { splitTopicKey } from '../format/topicKey';
+import { journalHoraRow } from '../readings/journal';
+import { liveChipsHtml } from './chrome';
+
+describe('the live chips', () => {
+  const hyderabad = { lat: 17.385, lon: 78.4867 };
+  const morning = dayTimes(new Date('2026-03-09T05:10:00Z'), hyderabad);
+  const t = new Date(morning.kaal.rahu.start.getTime() + 60_000);
+  const d = dayTimes(t, hyderabad);
+
+  it('show the hora with its countdown, the choghadiya and the kaal window, in that order', () => {
+    expect(d.activeKaal?.key).toBe('rahu');
+    const markup = liveChipsHtml(d, t, 'Asia/Kolkata', true).text;
+    const chips = [...markup.matchAll(/<span class="hl-chip ([^"]+)" data-learn="([^"]+)"/g)].map((m) => `${m[1]} ${m[2]}`);
+    expect(chips).toEqual(['is-hora time:hora', `q-${d.chogh!.quality} time:choghadiya`, 'k-bad time:rahukaal']);
+    expect(markup).toContain(`style="--hc:var(--g-${d.hora!.lord})"`);
+    expect(markup).toMatch(new RegExp(`<em class="hl-left" data-hora-end="${d.hora!.end.getTime()}">[^<]+ left</em>`));
+    expect(markup).toContain(`till ${new Intl.DateTimeFormat('en-GB', { timeZone: 'Asia/Kolkata', hour: '2-digit', minute: '2-digit', hourCycle: 'h23' }).format(d.chogh!.end)}`);
+  });
+
+  it('show no countdown on another day, and each kaal window opens its own topic', () => {
+    expect(liveChipsHtml(d, t, 'Asia/Kolkata', false).text).not.toContain('hl-left');
+    const cases = [
+      ['yamaganda', 'k-bad', 'time:yamaganda'],
+      ['gulika', 'k-bad', 'time:gulika'],
+      ['abhijit', 'k-good', 'time:abhijit'],
+    ] as const;
+    let seen = 0;
+    for (const [key, cls, topic] of cases) {
+      const w = d.kaal[key];
+      const inside = new Date(w.start.getTime() + 1000);
+      const there = dayTimes(inside, hyderabad);
+      // a bad window overlapping Abhijit wins; the topic follows the window shown
+      if (there.activeKaal?.key !== key) continue;
+      expect(liveChipsHtml(there, inside, 'Asia/Kolkata', true).text, key).toContain(`class="hl-chip ${cls}" data-learn="${topic}"`);
+      seen += 1;
+    }
+    expect(seen).toBeGreaterThanOrEqual(2);
+  });
+});
+
+describe('a kaal window', () => {
+  const hyderabad = { lat: 17.385, lon: 78.4867 };
+  // Monday: Abhijit is partly clear of the bad windows
+  const day = dayTimes(new Date('2026-03-09T05:10:00Z'), hyderabad);
+
+  it.each(KAAL_KEYS)('%s opens the same topic on the dial, in the header chip and in the journal', (key) => {
+    const w = day.kaal[key];
+    // an instant inside the window where it is the running one (a bad window wins over Abhijit)
+    const inside = [w.start.getTime() + 1000, w.end.getTime() - 1000]
+      .map((ms) => dayTimes(new Date(ms), hyderabad))
+      .find((d) => d.activeKaal?.key === key);
+    expect(inside, key).toBeDefined();
+    const d = inside!;
+    const now = new Date(d.activeKaal!.start.getTime() + 1000);
+
+    const dial = dialSegments('kaal', d).find((s) => s.name === w.name)?.topic;
+    const header = elements(liveChipsHtml(d, now, 'Asia/Kolkata', true).text, 'span').find((e) => e.attrs.class?.startsWith('hl-chip k-'))?.attrs['data-learn'];
+    const hora = runningSlot(d.horas, w.start)!;
+    const journal = elements(journalHoraRow(hora, d, [], now, 'Asia/Kolkata').text, 'span')
+      .find((e) => e.attrs.class?.includes('jr-chip') && e.text === w.name.split(' ')[0])?.attrs['data-learn'];
+
+    expect([dial, header, journal]).toEqual([KAAL_TOPICS[key], KAAL_TOPICS[key], KAAL_TOPICS[key]]);
+    expect(splitTopicKey(dial)).toEqual(['time', KAAL_TOPICS[key].slice('time:'.length)]);
+  });
+});

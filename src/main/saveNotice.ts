@@ -1,0 +1,64 @@
+/**
+ * The notice that tells the user a change was not saved, and why. One
+ * element in the page, shown on a failed write, hidden when the user
+ * dismisses it or when a later write stores everything that waited.
+ */
+import { html } from '../format/html';
+import type { WriteFailure } from '../storage/storage';
+
+/** Which record a failed write was for, as the notice names it. */
+export type RecordName = 'settings' | 'journal';
+
+const REASONS: Readonly<Record<WriteFailure, (record: RecordName) => string>> = Object.freeze({
+  full: () => "this browser's storage is full",
+  unavailable: () => 'this browser does not let the page store anything',
+  unkept: (record: RecordName) =>
+    `the stored ${record} cannot be read and there is no room to keep a copy of it, so it is left as it was`,
+  refused: () => 'the browser refused to store it',
+});
+
+/**
+ * The notice's sentence for a failed write.
+ * @param record the record that was not written
+ * @param failure why not
+ */
+export function saveFailureText(record: RecordName, failure: WriteFailure): string {
+  const what = record === 'journal' ? 'Journal' : 'Settings';
+  return `${what} change not saved: ${REASONS[failure](record)}. It stays in this window and is saved with your next change.`;
+}
+
+const NOTICE_ID = 'save-notice';
+
+/**
+ * Shows the notice with the sentence for a failed write, made once per page
+ * and placed before the status bar.
+ * @param onRetry called by the notice's "Try again" button
+ */
+export function showSaveFailure(doc: Document, record: RecordName, failure: WriteFailure, onRetry: () => void): void {
+  let el = doc.getElementById(NOTICE_ID);
+  if (!el) {
+    el = doc.createElement('div');
+    el.id = NOTICE_ID;
+    el.className = 'save-notice';
+    el.setAttribute('role', 'alert');
+    const bar = doc.querySelector('.statusbar');
+    (bar?.parentElement ?? doc.body).insertBefore(el, bar);
+    el.addEventListener('click', (e) => {
+      const button = e.target instanceof Element ? e.target.closest<HTMLElement>('[data-notice]') : null;
+      if (!button) return;
+      hideSaveNotice(doc);
+      if (button.dataset.notice === 'retry') retryOf.get(doc)?.();
+    });
+  }
+  retryOf.set(doc, onRetry);
+  el.innerHTML = html`<p class="save-notice-text">${saveFailureText(record, failure)}</p><button class="btn save-notice-retry" type="button" data-notice="retry">Try again</button><button class="icon-btn save-notice-close" type="button" data-notice="dismiss" title="Dismiss" aria-label="Dismiss">✕</button>`.text;
+  el.hidden = false;
+}
+
+const retryOf = new WeakMap<Document, () => void>();
+
+/** Hides the notice, when there is one. */
+export function hideSaveNotice(doc: Document): void {
+  const el = doc.getElementById(NOTICE_ID);
+  if (el) el.hidden = true;
+}

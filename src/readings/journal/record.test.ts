@@ -1,0 +1,174 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { dayTimes, isoDate, type DayTimes, type VedicDay } from '../../engine';
+import { memoryStorage } from '../../storage/memoryStorage';
+import {
+  entryTime, freeEntryId, isJournalEntry, JOURNAL_KEY, journalKey, JournalBook, notesOfDay, rowOf, withEntry, withNewNote, withoutEntry,
+  type JournalEntry, type JournalStore,
+} from './record';
+
+const at = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m, d, h, min, 0, 0);
+const HOUR = 3_600_000;
+/** A Vedic day from 06:00 of a local date to 06:00 of the next. */
+const dayFrom = (y: number, m: number, d: number): VedicDay => {
+  const sunrise = at(y, m, d, 6);
+  const nextSunrise = at(y, m, d + 1, 6);
+  return { degenerate: false, sunrise, sunset: new Date(sunrise.getTime() + 12 * HOUR), nextSunrise, dayLength: 12 * HOUR, nightLength: 12 * HOUR };
+};
+const note = (id: string, atMs: number, slot = 0): JournalEntry => ({ id, slot, at: atMs, text: id });
+const ids = (list: { id: string }[]) => list.map((e) => e.id);
+
+describe('a note written before sunrise', () => {
+  // 01:28 local on Wednesday 10 March 2027 at a place whose sun keeps the
+  // computer's clock (longitude from the zone's offset), so sunrise is near 06:00.
+  const t = at(2027, 2, 10, 1, 28);
+  const place = { lat: 17.385, lon: Math.max(-180, Math.min(180, -t.getTimezoneOffset() / 4)) };
+  const night = dayTimes(t, place);
+  const wednesday = dayTimes(at(2027, 2, 10, 12), place);
+
+  it('is filed under the Vedic day it was written in, and shown there against the hora that holds it', () => {
+    expect(isoDate(night.day.sunrise)).toBe('2027-03-09');
+    const store = withEntry({}, night.day, note('e1', t.getTime(), night.hora!.index));
+    expect(Object.keys(store)).toEqual(['2027-03-09']);
+    const [shown] = notesOfDay(store, night.day);
+    const hora = night.horas[rowOf(shown, night)];
+    expect(hora.start.getTime() <= t.getTime() && t.getTime() < hora.end.getTime()).toBe(true);
+    expect(notesOfDay(store, wednesday.day)).toEqual([]);
+  });
+
+  it('stored by an earlier version under the calendar date, is read in the day its time belongs to', () => {
+    const old: JournalStore = { '2027-03-10': [note('e1', t.getTime(), night.hora!.index), note('e2', at(2027, 2, 10, 13).getTime())] };
+    expect(ids(notesOfDay(old, night.day))).toEqual(['e1']);
+    expect(ids(notesOfDay(old, wednesday.day))).toEqual(['e2']);
+    // deleting it from the day it shows in reaches the key it is stored under
+    expect(withoutEntry(old, night.day, 'e1')['2027-03-10']).toEqual([(old['2027-03-10'] as unknown[])[1]]);
+  });
+
+  it('is placed by its time when the hora mode changed since it was written', () => {
+    const unequal = dayTimes(t, place, 'unequal');
+    const written = note('e1', t.getTime(), night.hora!.index);
+    expect(rowOf(written, unequal)).toBe(unequal.hora!.index);
+  });
+});
+
+describe('the journal record', () => {
+  const day = dayFrom(2026, 2, 9);
+  const key = journalKey(day);
+
+  it('files notes sorted by time and drops a day with its last note', () => {
+    let store = withEntry({}, day, note('e2', day.sunrise.getTime() + 200));
+    store = withEntry(store, day, note('e1', day.sunrise.getTime() + 100));
+    expect(ids(store[key] as JournalEntry[])).toEqual(['e1', 'e2']);
+    store = withoutEntry(withoutEntry(store, day, 'e1'), day, 'e2');
+    expect(store).toEqual({});
+  });
+
+  const s0 = day.sunrise.getTime();
+  const good = note('ok', s0 + 1000, 3);
+  // Stored items this version cannot show: hidden, not counted, kept as they are.
+  const unshowable: [string, unknown][] = [
+    ['null', null],
+    ['a number', 7],
+    ['a text', 'text'],
+    ['a list', []],
+    ['no id', { slot: 2, at: s0, text: 'a' }],
+    ['an empty id', { id: '', slot: 2, at: s0, text: 'a' }],
+    ['a number id', { id: 5, slot: 2, at: s0, text: 'a' }],
+    ['no at', { id: 'x1', slot: 2, text: 'a' }],
+    ['an at as text', { id: 'x2', slot: 2, at: String(s0), text: 'a' }],
+    ['a string slot', { id: 'x3', slot: '2', at: s0, text: 'a' }],
+    ['a number text', { id: 'x4', slot: 2, at: s0, text: 5 }],
+    ['slot 24', { id: 'x5', slot: 24, at: s0, text: 'a' }],
+    ['slot -1', { id: 'x6', slot: -1, at: s0, text: 'a' }],
+    ['slot 2.5', { id: 'x7', slot: 2.5, at: s0, text: 'a' }],
+  ];
+
+  it.each(unshowable)('a stored note with %s is hidden and kept by a write of its day', (_, item) => {
+    expect(isJournalEntry(item)).toBe(false);
+    const store: JournalStore = { [key]: [item, good] };
+    expect(ids(notesOfDay(store, day))).toEqual(['ok']);
+    const added = withEntry(store, day, note('new', s0 + 2000));
+    expect(added[key]).toEqual([good, note('new', s0 + 2000), item]);
+    expect(withoutEntry(added, day, 'ok')[key]).toEqual([note('new', s0 + 2000), item]);
+    expect(withoutEntry(store, day, 'ok')[key]).toEqual([item]);
+  });
+
+  it('keeps a stored day that is not a list as an item of the day when a note is filed', () => {
+    const store: JournalStore = { [key]: { not: 'a list' }, '2026-03-01': 'other day' };
+    expect(notesOfDay(store, day)).toEqual([]);
+    const added = withEntry(store, day, good);
+    expect(added[key]).toEqual([good, { not: 'a list' }]);
+    expect(added['2026-03-01']).toBe('other day');
+  });
+
+  it('dates a note now on today, else at the start of its hora', () => {
+    const d = dayTimes(at(2026, 2, 9), { lat: 17.385, lon: 78.4867 });
+    const now = at(2026, 2, 9, 12, 5).getTime();
+    expect(entryTime(d, 5, true, now)).toBe(now);
+    expect(entryTime(d, 5, false, now)).toBe(d.horas[5].start.getTime());
+    expect(entryTime(d, 99, false, now)).toBe(now);
+    // a day laid out on today that begins after now (near the polar circles): dated inside that day
+    const before = d.day.sunrise.getTime() - HOUR;
+    expect(entryTime(d, 5, true, before)).toBe(d.horas[5].start.getTime());
+    expect(notesOfDay(withNewNote({}, d, { slot: 5, text: ' x ' }, true, before), d.day).map((e) => e.text)).toEqual(['x']);
+  });
+
+  it('gives a second note of the same millisecond the next id', () => {
+    const store = withEntry({}, day, { ...good, id: 'e100' });
+    expect(freeEntryId(store, day, 36 ** 2)).toBe('e101');
+  });
+});
+
+describe('the journal in two windows on one storage', () => {
+  let store: ReturnType<typeof memoryStorage>;
+  const d = { day: dayFrom(2026, 2, 9), horas: [] } as unknown as DayTimes;
+  const s0 = d.day.sunrise.getTime();
+  const file = (book: JournalBook, id: string, n: number) => book.apply((s) => withEntry(s, d.day, note(id, s0 + n)));
+  const storedIds = () => ids(notesOfDay(JSON.parse(store.getItem(JOURNAL_KEY)!), d.day));
+
+  beforeEach(() => {
+    store = memoryStorage();
+    vi.stubGlobal('localStorage', store);
+  });
+  afterEach(() => {
+    vi.unstubAllGlobals();
+  });
+
+  it("keeps B's notes when A's failed note is written again with A's next one", () => {
+    const a = new JournalBook();
+    const b = new JournalBook();
+    expect(file(a, 'a1', 1)).toBeNull();
+    store.failWrites = true;
+    expect(file(a, 'a2', 2)).toBe('full');
+    // A shows its unsaved note as unsaved, never as saved
+    expect(a.shownNotes(d).map((n) => `${n.id}:${n.unsaved}`)).toEqual(['a1:false', 'a2:true']);
+    store.failWrites = false;
+    file(b, 'b1', 3);
+    file(b, 'b2', 4);
+    expect(file(a, 'a3', 5)).toBeNull();
+    expect(storedIds()).toEqual(['a1', 'a2', 'b1', 'b2', 'a3']);
+    expect(a.unsaved).toBe(false);
+    expect(a.shownNotes(d).every((n) => !n.unsaved)).toBe(true);
+  });
+
+  it('keeps an unreadable journal that cannot be copied aside, and says why each write fails', () => {
+    const big = `{${'x'.repeat(3000)}`;
+    vi.stubGlobal('localStorage', (store = memoryStorage({ [JOURNAL_KEY]: big }, 5000)));
+    const a = new JournalBook();
+    expect(a.current).toEqual({});
+    expect(file(a, 'a1', 1)).toBe('unkept');
+    expect(store.getItem(JOURNAL_KEY)).toBe(big);
+    store.limit = Infinity;
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    expect(a.retry()).toBeNull();
+    expect(store.getItem(`${JOURNAL_KEY}.corrupt`)).toBe(big);
+    expect(storedIds()).toEqual(['a1']);
+  });
+
+  it.each(['5', '[1,2]', '"notes"', 'true'])('keeps a journal stored as %s aside at the first note', (text) => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    store.setItem(JOURNAL_KEY, text);
+    file(new JournalBook(), 'a1', 1);
+    expect(store.getItem(`${JOURNAL_KEY}.corrupt`)).toBe(text);
+    expect(storedIds()).toEqual(['a1']);
+  });
+});
