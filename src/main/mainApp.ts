@@ -17,6 +17,7 @@ import { JournalBook } from './journal';
 import { openTopic, splitTopicKey } from './openTopic';
 import type { RenderContext } from './renderContext';
 import { renderPane, type PaneHost } from './tabs';
+import { drawSettingsTab, listenProfiles, type InstallState, type SettingsHost } from './settingsTab';
 
 /** The clock's tick and the live view's redraw. */
 export const TICK_MS = 1_000;
@@ -25,7 +26,7 @@ export const LIVE_RENDER_MS = 30_000;
 /** Header date choices reach from 1900 to 2200. */
 const HEADER_YEARS = { minYear: 1900, maxYear: 2200 } as const;
 
-export class MainApp implements PaneHost, DesktopHost {
+export class MainApp implements PaneHost, DesktopHost, SettingsHost {
   settings: Settings;
   readonly journal: JournalBook;
   selected: Date;
@@ -35,13 +36,15 @@ export class MainApp implements PaneHost, DesktopHost {
   desktop = false;
   /** the start-at-login state last read from the desktop program */
   autostart = false;
+  /** the browser's install offer, filled in by the offline web app's wiring */
+  install: InstallState = {};
   private tickTimer: ReturnType<typeof setInterval> | null = null;
   private renderTimer: ReturnType<typeof setInterval> | null = null;
   /** The last drawn render was of today: such a page keeps following today past midnight. */
   private followsToday = false;
   private updateCheckRunning = false;
 
-  constructor(private readonly doc: Document = document) {
+  constructor(readonly doc: Document = document) {
     this.settings = loadSettings();
     this.journal = new JournalBook();
     this.selected = new Date(this.now());
@@ -70,6 +73,7 @@ export class MainApp implements PaneHost, DesktopHost {
 
   setAutostartState(on: boolean): void {
     this.autostart = on;
+    if (this.settings.tab === 'settings') drawSettingsTab(this);
   }
 
   /** Stores a change on the record as stored now and adopts the answer; no redraw. */
@@ -77,11 +81,15 @@ export class MainApp implements PaneHost, DesktopHost {
     this.settings = updateSettings(change);
   }
 
-  /** The save path of every change outside a tab's small callbacks: stores, drops the cached searches, renders. */
-  saveAndRender(change: StoredChange<Settings>): void {
+  /**
+   * The save path of every change outside a tab's small callbacks: stores,
+   * drops the cached searches, draws the Settings tab when asked, renders.
+   */
+  saveAndRender(change: StoredChange<Settings>, redrawSettings = false): void {
     this.store(change);
     this.changes.clear();
     this.months.clear();
+    if (redrawSettings && this.settings.tab === 'settings') drawSettingsTab(this);
     this.render();
   }
 
@@ -141,7 +149,8 @@ export class MainApp implements PaneHost, DesktopHost {
     this.doc.getElementById('btn-setup')?.classList.toggle('is-on', id === 'settings');
     this.doc.getElementById('btn-combine')?.classList.toggle('is-on', id === 'combine');
     // The Settings pane is drawn from the settings record alone, never by a render.
-    if (id !== 'settings') this.render();
+    if (id === 'settings') drawSettingsTab(this);
+    else this.render();
   }
 
   /**
@@ -224,6 +233,7 @@ export class MainApp implements PaneHost, DesktopHost {
       const key = splitTopicKey(el.getAttribute('data-learn'));
       if (key) openTopic(key[0], key[1]);
     });
+    listenProfiles(this);
   }
 
   /** The start, in order: listeners, header, window buttons, the stored tab, the clock, the desktop widget. */
