@@ -15,7 +15,7 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { julianDay } from './angles';
 import { ayanamsa, siderealPositions } from './sky';
-import { arcsecApart, loadSwiss, randomInstants, type Swiss } from './testing/reference';
+import { arcsecApart, loadSwiss, randomInstants, swissBodies, type Swiss } from './testing/reference';
 
 let swe: Swiss;
 beforeAll(async () => {
@@ -29,15 +29,7 @@ const CLAIM_ARCSEC = 60;
 
 describe('sidereal longitudes against the Swiss Ephemeris Lahiri, 1900–2050', () => {
   it('every graha within an arcminute; the ayanamsa alone within 20″', () => {
-    const bodies = {
-      sun: swe.SE_SUN,
-      moon: swe.SE_MOON,
-      mars: swe.SE_MARS,
-      mercury: swe.SE_MERCURY,
-      jupiter: swe.SE_JUPITER,
-      venus: swe.SE_VENUS,
-      saturn: swe.SE_SATURN,
-    } as const;
+    const bodies = swissBodies(swe);
     const sid = swe.SEFLG_SWIEPH | swe.SEFLG_SIDEREAL;
     const worst: Record<string, number> = {};
     let bestAyan = Infinity;

@@ -76,6 +76,12 @@ export class MainApp implements PaneHost, DesktopHost, SettingsHost {
     if (this.settings.tab === 'settings') drawSettingsTab(this);
   }
 
+  /** The install offer changed (the offline web app's wiring calls this): the open Settings tab shows it. */
+  setInstallState(state: InstallState): void {
+    this.install = state;
+    if (this.settings.tab === 'settings') drawSettingsTab(this);
+  }
+
   /** Stores a change on the record as stored now and adopts the answer; no redraw. */
   store(change: StoredChange<Settings>): void {
     this.settings = updateSettings(change);
