@@ -311,6 +311,43 @@ describe('profile editor', () => {
     assert.deepEqual(errors, []);
     await context.close();
   });
+
+  it('the edit dialog: clearing the birth data and then saving leaves the profile without birth data', async () => {
+    const { context, page } = await openSettings();
+    await page.evaluate(async (asha) => {
+      const { openProfileDialog } = await import('/src/profiles/profileDialog.ts');
+      window.patches = [];
+      let current = asha;
+      openProfileDialog({
+        editing: asha,
+        place: null,
+        patch: (change, redraw) => {
+          window.patches.push([change, redraw]);
+          current = { ...current, ...change };
+        },
+        current: () => current,
+        onClose: () => window.patches.push('closed'),
+      });
+    }, ASHA);
+    assert.equal(await page.locator('.pf-dialog .modal-foot [data-dlg-close]').textContent(), 'Close');
+    await page.click('#dlg-bclear');
+    assert.equal(await page.inputValue('#dlg-boff'), '330');
+    assert.equal(await page.locator('#dlg-save-state').innerText(), 'No birth data — the lagna and Moon above are used instead.');
+    await page.click('.pf-dialog [data-dlg-save]');
+    const patches = await page.evaluate(() => window.patches);
+    assert.deepEqual(patches[0], [{ birth: null }, true]);
+    assert.deepEqual(patches[1], [{ name: 'Asha Rao', lagnaSign: 4, moonSign: 2, birth: null }, true]);
+    assert.equal(patches[2], 'closed');
+    // Escape after a click on the dialog's own text closes it too.
+    await page.evaluate(async (asha) => {
+      const { openProfileDialog } = await import('/src/profiles/profileDialog.ts');
+      openProfileDialog({ editing: asha, place: null, patch: () => {}, current: () => asha });
+    }, ASHA);
+    await page.click('.pf-dialog .modal-note');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.locator('.pf-dialog').count(), 0);
+    await context.close();
+  });
 });
 
 describe('profile picker', () => {

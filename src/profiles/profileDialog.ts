@@ -30,6 +30,8 @@ export interface ProfileDialogOptions {
 
 const NS = 'dlg-';
 let openDialog: HTMLElement | null = null;
+/** The open dialog's page-wide listeners, dropped with it. */
+let openListeners: AbortController | null = null;
 
 /**
  * Opens the dialog on a profile; a dialog already open is removed first
@@ -43,6 +45,7 @@ export function openProfileDialog(opts: ProfileDialogOptions): HTMLElement {
   const note = opts.note ?? 'Changes apply as you make them.';
   const now = opts.now ?? new Date();
   if (openDialog) {
+    openListeners?.abort();
     detachDatePicker(`${NS}bdate`);
     openDialog.remove();
     openDialog = null;
@@ -57,9 +60,12 @@ export function openProfileDialog(opts: ProfileDialogOptions): HTMLElement {
   const form = bindProfileForm(layer, { ns: NS, editing, place, patch, now, current });
 
   let closed = false;
+  const listeners = new AbortController();
+  openListeners = listeners;
   const close = (): void => {
     if (closed) return;
     closed = true;
+    listeners.abort();
     detachDatePicker(`${NS}bdate`);
     layer.remove();
     if (openDialog === layer) openDialog = null;
@@ -69,9 +75,15 @@ export function openProfileDialog(opts: ProfileDialogOptions): HTMLElement {
   layer.addEventListener('click', (e) => {
     if (e.target === layer) close();
   });
-  layer.addEventListener('keydown', (e) => {
-    if (e.key === 'Escape') close();
-  });
+  // Escape from inside the dialog, or with the focus nowhere (after a click on its text).
+  document.addEventListener(
+    'keydown',
+    (e) => {
+      const t = e.target;
+      if (e.key === 'Escape' && openDialog === layer && (t === document.body || (t instanceof Node && layer.contains(t)))) close();
+    },
+    { signal: listeners.signal },
+  );
   layer.querySelector('[data-dlg-save]')?.addEventListener('click', () => {
     patch(form.readAll(), true);
     onSave?.();
