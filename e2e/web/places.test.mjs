@@ -404,7 +404,15 @@ describe('profile picker', () => {
     await pages.main.evaluate(async () => {
       window.__bridgeLog.length = 0;
       const m = await import('/src/profiles/picker.ts');
-      m.openProfilePicker(m.buildProfileList(JSON.parse(localStorage.getItem('korvan.settings.v1'))), { onPick: () => {}, onAdd: () => {} });
+      window.pfOpen = () =>
+        m.openProfilePicker(m.buildProfileList(JSON.parse(localStorage.getItem('korvan.settings.v1'))), { onPick: () => {}, onAdd: () => {} });
+      window.pfOpen();
+      const b = document.createElement('button');
+      b.id = 't-open';
+      b.textContent = 'choose';
+      b.style.cssText = 'position:fixed;top:300px;left:300px;z-index:999';
+      b.onclick = () => window.pfOpen();
+      document.body.appendChild(b);
     });
     await pages.profiles.waitForSelector('.pf-row');
     assert.deepEqual(await pages.main.evaluate(() => window.__bridgeLog.filter((l) => l[0] !== 'emit-in')), [
@@ -414,6 +422,18 @@ describe('profile picker', () => {
       ['window', 'set_focus', 'main'],
     ]);
     await screenshot(pages.profiles, 'profiles-window');
+    // The click that opens it does not hide it; the next click in the page does.
+    const hides = () => pages.main.evaluate(() => window.__bridgeLog.filter((l) => l[1] === 'hide' && l[2] === 'profiles').length);
+    const untilHides = (n) =>
+      pages.main.waitForFunction((n) => window.__bridgeLog.filter((l) => l[1] === 'hide' && l[2] === 'profiles').length === n, n);
+    await pages.main.click('#st-place');
+    await untilHides(1);
+    await pages.main.click('#st-place');
+    await pages.main.click('#t-open');
+    await pages.main.waitForFunction(() => window.__bridgeLog.filter((l) => l[1] === 'profiles:list').length === 2);
+    assert.equal(await hides(), 1, 'neither a click while hidden nor the opening click hides it');
+    await pages.main.click('#st-place');
+    await untilHides(2);
     await pages.profiles.locator('.pf-row[data-pick="p-meera"]').click();
     for (const label of ['main', 'panel']) {
       await pages[label].waitForFunction(() => document.getElementById('set-pname')?.value === 'Meera Devi Iyer');
