@@ -9,7 +9,7 @@ import { julianDay, MS_PER_DAY, norm360, signedDelta } from './angles';
 import { ingressesWithin, signIndexOf, stationsWithin, type Ingress } from './ingress';
 import { ayanamsa } from './sky';
 import { GRAHA_KEYS, type GrahaKey } from './tables';
-import { loadSwiss, swissSource, type Swiss } from './testing/reference';
+import { loadSwiss, swissBodies, swissSource, type Swiss } from './testing/reference';
 
 const FROM = Date.UTC(2025, 0, 1);
 const TO = Date.UTC(2028, 0, 1);
@@ -37,16 +37,7 @@ let swe: Swiss;
 let bodies: Record<Exclude<GrahaKey, 'ketu'>, number>;
 beforeAll(async () => {
   swe = await loadSwiss();
-  bodies = {
-    sun: swe.SE_SUN,
-    moon: swe.SE_MOON,
-    mars: swe.SE_MARS,
-    mercury: swe.SE_MERCURY,
-    jupiter: swe.SE_JUPITER,
-    venus: swe.SE_VENUS,
-    saturn: swe.SE_SATURN,
-    rahu: swe.SE_MEAN_NODE,
-  };
+  bodies = { ...swissBodies(swe), rahu: swe.SE_MEAN_NODE };
 });
 afterAll(() => swe?.close());
 

@@ -15,7 +15,7 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { julianDay } from './angles';
 import { meanNode, tropicalLongitudes } from './sky';
-import { arcsecApart, loadSwiss, randomInstants, swissSource, type Swiss } from './testing/reference';
+import { arcsecApart, loadSwiss, randomInstants, swissBodies, swissSource, type Swiss } from './testing/reference';
 
 let swe: Swiss;
 beforeAll(async () => {
@@ -31,15 +31,7 @@ describe('tropical longitudes against the Swiss ephemeris, 1900–2050', () => {
   });
 
   it('Sun within 3″, Moon and planets within 15″, mean node within 20″', () => {
-    const bodies = {
-      sun: swe.SE_SUN,
-      moon: swe.SE_MOON,
-      mars: swe.SE_MARS,
-      mercury: swe.SE_MERCURY,
-      jupiter: swe.SE_JUPITER,
-      venus: swe.SE_VENUS,
-      saturn: swe.SE_SATURN,
-    } as const;
+    const bodies = swissBodies(swe);
     const limitArcsec: Record<keyof typeof bodies, number> = { sun: 3, moon: 15, mars: 15, mercury: 15, jupiter: 15, venus: 15, saturn: 15 };
     const worst: Record<string, number> = {};
     let venusNearWorst = 0;

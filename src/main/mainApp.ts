@@ -14,13 +14,14 @@ import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
 import { setupDesktopChrome, setupDesktopWidget, type DesktopHost } from './desktopChrome';
 import { setupInstall, type InstallWiringHost } from './install';
-import type { InstallFunction } from '../pwa';
+import { installHint, isInstalled, type InstallFunction } from '../pwa';
 import { JournalBook, type JournalStore } from '../readings/journal';
 import { splitTopicKey } from '../format/topicKey';
 import { openTopic } from './openTopic';
 import type { RenderContext } from './renderContext';
 import { hideSaveNotice, showSaveFailure, type RecordName } from './saveNotice';
 import { renderPane, type PaneHost } from './tabs';
+import { drawSettingsTab, listenProfiles, type InstallState, type SettingsHost } from './settingsTab';
 
 /** The clock's tick and the live view's redraw. */
 export const TICK_MS = 1_000;
@@ -29,7 +30,7 @@ export const LIVE_RENDER_MS = 30_000;
 /** Header date choices reach from 1900 to 2200. */
 const HEADER_YEARS = { minYear: 1900, maxYear: 2200 } as const;
 
-export class MainApp implements PaneHost, DesktopHost, InstallWiringHost {
+export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, SettingsHost {
   /** The stored settings record; `settings` is its current value. */
   private readonly settingsStore: StoredRecord<Settings>;
   settings: Settings;
@@ -43,13 +44,15 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost {
   autostart = false;
   /** browser only: the install function of the browser's current install offer */
   installPrompt: InstallFunction | null = null;
+  /** the browser's install offer, filled in by the offline web app's wiring */
+  install: InstallState = {};
   private tickTimer: ReturnType<typeof setInterval> | null = null;
   private renderTimer: ReturnType<typeof setInterval> | null = null;
   /** The last drawn render was of today: such a page keeps following today past midnight. */
   private followsToday = false;
   private updateCheckRunning = false;
 
-  constructor(private readonly doc: Document = document) {
+  constructor(readonly doc: Document = document) {
     this.settingsStore = settingsRecord();
     this.settings = this.settingsStore.current;
     this.journal = new JournalBook();
@@ -77,13 +80,25 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost {
     return readingInstant(this.selected, new Date(this.now()));
   }
 
-  /** The Settings tab shows whether an install is offered: drawn again when it is open. */
+  /** The browser's install offer changed: the Settings tab's install card follows it. */
   installChanged(): void {
-    if (this.settings.tab === 'settings') this.switchTab('settings');
+    this.setInstallState({
+      installed: isInstalled(),
+      canInstall: this.installPrompt !== null,
+      installHint: installHint(),
+      install: () => this.installPrompt?.(),
+    });
   }
 
   setAutostartState(on: boolean): void {
     this.autostart = on;
+    if (this.settings.tab === 'settings') drawSettingsTab(this);
+  }
+
+  /** The install offer changed (the offline web app's wiring calls this): the open Settings tab shows it. */
+  setInstallState(state: InstallState): void {
+    this.install = state;
+    if (this.settings.tab === 'settings') drawSettingsTab(this);
   }
 
   /** Stores a change on the record as stored now and adopts the answer; no redraw. */
@@ -119,11 +134,15 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost {
     this.render();
   }
 
-  /** The save path of every change outside a tab's small callbacks: stores, drops the cached searches, renders. */
-  saveAndRender(change: StoredChange<Settings>): void {
+  /**
+   * The save path of every change outside a tab's small callbacks: stores,
+   * drops the cached searches, draws the Settings tab when asked, renders.
+   */
+  saveAndRender(change: StoredChange<Settings>, redrawSettings = false): void {
     this.store(change);
     this.changes.clear();
     this.months.clear();
+    if (redrawSettings && this.settings.tab === 'settings') drawSettingsTab(this);
     this.render();
   }
 
@@ -183,7 +202,8 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost {
     this.doc.getElementById('btn-setup')?.classList.toggle('is-on', id === 'settings');
     this.doc.getElementById('btn-combine')?.classList.toggle('is-on', id === 'combine');
     // The Settings pane is drawn from the settings record alone, never by a render.
-    if (id !== 'settings') this.render();
+    if (id === 'settings') drawSettingsTab(this);
+    else this.render();
   }
 
   /**
@@ -266,6 +286,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost {
       const key = splitTopicKey(el.getAttribute('data-learn'));
       if (key) openTopic(key[0], key[1]);
     });
+    listenProfiles(this);
   }
 
   /** The start, in order: listeners, header, window buttons, the stored tab, the clock, the desktop widget or the browser's install wiring. */

@@ -40,3 +40,16 @@ export async function loadSwiss(): Promise<Swiss> {
 export function swissSource(swe: Swiss): string {
   return swe.get_current_file_data(0).path ?? '';
 }
+
+/** The reference's numbers of the Sun, the Moon and the five planets, keyed by graha. */
+export function swissBodies(swe: Swiss) {
+  return {
+    sun: swe.SE_SUN,
+    moon: swe.SE_MOON,
+    mars: swe.SE_MARS,
+    mercury: swe.SE_MERCURY,
+    jupiter: swe.SE_JUPITER,
+    venus: swe.SE_VENUS,
+    saturn: swe.SE_SATURN,
+  } as const;
+}

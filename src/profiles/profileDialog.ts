@@ -1,0 +1,96 @@
+/**
+ * The profile editor in a modal dialog: one at a time, closed by its close
+ * button, its secondary button, a click outside its card or Escape.
+ */
+import { detachDatePicker } from '../format/datePicker';
+import { html, raw } from '../format/html';
+import type { Place } from '../places/places';
+import { bindProfileForm, profileFormHtml } from './profileForm';
+import type { Profile } from './profiles';
+
+/** What the dialog is opened with. */
+export interface ProfileDialogOptions {
+  /** The profile as opened (a stored one, or an unsaved one for the add action). */
+  editing: Profile;
+  place: Place | null;
+  /** The instant being read. */
+  now?: Date;
+  /** Stores one change; `redraw` asks the host to draw again. */
+  patch: (change: Partial<Profile>, redraw: boolean) => void;
+  /** The latest stored version of the profile. */
+  current: () => Profile;
+  /** Called when the dialog closes (not when another dialog replaces it). */
+  onClose?: () => void;
+  title?: string;
+  saveLabel?: string;
+  note?: string;
+  /** Called after the primary button has stored the form. */
+  onSave?: () => void;
+}
+
+const NS = 'dlg-';
+let openDialog: HTMLElement | null = null;
+/** The open dialog's page-wide listeners, dropped with it. */
+let openListeners: AbortController | null = null;
+
+/**
+ * Opens the dialog on a profile; a dialog already open is removed first
+ * without its `onClose`.
+ * @returns the dialog's layer element
+ */
+export function openProfileDialog(opts: ProfileDialogOptions): HTMLElement {
+  const { editing, place, patch, current, onClose, onSave } = opts;
+  const title = opts.title ?? 'Profile';
+  const saveLabel = opts.saveLabel ?? 'Save';
+  const note = opts.note ?? 'Changes apply as you make them.';
+  const now = opts.now ?? new Date();
+  if (openDialog) {
+    openListeners?.abort();
+    detachDatePicker(`${NS}bdate`);
+    openDialog.remove();
+    openDialog = null;
+  }
+  const layer = document.createElement('div');
+  layer.className = 'modal is-open pf-dialog';
+  layer.innerHTML = html`<div class="modal-card is-form" role="dialog" aria-modal="true" aria-labelledby="${NS}title"><div class="modal-bar"><span id="${NS}title">${title}</span><span class="modal-sub">${editing.name}</span><button type="button" class="icon-btn" data-dlg-close aria-label="Close" title="Close">✕</button></div><div class="modal-body">${raw(
+    profileFormHtml(editing, NS, { now, hints: false }),
+  )}</div><div class="modal-foot"><span class="modal-note">${note}</span><button type="button" class="btn ghost" data-dlg-close>${saveLabel === 'Save' ? 'Close' : 'Cancel'}</button><button type="button" class="btn" data-dlg-save>${saveLabel}</button></div></div>`.text;
+  document.body.appendChild(layer);
+  openDialog = layer;
+  const form = bindProfileForm(layer, { ns: NS, editing, place, patch, now, current });
+
+  let closed = false;
+  const listeners = new AbortController();
+  openListeners = listeners;
+  const close = (): void => {
+    if (closed) return;
+    closed = true;
+    listeners.abort();
+    detachDatePicker(`${NS}bdate`);
+    layer.remove();
+    if (openDialog === layer) openDialog = null;
+    onClose?.();
+  };
+  for (const b of layer.querySelectorAll('[data-dlg-close]')) b.addEventListener('click', close);
+  layer.addEventListener('click', (e) => {
+    if (e.target === layer) close();
+  });
+  // Escape from inside the dialog, or with the focus nowhere (after a click on its text).
+  document.addEventListener(
+    'keydown',
+    (e) => {
+      const t = e.target;
+      if (e.key === 'Escape' && openDialog === layer && (t === document.body || (t instanceof Node && layer.contains(t)))) close();
+    },
+    { signal: listeners.signal },
+  );
+  layer.querySelector('[data-dlg-save]')?.addEventListener('click', () => {
+    patch(form.readAll(), true);
+    onSave?.();
+    close();
+  });
+  const name = layer.querySelector<HTMLInputElement>(`#${NS}pname`);
+  name?.focus();
+  name?.select();
+  return layer;
+}

@@ -1,0 +1,82 @@
+import { describe, expect, it } from 'vitest';
+import { birthCoordsHtml, birthSaveState, birthSigns, birthSignsHtml, profileFormHtml, utcOffsetText } from './profileForm';
+import { newProfile, type BirthDetails } from './profiles';
+
+const birth = (over: Partial<BirthDetails> = {}): BirthDetails => ({
+  date: '1990-03-05',
+  time: '10:30',
+  lat: 16.243,
+  lon: 80.64,
+  offsetMinutes: 330,
+  tz: 'Asia/Kolkata',
+  place: 'Tenali',
+  ...over,
+});
+const AT = new Date('2026-03-10T06:00:00Z');
+const stateText = (b: BirthDetails | null) => birthSaveState({ birth: b }, AT).replace(/<[^>]+>/g, '');
+
+describe('birthSaveState', () => {
+  it.each<[string, BirthDetails | null, RegExp | string]>([
+    ['no birth', null, 'No birth data — the lagna and Moon above are used instead.'],
+    ['all empty', birth({ date: null, time: null, lat: null, lon: null }), 'No birth data — the lagna and Moon above are used instead.'],
+    ['a date only', birth({ time: null, lat: null, lon: null }), 'Incomplete — still needs time, place.'],
+    ['no place', birth({ lon: null }), 'Incomplete — still needs place.'],
+    ['a time only', birth({ date: null, lat: null, lon: null }), 'Incomplete — still needs date, place.'],
+    ['year 1799', birth({ date: '1799-06-01' }), 'Year 1799 is outside 1800–2200.'],
+    ['year 2201', birth({ date: '2201-06-01' }), 'Year 2201 is outside 1800–2200.'],
+    ['month 13', birth({ date: '1990-13-05' }), 'Birth details are not usable yet.'],
+    ['complete', birth(), /^Saved · \w+ lagna \d+°\d\d′ · Moon in [\w ]+ · dasha [a-z]+\/[a-z]+$/],
+  ])('%s', (_name, b, want) => {
+    if (typeof want === 'string') expect(stateText(b)).toBe(want);
+    else expect(stateText(b)).toMatch(want);
+  });
+
+  it('classes: ss-none without data, ss-warn for warnings, ss-ok once saved', () => {
+    expect(birthSaveState({ birth: null }, AT)).toContain('class="ss-none"');
+    expect(birthSaveState({ birth: birth({ time: null }) }, AT)).toContain('class="ss-warn"');
+    expect(birthSaveState({ birth: birth() }, AT)).toContain('class="ss-ok"');
+  });
+
+  it('names the running maha and antar lords as birthSigns reads the same chart', () => {
+    const signs = birthSigns({ birth: birth() });
+    expect(signs).not.toBeNull();
+    expect(stateText(birth())).toContain(`Moon in ${signs!.moonNakshatra}`);
+    expect(birthSigns({ birth: birth({ date: '1799-01-01' }) })).toBeNull();
+    expect(birthSigns({ birth: birth({ lat: 95 }) })).toBeNull();
+  });
+});
+
+describe('form pieces', () => {
+  it.each([
+    [330, 'UTC+05:30'],
+    [-300, 'UTC−05:00'],
+    [0, 'UTC+00:00'],
+    [345, 'UTC+05:45'],
+    [-570, 'UTC−09:30'],
+  ])('utcOffsetText(%s)', (m, want) => {
+    expect(utcOffsetText(m)).toBe(want);
+  });
+
+  it('the coordinates line and the computed fields without and with data', () => {
+    expect(birthCoordsHtml(null, null)).toContain('Pick a place and its coordinates appear here.');
+    expect(birthCoordsHtml(birth({ offsetMinutes: -300 }), 'America/New_York')).toContain('16.24°N 80.64°E</span> <span class="ro-note">America/New_York · UTC−05:00');
+    expect(birthCoordsHtml(birth(), null)).toContain('<span class="ro-note">UTC+05:30</span>');
+    const none = birthSignsHtml(null);
+    expect(none.match(/—/g)).toHaveLength(2);
+    expect(none.match(/needs date, time and place/g)).toHaveLength(2);
+  });
+
+  it('a new profile: offset 330, "all three needed"; names are escaped; the hint only with hints on', () => {
+    const p = { ...newProfile('<b>Asha</b> & co'), birth: null };
+    const form = profileFormHtml(p, 'dlg-', { now: AT, hints: false });
+    expect(form).toContain('id="dlg-boff" step="15" min="-720" max="840" value="330"');
+    expect(form).toContain('all three needed');
+    expect(form).toContain('value="&lt;b&gt;Asha&lt;/b&gt; &amp; co"');
+    expect(form).not.toContain('<b>Asha');
+    expect(form).not.toContain('are not accepted');
+    const withBirth = profileFormHtml({ ...p, birth: birth({ place: '"><script>' }) }, 'set-', { now: AT });
+    expect(withBirth).toContain('chart computed');
+    expect(withBirth).toContain('Years outside 1800–2200 are not accepted.');
+    expect(withBirth).not.toContain('"><script>');
+  });
+});

@@ -1,0 +1,332 @@
+/**
+ * The profile editor: a person's name and birth date, time and place, from
+ * which the lagna, the natal Moon, the zone and the offset at birth follow.
+ * Drawn in the Settings tab ("set-") and in the profile dialog ("dlg-"); every
+ * edit is handed to the host's patch callback at once.
+ */
+import {
+  birthInstant,
+  formatDegMin,
+  MAX_BIRTH_YEAR,
+  MIN_BIRTH_YEAR,
+  natalChart,
+  RASHIS,
+  runningDasha,
+} from '../engine';
+import { attachDatePicker } from '../format/datePicker';
+import { html, raw, type SafeHtml } from '../format/html';
+import { isEarthPoint } from '../places/geocoder';
+import { formatLatLon, utcOffsetMinutes, type Place } from '../places/places';
+import { attachPlaceSearch } from '../places/placeSearch';
+import type { BirthDetails, Profile } from './profiles';
+
+/** The offset assumed when nothing better is known: India, UTC+05:30. */
+export const DEFAULT_OFFSET_MINUTES = 330;
+/** The offsets a zone can have, minutes east of UTC. */
+const OFFSET_MIN = -720;
+const OFFSET_MAX = 840;
+
+/** The place search's hint in the profile form when no built-in city matches. */
+export const BIRTH_PLACE_EMPTY_HINT =
+  'Not in the built-in list. Search every town and village, or open <b>Enter coordinates by hand</b> below.';
+
+/** What complete, computable birth data gives. */
+export interface BirthSigns {
+  lagnaSign: number;
+  moonSign: number;
+  /** Degrees of the lagna within its sign, [0, 30). */
+  lagnaDeg: number;
+  moonNakshatra: string;
+}
+
+/** A profile's name, signs and birth as the form reads and writes them. */
+export type ProfileFields = Pick<Profile, 'name' | 'lagnaSign' | 'moonSign' | 'birth'>;
+
+/** The birth as a chart reads it: the date, time and a place on Earth, or null. */
+function chartInputs(p: Pick<Profile, 'birth'>): { at: Date; lat: number; lon: number } | null {
+  const b = p.birth;
+  if (!b?.date || !b.time || !isEarthPoint(b.lat, b.lon)) return null;
+  const at = birthInstant(p);
+  return at ? { at, lat: b.lat as number, lon: b.lon as number } : null;
+}
+
+/**
+ * The lagna and Moon of complete, computable birth data.
+ * @returns null without a date, a time or a place on Earth, or when the chart cannot be computed
+ */
+export function birthSigns(profile: Pick<Profile, 'birth'>): BirthSigns | null {
+  const input = chartInputs(profile);
+  if (!input) return null;
+  try {
+    const c = natalChart(input.at, input.lat, input.lon);
+    return { lagnaSign: c.lagnaSign, moonSign: c.moonSign, lagnaDeg: c.lagnaDeg, moonNakshatra: c.moonNakshatra };
+  } catch {
+    return null;
+  }
+}
+
+const status = (cls: string, text: string): string => html`<span class="${cls}">${text}</span>`.text;
+
+/**
+ * The status line: what the birth data now yields, read at an instant (for the running dasha).
+ * @returns markup of one span of class ss-none, ss-warn or ss-ok
+ */
+export function birthSaveState(profile: Pick<Profile, 'birth'>, at: Date): string {
+  const b = profile.birth;
+  const hasPlace = isEarthPoint(b?.lat, b?.lon);
+  if (!b?.date && !b?.time && (b?.lat === null || b?.lat === undefined)) {
+    return status('ss-none', 'No birth data — the lagna and Moon above are used instead.');
+  }
+  const missing = [!b?.date && 'date', !b?.time && 'time', !hasPlace && 'place'].filter(Boolean);
+  if (missing.length) return status('ss-warn', `Incomplete — still needs ${missing.join(', ')}.`);
+  const year = Number(String(b!.date).split('-')[0]);
+  if (!(year >= MIN_BIRTH_YEAR && year <= MAX_BIRTH_YEAR)) {
+    return status('ss-warn', `Year ${String(b!.date).split('-')[0]} is outside ${MIN_BIRTH_YEAR}–${MAX_BIRTH_YEAR}.`);
+  }
+  const input = chartInputs(profile);
+  if (!input) return status('ss-warn', 'Birth details are not usable yet.');
+  try {
+    const c = natalChart(input.at, input.lat, input.lon);
+    const d = runningDasha(input.at, c.grahas.moon.lon, at);
+    const dasha = d ? ` · dasha ${d.maha.lord}/${d.antar.lord}` : '';
+    return status(
+      'ss-ok',
+      `Saved · ${RASHIS[c.lagnaSign].sa} lagna ${formatDegMin(c.lagnaDeg)} · Moon in ${c.moonNakshatra}${dasha}`,
+    );
+  } catch {
+    return status('ss-warn', 'That birth moment could not be computed.');
+  }
+}
+
+/** "UTC+05:30" / "UTC−05:00" (U+2212) for minutes east of UTC. */
+export function utcOffsetText(minutes: number): string {
+  const abs = Math.abs(minutes);
+  const two = (n: number) => String(n).padStart(2, '0');
+  return `UTC${minutes < 0 ? '−' : '+'}${two(Math.floor(abs / 60))}:${two(abs % 60)}`;
+}
+
+/** The coordinates line under the birth place: the position, the zone and the offset, or a note. */
+export function birthCoordsHtml(birth: BirthDetails | null | undefined, zone: string | null): string {
+  if (!isEarthPoint(birth?.lat, birth?.lon)) {
+    return html`<span class="ro-note">Pick a place and its coordinates appear here.</span>`.text;
+  }
+  const offset = Number.isFinite(birth!.offsetMinutes) ? birth!.offsetMinutes : DEFAULT_OFFSET_MINUTES;
+  return html`<span class="ro-val">${formatLatLon(birth!.lat as number, birth!.lon as number)}</span> <span class="ro-note">${zone ? `${zone} · ` : ''}${utcOffsetText(offset)}</span>`
+    .text;
+}
+
+/** A labelled read-only value with a note below; "—" when there is no value. */
+export function readOnlyFieldHtml(label: string, value: string | null, note: string): SafeHtml {
+  return html`<div class="ro-field"><span class="label">${label}</span><span class="ro-val">${value ?? '—'}</span><span class="ro-note">${note}</span></div>`;
+}
+
+/** The two computed fields, "Lagna rashi" and "Natal Moon rashi". */
+export function birthSignsHtml(signs: BirthSigns | null): string {
+  const need = 'needs date, time and place';
+  return html`${readOnlyFieldHtml('Lagna rashi', signs ? RASHIS[signs.lagnaSign].sa : null, signs ? formatDegMin(signs.lagnaDeg) : need)}${readOnlyFieldHtml(
+    'Natal Moon rashi',
+    signs ? RASHIS[signs.moonSign].sa : null,
+    signs ? signs.moonNakshatra : need,
+  )}`.text;
+}
+
+/** Options of the form's markup. */
+export interface ProfileFormOptions {
+  /** The instant being read (default now). */
+  now?: Date;
+  /** The explanatory paragraph (default on; the Settings tab's form). */
+  hints?: boolean;
+}
+
+/**
+ * The form's markup for a profile; ids are the prefix followed by the field name.
+ * @param ns id prefix, "set-" or "dlg-" (default empty)
+ */
+export function profileFormHtml(profile: Profile, ns = '', { now = new Date(), hints = true }: ProfileFormOptions = {}): string {
+  const b = profile.birth ?? null;
+  const id = (name: string) => `${ns}${name}`;
+  const offset = b && Number.isFinite(b.offsetMinutes) ? b.offsetMinutes : DEFAULT_OFFSET_MINUTES;
+  const num = (v: number | null | undefined) => (typeof v === 'number' && Number.isFinite(v) ? String(v) : '');
+  return html`<div class="pf-form">
+<div class="field"><label for="${id('pname')}">Name</label><input type="text" id="${id('pname')}" value="${profile.name}" autocomplete="off"></div>
+<div class="card-h pf-form-h"><span class="lbl">Birth details</span><span class="lbl">${b?.date ? 'chart computed' : 'all three needed'}</span></div>
+<div class="row2">
+<div class="field"><label for="${id('bdate')}">Date</label><input type="date" id="${id('bdate')}" value="${b?.date ?? ''}"></div>
+<div class="field"><label for="${id('btime')}">Time (local)</label><input type="time" id="${id('btime')}" value="${b?.time ?? ''}"></div>
+</div>
+<div class="field"><label for="${id('bcity')}">Birth place</label><input type="text" id="${id('bcity')}" value="${b?.place ?? ''}" placeholder="Any town or village…" autocomplete="off" spellcheck="false"><div class="ps-hits" id="${id('bcity-hits')}"></div><div class="pf-where" id="${id('bwhere')}">${raw(birthCoordsHtml(b, b?.tz ?? null))}</div></div>
+<div class="row2 pf-signs" id="${id('bsigns')}">${raw(birthSignsHtml(birthSigns(profile)))}</div>
+<details class="adv"><summary>Enter coordinates by hand</summary>
+<div class="row2">
+<div class="field"><label for="${id('blat')}">Birth latitude</label><input type="number" id="${id('blat')}" step="0.0001" min="-90" max="90" value="${num(b?.lat)}"></div>
+<div class="field"><label for="${id('blon')}">Birth longitude</label><input type="number" id="${id('blon')}" step="0.0001" min="-180" max="180" value="${num(b?.lon)}"></div>
+</div>
+<div class="field"><label for="${id('boff')}">UTC offset at birth (minutes east)</label><input type="number" id="${id('boff')}" step="15" min="${OFFSET_MIN}" max="${OFFSET_MAX}" value="${offset}"></div>
+<p class="hint">Picking a place from the search sets all three, and re-reads the offset from that zone's own history whenever the date changes. <b>India is +330</b> minutes.</p>
+</details>
+<div class="row2 pf-actions"><button type="button" class="btn ghost" id="${id('bhere')}">Use current place</button><button type="button" class="btn ghost" id="${id('bclear')}">Clear birth data</button></div>
+<div class="save-state" id="${id('save-state')}" role="status">${raw(birthSaveState(profile, now))}</div>
+${hints
+  ? html`<p class="hint">Date, time and place are the whole chart. The time drives the lagna, which moves on to the next rashi about every two hours, so a wrong time moves every house. The place sets the coordinates and the zone, and the zone is read at the birth date rather than today's. The ascendant, the Vimshottari dasha and the birth-chart yogas of the Personal tab all follow from these. Years outside ${MIN_BIRTH_YEAR}–${MAX_BIRTH_YEAR} are not accepted.</p>`
+  : ''}
+</div>`.text;
+}
+
+/** What a bound form is told. */
+export interface ProfileFormBinding {
+  /** The id prefix the markup was drawn with. */
+  ns: string;
+  /** The profile as opened. */
+  editing: Profile;
+  /** The current place ("Use current place"). */
+  place: Place | null;
+  /** Stores a change at once; `redraw` asks the host to draw again. */
+  patch: (change: Partial<Profile>, redraw: boolean) => void;
+  /** The instant being read. */
+  now?: Date;
+  /** The latest stored version of the profile. */
+  current: () => Profile;
+}
+
+/** What a bound form answers. */
+export interface ProfileFormHandle {
+  readAll(): ProfileFields;
+  readBirth(): BirthDetails;
+  refreshStatus(): void;
+}
+
+/** A typed number within ±limit; null when empty, not finite or out of range. */
+function readNumber(input: HTMLInputElement | null, limit: number): number | null {
+  const t = input?.value.trim() ?? '';
+  if (t === '') return null;
+  const n = Number(t);
+  return Number.isFinite(n) && Math.abs(n) <= limit ? n : null;
+}
+
+/**
+ * Wires the form drawn by `profileFormHtml` inside `container`.
+ * @returns readers of the inputs and the status refresh
+ */
+export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding): ProfileFormHandle {
+  const { ns, editing, place, patch, current } = opts;
+  const now = opts.now ?? new Date();
+  const $ = <T extends HTMLElement>(name: string) => container.querySelector<T>(`#${ns}${name}`);
+  const input = (name: string) => $<HTMLInputElement>(name);
+  let zone: string | null = editing.birth?.tz ?? null;
+
+  const readBirth = (): BirthDetails => {
+    // Only a point on Earth is kept: a latitude past the poles is no birth place.
+    const lat = readNumber(input('blat'), 90);
+    const lon = readNumber(input('blon'), 180);
+    const date = input('bdate')?.value || null;
+    const time = input('btime')?.value || null;
+    let offsetMinutes: number | null = zone && date ? utcOffsetMinutes(zone, { date, time }) : null;
+    if (offsetMinutes === null) {
+      const typed = parseInt(input('boff')?.value ?? '', 10);
+      offsetMinutes = Number.isFinite(typed) ? Math.min(OFFSET_MAX, Math.max(OFFSET_MIN, typed)) : DEFAULT_OFFSET_MINUTES;
+    }
+    const placeText = input('bcity')?.value.trim() ?? '';
+    return { date, time, lat, lon, offsetMinutes, tz: zone, place: placeText || null };
+  };
+
+  const nameOf = (): string => input('pname')?.value.trim() || editing.name;
+
+  const readAll = (): ProfileFields => {
+    const read = readBirth();
+    const empty = !read.date && !read.time && read.lat === null && read.lon === null && !read.place;
+    const birth = empty ? null : read;
+    const signs = birth ? birthSigns({ birth }) : null;
+    return {
+      name: nameOf(),
+      lagnaSign: signs ? signs.lagnaSign : editing.lagnaSign,
+      moonSign: signs ? signs.moonSign : editing.moonSign,
+      birth,
+    };
+  };
+
+  const refreshStatus = (): void => {
+    const birth = readBirth();
+    const shown: Profile = { ...current(), name: nameOf(), birth };
+    const state = $('save-state');
+    if (state) state.innerHTML = birthSaveState(shown, now);
+    const signs = $('bsigns');
+    if (signs) signs.innerHTML = birthSignsHtml(birthSigns(shown));
+    const where = $('bwhere');
+    if (where) where.innerHTML = birthCoordsHtml(birth, zone);
+    const off = input('boff');
+    if (off) off.value = String(birth.offsetMinutes);
+  };
+
+  const storeBirth = (): void => {
+    const birth = readBirth();
+    const signs = birthSigns({ birth });
+    patch(signs ? { birth, lagnaSign: signs.lagnaSign, moonSign: signs.moonSign } : { birth }, false);
+    refreshStatus();
+  };
+
+  const setCoords = (lat: number, lon: number): void => {
+    const la = input('blat');
+    const lo = input('blon');
+    if (la) la.value = String(lat);
+    if (lo) lo.value = String(lon);
+  };
+
+  for (const name of ['bdate', 'btime', 'bcity']) input(name)?.addEventListener('change', storeBirth);
+  for (const name of ['blat', 'blon', 'boff']) {
+    input(name)?.addEventListener('change', () => {
+      // Typed coordinates or a typed offset replace what the zone said.
+      zone = null;
+      storeBirth();
+    });
+  }
+
+  const city = input('bcity');
+  const cityHits = $('bcity-hits');
+  if (city && cityHits) {
+    attachPlaceSearch({
+      input: city,
+      hits: cityHits,
+      emptyHint: BIRTH_PLACE_EMPTY_HINT,
+      onPick: (p) => {
+        setCoords(p.lat, p.lon);
+        city.value = p.name;
+        zone = p.tz ?? null;
+        storeBirth();
+      },
+    });
+  }
+
+  $('bhere')?.addEventListener('click', () => {
+    if (!place) return;
+    setCoords(place.lat, place.lon);
+    if (city && city.value.trim() === '') city.value = place.name;
+    zone = place.tz ?? null;
+    storeBirth();
+  });
+
+  input('pname')?.addEventListener('change', () => {
+    patch({ name: nameOf() }, true);
+  });
+
+  $('bclear')?.addEventListener('click', () => {
+    for (const name of ['bdate', 'btime', 'bcity', 'blat', 'blon']) {
+      const el = input(name);
+      if (el) el.value = '';
+    }
+    const off = input('boff');
+    if (off) off.value = String(DEFAULT_OFFSET_MINUTES);
+    zone = null;
+    if (cityHits) cityHits.innerHTML = '';
+    patch({ birth: null }, true);
+    const cleared: Profile = { ...current(), birth: null };
+    const state = $('save-state');
+    if (state) state.innerHTML = birthSaveState(cleared, now);
+    const signs = $('bsigns');
+    if (signs) signs.innerHTML = birthSignsHtml(null);
+    const where = $('bwhere');
+    if (where) where.innerHTML = birthCoordsHtml(null, null);
+  });
+
+  attachDatePicker(input('bdate'), { minYear: MIN_BIRTH_YEAR, maxYear: Math.min(MAX_BIRTH_YEAR, new Date().getFullYear()) });
+  return { readAll, readBirth, refreshStatus };
+}

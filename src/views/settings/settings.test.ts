@@ -1,0 +1,76 @@
+import { describe, expect, it } from 'vitest';
+import { newProfile } from '../../profiles/profiles';
+import { typedPlace } from './settings';
+import { settingsMarkup, type SettingsOptions } from './settingsMarkup';
+
+const HYD = { name: 'Hyderabad', lat: 17.385, lon: 78.4867, tz: 'Asia/Kolkata' };
+const noop = () => {};
+const options = (over: Partial<SettingsOptions> = {}, settings: Partial<SettingsOptions['settings']> = {}): SettingsOptions => ({
+  settings: { place: HYD, profiles: [], activeProfile: null, horaMode: 'equal', widget: false, ...settings },
+  now: new Date('2026-03-10T06:00:00Z'),
+  desktop: false,
+  autostart: false,
+  onWidget: noop,
+  onAutostart: noop,
+  onChange: noop,
+  onProfilePatch: noop,
+  onAddProfile: noop,
+  onDeleteProfile: noop,
+  ...over,
+});
+
+describe('typedPlace', () => {
+  it.each([
+    ['95', '10', '', { name: 'Custom', lat: 90, lon: 10, tz: 'Asia/Kolkata' }],
+    ['-91.5', '-181', ' Europe/Paris ', { name: 'Custom', lat: -90, lon: -180, tz: 'Europe/Paris' }],
+    ['12', '', '', null],
+    ['abc', '10', '', null],
+    ['', '10', '', null],
+  ])('%s %s %j', (lat, lon, tz, want) => {
+    expect(typedPlace(lat, lon, tz, HYD)).toEqual(want);
+  });
+});
+
+describe('settingsMarkup', () => {
+  it('without profiles: "0 saved", the hint instead of the form, delete disabled', () => {
+    const out = settingsMarkup(options());
+    expect(out).toContain('0 saved');
+    expect(out).not.toContain('id="set-pname"');
+    expect(out).toContain('id="pdel" disabled');
+  });
+
+  it('with two profiles: the active one in the form, delete enabled', () => {
+    const a = newProfile('Asha');
+    const b = newProfile('Ravi');
+    const out = settingsMarkup(options({}, { profiles: [a, b], activeProfile: b.id }));
+    expect(out).toContain('2 saved');
+    expect(out).toContain('id="set-pname" value="Ravi"');
+    expect(out).toMatch(/id="pdel">Delete this one/);
+  });
+
+  it('the Desktop card only on the desktop, the Install card only in a browser, in its three forms', () => {
+    const desktop = settingsMarkup(options({ desktop: true, autostart: true }, { widget: false }));
+    expect(desktop).toContain('id="widget-tgl" role="switch" aria-checked="false"');
+    expect(desktop).toMatch(/class="tgl row-tgl is-on" id="autostart-tgl" role="switch" aria-checked="true"/);
+    expect(desktop).not.toContain('>Install<');
+    const browser = settingsMarkup(options());
+    expect(browser).not.toContain('widget-tgl');
+    expect(browser).toContain('runs in the browser');
+    expect(browser).toContain('This browser has not offered an install.');
+    expect(settingsMarkup(options({ installHint: 'Share, then <Add to Home Screen>' }))).toContain(
+      'To install: <b>Share, then &lt;Add to Home Screen&gt;</b>.',
+    );
+    expect(settingsMarkup(options({ canInstall: true }))).toContain('id="do-install">Install KORVAN');
+    const installed = settingsMarkup(options({ installed: true, canInstall: true }));
+    expect(installed).toContain('<span class="lbl">installed</span>');
+    expect(installed).not.toContain('do-install');
+  });
+
+  it('the place line, the chosen hora division, the ayanamsa at the instant and the agreement figure', () => {
+    const out = settingsMarkup(options({}, { horaMode: 'unequal', place: { ...HYD, name: '<i>Home</i>' } }));
+    expect(out).toContain('<span class="ro-val">&lt;i&gt;Home&lt;/i&gt;</span><span class="ro-note">17.39°N 78.49°E · Asia/Kolkata</span>');
+    expect(out).toContain('<option value="unequal" selected>Unequal — day in 12, night in 12</option>');
+    expect(out).toMatch(/<span class="kv-t">24\.2\d{3}°<\/span>/);
+    expect(out).toContain('agree with the Swiss Ephemeris to under an arcminute.');
+  });
+});
