@@ -108,6 +108,8 @@ describe('the learn drawer', () => {
 
     // each key opens its topic in the drawer, from the element that carries it
     for (const tab of ['kaala', 'journal']) {
+      // the open drawer covers the right-hand tabs, as it covers anything beneath it
+      if (await page.locator('.learn-drawer.is-open').count()) await page.locator('.learn-drawer .lp-close').click();
       await page.locator(`.tab[data-tab="${tab}"]`).click();
       const here = await collect();
       for (const key of here) {
