@@ -163,7 +163,13 @@ result<std::string> run_install(const setup_services &s, const std::string &dir,
 }
 
 void install_worker(const setup_services &s, const std::string &dir, bool desktop) {
-  auto done = run_install(s, dir, desktop);
+  // The card waits for one final event: even a run that ran out of memory sends it.
+  result<std::string> done = fail("the install stopped");
+  try {
+    done = run_install(s, dir, desktop);
+  } catch (const std::exception &e) {
+    done = fail(std::string("the install stopped: ") + e.what());
+  }
   const std::string log = setup_log_path(s.env);
   if (!done) {
     log_line(log, "install FAILED: " + done.message());

@@ -131,7 +131,8 @@ TEST(CleanupScript, RemovesHostileFoldersLiterallyAndTouchesNothingElse) {
   ASSERT_TRUE(start_detached("/bin/sh", {script, mine}));
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   auto all_gone = [&] {
-    return std::none_of(folders.begin(), folders.end(), [](const std::string &d) { return fs::exists(d); });
+    return std::none_of(folders.begin(), folders.end(), [](const std::string &d) { return fs::exists(d); }) &&
+           !fs::exists(mine + "/korvan.exe") && !fs::exists(mine + "/uninstall.exe");
   };
   while (!all_gone() && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
