@@ -64,7 +64,8 @@ TEST(Process, StopByImageNameEndsEveryCopyOfThatFileNameOnly) {
   const std::string b = dir / ("other/" + image);
   fs::copy_file("/bin/sleep", a);
   fs::copy_file("/bin/sleep", b);
-  const std::string bystander = dir / "bystander";
+  const std::string bystander_image = image + "-bystander";
+  const std::string bystander = dir / bystander_image;
   fs::copy_file("/bin/sleep", bystander);
   ASSERT_TRUE(start_detached(a, {"30"}));
   ASSERT_TRUE(start_detached(b, {"30"}));
@@ -74,7 +75,7 @@ TEST(Process, StopByImageNameEndsEveryCopyOfThatFileNameOnly) {
   ASSERT_TRUE(ended);
   EXPECT_EQ(ended.value(), 2);
   EXPECT_TRUE(eventually([&] { return stop_by_image_name(image).value() == 0; }));
-  auto rest = stop_by_image_name("bystander");
+  auto rest = stop_by_image_name(bystander_image);
   ASSERT_TRUE(rest);
   EXPECT_EQ(rest.value(), 1) << "the bystander was still running";
 }

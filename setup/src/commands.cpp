@@ -49,6 +49,22 @@ nlohmann::json probe_result(const command_services &c) {
   };
 }
 
+namespace {
+
+/** Starts `work` as the one run, unless a run is under way (then it is logged and dropped). */
+void start_run(const command_services &c, const std::string &log, std::function<void()> work) {
+  if (c.busy->exchange(true)) {
+    log_line(log, "  ignored: another run is under way");
+    return;
+  }
+  c.start_worker([busy = c.busy, work = std::move(work)] {
+    work();
+    busy->store(false);
+  });
+}
+
+} // namespace
+
 std::optional<command_result> handle_setup_command(app &application, std::string_view name,
                                                    const nlohmann::json &args, const command_services &c) {
   // The bridge has checked every listed argument's presence and JSON type.
@@ -66,7 +82,7 @@ std::optional<command_result> handle_setup_command(app &application, std::string
     const auto dir = args.at("dir").get<std::string>();
     const bool desktop = args.at("desktop").get<bool>();
     log_line(log, "install requested: dir=" + dir + " desktop=" + (desktop ? "true" : "false"));
-    c.start_worker([run = c.run, dir, desktop] { install_worker(run, dir, desktop); });
+    start_run(c, log, [run = c.run, dir, desktop] { install_worker(run, dir, desktop); });
     return command_result(nlohmann::json());
   }
   if (name == "launch") {
@@ -74,7 +90,7 @@ std::optional<command_result> handle_setup_command(app &application, std::string
     return command_result(nlohmann::json());
   }
   if (name == "uninstall") {
-    c.start_worker([run = c.run] { uninstall_worker(run); });
+    start_run(c, log, [run = c.run] { uninstall_worker(run); });
     return command_result(nlohmann::json());
   }
   if (name == "quit") {

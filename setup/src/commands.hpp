@@ -4,7 +4,9 @@
 
 #include <korvan/host.hpp>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@ struct command_services {
   std::function<void(std::function<void()> work)> start_worker;
   /** Ends the program with `code` at once, for when the loop cannot be asked. */
   std::function<void(int code)> end_process;
+  /** Set while an install or uninstall runs: one run at a time. */
+  std::shared_ptr<std::atomic<bool>> busy = std::make_shared<std::atomic<bool>>(false);
 };
 
 /** "uninstall" when any argument equals "--uninstall" exactly, else "install". */

@@ -105,15 +105,21 @@ TEST(Commands, ModeAndSizeTextAndTheDefaultFolderWithoutAnyEnvironment) {
 
 TEST(Commands, InstallAndUninstallAnswerAtOnceAndRunOnTheirOwnThread) {
   card c;
-  auto answer = c.call("install", {{"dir", "  \"/somewhere else\" "}, {"desktop", false}});
+  const std::string dir = c.platform.home + "/somewhere else";
+  auto answer = c.call("install", {{"dir", "  \"" + dir + "\" "}, {"desktop", false}});
   ASSERT_TRUE(answer);
   EXPECT_TRUE(answer.value().is_null());
   EXPECT_TRUE(c.platform.events.empty()) << "no progress before the answer";
   ASSERT_EQ(c.workers.size(), 1u);
-  EXPECT_NE(c.platform.log().find("install requested: dir=  \"/somewhere else\"  desktop=false\n"), std::string::npos)
+  EXPECT_NE(c.platform.log().find("install requested: dir=  \"" + dir + "\"  desktop=false\n"), std::string::npos)
       << c.platform.log();
   EXPECT_TRUE(c.call("uninstall").value().is_null());
-  EXPECT_EQ(c.workers.size(), 2u);
+  EXPECT_EQ(c.workers.size(), 1u) << "one run at a time";
+  EXPECT_NE(c.platform.log().find("  ignored: another run is under way\n"), std::string::npos);
+  c.workers[0]();
+  EXPECT_EQ(c.platform.events.back().payload, dir) << "the install ran";
+  EXPECT_TRUE(c.call("uninstall").value().is_null());
+  EXPECT_EQ(c.workers.size(), 2u) << "the next run may start once the first has ended";
 }
 
 TEST(Commands, PickDirLaunchAndQuit) {

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <zlib.h>
+
 using namespace korvan::setup;
 using namespace korvan::setup::testing;
 using namespace korvan::platform;
@@ -18,6 +20,21 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string built_program() { return read_text(KORVAN_PAYLOAD_FILE); }
+
+/** One gzip member of `bytes`. */
+std::vector<unsigned char> gzip(const std::string &bytes) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  std::vector<unsigned char> out(deflateBound(&z, static_cast<uLong>(bytes.size())) + 64);
+  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
 
 std::size_t chunks_of(std::size_t bytes) { return (bytes + 65535) / 65536; }
 
@@ -299,5 +316,30 @@ TEST(Install, TheFolderIsTrimmedOfBlanksAndQuotes) {
   for (const auto &[given, folder] : std::vector<std::pair<std::string, std::string>>{
            {"  \"/a b/K\"  ", "/a b/K"}, {"\"\" /x \"", "/x"}, {"/plain", "/plain"}, {" \t\n", ""}}) {
     EXPECT_EQ(install_folder_from(given), folder) << given;
+  }
+}
+
+TEST(Install, TheWrittenBytesNotTheStoredSizeTextDecide) {
+  // An empty program: nothing to write, no write step, and it verifies.
+  fake_platform p;
+  const auto empty = gzip("");
+  p.services.payload = {empty.data(), empty.size(), "0"};
+  install_worker(p.services, p.default_dir(), false);
+  EXPECT_EQ(p.events.back().name, "setup:done") << p.events.back().payload;
+  const auto steps = p.steps();
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), std::string("Writing KORVAN")), 0);
+  EXPECT_EQ(fs::file_size(p.default_dir() + "/korvan.exe"), 0u);
+
+  // A size text that is wrong (or no number) only sizes the buffer.
+  for (const char *text : {"5", "not a number", "99999999999999999999"}) {
+    fake_platform q;
+    const std::string program(200000, 'k');
+    const auto packed = gzip(program);
+    q.services.payload = {packed.data(), packed.size(), text};
+    install_worker(q.services, q.default_dir(), false);
+    EXPECT_EQ(q.events.back().name, "setup:done") << text;
+    EXPECT_EQ(read_text(q.default_dir() + "/korvan.exe"), program) << text;
+    const auto pct = q.percentages();
+    EXPECT_DOUBLE_EQ(pct[2], 10 + 58 * 65536.0 / 200000) << text;
   }
 }
