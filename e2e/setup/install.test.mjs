@@ -107,6 +107,8 @@ test('the setup program opens its card centred, logs its start and ends with 0 w
   assert.deepEqual([at.width, at.height], [560, 360]);
   assert.ok(Math.abs(at.x - (1920 - 560) / 2) <= 2 && Math.abs(at.y - (1080 - 360) / 2) <= 40, JSON.stringify(at));
   await waitFor(() => log().includes('probe: the card is up'), { what: 'the probe line' });
+  await new Promise((ok) => setTimeout(ok, 500));
+  await screenshot(display, 'setup-xvfb-uninstall-ready');
   assert.ok(log().startsWith('\n--- korvan-setup 1.6.0  args ["--uninstall"]\nprobe: the card is up\n'), log());
   await xdotool(display, 'windowactivate', '--sync', win.id);
   await xdotool(display, 'key', 'alt+F4');
