@@ -17,6 +17,10 @@ const build = process.env.BUILD ? resolve(root, process.env.BUILD) : join(root, 
 export const outDir = join(root, 'e2e', 'out');
 export const programPath = join(build, 'shell', 'korvan');
 export const driverPath = join(build, 'shell', 'korvan_test_driver');
+export const setupPath = join(build, 'setup', 'korvan_setup');
+export const setupDriverPath = join(build, 'setup', 'korvan_setup_test_driver');
+/** The desktop program as the setup program carries it. */
+export const payloadPath = join(build, 'setup', 'generated', 'korvan.payload');
 
 export const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
@@ -142,9 +146,9 @@ export function programEnv(display, home, extra = {}) {
  * Starts `bin` (the program by default) on `display` with `home`. Resolves to
  * {child, pid, stderr(), exited, stop()}; `exited` resolves to {code, signal}.
  */
-export function startProgram(display, home, { bin = programPath, env = {}, stdin = 'ignore' } = {}) {
+export function startProgram(display, home, { bin = programPath, args = [], env = {}, stdin = 'ignore' } = {}) {
   if (!existsSync(bin)) throw new Error(`e2e: ${bin} is missing; build it first (make native)`);
-  const child = spawn(bin, [], { env: programEnv(display, home, env), stdio: [stdin, 'pipe', 'pipe'], detached: true });
+  const child = spawn(bin, args, { env: programEnv(display, home, env), stdio: [stdin, 'pipe', 'pipe'], detached: true });
   let err = '';
   child.stderr.on('data', (d) => (err += d));
   const exited = new Promise((ok) => child.once('exit', (code, signal) => ok({ code, signal })));
@@ -152,12 +156,13 @@ export function startProgram(display, home, { bin = programPath, env = {}, stdin
 }
 
 /**
- * Starts the test driver: the program's own start-up with a control channel.
+ * Starts a test driver (the desktop program's unless `bin` names another):
+ * the program's own start-up with a control channel.
  * Resolves once its windows exist to {request(op, fields), eval(label, body),
  * windows(), waitLoaded(label), quit(), ...startProgram's fields}.
  */
 export async function startDriver(display, home, options = {}) {
-  const proc = startProgram(display, home, { ...options, bin: driverPath, stdin: 'pipe' });
+  const proc = startProgram(display, home, { ...options, bin: options.bin ?? driverPath, stdin: 'pipe' });
   const pending = new Map();
   let nextId = 1;
   let readyResolve;

@@ -228,6 +228,9 @@ command_result app::run_window_op(window &from, const json &msg) {
   if (op == "set_focus") {
     return from_status(target->set_focus());
   }
+  if (op == "minimize") {
+    return from_status(target->minimize());
+  }
   if (op == "start_dragging") {
     return from_status(target->start_dragging());
   }
@@ -263,6 +266,10 @@ void app::on_window_event(window &from, window_event &event) {
       const auto it = std::find_if(m_windows.begin(), m_windows.end(), [&](const auto &w) { return w.get() == &from; });
       if (it != m_windows.end()) {
         m_windows.erase(it);
+      }
+      // With no window left the program has nothing to show: the loop ends.
+      if (m_windows.empty()) {
+        (void)m_backend->quit(0);
       }
     }
     break;

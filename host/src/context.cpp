@@ -18,6 +18,7 @@ const std::vector<page_window_op> &page_window_ops() {
       {"outer_position", "window:default"}, {"inner_size", "window:default"},
       {"show", "window:show"},             {"hide", "window:hide"},
       {"set_focus", "window:set_focus"},   {"close", "window:close"},
+      {"minimize", "window:minimize"},
       {"set_position", "window:set_position"}, {"set_size", "window:set_size"},
       {"start_dragging", "window:start_dragging"},
   };

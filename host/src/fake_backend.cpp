@@ -49,6 +49,12 @@ status fake_window::unminimize() {
   state.minimized = false;
   return ok_status();
 }
+status fake_window::minimize() {
+  KORVAN_FAKE_OP("minimize");
+  state.minimized = true;
+  state.focused = false;
+  return ok_status();
+}
 status fake_window::set_focus() {
   KORVAN_FAKE_OP("set_focus");
   state.focused = true;

@@ -617,6 +617,12 @@ status gtk_window::unminimize() {
   return ok_status();
 }
 
+status gtk_window::minimize() {
+  KORVAN_NEED_WINDOW();
+  gtk_window_iconify(native());
+  return ok_status();
+}
+
 status gtk_window::set_focus() {
   KORVAN_NEED_WINDOW();
   GdkWindow *gw = gtk_widget_get_window(m_window.get());

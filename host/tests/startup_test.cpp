@@ -60,6 +60,19 @@ TEST(Startup, AFailingHookOrWindowStopsStartUp) {
   EXPECT_FALSE(korvan::testing::start_fake(dup, windows({"main", "main"})).ok());
 }
 
+TEST(Startup, ClosingTheLastWindowEndsTheLoop) {
+  korvan::builder b;
+  auto fake = korvan::testing::start_fake(b, windows({"main", "side"}));
+  ASSERT_TRUE(fake.ok()) << fake.message();
+  auto *backend = fake.value().backend;
+  korvan::window_event close_side(korvan::window_event_kind::close_requested);
+  backend->raise(*backend->windows[1], close_side);
+  EXPECT_FALSE(backend->exit_code.has_value()) << "a window is left";
+  korvan::window_event close_main(korvan::window_event_kind::close_requested);
+  backend->raise(*backend->windows[0], close_main);
+  EXPECT_EQ(backend->exit_code, 0);
+}
+
 TEST(Startup, RunsWorkOnAThreadWithTheRequestedStack) {
   std::size_t stack = 0;
   const auto s = korvan::run_on_thread(8u * 1024u * 1024u, [&] {

@@ -1,5 +1,6 @@
 #include <korvan/platform/autostart.hpp>
 
+#include "desktop_entry.hpp"
 #include "fs_util.hpp"
 
 #include <cerrno>
@@ -70,39 +71,12 @@ bool read_autostart(registry &store) {
 
 // ---- the desktop file ----
 
-namespace {
-
-/** `program` as one quoted argument of an Exec line, escaped first for the
- *  quoting and then for the desktop file's string syntax. */
-std::string exec_argument(const std::string &program) {
-  std::string quoted = "\"";
-  for (char c : program) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  quoted += '"';
-  std::string out;
-  for (char c : quoted) {
-    switch (c) {
-    case '\\': out += "\\\\"; break;
-    case '\n': out += "\\n"; break;
-    case '\t': out += "\\t"; break;
-    case '\r': out += "\\r"; break;
-    case '%': out += "%%"; break; // field codes start with %
-    default: out += c;
-    }
-  }
-  return out;
-}
-
-} // namespace
-
 std::string login_desktop_entry(const std::string &program) {
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=KORVAN\n"
          "Exec=" +
-         exec_argument(program) +
+         detail::exec_argument(program) +
          "\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";

@@ -136,4 +136,17 @@ std::string emit_source(const std::vector<input_file> &files, std::string_view q
   return o.str();
 }
 
+void write_if_changed(const std::filesystem::path &path, const std::string &text) {
+  std::ifstream old(path, std::ios::binary);
+  const std::string before((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+  if (before == text) {
+    return;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out) {
+    throw std::runtime_error("cannot write " + path.string());
+  }
+}
+
 } // namespace korvan::tools

@@ -43,4 +43,9 @@ perfect_hash find_perfect_hash(const std::vector<std::string> &keys);
 /** The C++ source of the table; `qualified_function` like "ns::assets". */
 std::string emit_source(const std::vector<input_file> &files, std::string_view qualified_function);
 
+/** Replaces the file at `path` with `text` only when its text differs, so an
+ *  unchanged build recompiles nothing. Throws std::runtime_error when it
+ *  cannot be written. */
+void write_if_changed(const std::filesystem::path &path, const std::string &text);
+
 } // namespace korvan::tools

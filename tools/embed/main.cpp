@@ -20,16 +20,7 @@ int main(int argc, char **argv) {
       return 1;
     }
     const std::string source = korvan::tools::emit_source(files, argv[3]);
-    std::ifstream old(argv[2], std::ios::binary);
-    const std::string before((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-    if (before != source) {
-      std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-      out << source;
-      if (!out) {
-        std::fprintf(stderr, "korvan_embed: cannot write %s\n", argv[2]);
-        return 1;
-      }
-    }
+    korvan::tools::write_if_changed(argv[2], source);
   } catch (const std::exception &e) {
     std::fprintf(stderr, "korvan_embed: %s\n", e.what());
     return 1;

@@ -28,6 +28,8 @@ public:
   virtual status show_without_focus() = 0;
   virtual status hide() = 0;
   virtual status unminimize() = 0;
+  /** Iconifies the window (to its taskbar button). */
+  virtual status minimize() = 0;
   /** Raises the window and gives it the keyboard focus. */
   virtual status set_focus() = 0;
   [[nodiscard]] virtual result<bool> is_visible() const = 0;

@@ -43,6 +43,7 @@ public:
   status show_without_focus() override;
   status hide() override;
   status unminimize() override;
+  status minimize() override;
   status set_focus() override;
   [[nodiscard]] result<bool> is_visible() const override;
   [[nodiscard]] result<physical_position> outer_position() const override;

@@ -1,0 +1,231 @@
+// The setup card in Chromium on its development stub of the bridge: each
+// state's texts and buttons, the figures, the 420 ms pause, reduced motion,
+// and screenshots of the four states.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launchBrowser, openPage, screenshot } from '../lib/browser.mjs';
+import { serveDist } from '../../scripts/serve.mjs';
+
+const ui = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', 'ui');
+let browser;
+let server;
+let base;
+
+before(async () => {
+  browser = await launchBrowser();
+  server = (await serveDist({ root: ui, port: 0 })).server;
+  base = `http://127.0.0.1:${server.address().port}/index.html`;
+});
+
+after(async () => {
+  server?.closeAllConnections?.();
+  await new Promise((ok) => (server ? server.close(() => ok()) : ok()));
+  await browser?.close();
+});
+
+/** The card at 560 x 360 with the stub's case in the query; waits for the probe to land. */
+async function card(query = '', opts = {}) {
+  const opened = await openPage(browser, `${base}${query}`, { viewport: { width: 560, height: 360 }, ...opts });
+  await opened.page.waitForFunction(() => document.getElementById('ver').textContent !== '—');
+  return opened;
+}
+
+/** What a user sees: the state shown, the texts and the two foot buttons. */
+function view(page) {
+  return page.evaluate(() => {
+    const $ = (id) => document.getElementById(id);
+    const visible = (el) => !el.hidden && el.offsetParent !== null;
+    const on = [...document.querySelectorAll('.state.is-on')].map((s) => s.id);
+    const button = (el) => (visible(el) ? { text: el.textContent, danger: el.classList.contains('danger') } : null);
+    return {
+      on,
+      working: document.body.classList.contains('is-working'),
+      ver: $('ver').textContent,
+      tagline: $('tagline').textContent,
+      readyLede: $('ready-lede').textContent,
+      dir: $('dir').value,
+      sizeNote: $('size-note').textContent,
+      options: visible($('row-desktop')) && visible($('row-launch')),
+      change: visible($('btn-dir')),
+      doneLede: $('done-lede').textContent,
+      doneWhere: $('done-where').textContent,
+      err: $('err').textContent,
+      go: button($('btn-go')),
+      cancel: button($('btn-cancel')),
+      calls: window.__KORVAN_STUB__.calls,
+    };
+  });
+}
+
+const click = (page, id) => page.click(`#${id}`);
+
+test('install mode without an installation: ready, work, done, and Open KORVAN launches then quits', async () => {
+  const { page, errors, cspViolations, context } = await card('?manual=1');
+  let v = await view(page);
+  assert.deepEqual(v.on, ['s-ready']);
+  assert.equal(v.ver, 'v1.6.0');
+  assert.equal(v.tagline, 'Sidereal Vedic sky and time console');
+  assert.equal(v.readyLede, 'Install KORVAN for your account. No administrator rights needed.');
+  assert.equal(v.dir, '/home/you/.local/share/KORVAN');
+  assert.equal(v.sizeNote, '3.5 MB on disk · per-user install');
+  assert.ok(v.options && v.change);
+  assert.deepEqual(v.go, { text: 'Install', danger: false });
+  assert.deepEqual(v.cancel, { text: 'Cancel', danger: false });
+  assert.equal(await page.evaluate(() => fmtMB(3705344)), '3.5 MB');
+  await screenshot(page, 'setup-card-ready');
+
+  await click(page, 'opt-desktop');
+  await click(page, 'btn-go');
+  v = await view(page);
+  assert.deepEqual(v.on, ['s-work']);
+  assert.ok(v.working);
+  assert.equal(v.go, null);
+  assert.equal(v.cancel, null);
+  assert.equal(await page.textContent('#step'), 'Preparing');
+  assert.deepEqual(v.calls.at(-1), { cmd: 'install', args: { dir: '/home/you/.local/share/KORVAN', desktop: true } });
+
+  await page.evaluate(() => window.__KORVAN_STUB__.emit('setup:progress', { pct: 11.02, step: 'Writing KORVAN' }));
+  assert.equal(await page.textContent('#pct'), '11%');
+  assert.equal(await page.evaluate(() => document.getElementById('fill').style.width), '11.02%');
+  assert.equal(await page.textContent('#step'), 'Writing KORVAN');
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('step')).textTransform), 'uppercase');
+  await page.evaluate(() => window.__KORVAN_STUB__.emit('setup:progress', { pct: 56, step: 'Writing KORVAN' }));
+  await page.waitForTimeout(350);
+  await screenshot(page, 'setup-card-work');
+
+  const t0 = await page.evaluate(() => {
+    window.__KORVAN_STUB__.emit('setup:done', '/home/you/Apps/KORVAN');
+    return performance.now();
+  });
+  assert.equal(await page.textContent('#pct'), '100%');
+  assert.deepEqual((await view(page)).on, ['s-work'], 'the bar lands first');
+  await page.waitForFunction(() => document.getElementById('s-done').classList.contains('is-on'));
+  const waited = (await page.evaluate(() => performance.now())) - t0;
+  assert.ok(waited >= 400 && waited < 1000, `done after ${waited} ms`);
+  v = await view(page);
+  assert.equal(v.doneLede, 'KORVAN is installed.');
+  assert.equal(v.doneWhere, '/home/you/Apps/KORVAN');
+  assert.deepEqual(v.go, { text: 'Open KORVAN', danger: false });
+  assert.deepEqual(v.cancel, { text: 'Close', danger: false });
+  assert.equal(v.working, false);
+  await page.waitForTimeout(900);
+  await screenshot(page, 'setup-card-done');
+
+  await click(page, 'btn-go');
+  v = await view(page);
+  assert.deepEqual(v.calls.slice(-2), [{ cmd: 'launch', args: { dir: '/home/you/Apps/KORVAN' } }, { cmd: 'quit', args: {} }]);
+  assert.deepEqual(errors, []);
+  assert.deepEqual(cspViolations, []);
+  await context.close();
+});
+
+test('an existing installation: its folder, its version and Reinstall', async () => {
+  const { page, context } = await card('?installed=1.5.2');
+  const v = await view(page);
+  assert.equal(v.readyLede, 'Version 1.5.2 is already installed here. Continuing replaces it.');
+  assert.equal(v.dir, '/home/you/.local/share/KORVAN');
+  assert.deepEqual(v.go, { text: 'Reinstall', danger: false });
+  await context.close();
+});
+
+test('uninstall mode: red Uninstall, no options, and the removed text with only Close', async () => {
+  const { page, context } = await card('?mode=uninstall');
+  let v = await view(page);
+  assert.equal(v.tagline, 'Remove from this computer');
+  assert.equal(
+    v.readyLede,
+    'This removes KORVAN, its shortcuts and its Windows entry. Your profiles and journal stay where they are.',
+  );
+  assert.equal(v.sizeNote, '');
+  assert.equal(v.options, false);
+  assert.equal(v.change, false);
+  assert.deepEqual(v.go, { text: 'Uninstall', danger: true });
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('btn-go')).backgroundColor), 'rgb(212, 112, 92)');
+  await click(page, 'btn-go');
+  assert.equal(await page.textContent('#step'), 'Starting');
+  assert.deepEqual((await view(page)).calls.at(-1), { cmd: 'uninstall', args: {} });
+  await page.waitForFunction(() => document.getElementById('s-done').classList.contains('is-on'), null, { timeout: 5000 });
+  v = await view(page);
+  assert.equal(v.doneLede, 'KORVAN has been removed.');
+  assert.equal(v.doneWhere, '');
+  assert.equal(v.go, null);
+  assert.deepEqual(v.cancel, { text: 'Close', danger: false });
+  await context.close();
+});
+
+test('a failed install shows the message verbatim with only Close, and a long one scrolls in its note', async () => {
+  const { page, context } = await card('?fail=1');
+  await click(page, 'btn-go');
+  await page.waitForFunction(() => document.getElementById('s-error').classList.contains('is-on'), null, { timeout: 5000 });
+  let v = await view(page);
+  assert.equal(v.err, 'cannot write /home/you/.local/share/KORVAN/korvan.exe: Text file busy (os error 26)');
+  assert.equal(v.go, null);
+  assert.deepEqual(v.cancel, { text: 'Close', danger: false });
+  await page.waitForTimeout(300);
+  await screenshot(page, 'setup-card-error');
+  await page.evaluate(() => window.__KORVAN_STUB__.emit('setup:error', 'cannot write: '.repeat(80)));
+  const box = await page.evaluate(() => {
+    const el = document.getElementById('err');
+    return { height: el.clientHeight, scroll: el.scrollHeight, overflow: getComputedStyle(el).overflowY };
+  });
+  assert.ok(box.height <= 84 && box.scroll > box.height && box.overflow === 'auto', JSON.stringify(box));
+  await click(page, 'btn-cancel');
+  v = await view(page);
+  assert.deepEqual(v.calls.at(-1), { cmd: 'quit', args: {} });
+  await context.close();
+});
+
+test('unticked Open KORVAN offers only Close; Change takes a chosen folder and keeps it on cancel; title bar buttons', async () => {
+  const { page, context } = await card('?manual=1');
+  await click(page, 'btn-dir');
+  await page.waitForFunction(() => document.getElementById('dir').value.endsWith('-chosen'));
+  assert.deepEqual((await view(page)).calls.find((c) => c.cmd === 'pick_dir'), {
+    cmd: 'pick_dir',
+    args: { current: '/home/you/.local/share/KORVAN' },
+  });
+  await click(page, 'opt-launch');
+  await click(page, 'btn-go');
+  assert.equal((await view(page)).calls.at(-1).args.dir, '/home/you/.local/share/KORVAN-chosen');
+  await page.evaluate(() => window.__KORVAN_STUB__.emit('setup:done', ''));
+  await page.waitForFunction(() => document.getElementById('s-done').classList.contains('is-on'));
+  const v = await view(page);
+  assert.equal(v.go, null);
+  assert.equal(v.doneWhere, '/home/you/.local/share/KORVAN', 'an empty done keeps the probed folder');
+  await click(page, 'btn-min');
+  await click(page, 'btn-close');
+  assert.deepEqual((await view(page)).calls.slice(-2), [{ window: 'minimize' }, { cmd: 'quit', args: {} }]);
+  await context.close();
+
+  const cancelled = await card('?pick=cancel');
+  await click(cancelled.page, 'btn-dir');
+  await cancelled.page.waitForTimeout(100);
+  assert.equal((await view(cancelled.page)).dir, '/home/you/.local/share/KORVAN');
+  await cancelled.context.close();
+});
+
+test('the dial: twelve ticks at one decimal, still at rest, turning while working, and still under reduced motion', async () => {
+  const { page, context } = await card('?manual=1');
+  const ticks = await page.evaluate(() =>
+    [...document.querySelectorAll('.d-ticks line')].map((l) => ['x1', 'y1', 'x2', 'y2'].map((a) => l.getAttribute(a))),
+  );
+  assert.equal(ticks.length, 12);
+  assert.deepEqual(ticks[0], ['50.0', '9.0', '50.0', '4.0']);
+  assert.deepEqual(ticks[3], ['91.0', '50.0', '96.0', '50.0']);
+  const anim = () => page.evaluate(() => getComputedStyle(document.querySelector('.d-hand')).animationName);
+  assert.equal(await anim(), 'none');
+  await click(page, 'btn-go');
+  assert.equal(await anim(), 'hand-turn');
+  await context.close();
+
+  const still = await card('?manual=1', { reducedMotion: true });
+  await click(still.page, 'btn-go');
+  const motion = await still.page.evaluate(() => ({
+    hand: getComputedStyle(document.querySelector('.d-hand')).animationName,
+    scan: getComputedStyle(document.querySelector('.scan')).animationName,
+    state: getComputedStyle(document.getElementById('s-work')).animationName,
+  }));
+  assert.deepEqual(motion, { hand: 'none', scan: 'none', state: 'none' });
+  await still.context.close();
+});

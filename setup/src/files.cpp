@@ -1,0 +1,125 @@
+#include "files.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvan::setup {
+
+using platform::errno_error;
+using platform::os_ok;
+using platform::os_result;
+using platform::os_status;
+
+os_status file_system::make_folders(const std::string &folder) {
+  if (folder.empty()) return os_ok();
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? os_ok() : os_status(errno_error(ENOTDIR));
+  const auto slash = folder.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) {
+    if (auto up = make_folders(folder.substr(0, slash)); !up) return up;
+  }
+  if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return errno_error(errno);
+  return os_ok();
+}
+
+bool file_system::exists(const std::string &path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool file_system::folder_exists(const std::string &path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+os_result<std::uint64_t> file_system::file_size(const std::string &path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno_error(errno);
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+os_result<std::int64_t> file_system::write_time(const std::string &path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno_error(errno);
+  return static_cast<std::int64_t>(st.st_mtime);
+}
+
+os_result<std::string> file_system::canonical(const std::string &path) {
+  char buf[PATH_MAX];
+  if (::realpath(path.c_str(), buf) == nullptr) return errno_error(errno);
+  return std::string(buf);
+}
+
+os_result<int> file_system::create(const std::string &path, unsigned mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (fd < 0) return errno_error(errno);
+  return fd;
+}
+
+os_result<int> file_system::create_new(const std::string &path, unsigned mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (fd < 0) return errno_error(errno);
+  return fd;
+}
+
+os_status file_system::write(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno_error(errno);
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
+  }
+  return os_ok();
+}
+
+os_status file_system::finish(int fd) {
+  os_status done = os_ok();
+  if (::fsync(fd) != 0 && errno != EINVAL) done = errno_error(errno);
+  if (::close(fd) != 0 && done) done = errno_error(errno);
+  return done;
+}
+
+void file_system::abandon(int fd) { ::close(fd); }
+
+os_status file_system::rename(const std::string &from, const std::string &to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return errno_error(errno);
+  return os_ok();
+}
+
+os_status file_system::remove_file(const std::string &path) {
+  if (::unlink(path.c_str()) != 0) return errno_error(errno);
+  return os_ok();
+}
+
+os_result<std::string> file_system::read_all(const std::string &path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno_error(errno);
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return errno_error(err);
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+file_system &real_files() {
+  static file_system files;
+  return files;
+}
+
+} // namespace korvan::setup

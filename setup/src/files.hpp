@@ -1,0 +1,50 @@
+#pragma once
+// The file operations of an install and an uninstall, behind one interface
+// so that tests can make any one of them fail.
+#include <korvan/platform/os_error.hpp>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace korvan::setup {
+
+class file_system {
+public:
+  file_system() = default;
+  file_system(const file_system &) = delete;
+  file_system &operator=(const file_system &) = delete;
+  virtual ~file_system() = default;
+
+  /** Creates `folder` with every missing parent; an existing folder is fine. */
+  virtual platform::os_status make_folders(const std::string &folder);
+  /** Whether anything exists at `path` (a link counts as itself). */
+  virtual bool exists(const std::string &path);
+  virtual bool folder_exists(const std::string &path);
+  virtual platform::os_result<std::uint64_t> file_size(const std::string &path);
+  /** The last write time in seconds since 1970. */
+  virtual platform::os_result<std::int64_t> write_time(const std::string &path);
+  /** The absolute path with links and "." and ".." resolved. */
+  virtual platform::os_result<std::string> canonical(const std::string &path);
+
+  /** Creates or truncates `path` for writing, never through a link; answers a descriptor. */
+  virtual platform::os_result<int> create(const std::string &path, unsigned mode);
+  /** Creates `path` only when nothing is there, never through a link. */
+  virtual platform::os_result<int> create_new(const std::string &path, unsigned mode);
+  /** Writes all of `bytes`. */
+  virtual platform::os_status write(int fd, std::span<const std::uint8_t> bytes);
+  /** Flushes the file to disk and closes it (closing also on failure). */
+  virtual platform::os_status finish(int fd);
+  /** Closes without flushing, ignoring errors. */
+  virtual void abandon(int fd);
+  /** Moves `from` over `to` in one step. */
+  virtual platform::os_status rename(const std::string &from, const std::string &to);
+  virtual platform::os_status remove_file(const std::string &path);
+  virtual platform::os_result<std::string> read_all(const std::string &path);
+};
+
+/** The real file system. */
+file_system &real_files();
+
+} // namespace korvan::setup

@@ -1,0 +1,15 @@
+#pragma once
+// The names and the one version text of the setup program.
+#include <string_view>
+
+namespace korvan::setup {
+
+/** The version of the setup program, of the entry it writes and of the probe. */
+inline constexpr std::string_view setup_version = "1.6.0";
+inline constexpr std::string_view product_name = "KORVAN";
+inline constexpr std::string_view publisher = "BRENVALE";
+inline constexpr std::string_view app_file_name = "korvan.exe";
+inline constexpr std::string_view uninstaller_file_name = "uninstall.exe";
+inline constexpr std::string_view uninstall_argument = "--uninstall";
+
+} // namespace korvan::setup

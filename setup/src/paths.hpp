@@ -1,0 +1,36 @@
+#pragma once
+// The well-known places of an install, all per user, from the environment.
+// Where a variable is missing the joins give relative paths, as the
+// environment leaves nothing better.
+#include <korvan/platform/known_folders.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace korvan::setup {
+
+/** The variable's value; empty when it is not set or not valid UTF-8. */
+std::string env_or_empty(const platform::environment &env, std::string_view name);
+
+/** The local application-data folder (LOCALAPPDATA, else the XDG data
+ *  folder) joined with "KORVAN"; the bare "KORVAN" when there is none. */
+std::string default_install_dir(const platform::environment &env);
+
+/** "<roaming app data>/Microsoft/Windows/Start Menu/Programs/KORVAN.lnk". */
+std::string start_menu_shortcut_path(const platform::environment &env);
+/** "<USERPROFILE, else HOME>/Desktop/KORVAN.lnk". */
+std::string desktop_shortcut_path(const platform::environment &env);
+/** The menu launcher a Linux desktop reads: "<XDG data>/applications/korvan.desktop". */
+std::string menu_launcher_path(const platform::environment &env);
+/** The launcher beside the Desktop shortcut: "<home>/Desktop/KORVAN.desktop". */
+std::string desktop_launcher_path(const platform::environment &env);
+
+/** "korvan-setup.log" in the user's temporary folder. */
+std::string setup_log_path(const platform::environment &env);
+/** The clean-up script's path in the user's temporary folder. */
+std::string cleanup_script_path(const platform::environment &env);
+
+/** `folder` joined with `name` by one "/"; `name` alone when `folder` is empty. */
+std::string join(std::string_view folder, std::string_view name);
+
+} // namespace korvan::setup

@@ -1,0 +1,28 @@
+#pragma once
+// The uninstall routine and the clean-up script it leaves behind to remove
+// the install folder once the setup program has ended.
+#include "services.hpp"
+
+#include <string>
+
+namespace korvan::setup {
+
+/** Ends every running copy, removes the shortcuts, the uninstall entry and
+ *  the program file, starts the clean-up script for the folder, and ends with
+ *  "Done" and "setup:done" with the empty string. Every step ignores its own
+ *  failure. */
+void uninstall_worker(const setup_services &services);
+
+/** The clean-up script for /bin/sh. It takes the install folder as its first
+ *  argument, so the folder's text is never part of the script: up to 30
+ *  rounds a second apart it deletes the program's two files and removes the
+ *  folder once it is empty, then it deletes itself. */
+std::string cleanup_script();
+
+/** The same steps as a batch file of the Windows command interpreter (CR LF
+ *  line ends). The folder comes in the variable KORVAN_CLEANUP_DIR of the
+ *  script's environment: the interpreter expands percent signs in its own
+ *  command line, so not even an argument would reach it literally. */
+std::string cleanup_script_batch();
+
+} // namespace korvan::setup

@@ -1,0 +1,153 @@
+#include "fake_platform.hpp"
+#include "install.hpp"
+#include "paths.hpp"
+#include "uninstall.hpp"
+#include "uninstall_entry.hpp"
+
+#include <korvan/platform/autostart.hpp>
+#include <korvan/platform/process.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+using namespace korvan::setup;
+using namespace korvan::setup::testing;
+using namespace korvan::platform;
+namespace fs = std::filesystem;
+
+TEST(Uninstall, RemovesWhatTheInstallWroteAndLeavesTheScriptToTakeTheFolder) {
+  fake_platform p;
+  const std::string dir = p.home + "/My Apps/KORVAN";
+  install_worker(p.services, dir, true);
+  ASSERT_EQ(p.events.back().name, "setup:done");
+  // Start with the system: a value the uninstall must leave alone.
+  auto run = p.registry.create_key(run_key_path, reg_access::all);
+  ASSERT_TRUE(p.registry.set_value(run.value(), "KORVAN", string_value("\"" + dir + "/korvan.exe\"").value()));
+  p.events.clear();
+
+  uninstall_worker(p.services);
+  EXPECT_EQ(p.steps(), (std::vector<std::string>{"Closing KORVAN", "Removing shortcuts", "Removing the registry entry",
+                                                 "Removing files", "Cleaning up", "Done"}));
+  EXPECT_EQ(p.percentages(), (std::vector<double>{10, 30, 55, 75, 95, 100}));
+  ASSERT_EQ(p.events.back().name, "setup:done");
+  EXPECT_EQ(p.events.back().payload, "");
+  EXPECT_EQ(p.stopped, std::vector<std::string>{"korvan.exe"});
+  EXPECT_EQ(p.paused, std::vector<int>{400});
+
+  for (const auto &path : {start_menu_shortcut_path(p.services.env), desktop_shortcut_path(p.services.env),
+                           menu_launcher_path(p.services.env), desktop_launcher_path(p.services.env)}) {
+    EXPECT_FALSE(fs::exists(path)) << path;
+  }
+  EXPECT_FALSE(p.registry.open_key(uninstall_key_path, reg_access::read));
+  EXPECT_TRUE(read_autostart(p.registry)) << "the Run value stays";
+  EXPECT_FALSE(fs::exists(dir + "/korvan.exe"));
+  EXPECT_TRUE(fs::exists(dir + "/uninstall.exe")) << "left for the script";
+
+  const std::string script = p.tmp + "/korvan-cleanup.sh";
+  ASSERT_EQ(p.cleanups.size(), 1u);
+  EXPECT_EQ(p.cleanups[0], std::make_pair(script, dir));
+  EXPECT_EQ(read_text(script), cleanup_script());
+  const std::string log = p.log();
+  std::istringstream after(log.substr(log.rfind("install: done\n") + 14));
+  for (std::string line; std::getline(after, line);) EXPECT_TRUE(line.starts_with("  ")) << "only progress: " << line;
+}
+
+TEST(Uninstall, WithoutAnEntryItWorksOnTheDefaultFolderAndFindingNothingIsNoFailure) {
+  fake_platform p;
+  uninstall_worker(p.services);
+  EXPECT_EQ(p.steps().back(), "Done");
+  EXPECT_EQ(p.events.back().name, "setup:done");
+  EXPECT_TRUE(p.cleanups.empty()) << "no folder, no script";
+
+  fs::create_directories(p.default_dir());
+  uninstall_worker(p.services);
+  ASSERT_EQ(p.cleanups.size(), 1u);
+  EXPECT_EQ(p.cleanups[0].second, p.default_dir());
+}
+
+TEST(Uninstall, TheScriptIsNeverWrittenThroughWhatOthersLeftUnderItsName) {
+  fake_platform p;
+  fs::create_directories(p.default_dir());
+  const std::string script = p.tmp + "/korvan-cleanup.sh";
+  const std::string victim = p.root + "/victim";
+  write_text(victim, "someone's file");
+  fs::create_symlink(victim, script);
+  uninstall_worker(p.services);
+  EXPECT_EQ(read_text(victim), "someone's file");
+  EXPECT_EQ(read_text(script), cleanup_script());
+  EXPECT_FALSE(fs::is_symlink(script));
+}
+
+TEST(CleanupScript, TheBatchFormReadsTheFolderFromItsEnvironmentOnly) {
+  EXPECT_EQ(cleanup_script_batch(),
+            "@echo off\r\n"
+            "setlocal DisableDelayedExpansion\r\n"
+            "set \"dir=%KORVAN_CLEANUP_DIR%\"\r\n"
+            "if not defined dir goto end\r\n"
+            "for /L %%i in (1,1,30) do (\r\n"
+            "  ping -n 2 127.0.0.1 >nul\r\n"
+            "  del /F /Q \"%dir%\\korvan.exe\" \"%dir%\\uninstall.exe\" 2>nul\r\n"
+            "  rmdir \"%dir%\" 2>nul\r\n"
+            "  if not exist \"%dir%\\\" goto end\r\n"
+            ")\r\n"
+            ":end\r\n"
+            "(goto) 2>nul & del \"%~f0\"\r\n");
+  const std::string text = cleanup_script_batch();
+  EXPECT_EQ(text.find("%1"), std::string::npos);
+  EXPECT_EQ(text.find("%~1"), std::string::npos);
+}
+
+TEST(CleanupScript, RemovesHostileFoldersLiterallyAndTouchesNothingElse) {
+  fake_platform p;
+  const std::vector<std::string> names = {
+      "With spaces", "a&b & calc", "100% %PATH% %%", "caret^^^", "bang!!x!", "K\xc3\xb8rv\xc3\xa5n \xe2\x9c\xa6",
+      "$(touch pwned) `touch pwned2`", "quote\"d 'single'", "-rf", "paren(s) ;semi|pipe>out",
+  };
+  const std::string parent = p.root + "/installs";
+  const std::string script = p.root + "/korvan-cleanup.sh";
+  write_text(script, cleanup_script());
+  std::vector<std::string> folders;
+  for (const auto &name : names) {
+    const std::string dir = parent + "/" + name;
+    write_text(dir + "/korvan.exe", "x");
+    write_text(dir + "/uninstall.exe", "x");
+    folders.push_back(dir);
+  }
+  // A user's own file keeps the folder; its neighbour's files stay too.
+  const std::string mine = parent + "/mine";
+  write_text(mine + "/korvan.exe", "x");
+  write_text(mine + "/uninstall.exe", "x");
+  write_text(mine + "/notes.txt", "keep me");
+  write_text(parent + "/korvan.exe", "the parent's own");
+  for (const auto &dir : folders) {
+    // Each run gets its own copy, as each deletes itself at its end.
+    const std::string copy = dir + ".sh";
+    fs::copy_file(script, copy);
+    ASSERT_TRUE(start_detached("/bin/sh", {copy, dir}));
+  }
+  ASSERT_TRUE(start_detached("/bin/sh", {script, mine}));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto all_gone = [&] {
+    return std::none_of(folders.begin(), folders.end(), [](const std::string &d) { return fs::exists(d); }) &&
+           !fs::exists(mine + "/korvan.exe") && !fs::exists(mine + "/uninstall.exe");
+  };
+  while (!all_gone() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  for (const auto &dir : folders) {
+    EXPECT_FALSE(fs::exists(dir)) << dir;
+    EXPECT_FALSE(fs::exists(dir + ".sh")) << "the script deleted itself: " << dir;
+  }
+  EXPECT_FALSE(fs::exists(mine + "/korvan.exe"));
+  EXPECT_FALSE(fs::exists(mine + "/uninstall.exe"));
+  EXPECT_EQ(read_text(mine + "/notes.txt"), "keep me");
+  EXPECT_EQ(read_text(parent + "/korvan.exe"), "the parent's own");
+  EXPECT_FALSE(fs::exists(p.root + "/pwned"));
+  EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+  EXPECT_FALSE(fs::exists(fs::current_path() / "out"));
+  // The run for "mine" keeps trying for its 30 rounds; stop it with its folder.
+  fs::remove_all(mine);
+}
