@@ -1,9 +1,11 @@
 // Serves the built web application from dist/ on 127.0.0.1.
 // usage: node scripts/serve.mjs [port]   (port 0 or none picks a free one)
-// Unknown paths answer the page, as the desktop program's asset protocol does.
+// Unknown page paths answer the page, as the desktop program's asset protocol does; a
+// missing file (a path with an extension) is a 404, so the service worker never stores
+// the page under a script's or stylesheet's name.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
-import { extname, join, normalize, resolve } from 'node:path';
+import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const TYPES = {
@@ -20,11 +22,19 @@ const TYPES = {
 /** Starts the server; resolves to {server, url}. */
 export function serveDist({ root = resolve(fileURLToPath(new URL('..', import.meta.url)), 'dist'), port = 0 } = {}) {
   const server = createServer(async (req, res) => {
-    const path = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
-    // normalize() folds "..", and the prefix check keeps every answer inside root.
+    let path;
+    try {
+      path = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
+    } catch {
+      res.writeHead(400).end('bad request');
+      return;
+    }
+    // normalize() folds "..", and the prefix check (with the separator, so a sibling
+    // folder whose name starts like root's does not pass) keeps every answer inside root.
     const wanted = normalize(join(root, path));
-    const candidates = wanted.startsWith(root) ? [wanted, wanted + '.html', join(wanted, 'index.html')] : [];
-    candidates.push(join(root, 'index.html'));
+    const inside = wanted === root || wanted.startsWith(root + sep);
+    const candidates = inside ? [wanted, wanted + '.html', join(wanted, 'index.html')] : [];
+    if (extname(path) === '') candidates.push(join(root, 'index.html'));
     for (const file of candidates) {
       try {
         const body = await readFile(file);
