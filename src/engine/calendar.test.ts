@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { calendarDay, calendarMonth } from './calendar';
-import { localDateAt } from './localDate';
+import { isoDate, localDateAt } from './localDate';
 import { festivalTithiIndex, lunarMonth, newMoonAfter, newMoonBefore, tithiFromIndex, tithiIndexAt } from './lunarMonth';
 import { rashiOf, siderealLongitude } from './sky';
 
@@ -83,6 +83,23 @@ describe('calendarMonth', () => {
     // 1 February 2026 is a Sunday
     const feb = calendarMonth(2026, 1, { lat: 80, lon: PLACE.lon });
     expect([feb.days.length, feb.leadingBlanks, feb.label]).toEqual([28, 6, 'February 2026']);
+  });
+});
+
+describe('festivals in an adhika month', () => {
+  it('keeps Vat Purnima for nija Jyeshtha in Delhi in 2026, not the adhika month before it', () => {
+    const DELHI = { lat: 28.6139, lon: 77.209 };
+    const days = [...calendarMonth(2026, 4, DELHI).days, ...calendarMonth(2026, 5, DELHI).days];
+    const vat = days.filter((d) => d.festivals.some((f) => f.name === 'Vat Purnima'));
+    expect(vat.map((d) => [isoDate(d.date), d.masa?.name, d.masa?.adhika])).toEqual([
+      ['2026-06-29', 'Jyeshtha', false],
+      ['2026-06-30', 'Jyeshtha', false],
+    ]);
+    // the full moon of the adhika month keeps its observance and nothing of the table
+    const may31 = days.find((d) => isoDate(d.date) === '2026-05-31')!;
+    expect([may31.masa?.name, may31.masa?.adhika]).toEqual(['Jyeshtha', true]);
+    expect(may31.festivals.map((f) => f.name)).toEqual(['Purnima']);
+    expect(days.filter((d) => d.masa?.adhika).flatMap((d) => d.festivals.filter((f) => f.kind === 'festival'))).toEqual([]);
   });
 });
 
