@@ -103,6 +103,26 @@ describe('festivals in an adhika month', () => {
   });
 });
 
+describe('calendarMonth and calendarDay', () => {
+  it.each([
+    ['Delhi, January 2026', 2026, 0, { lat: 28.6139, lon: 77.209 }],
+    ['New York, March 2067 (adhika Chaitra begins)', 2067, 2, { lat: 40.71, lon: -74.01 }],
+    ['Sydney, June 2026 (adhika Jyeshtha ends)', 2026, 5, { lat: -33.87, lon: 151.21 }],
+  ])('give the same cells for %s', (_, year, month, place) => {
+    const m = calendarMonth(year, month, place);
+    for (const cell of m.days) {
+      const alone = calendarDay(cell.date, place);
+      // the month's new moons are found once for all its days; a search from
+      // another sunrise lands within its own millisecond resolution
+      for (const key of ['start', 'end'] as const) {
+        expect(Math.abs(cell.masa![key].getTime() - alone.masa![key].getTime()), `${isoDate(cell.date)} ${key}`).toBeLessThanOrEqual(2);
+      }
+      const same = (d: typeof cell) => ({ ...d, masa: { ...d.masa, start: 0, end: 0 } });
+      expect(same(cell), isoDate(cell.date)).toEqual(same(alone));
+    }
+  });
+});
+
 describe('calendarDay', () => {
   it('takes any instant of the local day', () => {
     const a = calendarDay(localDateAt(2026, 0, 10, 0), PLACE);

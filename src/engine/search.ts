@@ -86,7 +86,7 @@ function bisectRising(f: (t: Date) => number, t0: Date, f0: number, t1: Date, f1
 }
 
 /** Half-width of the window the probes put round an interpolated root, ms. */
-const GUESS_MARGIN_MS = 16;
+const GUESS_MARGIN_MS = 1;
 
 /** The root of the parabola in x through three (x, y) points, by inverse quadratic interpolation; NaN when two values coincide. */
 function inverseQuadratic(xa: number, ya: number, xb: number, yb: number, xc: number, yc: number): number {
