@@ -120,7 +120,7 @@ describe('calendarMonth and calendarDay', () => {
       const same = (d: typeof cell) => ({ ...d, masa: { ...d.masa, start: 0, end: 0 } });
       expect(same(cell), isoDate(cell.date)).toEqual(same(alone));
     }
-  });
+  }, 30_000);
 });
 
 describe('calendarDay', () => {

@@ -25,6 +25,9 @@ const MONTHS = monthsOf(Date.UTC(1899, 11, 1), Date.UTC(2101, 1, 1));
 const sunSign = (t: Date) => rashiOf(siderealLongitude('sun', t)).index;
 const iso = (t: Date) => t.toISOString().slice(0, 10);
 
+/** A sweep runs in about three seconds; a machine under load may take several times that. */
+const SWEEP_TIMEOUT_MS = 30_000;
+
 /** The months in which the Sun passes two signs (the next name is skipped), by start date. */
 const TWO_SIGN_MONTHS = ['1963-11-16', '1983-01-14'];
 
@@ -141,5 +144,5 @@ describe('festivals 1900–2100', () => {
       }
     }
     expect(skippedNames.size).toBe(TWO_SIGN_MONTHS.length);
-  });
+  }, SWEEP_TIMEOUT_MS);
 });
