@@ -5,7 +5,6 @@ import { describe, expect, it } from 'vitest';
 import { MS_PER_DAY } from './angles';
 import { festivalsOfDay } from './calendar';
 import { FESTIVALS } from './festivals';
-import { localDateAt } from './localDate';
 import { festivalTithiIndex, lunarMonth, monthBetween, newMoonAfter, tithiIndexAt, type LunarMonth, type MonthLookup } from './lunarMonth';
 import { memoSunMoon } from './panchang';
 import { rashiOf, siderealLongitude } from './sky';
@@ -64,6 +63,9 @@ describe('lunar months 1900–2100', () => {
   });
 });
 
+/** 1 January 1900, 06:00 in India. */
+const FIRST_SUNRISE_MS = Date.UTC(1900, 0, 1, 0, 30);
+
 /** A lookup over the swept months, walking forward with the days. */
 function sweepLookup(months: readonly LunarMonth[]): MonthLookup {
   let k = 0;
@@ -77,11 +79,13 @@ function sweepLookup(months: readonly LunarMonth[]): MonthLookup {
 
 describe('festivals 1900–2100', () => {
   it('holds every festival of the table once a lunar year, on one day or two running, never in an adhika month', () => {
-    // Days of the computer's zone from 06:00 to 06:00 with sunset at 18:00: the
-    // rules read only these three instants, and searching real sunrises for
-    // 73,000 days would take minutes. A row can be listed only on a day through
-    // which its tithi runs (at an observance time, skipped, or at sunrise), so
-    // the full rules run on those days and on every day of an adhika month.
+    // Days from 06:00 to 06:00 Indian time (00:30 UTC) with sunset at 18:00:
+    // the rules read only these three instants, and searching real sunrises for
+    // 73,000 days would take minutes. Fixed to UTC, so that a day is always 24
+    // hours long as real sunrises nearly are (local days of a zone with summer
+    // time are not). A row can be listed only on a day through which its tithi
+    // runs (at an observance time, skipped, or at sunrise), so the full rules
+    // run on those days and on every day of an adhika month.
     const lookup = sweepLookup(MONTHS);
     const nijaChaitra = MONTHS.filter((m) => m.index === 0 && !m.adhika).map((m) => m.start.getTime());
     const yearOf = (ms: number) => nijaChaitra.findIndex((s, i) => s <= ms && ms < (nijaChaitra[i + 1] ?? Infinity));
@@ -91,9 +95,10 @@ describe('festivals 1900–2100', () => {
     let days = 0;
     let checked = 0;
     let src = memoSunMoon();
-    let sunrise = localDateAt(1900, 0, 1, 6);
-    for (let dayNo = 0; sunrise.getFullYear() <= 2100; dayNo++) {
-      const nextSunrise = localDateAt(1900, 0, 2 + dayNo, 6);
+    const riseAt = (dayNo: number) => new Date(FIRST_SUNRISE_MS + dayNo * MS_PER_DAY);
+    let sunrise = riseAt(0);
+    for (let dayNo = 0; sunrise.getUTCFullYear() <= 2100; dayNo++) {
+      const nextSunrise = riseAt(dayNo + 1);
       // a fresh sample source every month's worth of days; each next sunrise is the following day's sunrise
       if (dayNo % 32 === 0) src = memoSunMoon();
       const t = tithiIndexAt(sunrise, src);
@@ -107,7 +112,7 @@ describe('festivals 1900–2100', () => {
       days++;
       if (masa && (touched || masa.adhika)) {
         checked++;
-        const day = { sunrise, sunset: localDateAt(1900, 0, 1 + dayNo, 18), nextSunrise };
+        const day = { sunrise, sunset: new Date(sunrise.getTime() + MS_PER_DAY / 2), nextSunrise };
         const { skipped, festivals } = festivalsOfDay(day, t, src, lookup);
         for (const f of festivals) {
           if (f.kind !== 'festival') continue;
