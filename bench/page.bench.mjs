@@ -35,9 +35,13 @@ function watchDrawn(selector) {
   }).observe(document, { childList: true, subtree: true });
 }
 
-/** Main-thread task time in ms spent while fn runs and the page settles, from the browser's own counters. */
+/**
+ * Main-thread time in ms spent while fn runs and the page settles, as the
+ * browser counts the CPU time of the page's main thread (so that other work
+ * on a busy machine does not count).
+ */
 async function mainThreadMs(cdp, page, fn) {
-  const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value * 1000;
+  const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime').value * 1000;
   const before = await busy();
   await fn();
   // two real frames: the work and its layout and paint are done
