@@ -92,7 +92,7 @@ const median = (xs) => {
 };
 const line = (name, ms, target) => {
   const verdict = target === undefined ? '' : `target ${target}   ${ms <= Number(target.replace(/[^\d.]/g, '')) ? 'within target' : 'OVER TARGET'}`;
-  console.log(`  ${name.padEnd(44)} ${ms.toFixed(1).padStart(8)} ms   ${verdict}`);
+  console.log(`  ${name.padEnd(50)} ${ms.toFixed(1).padStart(8)} ms   ${verdict}`);
 };
 
 const server = await startServer();
