@@ -100,6 +100,9 @@ describe('festivals in an adhika month', () => {
     expect([may31.masa?.name, may31.masa?.adhika]).toEqual(['Jyeshtha', true]);
     expect(may31.festivals.map((f) => f.name)).toEqual(['Purnima']);
     expect(days.filter((d) => d.masa?.adhika).flatMap((d) => d.festivals.filter((f) => f.kind === 'festival'))).toEqual([]);
+    // the adhika month's last day skips Shukla 1 of the nija month, which has the same name
+    const past = days.flatMap((d) => d.skipped.filter((s) => s.index < d.tithi.index).map((s) => [isoDate(d.date), d.masa?.adhika, s.num, s.masaIndex, s.masaAdhika]));
+    expect(past).toEqual([['2026-06-15', true, 1, 2, false]]);
   });
 });
 
