@@ -89,7 +89,7 @@ describe('festivals 1900–2100', () => {
     const lookup = sweepLookup(MONTHS);
     const nijaChaitra = MONTHS.filter((m) => m.index === 0 && !m.adhika).map((m) => m.start.getTime());
     const yearOf = (ms: number) => nijaChaitra.findIndex((s, i) => s <= ms && ms < (nijaChaitra[i + 1] ?? Infinity));
-    /** festival name → lunar year → local day numbers it is held on */
+    /** festival name → lunar year → numbers of the days (from the first sunrise) it is held on */
     const held = new Map<string, Map<number, number[]>>(FESTIVALS.map((r) => [r[3], new Map()]));
     const rowTithis = FESTIVALS.map(([i, p, n]) => [i, festivalTithiIndex(p, n)] as const);
     let days = 0;
