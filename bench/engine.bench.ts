@@ -4,7 +4,8 @@
  */
 import { runAll } from './harness';
 import { SKY_TIME_CASES } from './skyTime.cases';
+import { TRANSIT_CASES } from './transit.cases';
 
-const CASES = [...SKY_TIME_CASES];
+const CASES = [...SKY_TIME_CASES, ...TRANSIT_CASES];
 
 runAll('KORVAN engine benchmark', CASES);

@@ -6,8 +6,8 @@
 export interface BenchCase {
   /** what is measured, as printed */
   name: string;
-  /** the goal for the median, ms */
-  targetMs: number;
+  /** the goal for the median, ms; none for a figure kept only to watch */
+  targetMs?: number;
   /** calls timed after the warm-up */
   runs: number;
   /** one call; i counts the runs so each call can take a different instant */
@@ -17,7 +17,7 @@ export interface BenchCase {
 export interface BenchResult {
   name: string;
   medianMs: number;
-  targetMs: number;
+  targetMs?: number;
   runs: number;
 }
 
@@ -43,8 +43,8 @@ export function runAll(title: string, cases: readonly BenchCase[]): BenchResult[
   const results = cases.map(measure);
   const width = Math.max(...results.map((r) => r.name.length));
   for (const r of results) {
-    const verdict = r.medianMs <= r.targetMs ? 'within target' : 'OVER TARGET';
-    console.log(`  ${r.name.padEnd(width)}  ${r.medianMs.toFixed(3).padStart(9)} ms   target ≤ ${r.targetMs} ms   ${verdict}   (${r.runs} runs)`);
+    const verdict = r.targetMs === undefined ? 'no target' : `target ≤ ${r.targetMs} ms   ${r.medianMs <= r.targetMs ? 'within target' : 'OVER TARGET'}`;
+    console.log(`  ${r.name.padEnd(width)}  ${r.medianMs.toFixed(3).padStart(9)} ms   ${verdict}   (${r.runs} runs)`);
   }
   return results;
 }

@@ -1,5 +1,5 @@
 // Runs TypeScript benchmark files through Vite's module runner (Node 20 cannot strip types itself).
-// Usage: node bench/run.mjs bench/engine2.bench.ts [more files]
+// Usage: node bench/run.mjs bench/engine.bench.ts [more files]
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import { runnerImport } from 'vite';

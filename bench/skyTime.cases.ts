@@ -13,5 +13,15 @@ export const SKY_TIME_CASES: readonly BenchCase[] = [
   { name: 'skySnapshot', targetMs: 0.5, runs: 2000, fn: (i) => skySnapshot(instant(i)) },
   { name: 'dayTimes (Delhi)', targetMs: 2, runs: 500, fn: (i) => dayTimes(instant(i), DELHI) },
   { name: 'panchangAt (all limb starts and ends)', targetMs: 6, runs: 300, fn: (i) => panchangAt(instant(i)) },
-  { name: 'calendarMonth (Delhi)', targetMs: 300, runs: 12, fn: (i) => calendarMonth(2026, i % 12, DELHI) },
+  {
+    // what the Kaala tab shows of one day: the Vedic day's divisions and the five limbs at its sunrise
+    name: "one day's full panchang (dayTimes + panchangAt at sunrise)",
+    targetMs: 2.5,
+    runs: 300,
+    fn: (i) => {
+      const d = dayTimes(instant(i), DELHI);
+      return panchangAt(d.day.sunrise, d.day.sunrise);
+    },
+  },
+  { name: 'calendarMonth (Delhi)', targetMs: 60, runs: 24, fn: (i) => calendarMonth(2026, i % 12, DELHI) },
 ];

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { calendarDay, calendarMonth } from './calendar';
-import { localDateAt } from './localDate';
+import { isoDate, localDateAt } from './localDate';
 import { festivalTithiIndex, lunarMonth, newMoonAfter, newMoonBefore, tithiFromIndex, tithiIndexAt } from './lunarMonth';
 import { rashiOf, siderealLongitude } from './sky';
 
@@ -84,6 +84,46 @@ describe('calendarMonth', () => {
     const feb = calendarMonth(2026, 1, { lat: 80, lon: PLACE.lon });
     expect([feb.days.length, feb.leadingBlanks, feb.label]).toEqual([28, 6, 'February 2026']);
   });
+});
+
+describe('festivals in an adhika month', () => {
+  it('keeps Vat Purnima for nija Jyeshtha in Delhi in 2026, not the adhika month before it', () => {
+    const DELHI = { lat: 28.6139, lon: 77.209 };
+    const days = [...calendarMonth(2026, 4, DELHI).days, ...calendarMonth(2026, 5, DELHI).days];
+    const vat = days.filter((d) => d.festivals.some((f) => f.name === 'Vat Purnima'));
+    expect(vat.map((d) => [isoDate(d.date), d.masa?.name, d.masa?.adhika])).toEqual([
+      ['2026-06-29', 'Jyeshtha', false],
+      ['2026-06-30', 'Jyeshtha', false],
+    ]);
+    // the full moon of the adhika month keeps its observance and nothing of the table
+    const may31 = days.find((d) => isoDate(d.date) === '2026-05-31')!;
+    expect([may31.masa?.name, may31.masa?.adhika]).toEqual(['Jyeshtha', true]);
+    expect(may31.festivals.map((f) => f.name)).toEqual(['Purnima']);
+    expect(days.filter((d) => d.masa?.adhika).flatMap((d) => d.festivals.filter((f) => f.kind === 'festival'))).toEqual([]);
+    // the adhika month's last day skips Shukla 1 of the nija month, which has the same name
+    const past = days.flatMap((d) => d.skipped.filter((s) => s.index < d.tithi.index).map((s) => [isoDate(d.date), d.masa?.adhika, s.num, s.masaIndex, s.masaAdhika]));
+    expect(past).toEqual([['2026-06-15', true, 1, 2, false]]);
+  });
+});
+
+describe('calendarMonth and calendarDay', () => {
+  it.each([
+    ['Delhi, January 2026', 2026, 0, { lat: 28.6139, lon: 77.209 }],
+    ['New York, March 2067 (adhika Chaitra begins)', 2067, 2, { lat: 40.71, lon: -74.01 }],
+    ['Sydney, June 2026 (adhika Jyeshtha ends)', 2026, 5, { lat: -33.87, lon: 151.21 }],
+  ])('give the same cells for %s', (_, year, month, place) => {
+    const m = calendarMonth(year, month, place);
+    for (const cell of m.days) {
+      const alone = calendarDay(cell.date, place);
+      // the month's new moons are found once for all its days; a search from
+      // another sunrise lands within its own millisecond resolution
+      for (const key of ['start', 'end'] as const) {
+        expect(Math.abs(cell.masa![key].getTime() - alone.masa![key].getTime()), `${isoDate(cell.date)} ${key}`).toBeLessThanOrEqual(2);
+      }
+      const same = (d: typeof cell) => ({ ...d, masa: { ...d.masa, start: 0, end: 0 } });
+      expect(same(cell), isoDate(cell.date)).toEqual(same(alone));
+    }
+  }, 30_000);
 });
 
 describe('calendarDay', () => {

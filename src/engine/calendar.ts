@@ -5,12 +5,12 @@
  */
 import type { ObservanceTime } from './festivals';
 import { festivalsOn, type FestivalEntry, type SignEntered, type SkippedTithi, type TimedTithi } from './festivalRules';
-import { lunarMonth, tithiFromIndex, tithiIndexAt, type LunarMonth } from './lunarMonth';
-import { karanaAt, memoSunMoon, nakshatraAt, tithiAt, varaOf, yogaAt, type KaranaLimb, type NakshatraLimb, type TithiLimb, type VaraInfo, type YogaLimb } from './panchang';
+import { monthsAlong, tithiFromIndex, tithiIndexAt, type LunarMonth, type MonthLookup, type ShortTithi } from './lunarMonth';
+import { karanaAt, memoSunMoon, nakshatraAt, tithiAt, varaOf, yogaAt, type SunMoonFn, type KaranaLimb, type NakshatraLimb, type TithiLimb, type VaraInfo, type YogaLimb } from './panchang';
 import { rashiOf } from './sky';
 import { RASHIS } from './tables';
 import { localDateAt } from './localDate';
-import { vedicDay, type GeoPoint } from './vedicDay';
+import { vedicDay, type GeoPoint, type VedicDay } from './vedicDay';
 
 export interface CalendarDay {
   /** the day at 12:00:00.000 in the computer's zone */
@@ -37,21 +37,28 @@ export interface CalendarMonth {
   days: CalendarDay[];
 }
 
+/** The three instants of a Vedic day that a day's festivals read. */
+export type SunriseDay = Pick<VedicDay, 'sunrise' | 'sunset' | 'nextSunrise'>;
+
+/** What the festival table makes of one day. */
+export interface DayFestivals {
+  /** the lunar month at sunrise, or null */
+  masa: LunarMonth | null;
+  skipped: SkippedTithi[];
+  festivals: FestivalEntry[];
+}
+
 /**
- * One calendar day at a place: the limbs, month and vara at that day's sunrise,
- * the tithis skipped before the next sunrise, and the day's festivals.
- * @param date any instant of the wanted day in the computer's zone
- * @param place latitude and longitude in degrees
- * @throws when date is not a valid date or the latitude is invalid
+ * The lunar month, skipped tithis and festival entries of one Vedic day.
+ * @param day its sunrise, sunset and next sunrise
+ * @param t the tithi at its sunrise
+ * @param src longitude source of this day (its samples are shared with the limbs)
+ * @param months lunar months by instant
+ * @throws when an instant is not a valid date
  */
-export function calendarDay(date: Date, place: GeoPoint): CalendarDay {
-  const noon = localDateAt(date.getFullYear(), date.getMonth(), date.getDate(), 12);
-  const day = vedicDay(noon, place);
+export function festivalsOfDay(day: SunriseDay, t: ShortTithi, src: SunMoonFn, months: MonthLookup): DayFestivals {
   const { sunrise, sunset, nextSunrise } = day;
-  // One calculation: every search below samples instants from the same sunrise.
-  const src = memoSunMoon();
-  const tithi = tithiAt(sunrise, src);
-  const masa = lunarMonth(sunrise, src);
+  const masa = months(sunrise);
 
   const r = rashiOf(src(sunrise).sun).index;
   const l = rashiOf(src(nextSunrise).sun).index;
@@ -61,23 +68,43 @@ export function calendarDay(date: Date, place: GeoPoint): CalendarDay {
   const dayMs = sunset.getTime() - rise;
   const timed = (time: Date): TimedTithi => ({ ...tithiIndexAt(time, src), time });
   const at: Record<ObservanceTime, TimedTithi> = {
-    sunrise: { index: tithi.index, num: tithi.num, paksha: tithi.paksha, withinPaksha: tithi.withinPaksha, time: sunrise },
+    sunrise: { index: t.index, num: t.num, paksha: t.paksha, withinPaksha: t.withinPaksha, time: sunrise },
     midday: timed(new Date(rise + dayMs / 2)),
     afternoon: timed(new Date(rise + 0.75 * dayMs)),
     sunset: timed(sunset),
     midnight: timed(new Date(sunset.getTime() + (nextSunrise.getTime() - sunset.getTime()) / 2)),
   };
 
-  const f = tithi.index;
+  const f = t.index;
   const g = tithiIndexAt(nextSunrise, src).index;
   const between = Math.min(2, Math.max(0, ((g - f + 30) % 30) - 1));
   const skipped: SkippedTithi[] = [];
   for (let k = 1; k <= between; k++) {
     const s = tithiFromIndex((f + k) % 30);
-    const masaIndex = masa ? (s.index < f ? (masa.index + 1) % 12 : masa.index) : null;
-    skipped.push({ ...s, masaIndex });
+    // A skipped tithi below the sunrise one lies past the new moon, in the month the next sunrise is in.
+    const own = masa && s.index < f ? months(nextSunrise) : masa;
+    skipped.push({ ...s, masaIndex: own ? own.index : null, masaAdhika: own ? own.adhika : false });
   }
+  return { masa, skipped, festivals: festivalsOn({ t, masa, sunSignChanged, at, skipped }) };
+}
 
+/**
+ * One calendar day at a place: the limbs, month and vara at that day's sunrise,
+ * the tithis skipped before the next sunrise, and the day's festivals.
+ * @param date any instant of the wanted day in the computer's zone
+ * @param place latitude and longitude in degrees
+ * @param months lunar months by instant, shared by the days of one calendar
+ *   month (default: found for this day alone)
+ * @throws when date is not a valid date or the latitude is invalid
+ */
+export function calendarDay(date: Date, place: GeoPoint, months: MonthLookup = monthsAlong()): CalendarDay {
+  const noon = localDateAt(date.getFullYear(), date.getMonth(), date.getDate(), 12);
+  const day = vedicDay(noon, place);
+  const { sunrise, sunset } = day;
+  // One calculation: every search below samples instants from the same sunrise.
+  const src = memoSunMoon();
+  const tithi = tithiAt(sunrise, src);
+  const { masa, skipped, festivals } = festivalsOfDay(day, tithi, src, months);
   return {
     date: noon,
     sunrise,
@@ -89,7 +116,7 @@ export function calendarDay(date: Date, place: GeoPoint): CalendarDay {
     vara: varaOf(sunrise),
     masa,
     skipped,
-    festivals: festivalsOn({ t: tithi, masa, sunSignChanged, at, skipped }),
+    festivals,
   };
 }
 
@@ -103,10 +130,12 @@ export function calendarDay(date: Date, place: GeoPoint): CalendarDay {
  */
 export function calendarMonth(year: number, month: number, place: GeoPoint): CalendarMonth {
   const days: CalendarDay[] = [];
+  // The days share the two or three lunar months they fall in.
+  const months = monthsAlong();
   for (let d = 1; d <= 31; d++) {
     const local = localDateAt(year, month, d);
     if (local.getMonth() !== month) break;
-    days.push(calendarDay(local, place));
+    days.push(calendarDay(local, place, months));
   }
   const first = localDateAt(year, month, 1);
   const label = new Intl.DateTimeFormat('en-GB', { month: 'long', year: 'numeric' }).format(first);

@@ -7,7 +7,7 @@ import { findForward } from './search';
 import { RASHIS } from './tables';
 
 const T = new Date(Date.UTC(2026, 11, 14, 12));
-const month = (index: number): LunarMonth => ({ ...lunarMonth(T)!, index });
+const month = (index: number, adhika = false): LunarMonth => ({ ...lunarMonth(T)!, index, adhika });
 /** An instant whose tithi index is i (the middle of that tithi, after T). */
 const during = (i: number) => new Date(findForward(moonSunElongation, i * 12 + 6, T)!.getTime());
 
@@ -53,11 +53,23 @@ describe('festivalsOn', () => {
   });
 
   it('lists a festival whose tithi this day skips, in its own month or the next', () => {
-    const skip = (i: number, masaIndex: number | null): SkippedTithi => ({ ...tithiFromIndex(i), masaIndex });
+    const skip = (i: number, masaIndex: number | null, masaAdhika = false): SkippedTithi => ({ ...tithiFromIndex(i), masaIndex, masaAdhika });
     expect(names(input(4, 5, {}, { skipped: [skip(3, 5)] }))).toEqual(['Ganesh Chaturthi']);
     // Ashvina Amavasya at sunrise, Kartika Shukla 2 at the next: Pratipada skipped into Kartika
     expect(names(input(29, 6, {}, { skipped: [skip(0, 7)] }))).toEqual(['Diwali · Lakshmi Puja', 'Govardhan Puja · Bali Pratipada', 'Amavasya']);
     expect(names(input(29, 6, {}, { skipped: [skip(0, null)] }))).toEqual(['Diwali · Lakshmi Puja', 'Amavasya']);
+  });
+
+  it('holds no festival in an adhika month, but keeps its tithi observances and Sankranti', () => {
+    const adhika = (i: number, index: number, extra: Partial<FestivalInput> = {}) => ({ ...input(i, index, {}, extra), masa: month(index, true) });
+    // adhika Ashadha: no Devshayani Ekadashi, no Guru Purnima; the observances stay
+    expect(names(adhika(10, 3))).toEqual(['Shukla Ekadashi']);
+    expect(names(adhika(14, 3, { sunSignChanged: { index: 3, ...RASHIS[3] } }))).toEqual(['Purnima', 'Karka Sankranti']);
+    expect(names(input(10, 3))).toEqual(['Devshayani Ekadashi', 'Shukla Ekadashi']);
+    // a tithi skipped into an adhika month is not held either; one skipped out of it into the nija month is
+    const skip = (i: number, masaIndex: number, masaAdhika: boolean): SkippedTithi => ({ ...tithiFromIndex(i), masaIndex, masaAdhika });
+    expect(names(input(4, 5, {}, { skipped: [skip(3, 5, true)] }))).toEqual([]);
+    expect(names(adhika(29, 0, { skipped: [skip(0, 0, false)] }))).toEqual(['Ugadi · Gudi Padwa', 'Amavasya']);
   });
 
   it('adds the full and new moon by the sunrise tithi, even without a month', () => {

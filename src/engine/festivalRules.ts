@@ -34,6 +34,8 @@ export interface TimedTithi extends ShortTithi {
 /** A tithi that no sunrise touches, with the lunar month it belongs to (null without one). */
 export interface SkippedTithi extends ShortTithi {
   masaIndex: number | null;
+  /** that month is adhika (false without a month) */
+  masaAdhika: boolean;
 }
 
 /** The sign the Sun entered, as its `RASHIS` row with its index. */
@@ -53,7 +55,9 @@ export interface FestivalInput {
  * Purnima or Amavasya, then Sankranti. A festival is listed when its tithi
  * holds at its observance time in its month, when it is a skipped tithi of this
  * day, or when its tithi held at sunrise but ended before the observance time
- * and did not hold at that time a day earlier.
+ * and did not hold at that time a day earlier. Festivals are held in the nija
+ * month: no row matches a day or a skipped tithi of an adhika month, while the
+ * tithi observances and the Sankranti are listed in every month.
  * @param input the day's sunrise tithi, month, observance tithis, skipped tithis and sign change
  * @throws when an observance time is not a valid date
  */
@@ -65,9 +69,9 @@ export function festivalsOn(input: FestivalInput): FestivalEntry[] {
       const u: ObservanceTime = time || 'sunrise';
       const f = at[u];
       const g = festivalTithiIndex(p, n);
-      const w = skipped.some((s) => s.masaIndex === i && s.paksha === p && s.withinPaksha === n);
+      const w = skipped.some((s) => s.masaIndex === i && !s.masaAdhika && s.paksha === p && s.withinPaksha === n);
       let add: boolean;
-      if (masa.index !== i) {
+      if (masa.index !== i || masa.adhika) {
         add = w;
       } else {
         const k = t.index === g && f.index === (g + 1) % 30 && tithiIndexAt(addHours(f.time, -24)).index !== g;

@@ -2,7 +2,7 @@
  * The amanta lunar month (new moon to new moon) with the adhika flag, and
  * tithis in short form by index.
  */
-import { addHours } from './angles';
+import { addMs } from './angles';
 import { limbAngles, moonSunElongation, type Paksha, type SunMoonFn } from './panchang';
 import { findBackward, findForward } from './search';
 import { rashiOf, siderealLongitude } from './sky';
@@ -39,7 +39,7 @@ const NEW_MOON_LIMIT_DAYS = 40;
  * @throws when t is not a valid date
  */
 export function newMoonBefore(t: Date, src?: SunMoonFn): Date | null {
-  return findBackward(src ? limbAngles(src).elongation : moonSunElongation, 0, t, NEW_MOON_STEP_HOURS, NEW_MOON_LIMIT_DAYS);
+  return findBackward(src ? limbAngles(src).elongation : moonSunElongation, 0, t, NEW_MOON_STEP_HOURS, NEW_MOON_LIMIT_DAYS, true);
 }
 
 /**
@@ -50,13 +50,31 @@ export function newMoonBefore(t: Date, src?: SunMoonFn): Date | null {
  * @throws when t is not a valid date
  */
 export function newMoonAfter(t: Date, src?: SunMoonFn): Date | null {
-  return findForward(src ? limbAngles(src).elongation : moonSunElongation, 0, t, NEW_MOON_STEP_HOURS, NEW_MOON_LIMIT_DAYS);
+  return findForward(src ? limbAngles(src).elongation : moonSunElongation, 0, t, NEW_MOON_STEP_HOURS, NEW_MOON_LIMIT_DAYS, true);
 }
 
 /**
- * The amanta month holding t, named from the sign the Sun is in just after it
- * begins (the month begun with the Sun in Meena is Chaitra); adhika when the Sun
- * is in the same sign just before it ends.
+ * The amanta month between two consecutive new moons, named from the Sun's
+ * sign at the new moon that begins it (the month begun with the Sun in Meena
+ * is Chaitra); adhika when the Sun is still in that sign just before the new
+ * moon that ends it, that is when no sankranti falls inside the month. The
+ * month after an adhika month therefore begins in the same sign and carries
+ * the same name.
+ * @param start the new moon that begins it
+ * @param end the new moon that ends it
+ * @param src longitude source, default direct
+ * @throws when an instant is not a valid date
+ */
+export function monthBetween(start: Date, end: Date, src?: SunMoonFn): LunarMonth {
+  const sunAt = (x: Date) => (src ? src(x).sun : siderealLongitude('sun', x));
+  const n = rashiOf(sunAt(start)).index;
+  const m = rashiOf(sunAt(addMs(end, -1))).index;
+  const index = (n + 1) % 12;
+  return { start, end, index, name: MASA_NAMES[index], adhika: n === m };
+}
+
+/**
+ * The amanta month holding t (see monthBetween for its name and the adhika flag).
  * @param t instant
  * @param src longitude source, default direct
  * @returns the month, or null when a new-moon search fails
@@ -65,12 +83,28 @@ export function newMoonAfter(t: Date, src?: SunMoonFn): Date | null {
 export function lunarMonth(t: Date, src?: SunMoonFn): LunarMonth | null {
   const start = newMoonBefore(t, src);
   const end = newMoonAfter(t, src);
-  if (!start || !end) return null;
-  const sunAt = (x: Date) => (src ? src(x).sun : siderealLongitude('sun', x));
-  const n = rashiOf(sunAt(addHours(start, 1))).index;
-  const m = rashiOf(sunAt(addHours(end, -1))).index;
-  const index = (n + 1) % 12;
-  return { start, end, index, name: MASA_NAMES[index], adhika: n === m };
+  return start && end ? monthBetween(start, end, src) : null;
+}
+
+/** The lunar month holding an instant, or null. */
+export type MonthLookup = (t: Date) => LunarMonth | null;
+
+/**
+ * lunarMonth for one calculation that asks for many nearby instants (the days
+ * of a calendar month): a month once found answers every instant strictly
+ * inside it. The caller drops it when done.
+ * @param src longitude source, default direct
+ */
+export function monthsAlong(src?: SunMoonFn): MonthLookup {
+  const found: LunarMonth[] = [];
+  return (t) => {
+    const ms = t.getTime();
+    const hit = found.find((m) => m.start.getTime() < ms && ms < m.end.getTime());
+    if (hit) return hit;
+    const m = lunarMonth(t, src);
+    if (m) found.push(m);
+    return m;
+  };
 }
 
 /**

@@ -75,6 +75,10 @@ const TITHI_SPAN = 12;
 /** Degrees of one karana (half a tithi). */
 const KARANA_SPAN = 6;
 
+/** Hours between samples, and days covered, of a limb's start and end searches. */
+const LIMB_STEP_HOURS = 2;
+const LIMB_LIMIT_DAYS = 40;
+
 /** Sidereal Sun and Moon at one instant, each exactly as siderealLongitude gives it. */
 export interface SunMoon {
   sun: number;
@@ -158,7 +162,8 @@ export function moonLongitude(t: Date): number {
 /**
  * Which equal part of the circle an angle is in at t, with the searched
  * instants at which that part began and ends (2-hour steps, 40 days each way).
- * @param f angle in degrees of an instant
+ * @param f angle in degrees of an instant, only increasing with time (the
+ *   Moon's angles), which lets the searches skip needless halvings
  * @param span degrees per part
  * @param t instant
  * @param count number of parts in the circle
@@ -174,8 +179,8 @@ export function angularSpan(f: AngleFn, span: number, t: Date, count: number): L
     value,
     into: value - index * span,
     span,
-    startedAt: findBackward(f, norm360(index * span), t),
-    endsAt: findForward(f, norm360((index + 1) * span), t),
+    startedAt: findBackward(f, norm360(index * span), t, LIMB_STEP_HOURS, LIMB_LIMIT_DAYS, true),
+    endsAt: findForward(f, norm360((index + 1) * span), t, LIMB_STEP_HOURS, LIMB_LIMIT_DAYS, true),
   };
 }
 

@@ -60,6 +60,32 @@ describe('findForward and findBackward', () => {
     expect(Math.abs(got.getTime() - (T0 + 20 * HOUR))).toBeLessThanOrEqual(1);
   });
 
+  it('give the same instant for a rising angle with fewer evaluations when told it only rises', () => {
+    // an uneven but always rising angle, like the Moon's elongation
+    const f = (t: Date) => {
+      const h = (t.getTime() - T0) / HOUR;
+      return norm360(5 * h + 40 * Math.sin(h / 30) + 0.001 * h * h);
+    };
+    let calls = 0;
+    const counted = (t: Date) => (calls++, f(t));
+    let plainCalls = 0;
+    let risingCalls = 0;
+    for (let k = 0; k < 40; k++) {
+      const from = at(k * 7.3 * HOUR);
+      const target = (k * 37) % 360;
+      for (const find of [findForward, findBackward]) {
+        calls = 0;
+        const plain = find(counted, target, from, 2, 40);
+        plainCalls += calls;
+        calls = 0;
+        const rising = find(counted, target, from, 2, 40, true);
+        risingCalls += calls;
+        expect(rising?.getTime(), `${find.name} ${target}° from ${k}`).toBe(plain?.getTime());
+      }
+    }
+    expect(risingCalls).toBeLessThan(plainCalls * 0.7);
+  });
+
   it('answer null beyond the limit', () => {
     const slow = ramp(0, 0.1); // 3600 h to go round
     expect(findForward(slow, 90, at(0), 2, 10)).toBeNull();

@@ -31,4 +31,19 @@ describe('the frame caches', () => {
     cache.get(at(2026, 1, 2), { lat: 17.385, lon: 78.5 });
     expect(compute).toHaveBeenCalledTimes(3);
   });
+
+  it('fill in the months beside the selected one, across a year, and drop those left behind', () => {
+    const compute = vi.fn((year: number, month: number) => ({ year, month }) as CalendarMonth);
+    const cache = new MonthCache(compute);
+    const here = { lat: 17.385, lon: 78.4867 };
+    cache.get(at(2026, 11, 31), here);
+    while (cache.prefetch(at(2026, 11, 31), here));
+    expect(compute.mock.calls.map(([y, m]) => `${y}-${m}`)).toEqual(['2026-11', '2026-10', '2027-0']);
+    expect(cache.get(at(2027, 0, 1), here)).toEqual({ year: 2027, month: 0 });
+    expect(cache.prefetch(at(2027, 0, 1), here)).toBe(true); // February 2027
+    expect(compute).toHaveBeenCalledTimes(4);
+    // November 2026 was dropped when January became the selected month
+    cache.get(at(2026, 10, 30), here);
+    expect(compute).toHaveBeenCalledTimes(5);
+  });
 });

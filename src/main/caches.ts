@@ -1,7 +1,7 @@
 /**
  * The two expensive searches the frame keeps between renders: the coming sign
  * changes (one reading day, at most 15 minutes) and the calendar month (per
- * month and place). The save path empties both.
+ * month and place, with its two neighbours). The save path empties both.
  */
 import { calendarMonth, isoDate, nextChanges, type CalendarMonth, type GeoPoint, type NextChange } from '../engine';
 
@@ -38,9 +38,17 @@ export class NextChangesCache {
   }
 }
 
+/** A local month: its year and 0-based month. */
+type MonthRef = readonly [year: number, month: number];
+
+/**
+ * The calendar month of the selected date at the place, and, filled in idle
+ * time, the months before and after it, so that a step into the next or the
+ * previous month draws at once. Months of another place or farther away are
+ * dropped as the selection moves.
+ */
 export class MonthCache {
-  private key = '';
-  private month: CalendarMonth | null = null;
+  private readonly months = new Map<string, CalendarMonth>();
 
   constructor(
     private readonly compute: (year: number, month: number, place: GeoPoint) => CalendarMonth = calendarMonth,
@@ -48,18 +56,46 @@ export class MonthCache {
 
   /** The calendar month of the selected date's local month at the place. */
   get(selected: Date, place: GeoPoint): CalendarMonth {
-    const year = selected.getFullYear();
-    const month = selected.getMonth();
-    const key = `${year}-${month}-${place.lat},${place.lon}`;
-    if (this.month === null || key !== this.key) {
-      this.month = this.compute(year, month, place);
-      this.key = key;
-    }
-    return this.month;
+    const here: MonthRef = [selected.getFullYear(), selected.getMonth()];
+    const keep = new Set(around(here).map((m) => keyOf(m, place)));
+    for (const key of this.months.keys()) if (!keep.has(key)) this.months.delete(key);
+    return this.fill(here, place);
+  }
+
+  /**
+   * Computes one of the two months beside the selected one that is not kept yet.
+   * @returns whether one was computed (another may still be missing)
+   */
+  prefetch(selected: Date, place: GeoPoint): boolean {
+    const [, ...beside] = around([selected.getFullYear(), selected.getMonth()]);
+    const missing = beside.find((m) => !this.months.has(keyOf(m, place)));
+    if (!missing) return false;
+    this.fill(missing, place);
+    return true;
   }
 
   clear(): void {
-    this.key = '';
-    this.month = null;
+    this.months.clear();
   }
+
+  private fill([year, month]: MonthRef, place: GeoPoint): CalendarMonth {
+    const key = keyOf([year, month], place);
+    let m = this.months.get(key);
+    if (!m) {
+      m = this.compute(year, month, place);
+      this.months.set(key, m);
+    }
+    return m;
+  }
+}
+
+/** Key of a month at a place: year, "-", 0-based month, "-", latitude, ",", longitude. */
+function keyOf([year, month]: MonthRef, place: GeoPoint): string {
+  return `${year}-${month}-${place.lat},${place.lon}`;
+}
+
+/** A month, then the one before and the one after it. */
+function around([year, month]: MonthRef): MonthRef[] {
+  const step = (k: number): MonthRef => [year + Math.floor((month + k) / 12), (((month + k) % 12) + 12) % 12];
+  return [[year, month], step(-1), step(1)];
 }

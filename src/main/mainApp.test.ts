@@ -1,5 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { NextChange } from '../engine';
 import { memoryStorage } from '../storage/memoryStorage';
+import { NextChangesCache } from './caches';
 
 const at = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m, d, h, min, 0, 0);
 
@@ -32,5 +34,27 @@ describe('the render context', () => {
     expect(ctx.now).toEqual(at(2001, 6, 4, 12));
     expect(ctx.panchang!.vara.en).toBe(ctx.d.day.sunrise.toLocaleDateString('en-GB', { weekday: 'long' }));
     expect([ctx.month!.year, ctx.month!.month]).toEqual([2001, 6]);
+  });
+});
+
+describe('the render context on a tab without a view yet', () => {
+  beforeEach(() => {
+    vi.stubGlobal('localStorage', memoryStorage({ 'korvan.settings.v1': JSON.stringify({ tab: 'snapshot' }) }));
+  });
+  afterEach(() => {
+    vi.unstubAllGlobals();
+  });
+
+  it('searches the coming sign changes only when a drawer reads them', async () => {
+    const { MainApp } = await import('./mainApp');
+    const app = new MainApp({} as Document);
+    const compute = vi.fn(() => [] as NextChange[]);
+    (app as unknown as { changes: NextChangesCache }).changes = new NextChangesCache(compute);
+    const ctx = app.renderContext();
+    expect(Object.keys(ctx)).toContain('changes');
+    expect(compute).not.toHaveBeenCalled();
+    expect(ctx.changes).toEqual([]);
+    expect(ctx.changes).toEqual([]);
+    expect(compute).toHaveBeenCalledTimes(1);
   });
 });

@@ -18,7 +18,7 @@ import { installHint, isInstalled, type InstallFunction } from '../pwa';
 import { JournalBook, type JournalStore } from '../readings/journal';
 import { splitTopicKey } from '../format/topicKey';
 import { openTopic } from './openTopic';
-import type { RenderContext } from './renderContext';
+import { lazyField, type RenderContext } from './renderContext';
 import { hideSaveNotice, showSaveFailure, type RecordName } from './saveNotice';
 import { renderPane, type PaneHost } from './tabs';
 import { drawSettingsTab, listenProfiles, type InstallState, type SettingsHost } from './settingsTab';
@@ -26,6 +26,9 @@ import { drawSettingsTab, listenProfiles, type InstallState, type SettingsHost }
 /** The clock's tick and the live view's redraw. */
 export const TICK_MS = 1_000;
 export const LIVE_RENDER_MS = 30_000;
+
+/** Longest wait for an idle moment before the neighbouring months are computed anyway. */
+const PREFETCH_WAIT_MS = 2_000;
 
 /** Header date choices reach from 1900 to 2200. */
 const HEADER_YEARS = { minYear: 1900, maxYear: 2200 } as const;
@@ -51,6 +54,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   /** The last drawn render was of today: such a page keeps following today past midnight. */
   private followsToday = false;
   private updateCheckRunning = false;
+  private prefetchPending = false;
 
   constructor(readonly doc: Document = document) {
     this.settingsStore = settingsRecord();
@@ -155,12 +159,13 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     const d = dayTimes(at, place, this.settings.horaMode);
     const ctx: RenderContext = { now: at, tz: this.tz(), live, snap: skySnapshot(at), d };
     const tab = this.settings.tab;
+    const selected = this.selected;
     if (tab === 'personal' || tab === 'snapshot') {
-      ctx.clock = transitClock(at);
-      ctx.changes = this.changes.get(at, nowMs);
+      lazyField(ctx, 'clock', () => transitClock(at));
+      lazyField(ctx, 'changes', () => this.changes.get(at, nowMs));
     } else if (tab === 'kaala') {
-      ctx.panchang = panchangAt(at, d.day.sunrise);
-      ctx.month = this.months.get(this.selected, place);
+      lazyField(ctx, 'panchang', () => panchangAt(at, d.day.sunrise));
+      lazyField(ctx, 'month', () => this.months.get(selected, place));
     }
     return ctx;
   }
@@ -181,6 +186,27 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     } catch (err) {
       console.error('korvan: the view could not be drawn', err);
     }
+    if (this.settings.tab === 'kaala') this.prefetchMonths();
+  }
+
+  /**
+   * Once the page is idle, the months before and after the selected one are
+   * computed, one per idle moment, so that stepping into them draws at once.
+   */
+  private prefetchMonths(): void {
+    if (this.prefetchPending) return;
+    const idle = (fn: () => void) =>
+      typeof requestIdleCallback === 'function' ? requestIdleCallback(fn, { timeout: PREFETCH_WAIT_MS }) : setTimeout(fn, PREFETCH_WAIT_MS);
+    this.prefetchPending = true;
+    idle(() => {
+      this.prefetchPending = false;
+      if (this.settings.tab !== 'kaala') return;
+      try {
+        if (this.months.prefetch(this.selected, this.place())) this.prefetchMonths();
+      } catch (err) {
+        console.warn('korvan: a neighbouring month could not be computed', err);
+      }
+    });
   }
 
   /** Selects a date and renders; a missing or invalid date changes nothing. */

@@ -1,7 +1,7 @@
 /**
  * What one render of the main application reads. Built anew for every render;
  * the first five fields exist on every tab, the others only on the tabs that
- * show them.
+ * show them, and those are computed when a drawer first reads them.
  */
 import type { CalendarMonth, DayTimes, NextChange, PanchangLimbs, SkySnapshot, TransitClockRow } from '../engine';
 
@@ -24,4 +24,23 @@ export interface RenderContext {
   panchang?: PanchangLimbs;
   /** Kaala tab: the month of the selected date at the place (cached). */
   month?: CalendarMonth;
+}
+
+/**
+ * Makes ctx[key] a field computed on its first read and kept from then on, so
+ * a render pays only for what the shown tab's drawer reads.
+ * @param ctx the context being built
+ * @param key one of its tab-only fields
+ * @param compute builds the value; what it throws reaches the reader
+ */
+export function lazyField<K extends keyof RenderContext>(ctx: RenderContext, key: K, compute: () => RenderContext[K]): void {
+  Object.defineProperty(ctx, key, {
+    configurable: true,
+    enumerable: true,
+    get: () => {
+      const value = compute();
+      Object.defineProperty(ctx, key, { value, configurable: true, enumerable: true, writable: true });
+      return value;
+    },
+  });
 }
