@@ -99,6 +99,9 @@ function ourIngresses(graha: GrahaKey): Ingress[] {
   return out;
 }
 
+// Three years of searches for nine grahas take a few seconds; a loaded machine may need more.
+const SEARCH_TIMEOUT_MS = 30_000;
+
 describe('ingresses and stations 2025–2027 against Swiss Ephemeris', () => {
   it('find every ingress of every graha, each where the reference stands on the boundary', () => {
     let checked = 0;
@@ -119,7 +122,7 @@ describe('ingresses and stations 2025–2027 against Swiss Ephemeris', () => {
     }
     console.log(`reference ${swissSource(swe) || 'Moshier'}; ingresses checked: ${checked}; ${lines.join(', ')}`);
     expect(checked).toBeGreaterThan(500);
-  });
+  }, SEARCH_TIMEOUT_MS);
 
   it('find every station of the five planets, each near the reference’s', () => {
     let checked = 0;
@@ -144,5 +147,5 @@ describe('ingresses and stations 2025–2027 against Swiss Ephemeris', () => {
     }
     console.log(`stations checked: ${checked}; ${lines.join(', ')}`);
     expect(checked).toBeGreaterThan(25);
-  });
+  }, SEARCH_TIMEOUT_MS);
 });
