@@ -2,6 +2,7 @@ import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 import { loadHosts, pagePolicy } from './config/hosts.mjs';
 import { FONT_URL, pageFilesPlugin } from './tools/web/page-files.mjs';
+import pkg from './package.json' with { type: 'json' };
 
 const hosts = loadHosts();
 
@@ -17,7 +18,7 @@ function pagePolicyPlugin(): Plugin {
 
 export default defineConfig({
   base: './',
-  define: { __KORVAN_HOSTS__: JSON.stringify(hosts) },
+  define: { __KORVAN_HOSTS__: JSON.stringify(hosts), __KORVAN_VERSION__: JSON.stringify(pkg.version) },
   plugins: [pagePolicyPlugin(), pageFilesPlugin()],
   build: {
     outDir: 'dist',

@@ -205,6 +205,16 @@ export async function startDriver(display, home, options = {}) {
       waitFor(() => evalIn(label, `return document.readyState === 'complete' && (${!bridge} || !!window.__KORVAN__)`), {
         what: `the page of ${label}`,
       }),
+    /** Sends the window's page to `href` and waits until the new document has loaded with its bridge. */
+    async navigate(label, href) {
+      await evalIn(label, `window.__e2eLeaving = true; location.href = ${JSON.stringify(href)}; return null;`);
+      await waitFor(() => evalIn(label, `return !window.__e2eLeaving && document.readyState === 'complete' && !!window.__KORVAN__`), {
+        what: `${href} in ${label}`,
+      });
+    },
+    /** Waits until the window's page has drawn two frames (it is on screen and painted). */
+    painted: (label) =>
+      evalIn(label, 'await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))); return null;'),
     async quit() {
       await request('quit', { code: 0 }).catch(() => {});
       await Promise.race([proc.exited, sleep(5000)]);

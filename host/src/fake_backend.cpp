@@ -9,7 +9,7 @@ monitor fake_monitor(std::string name, physical_position pos, physical_size size
   return monitor{std::move(name), pos, size, scale};
 }
 
-fake_window::fake_window(const WindowDef &def) : m_label(def.label) {
+fake_window::fake_window(const window_def &def) : m_label(def.label) {
   state.visible = def.visible;
   state.always_on_top = def.always_on_top;
   state.skip_taskbar = def.skip_taskbar;
@@ -121,7 +121,7 @@ status fake_backend::init(detail::host_core &core, const context & /*ctx*/) {
   return ok_status();
 }
 
-result<std::unique_ptr<window>> fake_backend::create_window(const WindowDef &def) {
+result<std::unique_ptr<window>> fake_backend::create_window(const window_def &def) {
   if (std::find(refuse_windows.begin(), refuse_windows.end(), def.label) != refuse_windows.end()) {
     return fail("the window layer refused " + def.label);
   }

@@ -14,7 +14,7 @@ const korvan::asset_table empty_table{&no_asset, nullptr, 0};
 korvan::context windows(std::initializer_list<const char *> labels) {
   korvan::context ctx;
   for (const char *l : labels) {
-    korvan::WindowDef def;
+    korvan::window_def def;
     def.label = l;
     def.visible = false;
     ctx.windows.push_back(def);

@@ -10,7 +10,7 @@ namespace korvan::shell {
 
 korvan::identity app_identity();
 /** The four windows in creation order: panel, main, learn, profiles. */
-std::vector<WindowDef> window_table();
+std::vector<window_def> window_table();
 /** The documents' Content-Security-Policy for the given connect-src origins. */
 std::string security_policy(const std::vector<std::string> &connect_origins);
 /** The one capability of the pages. */

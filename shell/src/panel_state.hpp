@@ -1,5 +1,5 @@
 #pragma once
-// `PanelState`: the one piece of native state that the shell's handlers
+// `panel_state`: the one piece of native state that the shell's handlers
 // share, registered with the application's state store at start-up.
 #include <atomic>
 #include <chrono>
@@ -46,7 +46,7 @@ private:
   std::optional<instant> m_at;
 };
 
-struct PanelState {
+struct panel_state {
   hide_mark hidden_at;
   /** True while the panel is pinned to the desktop as a widget. Plain atomic
    *  loads and stores; nothing is ordered against it. */

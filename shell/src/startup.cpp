@@ -19,7 +19,7 @@ void stop(const std::string &message, int code) {
 }
 
 void configure(builder &b) {
-  b.manage<PanelState>();
+  b.manage<panel_state>();
   b.invoke_handler(desktop_commands(), [](app &a, std::string_view name, const nlohmann::json &args) {
     return handle_command(a, name, args);
   });

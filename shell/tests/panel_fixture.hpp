@@ -1,6 +1,6 @@
 #pragma once
 // An application on the host's fake backend with the four windows of the
-// desktop program and a registered PanelState, for the shell's handlers.
+// desktop program and a registered panel_state, for the shell's handlers.
 #include "commands.hpp"
 #include "panel_state.hpp"
 
@@ -14,16 +14,9 @@
 
 namespace korvan::shell::testing {
 
-inline WindowDef window_def(const char *label, double w, double h, bool decorations) {
-  WindowDef d;
-  d.label = label;
-  d.url = "index.html";
-  d.title = "KORVAN";
-  d.width = w;
-  d.height = h;
-  d.decorations = decorations;
-  d.visible = false;
-  return d;
+inline window_def hidden_window(const char *label, double w, double h, bool decorations) {
+  return {.label = label, .url = "index.html", .title = "KORVAN", .width = w, .height = h, .decorations = decorations,
+          .visible = false};
 }
 
 inline const embedded_asset *no_asset(std::string_view) noexcept { return nullptr; }
@@ -42,15 +35,15 @@ struct ShellFixture : ::testing::Test {
 
   void start(bool with_state, std::vector<const char *> skip = {}) {
     builder b;
-    if (with_state) b.manage<PanelState>();
+    if (with_state) b.manage<panel_state>();
     b.invoke_handler(desktop_commands(), [this](app &a, std::string_view name, const nlohmann::json &args) {
       return handle_command(a, name, args, services);
     });
     b.on_window_event([](app &, window &, window_event &) {});
     context ctx;
     ctx.assets = &empty_assets;
-    for (auto d : {window_def("panel", 400, 640, false), window_def("main", 1080, 780, true),
-                   window_def("learn", 360, 640, false), window_def("profiles", 300, 640, false)}) {
+    for (auto d : {hidden_window("panel", 400, 640, false), hidden_window("main", 1080, 780, true),
+                   hidden_window("learn", 360, 640, false), hidden_window("profiles", 300, 640, false)}) {
       if (std::find_if(skip.begin(), skip.end(), [&](const char *s) { return d.label == s; }) == skip.end())
         ctx.windows.push_back(d);
     }
@@ -69,7 +62,7 @@ struct ShellFixture : ::testing::Test {
       if (w->label() == label) return *w;
     throw std::runtime_error(label);
   }
-  PanelState *state() { return application().state<PanelState>(); }
+  panel_state *state() { return application().state<panel_state>(); }
 };
 
 } // namespace korvan::shell::testing

@@ -9,7 +9,7 @@ import { applyTombstones, dropSampleProfiles, type Profile, type Tombstone } fro
 import { readStored, updateStored, type StoredChange } from '../storage/storage';
 
 /** The running version text. */
-export const APP_VERSION = '1.6.0';
+export { APP_VERSION } from '../config/version';
 
 /** Storage key of the settings record. */
 export const SETTINGS_KEY = 'korvan.settings.v1';

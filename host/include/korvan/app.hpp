@@ -76,6 +76,14 @@ private:
   [[nodiscard]] std::string bridge_script(const window &w) const override;
 
   command_result run_window_op(window &from, const nlohmann::json &message);
+
+  struct page_window_op {
+    std::string_view name;
+    std::string_view permission;
+    bool needs_target; // acts on the window the request names (or the sender)
+    command_result (*run)(app &, window &target, const nlohmann::json &args);
+  };
+  static const page_window_op page_window_ops[];
   void deliver_event(window &to, std::string_view event, const nlohmann::json &payload);
 
   context m_context;

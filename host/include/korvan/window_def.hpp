@@ -7,7 +7,7 @@
 
 namespace korvan {
 
-struct WindowDef {
+struct window_def {
   std::string label;
   std::string url;   // relative to the asset origin; may carry a fragment
   std::string title;

@@ -59,7 +59,7 @@ public:
   /** Opens the display and prepares the web context; called once, on the main thread. */
   virtual status init(host_core &core, const context &ctx) = 0;
   /** Creates one window loading `def.url` from the asset origin; shown only when `def.visible`. */
-  virtual result<std::unique_ptr<window>> create_window(const WindowDef &def) = 0;
+  virtual result<std::unique_ptr<window>> create_window(const window_def &def) = 0;
   /** Destroys the native window behind `w` (a close nobody prevented); `w` stays valid until the core drops it. */
   virtual void destroy_window(window &w) = 0;
   virtual status add_tray(app &owner, tray_spec spec) = 0;

@@ -36,7 +36,7 @@ struct fake_window_state {
 
 class fake_window final : public window {
 public:
-  explicit fake_window(const WindowDef &def);
+  explicit fake_window(const window_def &def);
 
   [[nodiscard]] const std::string &label() const noexcept override { return m_label; }
   status show() override;
@@ -69,7 +69,7 @@ private:
 class fake_backend final : public detail::backend {
 public:
   status init(detail::host_core &core, const context &ctx) override;
-  result<std::unique_ptr<window>> create_window(const WindowDef &def) override;
+  result<std::unique_ptr<window>> create_window(const window_def &def) override;
   void destroy_window(window &w) override;
   status add_tray(app &owner, tray_spec spec) override;
   int run_loop() override;
