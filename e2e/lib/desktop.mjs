@@ -20,6 +20,13 @@ export const driverPath = join(build, 'shell', 'korvan_test_driver');
 
 export const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
+/** What `promise` resolves to, or `fallback` once `ms` have passed; leaves no timer behind to hold the process. */
+export function within(promise, ms, fallback) {
+  let timer;
+  const late = new Promise((ok) => (timer = setTimeout(() => ok(fallback), ms)));
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
 /** Polls `check` (sync or async) until it answers truthy; throws after `timeoutMs`. */
 export async function waitFor(check, { timeoutMs = 15000, stepMs = 100, what = 'condition' } = {}) {
   const end = Date.now() + timeoutMs;
@@ -54,7 +61,7 @@ async function stopProcess(child, { group = false } = {}) {
   } catch {
     return;
   }
-  const gone = await Promise.race([new Promise((ok) => child.once('exit', () => ok(true))), sleep(3000).then(() => false)]);
+  const gone = await within(new Promise((ok) => child.once('exit', () => ok(true))), 3000, false);
   if (!gone) {
     try {
       process.kill(target, 'SIGKILL');
@@ -179,15 +186,17 @@ export async function startDriver(display, home, options = {}) {
     for (const done of pending.values()) done({ ok: false, error: 'the driver ended' });
     pending.clear();
   });
-  await Promise.race([
-    ready,
-    proc.exited.then(({ code }) => {
-      throw new Error(`the driver ended (${code}) before it was ready: ${proc.stderr()}`);
-    }),
-    sleep(20000).then(() => {
-      throw new Error('the driver did not get ready');
-    }),
-  ]);
+  const started = await within(
+    Promise.race([
+      ready.then(() => true),
+      proc.exited.then(({ code }) => {
+        throw new Error(`the driver ended (${code}) before it was ready: ${proc.stderr()}`);
+      }),
+    ]),
+    20000,
+    false,
+  );
+  if (!started) throw new Error('the driver did not get ready');
   const request = (op, fields = {}) =>
     new Promise((ok, fail) => {
       const id = nextId++;
@@ -215,9 +224,10 @@ export async function startDriver(display, home, options = {}) {
     /** Waits until the window's page has drawn two frames (it is on screen and painted). */
     painted: (label) =>
       evalIn(label, 'await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))); return null;'),
+    /** Quits as the tray menu does and waits for the end (the program settles its pages and web helpers first). */
     async quit() {
       await request('quit', { code: 0 }).catch(() => {});
-      await Promise.race([proc.exited, sleep(5000)]);
+      await within(proc.exited, 15000);
       await proc.stop();
     },
   };

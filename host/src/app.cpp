@@ -186,7 +186,30 @@ result<int> app::run() {
   if (failed) {
     return fail(m_start_error);
   }
+  settle_pages();
   return code;
+}
+
+void app::settle_pages() {
+  // The windows go at once; their pages keep running until they are destroyed.
+  for (const auto &w : m_windows) {
+    log_if_failed(w->hide(), "quitting: hiding the window " + w->label());
+  }
+  ++m_settle_round;
+  m_unsettled.clear();
+  const std::string request = json{{"type", "settle"}, {"id", m_settle_round}}.dump();
+  for (const auto &w : m_windows) {
+    m_unsettled.push_back(w->label());
+    m_backend->deliver(*w, request);
+  }
+  if (!m_backend->run_until([this] { return m_unsettled.empty(); }, page_settle_limit)) {
+    std::string labels;
+    for (const auto &label : m_unsettled) {
+      labels += (labels.empty() ? "" : ", ") + label;
+    }
+    log_failure("quitting", "no answer within " + std::to_string(page_settle_limit.count()) +
+                                " ms from the pages of " + labels + "; their last writes may be lost");
+  }
 }
 
 command_result app::on_page_message(window &from, std::string_view document_uri, std::string_view message) {
@@ -226,6 +249,13 @@ command_result app::on_page_message(window &from, std::string_view document_uri,
   }
   if (kind == "window") {
     return run_window_op(from, msg);
+  }
+  if (kind == "settled") {
+    // The answer to this round's settle request (see settle_pages).
+    if (msg.contains("id") && msg.at("id").is_number_unsigned() && msg.at("id").get<std::uint64_t>() == m_settle_round) {
+      std::erase(m_unsettled, from.label());
+    }
+    return json(nullptr);
   }
   return fail("the bridge does not know the request " + kind);
 }

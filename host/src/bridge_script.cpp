@@ -30,6 +30,16 @@ constexpr std::string_view script_body = R"JS(
       console.error(e);
     }
   };
+  // Before the program ends the host asks each page to settle: a storage
+  // request travels to the process that keeps local storage behind the page's
+  // earlier writes, so its answer means those writes have arrived there.
+  const settle = async () => {
+    try {
+      if (window.caches) await window.caches.keys();
+    } catch (e) {
+      // No cache storage here: nothing to wait behind.
+    }
+  };
   const bridge = Object.freeze({
     label: LABEL,
     invoke: (cmd, args) => post({ kind: 'invoke', cmd: String(cmd), args: args === undefined ? {} : args }),
@@ -43,7 +53,9 @@ constexpr std::string_view script_body = R"JS(
     onWindow: (what, fn) => (windowListeners[what] ? subscribe(windowListeners[what], fn) : () => false),
     deliver: (text) => {
       const m = JSON.parse(text);
-      if (m.type === 'event') {
+      if (m.type === 'settle') {
+        settle().then(() => post({ kind: 'settled', id: m.id }).catch(() => {}));
+      } else if (m.type === 'event') {
         for (const fn of [...(listeners.get(m.event) || [])]) call(fn, { event: m.event, payload: m.payload });
       } else if (m.type === 'window' && windowListeners[m.what]) {
         for (const fn of [...windowListeners[m.what]]) call(fn, m.payload);

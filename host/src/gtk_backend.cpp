@@ -16,8 +16,10 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace korvan::detail::gtk {
 namespace {
@@ -46,6 +48,23 @@ bool has_child_processes() {
   return false;
 }
 
+/** Turns the default main context until `done` answers true or `limit` has passed; answers done(). */
+bool turn_loop_until(const std::function<bool()> &done, std::chrono::milliseconds limit) {
+  const gint64 until = g_get_monotonic_time() + static_cast<gint64>(limit.count()) * G_TIME_SPAN_MILLISECOND;
+  while (!done()) {
+    if (g_get_monotonic_time() >= until) {
+      return done();
+    }
+    if (g_main_context_iteration(nullptr, FALSE) == FALSE) {
+      g_usleep(2 * G_TIME_SPAN_MILLISECOND);
+    }
+  }
+  return true;
+}
+
+/** How long the end of the program waits for the web helper processes to end. */
+constexpr std::chrono::milliseconds helpers_end_limit{5000};
+
 struct idle_work {
   std::function<void()> work;
 };
@@ -63,17 +82,15 @@ gtk_backend::gtk_backend() = default;
 
 gtk_backend::~gtk_backend() {
   m_tray.reset();
-  // The web processes write local storage late; dropping the last reference
-  // to the context and its data manager closes the storage session, and the
-  // loop turns until the helper processes have written and ended (or 3 s
-  // passed), or a change made just before Quit is lost.
+  // Dropping the last reference to the context and its data manager closes
+  // the storage session: the storage process writes local storage out and
+  // ends with the other web helpers. The loop turns until they have ended,
+  // or a write made just before Quit could be lost with a killed helper.
   if (m_web) {
     m_web.reset();
-    const gint64 until = g_get_monotonic_time() + 3000 * G_TIME_SPAN_MILLISECOND;
-    while (g_get_monotonic_time() < until && has_child_processes()) {
-      if (g_main_context_iteration(nullptr, FALSE) == FALSE) {
-        g_usleep(5 * G_TIME_SPAN_MILLISECOND);
-      }
+    if (!turn_loop_until([] { return !has_child_processes(); }, helpers_end_limit)) {
+      log_failure("quitting", "the web helper processes did not end within " +
+                                  std::to_string(helpers_end_limit.count()) + " ms");
     }
   }
   if (m_filtering) {
@@ -152,7 +169,13 @@ int gtk_backend::run_loop() {
   m_running = true;
   gtk_main();
   m_running = false;
+  // The program is ending: its icon goes at once, while the pages settle.
+  m_tray.reset();
   return m_exit_code;
+}
+
+bool gtk_backend::run_until(const std::function<bool()> &done, std::chrono::milliseconds limit) {
+  return turn_loop_until(done, limit);
 }
 
 status gtk_backend::quit(int code) {

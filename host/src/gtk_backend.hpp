@@ -26,6 +26,7 @@ public:
   void destroy_window(window &w) override;
   status add_tray(app &owner, tray_spec spec) override;
   int run_loop() override;
+  bool run_until(const std::function<bool()> &done, std::chrono::milliseconds limit) override;
   status quit(int code) override;
   void dispatch(std::function<void()> work) override;
   void deliver(window &to, const std::string &message) override;

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,10 +58,15 @@ public:
 
   /**
    * Runs the event loop on this thread. Once it is ready, creates the configured
-   * windows in order and calls the setup hook. Answers the exit code, or the
-   * error that stopped start-up (a window that cannot be made, a failed hook).
+   * windows in order and calls the setup hook. When the loop ends, hides every
+   * window and waits (at most page_settle_limit) until each page has settled
+   * its storage writes. Answers the exit code, or the error that stopped
+   * start-up (a window that cannot be made, a failed hook).
    */
   result<int> run();
+
+  /** How long the end of run() waits for the pages to settle. */
+  static constexpr std::chrono::milliseconds page_settle_limit{2000};
 
   /** Start-up without the loop (windows, then the setup hook); run() calls it. */
   status start();
@@ -85,6 +92,7 @@ private:
   };
   static const page_window_op page_window_ops[];
   void deliver_event(window &to, std::string_view event, const nlohmann::json &payload);
+  void settle_pages();
 
   context m_context;
   detail::state_store m_state;
@@ -95,6 +103,8 @@ private:
   std::unique_ptr<detail::backend> m_backend;
   std::vector<std::unique_ptr<window>> m_windows;
   bool m_started = false;
+  std::uint64_t m_settle_round = 0;
+  std::vector<std::string> m_unsettled; // labels whose pages have not answered this round
   std::string m_start_error;
 };
 
