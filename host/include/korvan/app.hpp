@@ -66,7 +66,7 @@ public:
   result<int> run();
 
   /** How long the end of run() waits for the pages to settle. */
-  static constexpr std::chrono::milliseconds page_settle_limit{2000};
+  static constexpr std::chrono::milliseconds page_settle_limit{3000};
 
   /** Start-up without the loop (windows, then the setup hook); run() calls it. */
   status start();
