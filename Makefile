@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 # Engine results that depend on the computer's own zone run under each of these.
 ENGINE_ZONES := UTC Asia/Kolkata America/New_York Pacific/Auckland
 
-.PHONY: all deps web native run test test-unit test-zones test-native test-e2e bench clean
+.PHONY: all deps web native run test test-unit test-zones test-native test-e2e proof-quit bench clean
 
 all: web native
 
@@ -37,6 +37,11 @@ test-native:
 
 test-e2e:
 	node e2e/run.mjs
+
+# 20 quits straight after a write with the machine busy, the load ahead of
+# the program (the suite runs 5 beside a load at the usual priority).
+proof-quit: native
+	KORVAN_QUIT_RUNS=20 KORVAN_QUIT_NICE=-10 node --test e2e/desktop/quit.test.mjs
 
 bench: web
 	npm run --silent bench

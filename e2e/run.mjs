@@ -1,7 +1,7 @@
 // Runs every end-to-end test file (e2e/<suite>/*.test.mjs) with node's test runner.
 // usage: node e2e/run.mjs [suite ...]     e.g. node e2e/run.mjs web
 import { readdirSync, existsSync } from 'node:fs';
-import { join, dirname } from 'node:path';
+import { basename, join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { spawnSync } from 'node:child_process';
 
@@ -16,5 +16,14 @@ if (files.length === 0) {
   console.error('e2e: no test files found');
   process.exit(1);
 }
-const r = spawnSync(process.execPath, ['--test', '--test-concurrency=4', ...files], { stdio: 'inherit' });
-process.exit(r.status ?? 1);
+// Tests that load the machine on purpose run by themselves, after the others.
+const ALONE = new Set(['quit.test.mjs']);
+const alone = files.filter((f) => ALONE.has(basename(f)));
+const together = files.filter((f) => !ALONE.has(basename(f)));
+let status = 0;
+for (const batch of [together, ...alone.map((f) => [f])]) {
+  if (batch.length === 0) continue;
+  const r = spawnSync(process.execPath, ['--test', '--test-concurrency=4', ...batch], { stdio: 'inherit' });
+  if (r.status !== 0) status = r.status ?? 1;
+}
+process.exit(status);

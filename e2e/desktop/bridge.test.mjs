@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { startDisplay, tempHome, startDriver, screenshot, waitFor, sleep } from '../lib/desktop.mjs';
+import { startDisplay, tempHome, startDriver, screenshot, waitFor } from '../lib/desktop.mjs';
 
 let display;
 let home;
@@ -54,9 +54,7 @@ test('a deep link serves the page, with the policy header', async () => {
   assert.equal(status, 200);
   assert.match(policy, /^default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: korvan: korvan:\/\/localhost; font-src 'self'; connect-src 'self' /);
   assert.match(body, /<title>KORVAN<\/title>/);
-  await driver.eval('learn', `location.href = '/some/deep/link?tab=kaala'; return null;`);
-  await sleep(300);
-  await driver.waitLoaded('learn');
+  await driver.navigate('learn', '/some/deep/link?tab=kaala');
   assert.deepEqual(await driver.eval('learn', 'return [location.pathname, document.title, window.__KORVAN__.label]'), [
     '/some/deep/link',
     'KORVAN',
@@ -98,11 +96,20 @@ test('events reach the window they are sent to', async () => {
 test('other origins are refused: navigation, new windows and frames; the raw handler answers no frame', async () => {
   await driver.eval('panel', `location.href = 'http://127.0.0.1:${port}/top'; return null;`);
   const opened = await driver.eval('panel', `return String(window.open('http://127.0.0.1:${port}/popup'));`);
+  // A frame of our own origin, asked for after the refused ones, is decided
+  // after them: once it has loaded, every earlier decision has been made.
   await driver.eval(
     'panel',
-    `const f = document.createElement('iframe'); f.src = 'http://127.0.0.1:${port}/frame'; document.body.append(f); return null;`,
+    `window.__e2eSettled = false;
+     const f = document.createElement('iframe');
+     f.src = 'http://127.0.0.1:${port}/frame';
+     const own = document.createElement('iframe');
+     own.onload = () => (window.__e2eSettled = true);
+     own.src = '/e2e/probe.html';
+     document.body.append(f, own);
+     return null;`,
   );
-  await sleep(1500);
+  await waitFor(() => driver.eval('panel', 'return window.__e2eSettled'), { what: 'a frame of our own origin after the refused ones' });
   assert.equal(await driver.eval('panel', 'return location.href'), 'korvan://localhost/index.html');
   assert.equal(opened, 'null');
   assert.deepEqual(hits, [], 'nothing reached the other origin');
@@ -110,9 +117,7 @@ test('other origins are refused: navigation, new windows and frames; the raw han
   // Foreign documents never load, so the last way in is the raw message
   // handler, which every frame can see: only the window's own top document,
   // through the injected bridge, is answered.
-  await driver.eval('main', `location.href = '/e2e/probe.html'; return null;`);
-  await sleep(300);
-  await driver.waitLoaded('main');
+  await driver.navigate('main', '/e2e/probe.html');
   await driver.eval(
     'main',
     `window.probe = null;
@@ -128,11 +133,9 @@ test('other origins are refused: navigation, new windows and frames; the raw han
 });
 
 test('a shown window draws the page', async () => {
-  await driver.eval('main', `location.href = '/index.html'; return null;`);
-  await sleep(300);
-  await driver.waitLoaded('main');
+  await driver.navigate('main', '/index.html');
   await driver.eval('main', `await window.__KORVAN__.window('show'); await window.__KORVAN__.window('set_focus'); return null;`);
-  await sleep(1500);
+  await driver.painted('main');
   const file = await screenshot(display, 'desktop-main-window');
   assert.ok(file.endsWith('.png'));
 });

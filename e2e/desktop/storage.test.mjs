@@ -1,7 +1,7 @@
 // One local storage for every window, kept across a restart.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay, tempHome, startDriver, sleep } from '../lib/desktop.mjs';
+import { startDisplay, tempHome, startDriver, waitFor } from '../lib/desktop.mjs';
 
 let display;
 let home;
@@ -23,13 +23,12 @@ test('a value stored by one window is read by another and survives a restart', a
     await first.waitLoaded('learn');
     await first.eval('main', `localStorage.setItem('korvan.e2e.v1', JSON.stringify({ n: 42 })); return null;`);
     // another window's web process sees the write a moment later, not at once
-    let seen = null;
-    for (const deadline = Date.now() + 10_000; seen !== '{"n":42}' && Date.now() < deadline; await sleep(100)) {
-      seen = await first.eval('learn', `return localStorage.getItem('korvan.e2e.v1')`);
-    }
-    assert.equal(seen, '{"n":42}');
-    await sleep(1500); // the web view writes storage to disk shortly after a change
+    await waitFor(async () => (await first.eval('learn', `return localStorage.getItem('korvan.e2e.v1')`)) === '{"n":42}', {
+      timeoutMs: 10_000,
+      what: 'the write seen by the other window',
+    });
   } finally {
+    // Quit itself puts the write on disk.
     await first.quit();
   }
   const second = await startDriver(display, home.path);

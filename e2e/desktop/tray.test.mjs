@@ -77,7 +77,7 @@ test('a left click on the tray icon shows the panel above the icon; a click on t
   assert.ok(Math.abs(g.x - want) <= 2, `x ${g.x}, expected ${want}`);
   assert.ok(Math.abs(g.y + g.height + 8 - icon.y) <= 2, `bottom ${g.y + g.height}, icon at ${icon.y}`);
   assert.ok(g.x >= 0 && g.y >= 0 && g.x + g.width <= SCREEN.width && g.y + g.height <= SCREEN.height, JSON.stringify(g));
-  await sleep(500); // let the page paint before the picture
+  await driver.painted('panel');
   await screenshot(display, 'desktop-panel');
 
   await xdotool(display, 'mousemove', 300, 300, 'click', 1);
@@ -90,7 +90,7 @@ test('"Open full window" from the tray menu shows the main window', async () => 
   const { main } = await xWindows();
   await waitFor(async () => (await xWindows()).main.mapped, { what: 'main mapped' });
   assert.ok(main);
-  await sleep(500);
+  await driver.painted('main');
   await screenshot(display, 'desktop-full');
 });
 
@@ -128,8 +128,7 @@ test('a stored widget setting pins the panel again at its place after a restart,
      localStorage.setItem(${JSON.stringify(SETTINGS_KEY)}, JSON.stringify({ ...s, widget: true, widgetPos: ${JSON.stringify(pos)} }));
      return null;`,
   );
-  await sleep(1500); // the web view writes storage to disk shortly after a change
-  await driver.quit();
+  await driver.quit(); // Quit puts the write on disk
   driver = await startDriver(display, home.path);
   await driver.waitLoaded('panel');
   await waitVisible('panel', true);

@@ -24,6 +24,13 @@ export const payloadPath = join(build, 'setup', 'generated', 'korvan.payload');
 
 export const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
+/** What `promise` resolves to, or `fallback` once `ms` have passed; leaves no timer behind to hold the process. */
+export function within(promise, ms, fallback) {
+  let timer;
+  const late = new Promise((ok) => (timer = setTimeout(() => ok(fallback), ms)));
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
 /** Polls `check` (sync or async) until it answers truthy; throws after `timeoutMs`. */
 export async function waitFor(check, { timeoutMs = 15000, stepMs = 100, what = 'condition' } = {}) {
   const end = Date.now() + timeoutMs;
@@ -58,7 +65,7 @@ async function stopProcess(child, { group = false } = {}) {
   } catch {
     return;
   }
-  const gone = await Promise.race([new Promise((ok) => child.once('exit', () => ok(true))), sleep(3000).then(() => false)]);
+  const gone = await within(new Promise((ok) => child.once('exit', () => ok(true))), 3000, false);
   if (!gone) {
     try {
       process.kill(target, 'SIGKILL');
@@ -184,15 +191,17 @@ export async function startDriver(display, home, options = {}) {
     for (const done of pending.values()) done({ ok: false, error: 'the driver ended' });
     pending.clear();
   });
-  await Promise.race([
-    ready,
-    proc.exited.then(({ code }) => {
-      throw new Error(`the driver ended (${code}) before it was ready: ${proc.stderr()}`);
-    }),
-    sleep(20000).then(() => {
-      throw new Error('the driver did not get ready');
-    }),
-  ]);
+  const started = await within(
+    Promise.race([
+      ready.then(() => true),
+      proc.exited.then(({ code }) => {
+        throw new Error(`the driver ended (${code}) before it was ready: ${proc.stderr()}`);
+      }),
+    ]),
+    20000,
+    false,
+  );
+  if (!started) throw new Error('the driver did not get ready');
   const request = (op, fields = {}) =>
     new Promise((ok, fail) => {
       const id = nextId++;
@@ -210,9 +219,20 @@ export async function startDriver(display, home, options = {}) {
       waitFor(() => evalIn(label, `return document.readyState === 'complete' && (${!bridge} || !!window.__KORVAN__)`), {
         what: `the page of ${label}`,
       }),
+    /** Sends the window's page to `href` and waits until the new document has loaded with its bridge. */
+    async navigate(label, href) {
+      await evalIn(label, `window.__e2eLeaving = true; location.href = ${JSON.stringify(href)}; return null;`);
+      await waitFor(() => evalIn(label, `return !window.__e2eLeaving && document.readyState === 'complete' && !!window.__KORVAN__`), {
+        what: `${href} in ${label}`,
+      });
+    },
+    /** Waits until the window's page has drawn two frames (it is on screen and painted). */
+    painted: (label) =>
+      evalIn(label, 'await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))); return null;'),
+    /** Quits as the tray menu does and waits for the end (the program settles its pages and web helpers first). */
     async quit() {
       await request('quit', { code: 0 }).catch(() => {});
-      await Promise.race([proc.exited, sleep(5000)]);
+      await within(proc.exited, 15000);
       await proc.stop();
     },
   };

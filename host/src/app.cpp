@@ -1,25 +1,14 @@
 #include <korvan/app.hpp>
-#include <korvan/builder.hpp>
+
+#include <korvan/log.hpp>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
+#include <iterator>
 
 namespace korvan {
 namespace {
 
 using nlohmann::json;
-
-std::int32_t to_pixel(double v) {
-  const double r = std::round(v);
-  return static_cast<std::int32_t>(std::clamp(r, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                                              static_cast<double>(std::numeric_limits<std::int32_t>::max())));
-}
-
-std::uint32_t to_extent(double v) {
-  const double r = std::round(v);
-  return static_cast<std::uint32_t>(std::clamp(r, 0.0, static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
-}
 
 command_result from_status(const status &s) {
   if (!s) {
@@ -33,6 +22,65 @@ bool is_number_pair(const json &args, const char *a, const char *b) {
 }
 
 } // namespace
+
+/**
+ * The window operations a page may ask for: each with the permission it needs
+ * (queries need "window:default", the others "window:<operation>") and its
+ * body, run on the window the request names (its own when it names none).
+ */
+const app::page_window_op app::page_window_ops[] = {
+    {"list", "window:default", false,
+     [](app &a, window &, const json &) -> command_result {
+       json labels = json::array();
+       for (const window *w : a.windows()) {
+         labels.push_back(w->label());
+       }
+       return labels;
+     }},
+    {"is_visible", "window:default", true,
+     [](app &, window &w, const json &) -> command_result {
+       auto v = w.is_visible();
+       return v ? command_result(json(v.value())) : command_result(fail(v.message()));
+     }},
+    {"outer_position", "window:default", true,
+     [](app &, window &w, const json &) -> command_result {
+       auto p = w.outer_position();
+       return p ? command_result(json{{"x", p.value().x}, {"y", p.value().y}}) : command_result(fail(p.message()));
+     }},
+    {"inner_size", "window:default", true,
+     [](app &, window &w, const json &) -> command_result {
+       auto s = w.inner_size();
+       return s ? command_result(json{{"width", s.value().width}, {"height", s.value().height}})
+                : command_result(fail(s.message()));
+     }},
+    {"show", "window:show", true, [](app &, window &w, const json &) { return from_status(w.show()); }},
+    {"hide", "window:hide", true, [](app &, window &w, const json &) { return from_status(w.hide()); }},
+    {"set_focus", "window:set_focus", true, [](app &, window &w, const json &) { return from_status(w.set_focus()); }},
+    {"minimize", "window:minimize", true, [](app &, window &w, const json &) { return from_status(w.minimize()); }},
+    {"close", "window:close", true,
+     [](app &a, window &w, const json &) -> command_result {
+       window_event close(window_event_kind::close_requested);
+       a.on_window_event(w, close);
+       return json(nullptr);
+     }},
+    {"set_position", "window:set_position", true,
+     [](app &, window &w, const json &args) -> command_result {
+       if (!is_number_pair(args, "x", "y")) {
+         return fail("set_position needs the numbers x and y");
+       }
+       return from_status(w.set_position({to_pixel(args.at("x").get<double>()), to_pixel(args.at("y").get<double>())}));
+     }},
+    {"set_size", "window:set_size", true,
+     [](app &, window &w, const json &args) -> command_result {
+       if (!is_number_pair(args, "width", "height")) {
+         return fail("set_size needs the numbers width and height");
+       }
+       return from_status(
+           w.set_size({to_extent(args.at("width").get<double>()), to_extent(args.at("height").get<double>())}));
+     }},
+    {"start_dragging", "window:start_dragging", true,
+     [](app &, window &w, const json &) { return from_status(w.start_dragging()); }},
+};
 
 app::app(context ctx, detail::state_store state, std::vector<command_spec> commands, command_handler handler,
          setup_hook setup, window_event_handler on_event, std::unique_ptr<detail::backend> backend)
@@ -132,14 +180,37 @@ result<int> app::run() {
     if (!started) {
       failed = true;
       m_start_error = started.message();
-      (void)m_backend->quit(1);
+      log_if_failed(m_backend->quit(1), "ending the loop after a failed start-up");
     }
   });
   const int code = m_backend->run_loop();
   if (failed) {
     return fail(m_start_error);
   }
+  settle_pages();
   return code;
+}
+
+void app::settle_pages() {
+  // The windows go at once; their pages keep running until they are destroyed.
+  for (const auto &w : m_windows) {
+    log_if_failed(w->hide(), "quitting: hiding the window " + w->label());
+  }
+  ++m_settle_round;
+  m_unsettled.clear();
+  const std::string request = json{{"type", "settle"}, {"id", m_settle_round}}.dump();
+  for (const auto &w : m_windows) {
+    m_unsettled.push_back(w->label());
+    m_backend->deliver(*w, request);
+  }
+  if (!m_backend->run_until([this] { return m_unsettled.empty(); }, page_settle_limit)) {
+    std::string labels;
+    for (const auto &label : m_unsettled) {
+      labels += (labels.empty() ? "" : ", ") + label;
+    }
+    log_failure("quitting", "no answer within " + std::to_string(page_settle_limit.count()) +
+                                " ms from the pages of " + labels + "; their last writes may be lost");
+  }
 }
 
 command_result app::on_page_message(window &from, std::string_view document_uri, std::string_view message) {
@@ -180,79 +251,37 @@ command_result app::on_page_message(window &from, std::string_view document_uri,
   if (kind == "window") {
     return run_window_op(from, msg);
   }
+  if (kind == "settled") {
+    // The answer to this round's settle request (see settle_pages).
+    if (msg.contains("id") && msg.at("id").is_number_unsigned() && msg.at("id").get<std::uint64_t>() == m_settle_round) {
+      std::erase(m_unsettled, from.label());
+    }
+    return json(nullptr);
+  }
   return fail("the bridge does not know the request " + kind);
 }
 
 command_result app::run_window_op(window &from, const json &msg) {
   const std::string op = msg.contains("op") && msg.at("op").is_string() ? msg.at("op").get<std::string>() : "";
-  const auto &ops = page_window_ops();
-  const auto known = std::find_if(ops.begin(), ops.end(), [&](const page_window_op &o) { return o.name == op; });
-  if (known == ops.end()) {
+  const auto known = std::find_if(std::begin(page_window_ops), std::end(page_window_ops),
+                                  [&](const page_window_op &o) { return o.name == op; });
+  if (known == std::end(page_window_ops)) {
     return fail("the window operation " + op + " is unknown");
   }
   if (!permits(m_context, from.label(), known->permission)) {
     return fail("the window operation " + op + " is not allowed for the window " + from.label());
   }
-  if (op == "list") {
-    json labels = json::array();
-    for (const auto &w : m_windows) {
-      labels.push_back(w->label());
+  window *target = &from;
+  if (known->needs_target) {
+    const json label = msg.value("label", json(nullptr));
+    if (label.is_string()) {
+      target = get_window(label.get<std::string>());
+      if (target == nullptr) {
+        return fail("no window labelled " + label.get<std::string>());
+      }
     }
-    return labels;
   }
-  const json label = msg.value("label", json(nullptr));
-  window *target = label.is_string() ? get_window(label.get<std::string>()) : &from;
-  if (target == nullptr) {
-    return fail("no window labelled " + label.get<std::string>());
-  }
-  const json args = msg.value("args", json::object());
-  if (op == "is_visible") {
-    auto v = target->is_visible();
-    return v ? command_result(json(v.value())) : command_result(fail(v.message()));
-  }
-  if (op == "outer_position") {
-    auto p = target->outer_position();
-    return p ? command_result(json{{"x", p.value().x}, {"y", p.value().y}}) : command_result(fail(p.message()));
-  }
-  if (op == "inner_size") {
-    auto s = target->inner_size();
-    return s ? command_result(json{{"width", s.value().width}, {"height", s.value().height}})
-             : command_result(fail(s.message()));
-  }
-  if (op == "show") {
-    return from_status(target->show());
-  }
-  if (op == "hide") {
-    return from_status(target->hide());
-  }
-  if (op == "set_focus") {
-    return from_status(target->set_focus());
-  }
-  if (op == "minimize") {
-    return from_status(target->minimize());
-  }
-  if (op == "start_dragging") {
-    return from_status(target->start_dragging());
-  }
-  if (op == "close") {
-    window_event close(window_event_kind::close_requested);
-    on_window_event(*target, close);
-    return json(nullptr);
-  }
-  if (op == "set_position") {
-    if (!is_number_pair(args, "x", "y")) {
-      return fail("set_position needs the numbers x and y");
-    }
-    return from_status(target->set_position({to_pixel(args.at("x").get<double>()), to_pixel(args.at("y").get<double>())}));
-  }
-  if (op == "set_size") {
-    if (!is_number_pair(args, "width", "height")) {
-      return fail("set_size needs the numbers width and height");
-    }
-    return from_status(
-        target->set_size({to_extent(args.at("width").get<double>()), to_extent(args.at("height").get<double>())}));
-  }
-  return fail("the window operation " + op + " is unknown");
+  return known->run(*this, *target, msg.value("args", json::object()));
 }
 
 void app::on_window_event(window &from, window_event &event) {
@@ -269,7 +298,7 @@ void app::on_window_event(window &from, window_event &event) {
       }
       // With no window left the program has nothing to show: the loop ends.
       if (m_windows.empty()) {
-        (void)m_backend->quit(0);
+        log_if_failed(m_backend->quit(0), "ending the loop after the last window closed");
       }
     }
     break;
@@ -295,47 +324,5 @@ result<served_asset> app::on_asset_request(std::string_view path) {
 }
 
 bool app::allows_navigation(std::string_view uri) const { return is_asset_origin(uri); }
-
-builder &builder::invoke_handler(std::vector<command_spec> commands, command_handler handler) {
-  m_commands = std::move(commands);
-  m_handler = std::move(handler);
-  return *this;
-}
-
-builder &builder::setup(setup_hook hook) {
-  m_setup = std::move(hook);
-  return *this;
-}
-
-builder &builder::on_window_event(window_event_handler handler) {
-  m_on_event = std::move(handler);
-  return *this;
-}
-
-result<std::unique_ptr<app>> builder::build(context ctx, std::unique_ptr<detail::backend> backend) {
-  if (!backend) {
-    return fail("no window backend for this platform");
-  }
-  for (std::size_t i = 0; i < ctx.windows.size(); ++i) {
-    if (ctx.windows[i].label.empty()) {
-      return fail("a window has no label");
-    }
-    for (std::size_t j = 0; j < i; ++j) {
-      if (ctx.windows[j].label == ctx.windows[i].label) {
-        return fail("two windows are labelled " + ctx.windows[i].label);
-      }
-    }
-  }
-  if (ctx.assets == nullptr) {
-    return fail("the configuration carries no assets");
-  }
-  std::unique_ptr<app> built(new app(std::move(ctx), std::move(m_state), std::move(m_commands), std::move(m_handler),
-                                     std::move(m_setup), std::move(m_on_event), std::move(backend)));
-  if (auto s = built->m_backend->init(*built, built->m_context); !s) {
-    return fail(s.message());
-  }
-  m_state = {};
-  return built;
-}
 
 } // namespace korvan

@@ -36,6 +36,16 @@ constexpr std::string_view script_body = R"JS(
       console.error(e);
     }
   };
+  // Before the program ends the host asks each page to settle: a storage
+  // request travels to the process that keeps local storage behind the page's
+  // earlier writes, so its answer means those writes have arrived there.
+  const settle = async () => {
+    try {
+      if (window.caches) await window.caches.keys();
+    } catch (e) {
+      // No cache storage here: nothing to wait behind.
+    }
+  };
   const bridge = Object.freeze({
     label: LABEL,
     invoke: (cmd, args) => post({ kind: 'invoke', cmd: String(cmd), args: args === undefined ? {} : args }),
@@ -55,7 +65,9 @@ constexpr std::string_view script_body = R"JS(
     onWindow: (what, fn) => (windowListeners[what] ? subscribe(windowListeners[what], fn) : () => false),
     deliver: (text) => {
       const m = JSON.parse(text);
-      if (m.type === 'event') {
+      if (m.type === 'settle') {
+        settle().then(() => post({ kind: 'settled', id: m.id }).catch(() => {}));
+      } else if (m.type === 'event') {
         const fns = [...(listeners.get(m.event) || [])];
         if (fns.length === 0) held.set(m.event, { payload: m.payload, at: performance.now() });
         for (const fn of fns) call(fn, { event: m.event, payload: m.payload });

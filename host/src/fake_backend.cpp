@@ -154,6 +154,14 @@ int fake_backend::run_loop() {
   return exit_code.value_or(0);
 }
 
+bool fake_backend::run_until(const std::function<bool()> &done, std::chrono::milliseconds /*limit*/) {
+  if (on_run_until) {
+    on_run_until(*this);
+  }
+  drain();
+  return done();
+}
+
 status fake_backend::quit(int code) {
   exit_code = code;
   return ok_status();

@@ -2,6 +2,7 @@
 // end-to-end driver. Never part of a shipped program.
 #include "gtk_window.hpp"
 
+#include <korvan/log.hpp>
 #include <korvan/testing/script.hpp>
 
 #include <cstdio>
@@ -33,7 +34,7 @@ void on_evaluated(GObject *source, GAsyncResult *res, gpointer data) noexcept {
       p->done(out);
     }
   } catch (...) {
-    // The driver's callback reports on its own.
+    log_current_exception("answering a script evaluation");
   }
   if (err != nullptr) {
     g_error_free(err);
@@ -90,7 +91,7 @@ void handle_request(app &a, const std::string &line) {
   }
   if (op == "quit") {
     answer(id, nlohmann::json(nullptr));
-    (void)a.exit(req.value("code", 0));
+    log_if_failed(a.exit(req.value("code", 0)), "quitting on the control channel's request");
     return;
   }
   answer(id, fail("unknown op " + op));
@@ -113,15 +114,16 @@ gboolean on_stdin(GIOChannel *channel, GIOCondition cond, gpointer data) noexcep
         }
       }
       if (st == G_IO_STATUS_EOF) {
-        (void)state->application->exit(0);
+        log_if_failed(state->application->exit(0), "quitting at the end of the control channel");
         return G_SOURCE_REMOVE;
       }
       return G_SOURCE_CONTINUE;
     }
   } catch (...) {
-    // Fall through: a broken channel ends the driver.
+    log_current_exception("reading the control channel");
   }
-  (void)state->application->exit(0);
+  // A broken channel ends the driver.
+  log_if_failed(state->application->exit(0), "quitting after the control channel broke");
   return G_SOURCE_REMOVE;
 }
 

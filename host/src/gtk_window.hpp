@@ -1,71 +1,16 @@
 #pragma once
 // Internal to the GTK backend: the window type, shared with the test-only hooks.
+#include "gtk_support.hpp"
+
 #include <korvan/detail/backend.hpp>
 
-#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace korvan::detail::gtk {
-
-/** An owned GObject reference. */
-template <typename T> class gobject_ptr {
-public:
-  gobject_ptr() noexcept = default;
-  /** Takes ownership of `p` (a full reference, or a floating one it sinks). */
-  explicit gobject_ptr(T *p) noexcept : m_p(p) {
-    if (m_p != nullptr && g_object_is_floating(m_p)) {
-      g_object_ref_sink(m_p);
-    }
-  }
-  gobject_ptr(const gobject_ptr &) = delete;
-  gobject_ptr &operator=(const gobject_ptr &) = delete;
-  gobject_ptr(gobject_ptr &&o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
-  gobject_ptr &operator=(gobject_ptr &&o) noexcept {
-    if (this != &o) {
-      reset();
-      m_p = std::exchange(o.m_p, nullptr);
-    }
-    return *this;
-  }
-  ~gobject_ptr() { reset(); }
-  void reset() noexcept {
-    if (m_p != nullptr) {
-      g_object_unref(std::exchange(m_p, nullptr));
-    }
-  }
-  [[nodiscard]] T *get() const noexcept { return m_p; }
-  explicit operator bool() const noexcept { return m_p != nullptr; }
-
-private:
-  T *m_p = nullptr;
-};
-
-/** A signal handler, disconnected when this goes. */
-class signal_connection {
-public:
-  signal_connection(gpointer instance, const char *signal, GCallback cb, gpointer data) noexcept
-      : m_instance(G_OBJECT(instance)), m_id(g_signal_connect(instance, signal, cb, data)) {
-    g_object_add_weak_pointer(m_instance, reinterpret_cast<gpointer *>(&m_instance));
-  }
-  signal_connection(const signal_connection &) = delete;
-  signal_connection &operator=(const signal_connection &) = delete;
-  signal_connection(signal_connection &&) = delete;
-  signal_connection &operator=(signal_connection &&) = delete;
-  ~signal_connection() {
-    if (m_instance != nullptr) {
-      g_signal_handler_disconnect(m_instance, m_id);
-      g_object_remove_weak_pointer(m_instance, reinterpret_cast<gpointer *>(&m_instance));
-    }
-  }
-
-private:
-  GObject *m_instance;
-  gulong m_id;
-};
 
 class gtk_backend;
 

@@ -1,5 +1,7 @@
 #include <korvan/thread.hpp>
 
+#include <korvan/log.hpp>
+
 #include <pthread.h>
 
 #include <cstring>
@@ -13,8 +15,9 @@ extern "C" void *run_work(void *arg) noexcept {
   try {
     (*work)();
   } catch (...) {
-    // The caller learns of failures through its own work's result; an
-    // exception must not cross the C boundary.
+    // An exception must not cross the C boundary; the caller sees the work
+    // unfinished through its own result.
+    log_current_exception("work on a thread of its own");
   }
   return nullptr;
 }

@@ -1,10 +1,13 @@
 #include <korvan/builder.hpp>
+#include <korvan/log.hpp>
 #include <korvan/testing/fake_backend.hpp>
 #include <korvan/thread.hpp>
 
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -71,6 +74,35 @@ TEST(Startup, ClosingTheLastWindowEndsTheLoop) {
   korvan::window_event close_main(korvan::window_event_kind::close_requested);
   backend->raise(*backend->windows[0], close_main);
   EXPECT_EQ(backend->exit_code, 0);
+}
+
+TEST(Startup, TheEndOfTheLoopHidesTheWindowsAndWaitsForEachPageToSettle) {
+  korvan::builder b;
+  auto backend = std::make_unique<korvan::testing::fake_backend>();
+  auto *fake = backend.get();
+  auto built = b.build(windows({"panel", "main", "learn"}), std::move(backend));
+  ASSERT_TRUE(built.ok()) << built.message();
+  korvan::app &a = *built.value();
+  fake->on_run_until = [&](korvan::testing::fake_backend &f) {
+    std::erase_if(f.delivered, [](const auto &d) { return d.second.find("\"settle\"") == std::string::npos; });
+    ASSERT_EQ(f.delivered.size(), 3u);
+    const auto id = nlohmann::json::parse(f.delivered[0].second).at("id");
+    // main answers an earlier round first, which counts for nothing; learn never answers.
+    for (const auto &[label, answer] : {std::pair{"main", id.get<int>() - 1}, {"panel", id.get<int>()}}) {
+      EXPECT_TRUE(f.page_message(*a.get_window(label), nlohmann::json{{"kind", "settled"}, {"id", answer}}.dump()));
+    }
+  };
+  std::vector<std::string> lines;
+  korvan::set_log_sink([&](const std::string &line) { lines.push_back(line); });
+  const auto code = a.run();
+  korvan::set_log_sink({});
+  ASSERT_TRUE(code.ok()) << code.message();
+  EXPECT_EQ(code.value(), 0);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("from the pages of main, learn"), std::string::npos) << lines[0];
+  for (auto *w : fake->windows) {
+    EXPECT_EQ(std::count(w->calls.begin(), w->calls.end(), "hide"), 1) << w->label();
+  }
 }
 
 TEST(Startup, RunsWorkOnAThreadWithTheRequestedStack) {

@@ -4,19 +4,88 @@
 #include "panel.hpp"
 #include "save_text.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 namespace korvan::shell {
 
-std::vector<command_spec> desktop_commands() {
-  return {
-      {"save_text", {{"name", arg_type::string}, {"text", arg_type::string}}},
-      {"dock_learn", {}},
-      {"dock_profiles", {}},
-      {"set_autostart", {{"on", arg_type::boolean}}},
-      {"autostart_enabled", {}},
-      {"set_widget_mode", {{"on", arg_type::boolean}}},
-      {"set_widget_position", {{"x", arg_type::number}, {"y", arg_type::number}}},
-      {"open_main_window", {}},
+namespace {
+
+using nlohmann::json;
+
+command_result answer_null(const status &s) {
+  if (!s) return fail(s.message());
+  return json(nullptr);
+}
+
+/** One desktop command: its name, the keys and JSON types of its arguments,
+ *  and its body, which runs only on arguments that passed that schema. */
+struct desktop_command {
+  std::string_view name;
+  std::vector<arg_spec> args;
+  command_result (*run)(app &, const json &args, const command_services &services);
+};
+
+const std::vector<desktop_command> &command_table() {
+  static const std::vector<desktop_command> table = {
+      {"save_text",
+       {{"name", arg_type::string}, {"text", arg_type::string}},
+       [](app &, const json &args, const command_services &services) -> command_result {
+         auto path = save_text(services.environment, args.at("name").get_ref<const std::string &>(),
+                               args.at("text").get_ref<const std::string &>());
+         if (!path) return fail(path.message());
+         return json(path.value());
+       }},
+      {"dock_learn",
+       {},
+       [](app &a, const json &, const command_services &) -> command_result {
+         dock_window(a, "learn", dock_side::right);
+         return json(nullptr);
+       }},
+      {"dock_profiles",
+       {},
+       [](app &a, const json &, const command_services &) -> command_result {
+         dock_window(a, "profiles", dock_side::left);
+         return json(nullptr);
+       }},
+      {"set_autostart",
+       {{"on", arg_type::boolean}},
+       [](app &, const json &args, const command_services &services) -> command_result {
+         auto on = set_autostart(*services.autostart, args.at("on").get<bool>());
+         if (!on) return fail(on.message());
+         return json(on.value());
+       }},
+      {"autostart_enabled",
+       {},
+       [](app &, const json &, const command_services &services) -> command_result {
+         return json(autostart_enabled(*services.autostart));
+       }},
+      {"set_widget_mode",
+       {{"on", arg_type::boolean}},
+       [](app &a, const json &args, const command_services &) {
+         return answer_null(set_widget_mode(a, args.at("on").get<bool>()));
+       }},
+      {"set_widget_position",
+       {{"x", arg_type::number}, {"y", arg_type::number}},
+       [](app &a, const json &args, const command_services &) {
+         return answer_null(set_widget_position(a, args.at("x").get<double>(), args.at("y").get<double>()));
+       }},
+      {"open_main_window",
+       {},
+       [](app &a, const json &, const command_services &) -> command_result {
+         open_main_window(a);
+         return json(nullptr);
+       }},
   };
+  return table;
+}
+
+} // namespace
+
+std::vector<command_spec> desktop_commands() {
+  std::vector<command_spec> specs;
+  for (const auto &c : command_table()) specs.push_back({std::string(c.name), c.args});
+  return specs;
 }
 
 const command_services &process_command_services() {
@@ -24,46 +93,12 @@ const command_services &process_command_services() {
   return services;
 }
 
-namespace {
-
-command_result answer_null(const status &s) {
-  if (!s) return fail(s.message());
-  return nlohmann::json(nullptr);
-}
-
-} // namespace
-
 std::optional<command_result> handle_command(app &application, std::string_view name, const nlohmann::json &args,
                                              const command_services &services) {
-  // The bridge has checked every listed argument's presence and JSON type.
-  if (name == "save_text") {
-    auto path = save_text(services.environment, args.at("name").get_ref<const std::string &>(),
-                          args.at("text").get_ref<const std::string &>());
-    if (!path) return command_result(fail(path.message()));
-    return command_result(nlohmann::json(path.value()));
-  }
-  if (name == "dock_learn") {
-    dock_window(application, "learn", dock_side::right);
-    return command_result(nlohmann::json(nullptr));
-  }
-  if (name == "dock_profiles") {
-    dock_window(application, "profiles", dock_side::left);
-    return command_result(nlohmann::json(nullptr));
-  }
-  if (name == "set_autostart") {
-    auto on = set_autostart(*services.autostart, args.at("on").get<bool>());
-    if (!on) return command_result(fail(on.message()));
-    return command_result(nlohmann::json(on.value()));
-  }
-  if (name == "autostart_enabled") return command_result(nlohmann::json(autostart_enabled(*services.autostart)));
-  if (name == "set_widget_mode") return answer_null(set_widget_mode(application, args.at("on").get<bool>()));
-  if (name == "set_widget_position")
-    return answer_null(set_widget_position(application, args.at("x").get<double>(), args.at("y").get<double>()));
-  if (name == "open_main_window") {
-    open_main_window(application);
-    return command_result(nlohmann::json(nullptr));
-  }
-  return std::nullopt;
+  const auto &table = command_table();
+  const auto it = std::find_if(table.begin(), table.end(), [&](const desktop_command &c) { return c.name == name; });
+  if (it == table.end()) return std::nullopt;
+  return it->run(application, args, services);
 }
 
 std::optional<command_result> handle_command(app &application, std::string_view name, const nlohmann::json &args) {

@@ -8,18 +8,61 @@
 namespace korvan::shell {
 
 korvan::identity app_identity() {
-  return {"KORVAN", "1.6.0", "com.brenvale.korvan", "korvan", "A lightweight sidereal Vedic sky and time console",
-          "BRENVALE"};
+  return {
+      .product_name = "KORVAN",
+      .version = generated::version(),
+      .identifier = "com.brenvale.korvan",
+      .package_name = "korvan",
+      .description = "A lightweight sidereal Vedic sky and time console",
+      .authors = "BRENVALE",
+  };
 }
 
 std::vector<WindowDef> window_table() {
-  // The three small windows are frameless and drag by their page headers.
+  // Every window starts hidden; the three small ones are frameless, stay on
+  // top, keep off the taskbar and drag by their page headers.
   return {
-      {"panel", "index.html", "KORVAN", 400, 640, std::nullopt, std::nullopt, false, false, false, true, true, false},
-      {"main", "index.html", "KORVAN", 1080, 780, 420, 520, true, true, true, false, false, false},
-      {"learn", "index.html#learn", "KORVAN \u2014 Learn", 360, 640, 300, 380, false, true, false, true, true, false},
-      {"profiles", "index.html#profiles", "KORVAN \u2014 Profiles", 300, 640, 260, 380, false, true, false, true, true,
-       false},
+      {.label = "panel",
+       .url = "index.html",
+       .title = "KORVAN",
+       .width = 400,
+       .height = 640,
+       .resizable = false,
+       .decorations = false,
+       .always_on_top = true,
+       .skip_taskbar = true,
+       .visible = false},
+      {.label = "main",
+       .url = "index.html",
+       .title = "KORVAN",
+       .width = 1080,
+       .height = 780,
+       .min_width = 420,
+       .min_height = 520,
+       .center = true,
+       .visible = false},
+      {.label = "learn",
+       .url = "index.html#learn",
+       .title = "KORVAN \u2014 Learn",
+       .width = 360,
+       .height = 640,
+       .min_width = 300,
+       .min_height = 380,
+       .decorations = false,
+       .always_on_top = true,
+       .skip_taskbar = true,
+       .visible = false},
+      {.label = "profiles",
+       .url = "index.html#profiles",
+       .title = "KORVAN \u2014 Profiles",
+       .width = 300,
+       .height = 640,
+       .min_width = 260,
+       .min_height = 380,
+       .decorations = false,
+       .always_on_top = true,
+       .skip_taskbar = true,
+       .visible = false},
   };
 }
 

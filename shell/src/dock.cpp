@@ -1,18 +1,12 @@
 #include "dock.hpp"
 
+#include "panel.hpp"
+
+#include <korvan/log.hpp>
+
 #include <algorithm>
-#include <limits>
 
 namespace korvan::shell {
-
-namespace {
-
-std::int32_t to_i32(std::int64_t v) noexcept {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
-}
-
-} // namespace
 
 dock_plan plan_dock(dock_side side, physical_position anchor_pos, physical_size anchor_outer,
                     physical_size target_outer, physical_size target_inner, const std::optional<monitor> &monitor) {
@@ -35,7 +29,7 @@ dock_plan plan_dock(dock_side side, physical_position anchor_pos, physical_size 
   const std::uint32_t frame = target_outer.height > target_inner.height ? target_outer.height - target_inner.height : 0;
   const std::uint32_t outer = std::max<std::uint32_t>(anchor_outer.height, 360);
   const std::uint32_t inner = std::max<std::uint32_t>(outer > frame ? outer - frame : 0, 200);
-  return dock_plan{physical_position{to_i32(x), anchor_pos.y}, physical_size{target_inner.width, inner}};
+  return dock_plan{physical_position{to_pixel(static_cast<double>(x)), anchor_pos.y}, physical_size{target_inner.width, inner}};
 }
 
 void dock_window(app &application, std::string_view label, dock_side side) {
@@ -43,26 +37,30 @@ void dock_window(app &application, std::string_view label, dock_side side) {
   if (target == nullptr) return;
 
   window *anchor = application.get_window("panel");
-  if (anchor != nullptr) {
-    auto visible = anchor->is_visible();
-    if (!visible || !visible.value()) anchor = nullptr;
-  }
+  if (anchor != nullptr && !answers_visible(*anchor)) anchor = nullptr;
   if (anchor == nullptr) anchor = application.get_window("main");
   if (anchor == nullptr) anchor = target;
 
+  const std::string doing = "docking the window " + std::string(label);
   auto anchor_pos = anchor->outer_position();
   auto anchor_outer = anchor->outer_size();
   auto target_outer = target->outer_size();
   auto target_inner = target->inner_size();
-  if (!anchor_pos || !anchor_outer || !target_outer || !target_inner) return;
+  // Each failure is told; any one of them leaves the window where it is.
+  const bool measured = log_if_failed(anchor_pos, doing + ": reading the anchor's position") &
+                        log_if_failed(anchor_outer, doing + ": reading the anchor's size") &
+                        log_if_failed(target_outer, doing + ": reading its outer size") &
+                        log_if_failed(target_inner, doing + ": reading its inner size");
+  if (!measured) return;
 
   std::optional<monitor> m;
-  if (auto current = anchor->current_monitor(); current) m = current.value();
+  if (auto current = anchor->current_monitor(); log_if_failed(current, doing + ": finding the anchor's monitor"))
+    m = current.value();
 
   const dock_plan plan =
       plan_dock(side, anchor_pos.value(), anchor_outer.value(), target_outer.value(), target_inner.value(), m);
-  (void)target->set_position(plan.position);
-  (void)target->set_size(plan.inner);
+  log_if_failed(target->set_position(plan.position), doing + ": moving it");
+  log_if_failed(target->set_size(plan.inner), doing + ": sizing it");
 }
 
 } // namespace korvan::shell

@@ -1,11 +1,15 @@
 #include "events.hpp"
 
+#include "panel.hpp"
+
+#include <korvan/log.hpp>
+
 namespace korvan::shell {
 
 void handle_window_event(app &application, window &w, window_event &event, instant now) {
   if (event.kind() == window_event_kind::close_requested) {
     event.prevent_close();
-    (void)w.hide();
+    log_if_failed(w.hide(), "hiding the window " + w.label() + " on a close request");
     return;
   }
   if (event.kind() != window_event_kind::focused || event.has_focus() || w.label() != "panel") return;
@@ -14,16 +18,13 @@ void handle_window_event(app &application, window &w, window_event &event, insta
   if (state != nullptr && state->widget_mode.load()) {
     // A widget only drops back below other windows: it stays shown, so its
     // page keeps running even though a widget hardly ever holds the focus.
-    (void)w.set_always_on_bottom(true);
+    log_if_failed(w.set_always_on_bottom(true), "dropping the widget below other windows");
     return;
   }
   // The learn window docked beside the panel may take the focus; the
   // profiles window gets no such pass.
-  if (window *learn = application.get_window("learn")) {
-    auto visible = learn->is_visible();
-    if (visible && visible.value()) return;
-  }
-  (void)w.hide();
+  if (window *learn = application.get_window("learn"); learn != nullptr && answers_visible(*learn)) return;
+  log_if_failed(w.hide(), "hiding the panel on losing the focus");
   if (state != nullptr) state->hidden_at.record(now);
 }
 

@@ -2,16 +2,15 @@
 
 #include "placement.hpp"
 
-namespace korvan::shell {
+#include <korvan/log.hpp>
 
-namespace {
+namespace korvan::shell {
 
 bool answers_visible(const window &w) {
   auto visible = w.is_visible();
-  return visible && visible.value(); // an error in asking counts as not visible
+  // An error in asking counts as not visible.
+  return log_if_failed(visible, "asking whether the window " + w.label() + " is visible") && visible.value();
 }
-
-} // namespace
 
 void toggle_panel(app &application, const std::optional<rect> &anchor, instant now) {
   window *panel = application.get_window("panel");
@@ -20,26 +19,29 @@ void toggle_panel(app &application, const std::optional<rect> &anchor, instant n
 
   if (state != nullptr && state->widget_mode.load()) {
     // Lift the widget; losing the focus drops it back below (handle_window_event).
-    (void)panel->set_always_on_bottom(false);
-    (void)panel->show();
-    (void)panel->set_focus();
+    log_if_failed(panel->set_always_on_bottom(false), "lifting the widget: leaving the bottom layer");
+    log_if_failed(panel->show(), "lifting the widget: showing it");
+    log_if_failed(panel->set_focus(), "lifting the widget: focusing it");
     return;
   }
 
   if (answers_visible(*panel)) {
-    (void)panel->hide();
+    log_if_failed(panel->hide(), "hiding the panel from the tray");
     return;
   }
 
   if (state != nullptr && state->hidden_at.consume_recent(now)) return;
 
+  // Without its monitor or its size the panel shows where it last was.
   auto current = panel->current_monitor();
   auto size = panel->outer_size();
-  if (current && current.value() && size)
-    (void)panel->set_position(place_panel(*current.value(), size.value(), anchor));
+  if (log_if_failed(current, "placing the panel: finding its monitor") &
+          log_if_failed(size, "placing the panel: reading its size") &&
+      current.value())
+    log_if_failed(panel->set_position(place_panel(*current.value(), size.value(), anchor)), "placing the panel");
 
-  (void)panel->show();
-  (void)panel->set_focus();
+  log_if_failed(panel->show(), "showing the panel");
+  log_if_failed(panel->set_focus(), "focusing the panel");
 }
 
 void toggle_panel(app &application, const std::optional<rect> &anchor) {
@@ -48,11 +50,12 @@ void toggle_panel(app &application, const std::optional<rect> &anchor) {
 
 void open_main_window(app &application) {
   if (window *main = application.get_window("main")) {
-    (void)main->show();
-    (void)main->unminimize();
-    (void)main->set_focus();
+    log_if_failed(main->show(), "opening the full window: showing it");
+    log_if_failed(main->unminimize(), "opening the full window: unminimizing it");
+    log_if_failed(main->set_focus(), "opening the full window: focusing it");
   }
-  if (window *panel = application.get_window("panel")) (void)panel->hide();
+  if (window *panel = application.get_window("panel"))
+    log_if_failed(panel->hide(), "opening the full window: hiding the panel");
 }
 
 status set_widget_mode(app &application, bool on) {
@@ -64,7 +67,7 @@ status set_widget_mode(app &application, bool on) {
   }
   if (auto s = panel->set_always_on_top(!on); !s) return s;
   if (auto s = panel->set_always_on_bottom(on); !s) return s;
-  (void)panel->set_skip_taskbar(true);
+  log_if_failed(panel->set_skip_taskbar(true), "widget mode: keeping the panel off the taskbar");
   if (on) {
     if (auto s = panel->show_without_focus(); !s) return s;
   }

@@ -19,6 +19,10 @@ namespace korvan::shell {
 void toggle_panel(app &application, const std::optional<rect> &anchor, instant now);
 void toggle_panel(app &application, const std::optional<rect> &anchor);
 
+/** Whether `w` answers that it is visible; an error in asking (logged)
+ *  counts as not visible. */
+bool answers_visible(const window &w);
+
 /** `open_main_window`: shows "main" with the focus and hides the panel. */
 void open_main_window(app &application);
 

@@ -1,7 +1,5 @@
 #include "placement.hpp"
 
-#include <cmath>
-#include <limits>
 
 namespace korvan::shell {
 
@@ -19,16 +17,6 @@ double clamp_low_wins(double v, double lo, double hi) noexcept {
 rect fallback_anchor(const monitor &m) {
   return rect{static_cast<double>(m.position.x) + m.size.width - 40,
               static_cast<double>(m.position.y) + m.size.height - 40, 32, 32};
-}
-
-std::int32_t to_pixel(double v) noexcept {
-  if (std::isnan(v)) return 0;
-  const double r = std::round(v);
-  if (r <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
-    return std::numeric_limits<std::int32_t>::min();
-  if (r >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-    return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(r);
 }
 
 physical_position place_panel(const monitor &m, physical_size panel, const std::optional<rect> &anchor) {

@@ -3,7 +3,6 @@
 // stored widget position. Pure functions on plain records, physical pixels.
 #include <korvan/geometry.hpp>
 
-#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -28,10 +27,6 @@ rect fallback_anchor(const monitor &m);
  * @param anchor the tray icon's rectangle, or none for the fallback box
  */
 physical_position place_panel(const monitor &m, physical_size panel, const std::optional<rect> &anchor);
-
-/** `v` rounded to the nearest whole pixel (halves away from zero), limited
- *  to the signed 32-bit range; NaN gives 0. */
-std::int32_t to_pixel(double v) noexcept;
 
 /**
  * The first monitor, in list order, that accepts (x, y) as the widget's

@@ -2,6 +2,8 @@
 
 #include "panel.hpp"
 
+#include <korvan/log.hpp>
+
 #include <cstdlib>
 
 namespace korvan::shell {
@@ -32,7 +34,7 @@ void handle_menu_event(app &application, std::string_view id) {
   } else if (id == "quit") {
     // When the loop cannot be asked to end, end the process all the same:
     // Quit must always quit, with 0.
-    if (!application.exit(0)) std::exit(0);
+    if (!log_if_failed(application.exit(0), "quitting: ending the event loop")) std::exit(0);
   }
 }
 

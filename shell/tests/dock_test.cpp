@@ -2,6 +2,8 @@
 
 #include "panel_fixture.hpp"
 
+#include <korvan/log.hpp>
+
 using namespace korvan;
 using namespace korvan::shell;
 using korvan::shell::testing::ShellFixture;
@@ -91,4 +93,18 @@ TEST_F(DockWindow, NothingMovesWithoutTheSizes) {
   dock_window(application(), "learn", dock_side::right);
   EXPECT_EQ(win("learn").state.position, (physical_position{5, 5}));
   dock_window(application(), "missing", dock_side::right); // no such window: nothing happens
+}
+
+TEST_F(DockWindow, DroppedWindowErrorsAreLoggedWithWhatWasBeingDone) {
+  std::vector<std::string> lines;
+  set_log_sink([&](const std::string &line) { lines.push_back(line); });
+  win("learn").state.failing = {"set_position", "set_size"};
+  win("panel").state.failing = {"is_visible"};
+  dock_window(application(), "learn", dock_side::right);
+  set_log_sink({});
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "asking whether the window panel is visible: the window layer refused",
+                       "docking the window learn: moving it: the window layer refused",
+                       "docking the window learn: sizing it: the window layer refused",
+                   }));
 }

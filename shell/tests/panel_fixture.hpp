@@ -14,16 +14,9 @@
 
 namespace korvan::shell::testing {
 
-inline WindowDef window_def(const char *label, double w, double h, bool decorations) {
-  WindowDef d;
-  d.label = label;
-  d.url = "index.html";
-  d.title = "KORVAN";
-  d.width = w;
-  d.height = h;
-  d.decorations = decorations;
-  d.visible = false;
-  return d;
+inline WindowDef hidden_window(const char *label, double w, double h, bool decorations) {
+  return {.label = label, .url = "index.html", .title = "KORVAN", .width = w, .height = h, .decorations = decorations,
+          .visible = false};
 }
 
 inline const embedded_asset *no_asset(std::string_view) noexcept { return nullptr; }
@@ -49,8 +42,8 @@ struct ShellFixture : ::testing::Test {
     b.on_window_event([](app &, window &, window_event &) {});
     context ctx;
     ctx.assets = &empty_assets;
-    for (auto d : {window_def("panel", 400, 640, false), window_def("main", 1080, 780, true),
-                   window_def("learn", 360, 640, false), window_def("profiles", 300, 640, false)}) {
+    for (auto d : {hidden_window("panel", 400, 640, false), hidden_window("main", 1080, 780, true),
+                   hidden_window("learn", 360, 640, false), hidden_window("profiles", 300, 640, false)}) {
       if (std::find_if(skip.begin(), skip.end(), [&](const char *s) { return d.label == s; }) == skip.end())
         ctx.windows.push_back(d);
     }

@@ -157,7 +157,7 @@ TEST_F(TogglePanel, OpenFullWindowShowsMainAndHidesThePanel) {
   EXPECT_TRUE(state()->widget_mode.load()) << "widget mode is left as it was";
 }
 
-TEST_F(TogglePanel, WorksWithoutPanelState) {
+TEST_F(TogglePanel, WorksWithoutThePanelState) {
   start(false);
   toggle_panel(application(), icon, at_ms(0));
   lose_focus("panel", 10);

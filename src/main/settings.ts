@@ -4,7 +4,6 @@
  * it in storage without discarding what another window stored meanwhile.
  */
 import { HOSTS } from '../config/hosts';
-import { VERSION } from '../config/version';
 import type { WidgetPos } from '../desktop/bridge';
 import { dialModeOf, type DialMode } from '../drawings/dayDial';
 import { initialPlace, type Place } from '../places/places';
@@ -12,8 +11,8 @@ import type { ProfileFields } from '../profiles/actions';
 import { applyTombstones, dropSampleProfiles, type Profile, type Tombstone } from '../profiles/profiles';
 import { readStored, StoredRecord, type RecordShape, type StoredChange } from '../storage/storage';
 
-/** The running version text (package.json's, fixed at build time). */
-export const APP_VERSION = VERSION;
+/** The running version text. */
+export { APP_VERSION } from '../config/version';
 
 /** Storage key of the settings record. */
 export const SETTINGS_KEY = 'korvan.settings.v1';

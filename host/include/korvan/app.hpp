@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,10 +58,15 @@ public:
 
   /**
    * Runs the event loop on this thread. Once it is ready, creates the configured
-   * windows in order and calls the setup hook. Answers the exit code, or the
-   * error that stopped start-up (a window that cannot be made, a failed hook).
+   * windows in order and calls the setup hook. When the loop ends, hides every
+   * window and waits (at most page_settle_limit) until each page has settled
+   * its storage writes. Answers the exit code, or the error that stopped
+   * start-up (a window that cannot be made, a failed hook).
    */
   result<int> run();
+
+  /** How long the end of run() waits for the pages to settle. */
+  static constexpr std::chrono::milliseconds page_settle_limit{3000};
 
   /** Start-up without the loop (windows, then the setup hook); run() calls it. */
   status start();
@@ -76,7 +83,16 @@ private:
   [[nodiscard]] std::string bridge_script(const window &w) const override;
 
   command_result run_window_op(window &from, const nlohmann::json &message);
+
+  struct page_window_op {
+    std::string_view name;
+    std::string_view permission;
+    bool needs_target; // acts on the window the request names (or the sender)
+    command_result (*run)(app &, window &target, const nlohmann::json &args);
+  };
+  static const page_window_op page_window_ops[];
   void deliver_event(window &to, std::string_view event, const nlohmann::json &payload);
+  void settle_pages();
 
   context m_context;
   detail::state_store m_state;
@@ -87,6 +103,8 @@ private:
   std::unique_ptr<detail::backend> m_backend;
   std::vector<std::unique_ptr<window>> m_windows;
   bool m_started = false;
+  std::uint64_t m_settle_round = 0;
+  std::vector<std::string> m_unsettled; // labels whose pages have not answered this round
   std::string m_start_error;
 };
 

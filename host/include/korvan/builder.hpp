@@ -21,8 +21,11 @@ public:
   /** Receives every window's events. */
   builder &on_window_event(window_event_handler handler);
 
-  /** Builds on the platform's backend: opens the display and the web context. */
-  result<std::unique_ptr<app>> build(context ctx);
+  /**
+   * Builds on the platform's backend: opens the display and the web context.
+   * Inline, so that only programs which build on the platform need its backend.
+   */
+  result<std::unique_ptr<app>> build(context ctx) { return build(std::move(ctx), detail::make_platform_backend()); }
   /** Builds on a given backend (tests use the fake one). */
   result<std::unique_ptr<app>> build(context ctx, std::unique_ptr<detail::backend> backend);
 

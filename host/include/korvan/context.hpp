@@ -21,7 +21,7 @@ struct identity {
 /**
  * Rights of the pages in the windows it names. Permissions are
  * "<module>:default" for a module's default set, or "window:<operation>" for
- * one window operation beyond the defaults (see page_window_ops()).
+ * one window operation beyond the defaults ("window:show", "window:set_position", ...).
  */
 struct capability {
   std::string identifier;
@@ -45,17 +45,6 @@ inline constexpr std::string_view asset_origin = "korvan://localhost";
 
 /** True when `uri` is a document of the asset origin (scheme, host, then a path or nothing). */
 bool is_asset_origin(std::string_view uri) noexcept;
-
-/**
- * Window operations a page may ask for, each with the permission it needs.
- * Queries ("list", "is_visible", "outer_position", "inner_size") need
- * "window:default"; the others need "window:<operation>".
- */
-struct page_window_op {
-  std::string_view name;
-  std::string_view permission;
-};
-const std::vector<page_window_op> &page_window_ops();
 
 /** True when `permission` is granted to the window `label` by any capability. */
 bool permits(const context &ctx, std::string_view label, std::string_view permission);

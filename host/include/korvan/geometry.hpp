@@ -1,6 +1,8 @@
 #pragma once
 // Positions, sizes and monitors. Physical pixels unless a name says logical.
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace korvan {
@@ -33,5 +35,24 @@ struct monitor {
   physical_size size;
   double scale_factor = 1.0;
 };
+
+/** `v` rounded to the nearest whole pixel (halves away from zero), limited to
+ *  the signed 32-bit range; NaN gives 0. */
+inline std::int32_t to_pixel(double v) noexcept {
+  if (std::isnan(v)) return 0;
+  const double r = std::round(v);
+  if (r <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
+  if (r >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(r);
+}
+
+/** A length `v` in whole pixels: rounded, limited to [0, 2^32 - 1]; NaN gives 0. */
+inline std::uint32_t to_extent(double v) noexcept {
+  if (std::isnan(v)) return 0;
+  const double r = std::round(v);
+  if (r <= 0) return 0;
+  if (r >= static_cast<double>(std::numeric_limits<std::uint32_t>::max())) return std::numeric_limits<std::uint32_t>::max();
+  return static_cast<std::uint32_t>(r);
+}
 
 } // namespace korvan

@@ -1,11 +1,13 @@
 #pragma once
-// The host layer, whole: what shell/ and setup/ include.
+// The host layer, whole, in one header for the programs built on it (today
+// the desktop program in shell/).
 #include <korvan/app.hpp>
 #include <korvan/assets.hpp>
 #include <korvan/builder.hpp>
 #include <korvan/command.hpp>
 #include <korvan/context.hpp>
 #include <korvan/geometry.hpp>
+#include <korvan/log.hpp>
 #include <korvan/result.hpp>
 #include <korvan/thread.hpp>
 #include <korvan/tray.hpp>

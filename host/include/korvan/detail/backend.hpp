@@ -8,6 +8,7 @@
 #include <korvan/window.hpp>
 #include <korvan/window_event.hpp>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,6 +66,11 @@ public:
   virtual status add_tray(app &owner, tray_spec spec) = 0;
   /** Runs the event loop until quit; answers the exit code. */
   virtual int run_loop() = 0;
+  /**
+   * After run_loop(): turns the loop until `done` answers true or `limit`
+   * has passed, so pages can still answer; answers done().
+   */
+  virtual bool run_until(const std::function<bool()> &done, std::chrono::milliseconds limit) = 0;
   virtual status quit(int code) = 0;
   /** Queues `work` onto the event-loop thread; safe from any thread. */
   virtual void dispatch(std::function<void()> work) = 0;

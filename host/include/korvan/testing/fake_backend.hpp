@@ -74,6 +74,8 @@ public:
   void destroy_window(window &w) override;
   status add_tray(app &owner, tray_spec spec) override;
   int run_loop() override;
+  /** Calls on_run_until (a page answering, say), drains the queue and answers done(). */
+  bool run_until(const std::function<bool()> &done, std::chrono::milliseconds limit) override;
   status quit(int code) override;
   void dispatch(std::function<void()> work) override;
   void deliver(window &to, const std::string &message) override;
@@ -99,6 +101,8 @@ public:
   std::optional<tray_spec> tray;
   std::vector<std::pair<std::string, std::string>> delivered; // (label, message)
   std::optional<int> exit_code;
+  /** Runs at the start of each run_until. */
+  std::function<void(fake_backend &)> on_run_until;
 
 private:
   detail::host_core *m_core = nullptr;

@@ -3,10 +3,10 @@
 // type that carries one. Registry errors use the Windows error numbers (so
 // callers can test for 2 = "not found" the same way on every system); file
 // errors on this system carry errno and its message.
+#include <korvan/result.hpp>
+
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <variant>
 
 namespace korvan::platform {
 
@@ -41,20 +41,8 @@ os_error windows_error(std::uint32_t code);
 /** An error for errno `code` with the C library's message for it. */
 os_error errno_error(int code);
 
-template <typename T> class os_result {
-public:
-  os_result(T value) : m_v(std::move(value)) {} // NOLINT(google-explicit-constructor): values convert implicitly
-  os_result(os_error err) : m_v(std::move(err)) {} // NOLINT(google-explicit-constructor)
-  [[nodiscard]] bool ok() const noexcept { return m_v.index() == 0; }
-  explicit operator bool() const noexcept { return ok(); }
-  T &value() & { return std::get<0>(m_v); }
-  const T &value() const & { return std::get<0>(m_v); }
-  T &&value() && { return std::get<0>(std::move(m_v)); }
-  [[nodiscard]] const os_error &error() const { return std::get<1>(m_v); }
-
-private:
-  std::variant<T, os_error> m_v;
-};
+/** A value or an operating-system error. */
+template <typename T> using os_result = korvan::result<T, os_error>;
 
 struct done {};
 using os_status = os_result<done>;

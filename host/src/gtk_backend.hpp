@@ -1,0 +1,59 @@
+#pragma once
+// Internal to the GTK backend: the backend itself, which the windows reach for
+// the web context, the display and the core.
+#include "gtk_support.hpp"
+
+#include <korvan/detail/backend.hpp>
+
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace korvan::detail::gtk {
+
+class gtk_tray;
+class gtk_window;
+
+class gtk_backend final : public backend {
+public:
+  gtk_backend();
+  ~gtk_backend() override;
+
+  status init(host_core &core, const context &ctx) override;
+  result<std::unique_ptr<window>> create_window(const WindowDef &def) override;
+  void destroy_window(window &w) override;
+  status add_tray(app &owner, tray_spec spec) override;
+  int run_loop() override;
+  bool run_until(const std::function<bool()> &done, std::chrono::milliseconds limit) override;
+  status quit(int code) override;
+  void dispatch(std::function<void()> work) override;
+  void deliver(window &to, const std::string &message) override;
+
+  void add_live(gtk_window *w);
+  void remove_live(gtk_window *w) noexcept;
+  [[nodiscard]] bool is_live(const gtk_window *w) const noexcept;
+
+  [[nodiscard]] host_core &core() const noexcept { return *m_core; }
+  [[nodiscard]] WebKitWebContext *web() const noexcept { return m_web.get(); }
+  [[nodiscard]] GdkDisplay *display() const noexcept { return m_display; }
+
+private:
+  static GdkFilterReturn on_x_event(GdkXEvent *native_event, GdkEvent *event, gpointer data) noexcept;
+  static void on_asset_request(WebKitURISchemeRequest *request, gpointer data) noexcept;
+
+  host_core *m_core = nullptr;
+  const context *m_ctx = nullptr;
+  GdkDisplay *m_display = nullptr;
+  gobject_ptr<WebKitWebContext> m_web;
+  std::vector<std::uint8_t> m_icon_pixels;
+  std::unique_ptr<gtk_tray> m_tray;
+  std::vector<gtk_window *> m_live; // windows not yet destroyed, for the focus filter
+  int m_xi_opcode = -1;
+  bool m_filtering = false;
+  int m_exit_code = 0;
+  bool m_running = false;
+};
+
+} // namespace korvan::detail::gtk

@@ -1,0 +1,159 @@
+#include "gtk_tray.hpp"
+
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
+#include <string>
+
+namespace korvan::detail::gtk {
+namespace {
+
+// Toolkit quirks live here, so that no deprecation pragma sits in logic.
+namespace compat {
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+GtkStatusIcon *status_icon_new(GdkPixbuf *pixbuf) { return gtk_status_icon_new_from_pixbuf(pixbuf); }
+void status_icon_set_tooltip(GtkStatusIcon *icon, const char *text) {
+  gtk_status_icon_set_tooltip_text(icon, text);
+  gtk_status_icon_set_title(icon, text);
+}
+void status_icon_set_visible(GtkStatusIcon *icon, bool on) { gtk_status_icon_set_visible(icon, on ? TRUE : FALSE); }
+bool status_icon_geometry(GtkStatusIcon *icon, GdkRectangle *area) {
+  return gtk_status_icon_get_geometry(icon, nullptr, area, nullptr) == TRUE;
+}
+void popup_menu_at_icon(GtkMenu *menu, GtkStatusIcon *icon, guint button, guint32 time) {
+  gtk_menu_popup(menu, nullptr, nullptr, gtk_status_icon_position_menu, icon, button, time);
+}
+G_GNUC_END_IGNORE_DEPRECATIONS
+} // namespace compat
+
+/** An XEmbed notification area is present on the default screen. */
+bool has_xembed_tray(GdkDisplay *display) {
+  if (!GDK_IS_X11_DISPLAY(display)) {
+    return false;
+  }
+  Display *x = gdk_x11_display_get_xdisplay(display);
+  const int screen = gdk_x11_screen_get_screen_number(gdk_display_get_default_screen(display));
+  const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
+  const Atom atom = XInternAtom(x, name.c_str(), False);
+  return XGetSelectionOwner(x, atom) != None;
+}
+
+} // namespace
+
+gtk_tray::gtk_tray(app &owner, tray_spec spec) : m_app(owner), m_spec(std::move(spec)) {}
+
+gtk_tray::~gtk_tray() {
+  m_signals.clear();
+  if (m_icon) {
+    compat::status_icon_set_visible(m_icon.get(), false);
+  }
+  if (!m_icon_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(m_icon_dir, ec);
+  }
+}
+
+status gtk_tray::create(GdkDisplay *display) {
+  const auto &img = m_spec.icon;
+  if (img.width == 0 || img.height == 0 || img.pixels.size() != std::size_t{img.width} * img.height * 4) {
+    return fail("the tray icon image is not RGBA of its stated size");
+  }
+  m_pixels = img.pixels; // the pixbuf borrows these bytes
+  m_pixbuf = gobject_ptr<GdkPixbuf>(gdk_pixbuf_new_from_data(m_pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                             static_cast<int>(img.width), static_cast<int>(img.height),
+                                                             static_cast<int>(img.width * 4), nullptr, nullptr));
+  if (!m_pixbuf) {
+    return fail("cannot make the tray icon image");
+  }
+  m_menu = gobject_ptr<GtkWidget>(gtk_menu_new());
+  for (const auto &item : m_spec.menu) {
+    GtkWidget *w = gtk_menu_item_new_with_label(item.text.c_str());
+    if (w == nullptr) {
+      return fail("cannot make the menu item " + item.id);
+    }
+    gtk_widget_set_sensitive(w, item.enabled ? TRUE : FALSE);
+    g_object_set_data_full(G_OBJECT(w), "korvan-id", g_strdup(item.id.c_str()), g_free);
+    m_signals.push_back(
+        std::make_unique<signal_connection>(w, "activate", G_CALLBACK(&gtk_tray::on_menu_item), this));
+    gtk_menu_shell_append(GTK_MENU_SHELL(m_menu.get()), w);
+  }
+  gtk_widget_show_all(m_menu.get());
+  return has_xembed_tray(display) ? create_status_icon() : create_indicator();
+}
+
+status gtk_tray::create_status_icon() {
+  m_icon = gobject_ptr<GtkStatusIcon>(compat::status_icon_new(m_pixbuf.get()));
+  if (!m_icon) {
+    return fail("cannot make the tray icon");
+  }
+  compat::status_icon_set_tooltip(m_icon.get(), m_spec.tooltip.c_str());
+  m_signals.push_back(std::make_unique<signal_connection>(m_icon.get(), "button-press-event",
+                                                          G_CALLBACK(&gtk_tray::on_button), this));
+  m_signals.push_back(std::make_unique<signal_connection>(m_icon.get(), "button-release-event",
+                                                          G_CALLBACK(&gtk_tray::on_button), this));
+  compat::status_icon_set_visible(m_icon.get(), true);
+  return ok_status();
+}
+
+status gtk_tray::create_indicator() {
+  // An indicator takes its image from a file; it lives in a private folder of
+  // the runtime directory for as long as the icon does.
+  gchar *dir = g_dir_make_tmp("korvan-tray-XXXXXX", nullptr);
+  if (dir == nullptr) {
+    return fail("cannot make a folder for the tray icon");
+  }
+  m_icon_dir = dir;
+  g_free(dir);
+  const auto file = m_icon_dir / (m_spec.id + ".png");
+  if (gdk_pixbuf_save(m_pixbuf.get(), file.c_str(), "png", nullptr, nullptr) == FALSE) {
+    return fail("cannot write the tray icon image");
+  }
+  m_indicator = gobject_ptr<AppIndicator>(
+      app_indicator_new_with_path(m_spec.id.c_str(), m_spec.id.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+                                  m_icon_dir.c_str()));
+  if (!m_indicator) {
+    return fail("cannot make the tray icon");
+  }
+  app_indicator_set_title(m_indicator.get(), m_spec.tooltip.c_str());
+  app_indicator_set_menu(m_indicator.get(), GTK_MENU(m_menu.get()));
+  app_indicator_set_status(m_indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
+  return ok_status();
+}
+
+void gtk_tray::on_menu_item(GtkMenuItem *item, gpointer data) noexcept {
+  auto *self = static_cast<gtk_tray *>(data);
+  const auto *id = static_cast<const char *>(g_object_get_data(G_OBJECT(item), "korvan-id"));
+  guarded(std::string("the tray menu item ") + (id != nullptr ? id : "?"), [&] {
+    if (id != nullptr && self->m_spec.on_menu) {
+      self->m_spec.on_menu(self->m_app, id);
+    }
+  });
+}
+
+gboolean gtk_tray::on_button(GtkStatusIcon *icon, GdkEventButton *e, gpointer data) noexcept {
+  auto *self = static_cast<gtk_tray *>(data);
+  guarded("a click on the tray icon", [&] {
+    tray_event ev;
+    ev.kind = e->type == GDK_2BUTTON_PRESS || e->type == GDK_3BUTTON_PRESS ? tray_event_kind::double_click
+                                                                          : tray_event_kind::click;
+    ev.button = e->button == 1 ? mouse_button::left : e->button == 3 ? mouse_button::right : mouse_button::middle;
+    ev.state = e->type == GDK_BUTTON_RELEASE ? button_state::up : button_state::down;
+    const double s = gdk_window_get_scale_factor(e->window);
+    GdkRectangle area{};
+    if (compat::status_icon_geometry(icon, &area)) {
+      ev.icon_rect = {area.x * s, area.y * s, area.width * s, area.height * s};
+    }
+    ev.pointer = {to_pixel(e->x_root * s), to_pixel(e->y_root * s)};
+    const bool opens_menu =
+        e->type == GDK_BUTTON_PRESS && (e->button == 3 || (e->button == 1 && self->m_spec.menu_on_left_click));
+    if (opens_menu) {
+      compat::popup_menu_at_icon(GTK_MENU(self->m_menu.get()), icon, e->button, e->time);
+    }
+    if (self->m_spec.on_event) {
+      self->m_spec.on_event(self->m_app, ev);
+    }
+  });
+  return TRUE;
+}
+
+} // namespace korvan::detail::gtk

@@ -1,0 +1,47 @@
+#pragma once
+// Internal to the GTK backend: the notification-area icon with its menu.
+#include "gtk_support.hpp"
+
+#include <korvan/result.hpp>
+#include <korvan/tray.hpp>
+
+#include <libayatana-appindicator/app-indicator.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace korvan::detail::gtk {
+
+/** The tray icon: an XEmbed status icon, or an indicator where no XEmbed area exists. */
+class gtk_tray {
+public:
+  gtk_tray(app &owner, tray_spec spec);
+  gtk_tray(const gtk_tray &) = delete;
+  gtk_tray &operator=(const gtk_tray &) = delete;
+  gtk_tray(gtk_tray &&) = delete;
+  gtk_tray &operator=(gtk_tray &&) = delete;
+  ~gtk_tray();
+
+  /** Makes the menu and the icon on `display`'s default screen. */
+  status create(GdkDisplay *display);
+
+private:
+  status create_status_icon();
+  status create_indicator();
+  static void on_menu_item(GtkMenuItem *item, gpointer data) noexcept;
+  static gboolean on_button(GtkStatusIcon *icon, GdkEventButton *e, gpointer data) noexcept;
+
+  app &m_app;
+  tray_spec m_spec;
+  std::vector<std::uint8_t> m_pixels;
+  gobject_ptr<GdkPixbuf> m_pixbuf;
+  gobject_ptr<GtkWidget> m_menu;
+  gobject_ptr<GtkStatusIcon> m_icon;
+  gobject_ptr<AppIndicator> m_indicator;
+  std::filesystem::path m_icon_dir;
+  std::vector<std::unique_ptr<signal_connection>> m_signals;
+};
+
+} // namespace korvan::detail::gtk
