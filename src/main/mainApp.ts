@@ -19,6 +19,7 @@ import { JournalBook } from './journal';
 import { openTopic, splitTopicKey } from './openTopic';
 import type { RenderContext } from './renderContext';
 import { renderPane, type PaneHost } from './tabs';
+import { activeProfileOf, personalReading } from './personalReading';
 
 /** The clock's tick and the live view's redraw. */
 export const TICK_MS = 1_000;
@@ -106,6 +107,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost {
     if (tab === 'personal' || tab === 'snapshot') {
       ctx.clock = transitClock(at);
       ctx.changes = this.changes.get(at, nowMs);
+      Object.assign(ctx, personalReading(activeProfileOf(this.settings), ctx.snap, at));
     } else if (tab === 'kaala') {
       ctx.panchang = panchangAt(at, d.day.sunrise);
       ctx.month = this.months.get(this.selected, place);
