@@ -163,7 +163,7 @@ describe('the render context', () => {
     const fields = () => Object.keys(app.renderContext()).sort();
     expect(fields()).toEqual(['d', 'live', 'now', 'snap', 'tz']);
     app.settings = { ...app.settings, tab: 'personal' };
-    expect(fields()).toEqual(['changes', 'clock', 'd', 'live', 'now', 'snap', 'tz']);
+    expect(fields()).toEqual(['changes', 'clock', 'd', 'generic', 'live', 'now', 'p', 'snap', 'tz']);
     app.settings = { ...app.settings, tab: 'kaala' };
     expect(fields()).toEqual(['d', 'live', 'month', 'now', 'panchang', 'snap', 'tz']);
   });
