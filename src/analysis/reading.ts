@@ -110,7 +110,9 @@ export function genericReading(sky: SkySnapshot): GenericReading {
 function birthChartOf(birth: BirthData | null | undefined, b: Date | null): NatalChart | null {
   if (!b || !birth || typeof birth.lat !== 'number' || typeof birth.lon !== 'number') return null;
   try {
-    return natalChart(b, birth.lat, birth.lon);
+    const chart = natalChart(b, birth.lat, birth.lon);
+    // A chart without a finite lagna counts as none rather than giving NaN houses.
+    return Number.isFinite(chart.ascendant) && storedSign(chart.lagnaSign) !== null ? chart : null;
   } catch {
     return null;
   }

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { dayTimes, isoDate, type CalendarMonth, type NextChange } from '../engine';
 import { memoryStorage } from '../storage/memoryStorage';
 import { MonthCache, NextChangesCache } from './caches';
@@ -150,6 +150,10 @@ describe('the journal', () => {
 });
 
 describe('the render context', () => {
+  // Loading the application's module graph is slow on a busy machine: do it once, outside the tests' time.
+  beforeAll(async () => {
+    await import('./mainApp');
+  }, 30_000);
   beforeEach(() => {
     vi.stubGlobal('localStorage', memoryStorage({ 'korvan.settings.v1': JSON.stringify({ tab: 'journal' }) }));
   });
