@@ -108,7 +108,8 @@ describe('the learn drawer', () => {
 
     // each key opens its topic in the drawer, from the element that carries it
     for (const tab of ['kaala', 'journal']) {
-      await page.locator(`.tab[data-tab="${tab}"]`).click();
+      // The drawer may be sliding over the tab bar by now: click the tab itself, which also closes the drawer.
+      await page.evaluate((t) => document.querySelector(`.tab[data-tab="${t}"]`).click(), tab);
       const here = await collect();
       for (const key of here) {
         await page.evaluate(() => {
