@@ -12,7 +12,7 @@ import { functionalRole } from './functionalRole';
 import type { Reading } from './reading';
 import { fixed, roundHalfUp } from './round';
 import type { VimshopakaBand } from './vargas';
-import { grahaName, ordinal, rashiName } from './words';
+import { escapeRegExp, grahaName, ordinal, rashiName } from './words';
 
 export interface Highlight {
   /** 1 (most important) to 6. */
@@ -47,7 +47,6 @@ const FAVOURABLE_YOGA = /mahapurusha|raja|dhana|gajakesari|viparita/i;
 const NEECHA_BHANGA = /neecha bhanga/i;
 
 const capitalised = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);
-const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
 function toneOf(charts: BirthCharts, key: GrahaKey, fallback: Band): Band {
   const band = charts.vargas.strength[key]?.band;

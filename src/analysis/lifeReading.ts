@@ -16,7 +16,7 @@ import type { HouseRow, Reading } from './reading';
 import { DASHA_LEVEL_KEYS } from './readingProfile';
 import { DIGNITY_PHRASES } from './vargaTables';
 import type { DetectedYoga } from './yogas';
-import { englishList, grahaName, ordinal, rashiName } from './words';
+import { englishList, escapeRegExp, grahaName, ordinal, rashiName } from './words';
 
 export interface LifeReadingGroup {
   head: string;
@@ -61,7 +61,6 @@ const LEVEL_WORDS = Object.freeze({ maha: 'mahadasha', antar: 'antardasha', prat
 
 const TONE_WORDS: Readonly<Record<string, string>> = Object.freeze({ good: 'favourable', bad: 'difficult' });
 
-const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
 /** The birth-chart grahas aspecting a sign by whole-sign drishti, in GRAHAS order, leaving out those standing in it. */
 function aspectingGrahas(charts: BirthCharts, sign: number): GrahaKey[] {
