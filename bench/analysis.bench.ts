@@ -4,7 +4,8 @@
  */
 import { ANALYSIS_CASES } from './analysis.cases';
 import { runAll } from './harness';
+import { READING_CASES } from './reading.cases';
 
-const CASES = [...ANALYSIS_CASES];
+const CASES = [...ANALYSIS_CASES, ...READING_CASES];
 
 runAll('KORVAN chart-analysis benchmark', CASES);

@@ -46,3 +46,12 @@ export function rashiName(sign: number): string {
   if (!row) throw new RangeError(`no rashi ${sign}`);
   return row.sa;
 }
+
+/**
+ * A text made safe to stand literally inside a regular expression.
+ * @param text any text
+ * @returns the text with every pattern character escaped
+ */
+export function escapeRegExp(text: string): string {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { NextChange } from '../engine';
 import { memoryStorage } from '../storage/memoryStorage';
 import { NextChangesCache } from './caches';
@@ -6,6 +6,10 @@ import { NextChangesCache } from './caches';
 const at = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m, d, h, min, 0, 0);
 
 describe('the render context', () => {
+  // Loading the application's module graph is slow on a busy machine: do it once, outside the tests' time.
+  beforeAll(async () => {
+    await import('./mainApp');
+  }, 30_000);
   beforeEach(() => {
     vi.stubGlobal('localStorage', memoryStorage({ 'korvan.settings.v1': JSON.stringify({ tab: 'journal' }) }));
   });
@@ -19,7 +23,7 @@ describe('the render context', () => {
     const fields = () => Object.keys(app.renderContext()).sort();
     expect(fields()).toEqual(['d', 'live', 'now', 'snap', 'tz']);
     app.settings = { ...app.settings, tab: 'personal' };
-    expect(fields()).toEqual(['changes', 'clock', 'd', 'live', 'now', 'snap', 'tz']);
+    expect(fields()).toEqual(['changes', 'clock', 'd', 'generic', 'live', 'now', 'p', 'snap', 'tz']);
     app.settings = { ...app.settings, tab: 'kaala' };
     expect(fields()).toEqual(['d', 'live', 'month', 'now', 'panchang', 'snap', 'tz']);
   });

@@ -22,6 +22,7 @@ import { lazyField, type RenderContext } from './renderContext';
 import { hideSaveNotice, showSaveFailure, type RecordName } from './saveNotice';
 import { renderPane, type PaneHost } from './tabs';
 import { drawSettingsTab, listenProfiles, type InstallState, type SettingsHost } from './settingsTab';
+import { activeProfileOf, personalReading } from './personalReading';
 
 /** The clock's tick and the live view's redraw. */
 export const TICK_MS = 1_000;
@@ -163,6 +164,11 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     if (tab === 'personal' || tab === 'snapshot') {
       lazyField(ctx, 'clock', () => transitClock(at));
       lazyField(ctx, 'changes', () => this.changes.get(at, nowMs));
+      // One reading serves both fields: the first of them read computes it.
+      let person: ReturnType<typeof personalReading> | null = null;
+      const read = () => (person ??= personalReading(activeProfileOf(this.settings), ctx.snap, at));
+      lazyField(ctx, 'p', () => read().p);
+      lazyField(ctx, 'generic', () => read().generic);
     } else if (tab === 'kaala') {
       lazyField(ctx, 'panchang', () => panchangAt(at, d.day.sunrise));
       lazyField(ctx, 'month', () => this.months.get(selected, place));

@@ -3,6 +3,8 @@
  * the first five fields exist on every tab, the others only on the tabs that
  * show them, and those are computed when a drawer first reads them.
  */
+import type { GenericReading, Reading } from '../analysis';
+import type { Profile } from '../profiles/profiles';
 import type { CalendarMonth, DayTimes, NextChange, PanchangLimbs, SkySnapshot, TransitClockRow } from '../engine';
 
 export interface RenderContext {
@@ -20,6 +22,10 @@ export interface RenderContext {
   clock?: TransitClockRow[];
   /** Personal and Snapshot tabs: the coming sign changes and stations (cached). */
   changes?: NextChange[];
+  /** Personal and Snapshot tabs: the active profile's reading; null without a readable profile. */
+  p?: Reading<Profile> | null;
+  /** Personal and Snapshot tabs: the sky in houses from Mesha when p is null, else null. */
+  generic?: GenericReading | null;
   /** Kaala tab: the panchang at `now`, its vara taken at the day's sunrise. */
   panchang?: PanchangLimbs;
   /** Kaala tab: the month of the selected date at the place (cached). */

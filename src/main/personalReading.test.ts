@@ -1,0 +1,37 @@
+import { describe, expect, it, vi } from 'vitest';
+import { skySnapshot } from '../engine';
+import type { Profile } from '../profiles/profiles';
+import { activeProfileOf, personalReading } from './personalReading';
+
+const NOW = new Date(Date.UTC(2026, 11, 15, 12));
+const SKY = skySnapshot(NOW);
+const profile = (over: Partial<Profile> | Record<string, unknown>): Profile => ({ id: 'p-1', name: 'A', lagnaSign: 3, moonSign: 4, ...over }) as Profile;
+
+describe('the reading of the Personal and Snapshot tabs', () => {
+  it('is the active profile, else the first, else none', () => {
+    const list = [profile({ id: 'a' }), profile({ id: 'b' })];
+    expect(activeProfileOf({ profiles: list, activeProfile: 'b' })!.id).toBe('b');
+    expect(activeProfileOf({ profiles: list, activeProfile: 'gone' })!.id).toBe('a');
+    expect(activeProfileOf({ profiles: null, activeProfile: null })).toBeNull();
+  });
+
+  it('reads a profile, and falls back to the generic sky without one or when its stored chart is damaged', () => {
+    const read = personalReading(profile({}), SKY, NOW);
+    expect(read.generic).toBeNull();
+    expect(read.p!.lagna.sa).toBe('Karka');
+    for (const p of [null, profile({ lagnaSign: '3' }), profile({ moonSign: undefined, birth: { date: 'x', time: null, lat: null, lon: null, offsetMinutes: 330, tz: null, place: null } })]) {
+      const r = personalReading(p, SKY, NOW);
+      expect(r.p).toBeNull();
+      expect(r.generic!.houses[0].rashi.sa).toBe('Mesha');
+    }
+  });
+
+  it('logs a reading that fails and draws the generic sky', () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const brokenSky = { ...SKY, grahas: { ...SKY.grahas, sun: undefined } } as never;
+    const r = personalReading(profile({}), brokenSky, NOW);
+    expect(r.p).toBeNull();
+    expect(error).toHaveBeenCalled();
+    error.mockRestore();
+  });
+});

@@ -1,0 +1,40 @@
+/**
+ * The person read on the Personal and Snapshot tabs: the active profile's
+ * reading, or the generic sky when there is no profile or its stored chart
+ * data cannot be read.
+ */
+import { buildReading, canReadProfile, genericReading, type GenericReading, type Reading } from '../analysis';
+import type { SkySnapshot } from '../engine';
+import type { Profile } from '../profiles/profiles';
+
+/**
+ * The active profile: the one whose id is `activeProfile`, else the first.
+ * @returns the profile, or null when the list is empty
+ */
+export function activeProfileOf(s: { profiles: readonly Profile[] | null; activeProfile: string | null }): Profile | null {
+  const list = Array.isArray(s.profiles) ? s.profiles : [];
+  return list.find((p) => p?.id === s.activeProfile) ?? list[0] ?? null;
+}
+
+/**
+ * The reading of a profile at an instant, or the generic one in its place.
+ * @param profile the active profile, or null
+ * @param snap the sky at `now`
+ * @param now the reading instant
+ * @returns exactly one of p and generic is set
+ */
+export function personalReading(
+  profile: Profile | null,
+  snap: SkySnapshot,
+  now: Date,
+): { p: Reading<Profile> | null; generic: GenericReading | null } {
+  if (profile && canReadProfile(profile)) {
+    try {
+      return { p: buildReading(profile, snap, now), generic: null };
+    } catch (err) {
+      // A damaged profile must not stop the tab: it is drawn as having no chart.
+      console.error('korvan: the profile could not be read', err);
+    }
+  }
+  return { p: null, generic: genericReading(snap) };
+}
