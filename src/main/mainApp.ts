@@ -22,6 +22,7 @@ import type { RenderContext } from './renderContext';
 import { hideSaveNotice, showSaveFailure, type RecordName } from './saveNotice';
 import { renderPane, type PaneHost } from './tabs';
 import { drawSettingsTab, listenProfiles, type InstallState, type SettingsHost } from './settingsTab';
+import { AccountController } from '../account';
 
 /** The clock's tick and the live view's redraw. */
 export const TICK_MS = 1_000;
@@ -51,12 +52,22 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   /** The last drawn render was of today: such a page keeps following today past midnight. */
   private followsToday = false;
   private updateCheckRunning = false;
+  /** The sign-in, its actions and the sync timers. */
+  readonly account: AccountController<Settings>;
 
   constructor(readonly doc: Document = document) {
     this.settingsStore = settingsRecord();
     this.settings = this.settingsStore.current;
     this.journal = new JournalBook();
     this.selected = new Date(this.now());
+    this.account = new AccountController<Settings>({
+      doc,
+      settings: () => this.settings,
+      saveAndRender: (change, redraw) => this.saveAndRender(change, redraw),
+      drawSettingsTab: () => {
+        if (this.settings.tab === 'settings') drawSettingsTab(this);
+      },
+    });
   }
 
   now(): number {
@@ -136,12 +147,13 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
 
   /**
    * The save path of every change outside a tab's small callbacks: stores,
-   * drops the cached searches, draws the Settings tab when asked, renders.
+   * drops the cached searches, schedules a sync, draws the Settings tab when asked, renders.
    */
   saveAndRender(change: StoredChange<Settings>, redrawSettings = false): void {
     this.store(change);
     this.changes.clear();
     this.months.clear();
+    this.account.scheduleSync();
     if (redrawSettings && this.settings.tab === 'settings') drawSettingsTab(this);
     this.render();
   }
@@ -234,6 +246,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     this.renderTimer = setInterval(() => {
       if (this.isLive()) this.render();
     }, LIVE_RENDER_MS);
+    this.account.clockStarted();
     void this.runUpdateCheck();
   }
 
@@ -242,6 +255,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     if (this.renderTimer !== null) clearInterval(this.renderTimer);
     this.tickTimer = null;
     this.renderTimer = null;
+    this.account.clockStopped();
   }
 
   /** Asks for a newer version when a day has passed since the last check; shows the badge when there is one. */
@@ -286,6 +300,9 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
       const key = splitTopicKey(el.getAttribute('data-learn'));
       if (key) openTopic(key[0], key[1]);
     });
+    const account = doc.getElementById('btn-account');
+    account?.addEventListener('click', () => this.account.openModal());
+    this.account.refreshAccountViews();
     listenProfiles(this);
   }
 
