@@ -40,6 +40,7 @@ export async function startSyncServer(switches = {}) {
   const tokens = new Map(); // sha256(token) -> email
   const requests = [];
   const inFlight = { now: 0, max: 0 };
+  const pending = new Set(); // answers held back by a delay: {timer, res}
 
   const issueToken = (email) => {
     const token = randomBytes(24).toString('base64url');
@@ -124,7 +125,10 @@ export async function startSyncServer(switches = {}) {
         const delay = typeof sw.delayFor === 'function' ? sw.delayFor(path) ?? sw.delayMs : sw.delayMs;
         inFlight.now++;
         inFlight.max = Math.max(inFlight.max, inFlight.now);
-        setTimeout(() => {
+        const held = { res };
+        pending.add(held);
+        held.timer = setTimeout(() => {
+          pending.delete(held);
           inFlight.now--;
           if (res.destroyed) return;
           entry.status = status;
@@ -202,7 +206,14 @@ export async function startSyncServer(switches = {}) {
     reset() {
       Object.assign(sw, { delayMs: 0, delayFor: undefined, failStatus: 0, failPaths: ['*'], failBody: undefined, down: false, expire: false, alwaysMore: false, pageSize: 50 });
       requests.length = 0;
-      inFlight.max = inFlight.now;
+      // Answers still held back from the last test are dropped, unanswered.
+      for (const held of pending) {
+        clearTimeout(held.timer);
+        held.res.destroy();
+      }
+      pending.clear();
+      inFlight.now = 0;
+      inFlight.max = 0;
     },
     close: () =>
       new Promise((ok) => {
