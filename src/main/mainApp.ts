@@ -23,6 +23,7 @@ import { hideSaveNotice, showSaveFailure, type RecordName } from './saveNotice';
 import { renderPane, type PaneHost } from './tabs';
 import { drawSettingsTab, listenProfiles, type InstallState, type SettingsHost } from './settingsTab';
 import { activeProfileOf, personalReading } from './personalReading';
+import { AccountController } from '../account';
 
 /** The clock's tick and the live view's redraw. */
 export const TICK_MS = 1_000;
@@ -56,12 +57,22 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   private followsToday = false;
   private updateCheckRunning = false;
   private prefetchPending = false;
+  /** The sign-in, its actions and the sync timers. */
+  readonly account: AccountController<Settings>;
 
   constructor(readonly doc: Document = document) {
     this.settingsStore = settingsRecord();
     this.settings = this.settingsStore.current;
     this.journal = new JournalBook();
     this.selected = new Date(this.now());
+    this.account = new AccountController<Settings>({
+      doc,
+      settings: () => this.settings,
+      saveAndRender: (change, redraw) => this.saveAndRender(change, redraw),
+      drawSettingsTab: () => {
+        if (this.settings.tab === 'settings') drawSettingsTab(this);
+      },
+    });
   }
 
   now(): number {
@@ -141,12 +152,13 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
 
   /**
    * The save path of every change outside a tab's small callbacks: stores,
-   * drops the cached searches, draws the Settings tab when asked, renders.
+   * drops the cached searches, schedules a sync, draws the Settings tab when asked, renders.
    */
   saveAndRender(change: StoredChange<Settings>, redrawSettings = false): void {
     this.store(change);
     this.changes.clear();
     this.months.clear();
+    this.account.scheduleSync();
     if (redrawSettings && this.settings.tab === 'settings') drawSettingsTab(this);
     this.render();
   }
@@ -266,6 +278,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     this.renderTimer = setInterval(() => {
       if (this.isLive()) this.render();
     }, LIVE_RENDER_MS);
+    this.account.clockStarted();
     void this.runUpdateCheck();
   }
 
@@ -274,6 +287,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     if (this.renderTimer !== null) clearInterval(this.renderTimer);
     this.tickTimer = null;
     this.renderTimer = null;
+    this.account.clockStopped();
   }
 
   /** Asks for a newer version when a day has passed since the last check; shows the badge when there is one. */
@@ -318,6 +332,9 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
       const key = splitTopicKey(el.getAttribute('data-learn'));
       if (key) openTopic(key[0], key[1]);
     });
+    const account = doc.getElementById('btn-account');
+    account?.addEventListener('click', () => this.account.openModal());
+    this.account.refreshAccountViews();
     listenProfiles(this);
   }
 

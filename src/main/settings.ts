@@ -16,8 +16,7 @@ export { APP_VERSION } from '../config/version';
 
 /** Storage key of the settings record. */
 export const SETTINGS_KEY = 'korvan.settings.v1';
-/** Storage key of the account record. */
-export const ACCOUNT_KEY = 'korvan.account.v1';
+export { ACCOUNT_KEY } from '../account/record';
 
 /** The six tab ids, in tab order. */
 export const TAB_IDS = Object.freeze(['snapshot', 'personal', 'kaala', 'journal', 'combine', 'settings'] as const);

@@ -38,14 +38,25 @@ export function withPick<S extends ProfileFields>(s: S, id: string): S {
 }
 
 /**
+ * The time of a change to a profile: now, but always later than the version
+ * it changes, so that on a computer whose clock runs behind an edit still
+ * counts as newer than the copy it was made on (wherever the copy came from).
+ * @param nowMs the clock, ms since 1970
+ * @param p the profile as it stands before the change
+ */
+export function changeTime(nowMs: number, p: Profile): number {
+  return Math.max(nowMs, (p.updatedAt ?? 0) + 1);
+}
+
+/**
  * The record with the change laid over one profile and its `updatedAt` set.
- * @param nowMs the change's time in ms since 1970
+ * @param nowMs the change's time in ms since 1970 (see changeTime)
  * @returns the same record when no profile has the id (it was deleted meanwhile)
  */
 export function withPatch<S extends ProfileFields>(s: S, id: string, change: Partial<Profile>, nowMs: number): S {
   const list = listOf(s);
   if (!list.some((p) => p.id === id)) return s;
-  return { ...s, profiles: list.map((p) => (p.id === id ? { ...p, ...change, id, updatedAt: nowMs } : p)) };
+  return { ...s, profiles: list.map((p) => (p.id === id ? { ...p, ...change, id, updatedAt: changeTime(nowMs, p) } : p)) };
 }
 
 /** The record with the profile appended, made active and put first in `recent`. */
@@ -57,15 +68,16 @@ export function withAdded<S extends ProfileFields>(s: S, profile: Profile): S {
 /**
  * The record without the profile, its tombstone recorded; the first remaining
  * profile becomes active when the active one is gone. `recent` is left as is.
- * @param nowMs the deletion time in ms since 1970
+ * @param nowMs the deletion time in ms since 1970 (see changeTime)
  * @returns the same record with fewer than two profiles or an unknown id
  */
 export function withDeleted<S extends ProfileFields>(s: S, id: string, nowMs: number): S {
   const list = listOf(s);
   if (list.length < 2 || !list.some((p) => p.id === id)) return s;
+  const gone = list.find((p) => p.id === id)!;
   const profiles = list.filter((p) => p.id !== id);
   const active = profiles.some((p) => p.id === s.activeProfile) ? s.activeProfile : profiles[0].id;
-  return { ...s, profiles, tombstones: addTombstone(s.tombstones, id, nowMs), activeProfile: active };
+  return { ...s, profiles, tombstones: addTombstone(s.tombstones, id, changeTime(nowMs, gone)), activeProfile: active };
 }
 
 /** What the profile dialog is opened with by the add action. */

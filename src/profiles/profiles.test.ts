@@ -84,6 +84,14 @@ describe('the profile actions as record changes', () => {
     expect(s.profiles?.[0].updatedAt).toBe(1);
   });
 
+  it('a change on a clock behind the copy it changes is still later than that copy', () => {
+    // The profile came from a computer whose clock is ahead: updatedAt 1000, our clock reads 400.
+    const s = withProfiles(['a', 'b']);
+    const ahead = { ...s, profiles: s.profiles!.map((p) => ({ ...p, updatedAt: 1000 })) };
+    expect(withPatch(ahead, 'a', { name: 'A' }, 400).profiles?.[0].updatedAt).toBe(1001);
+    expect(withDeleted(ahead, 'a', 400).tombstones).toEqual([{ id: 'a', deletedAt: 1001 }]);
+  });
+
   it('add appends, activates and puts the id first in recent', () => {
     const s = withAdded(withProfiles(['a'], { recent: ['a'] }), prof('n', 2));
     expect(s.profiles?.map((p) => p.id)).toEqual(['a', 'n']);

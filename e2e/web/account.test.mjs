@@ -1,0 +1,584 @@
+// The account and the profile sync against a sync service on 127.0.0.1:
+// sign-up, sign-in, sign-out and deletion through the Account modal, the
+// sync's paging, one sync at a time, the request deadline, a 401, the sync
+// timers, and two browser contexts as two computers that must end holding
+// the same profiles, with no acknowledged edit lost.
+import { after, before, beforeEach, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, newContext, newPage, openPage, screenshot, startDevServer } from '../lib/browser.mjs';
+import { startSyncServer } from '../lib/syncServer.mjs';
+
+const SETTINGS = 'korvan.settings.v1';
+const ACCOUNT = 'korvan.account.v1';
+const KOLKATA = { timezoneId: 'Asia/Kolkata' };
+const PASSWORD = 'correct horse battery';
+const MAX_SYNC_PAGES = 20;
+const TIMED_OUT = 'The server did not answer in time. Your charts are safe on this device.';
+
+const profile = (id, name, updatedAt = 1, extra = {}) => ({ id, name, lagnaSign: 4, moonSign: 2, updatedAt, ...extra });
+const ASHA = profile('p-asha', 'Asha Rao', 1, {
+  birth: { date: '1990-03-05', time: '10:30', lat: 16.243, lon: 80.64, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'Tenali' },
+});
+const RAVI = profile('p-ravi', 'Ravi', 2);
+
+let sync;
+let dev;
+let browser;
+let mail = 0;
+
+before(async () => {
+  sync = await startSyncServer();
+  // The page's hosts are fixed when the page is built: point the service at ours first.
+  process.env.KORVAN_HOSTS = sync.hostsFile;
+  [dev, browser] = await Promise.all([startDevServer(), launchBrowser()]);
+});
+after(async () => {
+  await browser?.close();
+  await dev?.close();
+  await sync?.close();
+});
+beforeEach(() => sync.reset());
+
+/** A fresh address for each account, so tests never share one. */
+const newEmail = () => `user${++mail}@example.com`;
+
+/** Waits until fn() answers something truthy (polled from here, so it works under a fake page clock). */
+async function until(fn, what = 'condition', timeoutMs = 8000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((ok) => setTimeout(ok, 25));
+  }
+}
+
+const syncs = () => sync.requests.filter((r) => r.path === '/api/sync');
+const stored = (page, key = SETTINGS) => page.evaluate((k) => JSON.parse(localStorage.getItem(k)), key);
+const storedNames = async (page) => ((await stored(page)).profiles ?? []).map((p) => p.name).sort();
+
+/** Storage seeds: the settings record and, for a signed-in computer, a sign-in of a fresh token. */
+function seeds({ settings = {}, email } = {}) {
+  const storage = { [SETTINGS]: JSON.stringify({ tab: 'settings', ...settings }) };
+  if (email) storage[ACCOUNT] = JSON.stringify({ token: sync.createAccount(email, PASSWORD), email, since: 1, cursor: 0 });
+  return storage;
+}
+
+/** Lets the test hide and show the page, and counts running intervals by their delay. */
+function instrument() {
+  const live = new Map();
+  const set = window.setInterval;
+  const clear = window.clearInterval;
+  window.setInterval = (fn, ms, ...rest) => {
+    const id = set(fn, ms, ...rest);
+    live.set(id, ms);
+    return id;
+  };
+  window.clearInterval = (id) => {
+    live.delete(id);
+    return clear(id);
+  };
+  window.__intervals = (ms) => [...live.values()].filter((v) => v === ms).length;
+  let state = 'visible';
+  Object.defineProperty(document, 'visibilityState', { get: () => state, configurable: true });
+  window.__setVisible = (on) => {
+    state = on ? 'visible' : 'hidden';
+    document.dispatchEvent(new Event('visibilitychange'));
+  };
+}
+
+/** One computer: a context of its own, optionally on a fake clock, with the page open. */
+async function computer({ settings, email, clockAt, viewport, instrumented = false } = {}) {
+  const context = await newContext(browser, { ...KOLKATA, storage: seeds({ settings, email }), clockAt, viewport });
+  if (instrumented) await context.addInitScript(instrument);
+  const { page, errors } = await newPage(context, dev.url);
+  await page.waitForSelector('#pane-settings .card');
+  return { context, page, errors };
+}
+
+async function openAccount(page) {
+  await page.click('#btn-account');
+  await page.waitForSelector('.acc-layer.is-open .acc-card');
+}
+
+const card = (page) =>
+  page.evaluate(() => ({
+    text: document.querySelector('.acc-layer .acc-card')?.textContent ?? '',
+    ok: document.querySelector('.acc-layer .ss-ok')?.textContent ?? null,
+    warn: document.querySelector('.acc-layer .ss-warn')?.textContent ?? null,
+    busy: Boolean(document.querySelector('.acc-layer button:disabled')),
+  }));
+
+/** Waits for the card's action to end and answers its notice and error. */
+async function settled(page) {
+  await until(async () => {
+    const c = await card(page);
+    return !c.busy && (c.ok !== null || c.warn !== null) && c;
+  }, 'the account action');
+  return card(page);
+}
+
+const button = (page) =>
+  page.evaluate(() => {
+    const b = document.getElementById('btn-account');
+    return { in: b.classList.contains('is-in'), text: b.textContent, title: b.title, label: b.getAttribute('aria-label') };
+  });
+
+async function type(page, email, password) {
+  await page.fill('#acc-email', email);
+  await page.fill('#acc-pass', password);
+}
+
+/** Renames the active profile in the Settings tab as a user does (the change event stores it). */
+const rename = (page, name) =>
+  page.evaluate((n) => {
+    const el = document.getElementById('set-pname');
+    el.value = n;
+    el.dispatchEvent(new Event('change', { bubbles: true }));
+  }, name);
+
+describe('signing up, in and out', () => {
+  it('weak or malformed input sends nothing; a sign-up sends a trimmed lower-cased e-mail, then a first sync of every profile and deletion', async () => {
+    const { context, page, errors } = await computer({
+      settings: { profiles: [ASHA, RAVI], activeProfile: ASHA.id, tombstones: [{ id: 'p-gone', deletedAt: 5 }] },
+    });
+    assert.deepEqual(await button(page), { in: false, text: 'Sign in', title: 'Sign in or create an account', label: 'Sign in or create an account' });
+    await openAccount(page);
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'acc-email');
+    for (const [email, password, message] of [
+      ['nobody', PASSWORD, 'That does not look like an email address.'],
+      ['a@example.com', '123456789', 'Use at least 10 characters.'],
+    ]) {
+      await type(page, email, password);
+      await page.click('#acc-up');
+      assert.equal((await settled(page)).warn, message);
+      assert.equal(await page.inputValue('#acc-email'), email, 'the e-mail typed stays; the password does not');
+      assert.equal(await page.inputValue('#acc-pass'), '');
+    }
+    assert.equal(sync.requests.length, 0);
+    await type(page, '  Asha.Rao@Example.COM ', PASSWORD);
+    await page.click('#acc-up');
+    const done = await settled(page);
+    assert.equal(done.warn, null);
+    assert.equal(done.ok, 'Synced — 3 sent, 0 received.');
+    const [signup, first] = sync.requests;
+    assert.deepEqual([signup.path, signup.body, signup.auth], ['/api/signup', { email: 'asha.rao@example.com', password: PASSWORD }, null]);
+    assert.equal(first.path, '/api/sync');
+    assert.equal(first.body.since, 0);
+    assert.deepEqual(first.body.records.map((r) => [r.id, r.deletedAt ?? null]), [['p-asha', null], ['p-ravi', null], ['p-gone', 5]]);
+    assert.deepEqual(first.body.records[0].payload.birth, ASHA.birth);
+    const account = await stored(page, ACCOUNT);
+    assert.equal(first.auth, `Bearer ${account.token}`);
+    assert.equal(account.email, 'asha.rao@example.com');
+    assert.ok(account.cursor > 0, 'the cursor moved on');
+    // The token is kept only where the sign-in is stored: not in the page, not in clear on the service.
+    assert.equal((await page.content()).includes(account.token), false);
+    assert.equal(sync.tokenHashes().includes(account.token), false);
+    assert.deepEqual(await button(page), {
+      in: true,
+      text: 'ASynced',
+      title: 'Signed in as asha.rao@example.com',
+      label: 'Signed in as asha.rao@example.com',
+    });
+    assert.match(done.text, /asha\.rao@example\.com[\s\S]*signed in/);
+    assert.ok(sync.requests.every((r) => r.origin === new URL(dev.url).origin));
+    assert.deepEqual(Object.keys(sync.rows('asha.rao@example.com')).sort(), ['p-asha', 'p-gone', 'p-ravi']);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('a refused sign-in shows the service message, else its own, and stores nothing; Enter signs in', async () => {
+    const email = newEmail();
+    sync.createAccount(email, PASSWORD);
+    const { context, page, errors } = await computer();
+    await openAccount(page);
+    await type(page, email, 'wrong password!');
+    await page.click('#acc-in');
+    assert.equal((await settled(page)).warn, 'Wrong email or password.');
+    Object.assign(sync.switches, { failStatus: 500, failBody: {} });
+    await type(page, email, PASSWORD);
+    await page.click('#acc-in');
+    assert.equal((await settled(page)).warn, 'The server could not do that.');
+    assert.equal(await stored(page, ACCOUNT), null);
+    sync.reset();
+    await type(page, email, PASSWORD);
+    await page.press('#acc-pass', 'Enter');
+    assert.equal((await settled(page)).ok, 'Already up to date.');
+    assert.equal((await stored(page, ACCOUNT)).email, email);
+    // Escape inside the modal closes it; the button opens it again on the signed-in card.
+    await page.keyboard.press('Escape');
+    assert.equal(await page.locator('.acc-layer').evaluate((el) => el.classList.contains('is-open')), false);
+    await openAccount(page);
+    assert.match((await card(page)).text, /Sync now/);
+    assert.deepEqual(errors.filter((e) => !/401|500/.test(e)), []);
+    await context.close();
+  });
+
+  it('signing out with the service down still signs out; a failed deletion keeps the sign-in, a good one removes the account', async () => {
+    const email = newEmail();
+    let { context, page } = await computer({ email });
+    await until(() => syncs().length === 1, 'the sync at start');
+    await openAccount(page);
+    sync.switches.down = true;
+    await page.click('#acc-out');
+    await until(async () => (await stored(page, ACCOUNT)) === null, 'the sign-out');
+    assert.equal((await button(page)).text, 'Sign in');
+    assert.match((await card(page)).text, /this device only/);
+    await context.close();
+
+    sync.reset();
+    ({ context, page } = await computer({ email }));
+    await openAccount(page);
+    Object.assign(sync.switches, { failStatus: 503, failPaths: ['/api/account'] });
+    await page.click('.acc-danger summary');
+    await page.click('#acc-del');
+    assert.equal((await settled(page)).warn, 'The service is resting.');
+    assert.equal((await stored(page, ACCOUNT)).email, email);
+    assert.equal(sync.hasAccount(email), true);
+    sync.reset();
+    await page.click('.acc-danger summary');
+    await page.click('#acc-del');
+    await until(async () => (await stored(page, ACCOUNT)) === null, 'the deletion');
+    assert.equal(sync.hasAccount(email), false);
+    assert.equal((await button(page)).text, 'Sign in');
+    await context.close();
+  });
+});
+
+describe('one sync', () => {
+  it('follows more from each new cursor, and stops after a bounded number of exchanges', async () => {
+    const email = newEmail();
+    sync.createAccount(email, PASSWORD);
+    sync.put(email, [1, 2, 3, 4, 5].map((n) => ({ kind: 'profile', id: `p-${n}`, updatedAt: n, payload: { name: `N${n}`, lagnaSign: 0, moonSign: 0 } })));
+    sync.switches.pageSize = 2;
+    const { context, page } = await computer({ email });
+    await until(async () => (await stored(page)).profiles?.length === 5, 'five profiles');
+    const pages = syncs();
+    assert.equal(pages.length, 3);
+    assert.deepEqual(pages.map((r) => r.body.since > 0), [false, true, true]);
+    assert.ok(pages[1].body.since < pages[2].body.since);
+    sync.requests.length = 0;
+    sync.switches.alwaysMore = true;
+    await openAccount(page);
+    await page.click('#acc-sync');
+    assert.equal((await settled(page)).ok, 'Already up to date.');
+    assert.equal(syncs().length, MAX_SYNC_PAGES);
+    await context.close();
+  });
+
+  it('runs one at a time: the start, Sync now, an edit and a page shown again wait their turn, and the last one carries the edit', async () => {
+    const email = newEmail();
+    sync.switches.delayMs = 500;
+    const { context, page } = await computer({ email, settings: { profiles: [ASHA], activeProfile: ASHA.id }, instrumented: true });
+    await until(() => syncs().length === 1, 'the sync at start');
+    await openAccount(page);
+    await page.click('#acc-sync');
+    await page.keyboard.press('Escape');
+    await rename(page, 'Asha while busy');
+    await page.evaluate(() => {
+      window.__setVisible(false);
+      window.__setVisible(true);
+    });
+    await until(() => syncs().some((r) => r.body.records.some((x) => x.payload?.name === 'Asha while busy')), 'the edit sent', 12000);
+    await new Promise((ok) => setTimeout(ok, 800));
+    assert.equal(sync.inFlight.max, 1, 'never two syncs at once');
+    assert.ok(syncs().length <= 4, `${syncs().length} exchanges for four requests`);
+    assert.equal(sync.rows(email)['p-asha'].payload.name, 'Asha while busy');
+    await context.close();
+  });
+
+  it('gives up on an answer that does not come within its deadline', async () => {
+    const email = newEmail();
+    sync.switches.delayFor = (path) => (path === '/api/sync' ? 60_000 : 0);
+    const { context, page } = await computer({ email, clockAt: Date.now() });
+    await until(() => syncs().length === 1, 'the sync at start');
+    await openAccount(page);
+    await page.click('#acc-sync');
+    // The sync at start times out, then the one Sync now asked for.
+    await page.clock.fastForward(20_500);
+    await until(() => syncs().length === 2, 'the second sync');
+    await page.clock.fastForward(20_500);
+    assert.equal((await settled(page)).warn, TIMED_OUT);
+    assert.equal((await stored(page, ACCOUNT)).email, email, 'still signed in');
+    await context.close();
+  });
+
+  it('a 401 signs out and redraws the button, in an action and in the background', async () => {
+    const email = newEmail();
+    let { context, page } = await computer({ email });
+    await until(() => syncs().length === 1, 'the sync at start');
+    await openAccount(page);
+    sync.switches.expire = true;
+    await page.click('#acc-sync');
+    const c = await settled(page);
+    assert.equal(c.warn, 'That session expired. Sign in again.');
+    assert.match(c.text, /this device only/);
+    assert.equal(await stored(page, ACCOUNT), null);
+    assert.equal((await button(page)).text, 'Sign in');
+    await context.close();
+
+    ({ context, page } = await computer({ email }));
+    await until(async () => (await button(page)).text === 'Sign in', 'the button signed out');
+    assert.equal(await stored(page, ACCOUNT), null);
+    await context.close();
+  });
+});
+
+describe('when a sync runs', () => {
+  it('at the clock start, every 5 minutes while it runs (one timer however often the page is shown), and 3 s after the last of a burst of edits', async () => {
+    const email = newEmail();
+    const { context, page } = await computer({ email, settings: { profiles: [ASHA], activeProfile: ASHA.id }, clockAt: Date.now(), instrumented: true });
+    await until(() => syncs().length === 1, 'the sync at start');
+    await page.clock.fastForward(300_000);
+    await until(() => syncs().length === 2, 'the periodic sync');
+    for (let i = 0; i < 10; i++) await page.evaluate(() => (window.__setVisible(false), window.__setVisible(true)));
+    assert.equal(await page.evaluate(() => window.__intervals(300_000)), 1);
+    await until(() => syncs().length >= 3, 'the syncs of the page shown again');
+    await new Promise((ok) => setTimeout(ok, 300));
+    let n = syncs().length;
+    assert.ok(n <= 12, `showing the page ten times made ${n - 2} syncs`);
+    assert.equal(sync.inFlight.max, 1, 'one at a time');
+    await page.clock.fastForward(300_000);
+    await until(() => syncs().length === n + 1, 'one periodic sync');
+    // Hidden, the clock stops and so does the periodic sync.
+    await page.evaluate(() => window.__setVisible(false));
+    assert.equal(await page.evaluate(() => window.__intervals(300_000)), 0);
+    await page.clock.fastForward(900_000);
+    await new Promise((ok) => setTimeout(ok, 200));
+    assert.equal(syncs().length, n + 1);
+    await page.evaluate(() => window.__setVisible(true));
+    await until(() => syncs().length === n + 2, 'the sync of the clock start');
+    n = syncs().length;
+    // From here the page's time moves only when the test moves it.
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 50);
+    for (const name of ['A1', 'A2', 'A3']) {
+      await rename(page, name);
+      await page.clock.fastForward(1000);
+    }
+    await page.clock.fastForward(1500);
+    await new Promise((ok) => setTimeout(ok, 200));
+    assert.equal(syncs().length, n, 'nothing before 3 s of quiet');
+    await page.clock.fastForward(600);
+    await until(() => syncs().length === n + 1, 'the sync after the edits');
+    await new Promise((ok) => setTimeout(ok, 200));
+    assert.equal(syncs().length, n + 1);
+    assert.deepEqual(syncs().at(-1).body.records.map((r) => r.payload?.name), ['A3']);
+    await context.close();
+  });
+
+  it('signed out, no timer syncs', async () => {
+    const { context, page } = await computer({ settings: { profiles: [ASHA], activeProfile: ASHA.id }, clockAt: Date.now(), instrumented: true });
+    await rename(page, 'Alone');
+    await page.clock.fastForward(600_000);
+    await new Promise((ok) => setTimeout(ok, 200));
+    assert.equal(await page.evaluate(() => window.__intervals(300_000)), 0);
+    assert.equal(sync.requests.length, 0);
+    await context.close();
+  });
+});
+
+describe('two computers', () => {
+  /** Runs Sync now on each computer in turn until both have nothing left to exchange. */
+  async function settle(...pages) {
+    for (let round = 0; round < 3; round++) {
+      for (const page of pages) {
+        await page.click('#btn-account');
+        await page.waitForSelector('.acc-layer.is-open #acc-sync:not([disabled])');
+        await page.click('#acc-sync');
+        await settled(page);
+        await page.keyboard.press('Escape');
+      }
+    }
+  }
+
+  it('concurrent edits and deletes with delayed answers, a clock ten minutes behind, and an edit made while a sync is in flight end in the same profiles', async () => {
+    const email = newEmail();
+    const meera = profile('p-meera', 'Meera', 3);
+    const list = [ASHA, RAVI, meera];
+    const a = await computer({ email, settings: { profiles: list, activeProfile: ASHA.id } });
+    await until(() => syncs().length === 1, 'the first sync of A');
+    // B's clock runs ten minutes behind A's and the service's.
+    const b = await computer({ email, settings: { profiles: list, activeProfile: meera.id }, clockAt: Date.now() - 600_000 });
+    await until(() => syncs().length === 2, 'the first sync of B');
+
+    // Concurrent, every answer delayed: A renames Asha; B deletes Meera (Asha becomes its active
+    // profile) and renames Asha too, stamped on its clock ten minutes behind, so A's edit wins.
+    sync.switches.delayMs = 400;
+    await rename(a.page, 'Asha by A');
+    await b.page.click('#pdel');
+    await b.page.waitForSelector('#set-pname');
+    assert.equal(await b.page.inputValue('#set-pname'), ASHA.name);
+    await rename(b.page, 'Asha by B before it saw A');
+    sync.switches.delayMs = 0;
+    await settle(a.page, b.page);
+    assert.deepEqual(await storedNames(a.page), ['Asha by A', 'Ravi']);
+    assert.deepEqual(await storedNames(b.page), ['Asha by A', 'Ravi']);
+
+    // B, having seen A's edit, edits again and adds a profile, both stamped on its clock behind:
+    // the edit is still later than the copy it changed, and both are sent.
+    await rename(b.page, 'Asha by B after A');
+    await b.page.click('#padd');
+    await b.page.click('.pf-dialog [data-dlg-save]');
+    await settle(b.page, a.page);
+    assert.deepEqual(await storedNames(a.page), ['Asha by B after A', 'Profile 3', 'Ravi']);
+
+    // An edit made while A's sync is in flight is sent by a later sync.
+    sync.switches.delayMs = 1500;
+    await a.page.click('#btn-account');
+    await a.page.click('#acc-sync');
+    await until(() => sync.inFlight.now === 1, 'A in flight');
+    await a.page.keyboard.press('Escape');
+    await rename(a.page, 'Asha during the sync');
+    await until(() => sync.inFlight.now === 0, 'the answer to A', 10000);
+    sync.switches.delayMs = 0;
+    await settle(a.page, b.page);
+
+    const want = ['Asha during the sync', 'Profile 3', 'Ravi'];
+    assert.deepEqual(await storedNames(a.page), want);
+    assert.deepEqual(await storedNames(b.page), want);
+    assert.equal(sync.rows(email)['p-meera'].deletedAt > 0, true);
+    for (const c of [a, b]) assert.deepEqual((await stored(c.page)).tombstones.map((t) => t.id), ['p-meera']);
+    assert.deepEqual([...a.errors, ...b.errors], []);
+    await a.context.close();
+    await b.context.close();
+  });
+
+  it('a bounded randomized run of 200 operations ends with both computers equal to the model of what was acknowledged', async () => {
+    const email = newEmail();
+    const seed = Number(process.env.KORVAN_SYNC_SEED ?? 20261215);
+    let state = seed >>> 0;
+    // mulberry32: a small seeded generator, so a failing run can be repeated.
+    const random = () => {
+      state = (state + 0x6d2b79f5) >>> 0;
+      let t = state;
+      t = Math.imul(t ^ (t >>> 15), t | 1);
+      t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+      return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+    };
+    sync.switches.delayFor = () => Math.floor(random() * 40);
+    const pages = [];
+    for (const clockAt of [undefined, Date.now() - 600_000]) {
+      const context = await newContext(browser, { ...KOLKATA, clockAt, storage: seeds({ email, settings: { profiles: [] } }) });
+      const { page, errors } = await newPage(context, `${dev.url}#learn`);
+      await page.evaluate(async () => {
+        const [{ syncProfiles }, records, actions, profiles] = await Promise.all([
+          import('/src/account/sync.ts'),
+          import('/src/account/syncRecords.ts'),
+          import('/src/profiles/actions.ts'),
+          import('/src/profiles/profiles.ts'),
+        ]);
+        // One computer: its lists, its edits, and its syncs one at a time, merged on arrival.
+        let s = { profiles: [], tombstones: [], activeProfile: null, recent: [], place: null };
+        let chain = Promise.resolve();
+        window.__sim = {
+          lists: () => s,
+          add(name) {
+            const p = profiles.newProfile(name);
+            s = actions.withAdded(s, p);
+            return { id: p.id, at: p.updatedAt };
+          },
+          edit(index, name) {
+            const p = s.profiles[index % s.profiles.length];
+            if (!p) return null;
+            s = actions.withPatch(s, p.id, { name }, Date.now());
+            return { id: p.id, at: s.profiles.find((x) => x.id === p.id).updatedAt };
+          },
+          remove(index) {
+            const p = s.profiles[index % s.profiles.length];
+            if (!p || s.profiles.length < 2) return null;
+            s = actions.withDeleted(s, p.id, Date.now());
+            return { id: p.id, at: s.tombstones.find((t) => t.id === p.id).deletedAt };
+          },
+          sync() {
+            chain = chain.then(async () => {
+              for (let page = 0; page < 20; page++) {
+                const r = await syncProfiles(() => records.syncListsOf(s));
+                s = records.withSyncMerge(s, r.records);
+                if (!r.more) break;
+              }
+            });
+            chain = chain.catch((err) => (window.__syncError = String(err)));
+          },
+          idle: () => chain,
+        };
+      });
+      pages.push({ context, page, errors });
+    }
+    // The model: for each id, the latest operation that any computer made; a deletion wins a tie.
+    const model = new Map();
+    const note = (op) => {
+      if (!op) return;
+      const last = model.get(op.id);
+      if (!last || op.at > last.at || (op.at === last.at && op.deleted)) model.set(op.id, op);
+    };
+    for (let i = 0; i < 200; i++) {
+      const { page } = pages[random() < 0.5 ? 0 : 1];
+      const roll = random();
+      const index = Math.floor(random() * 1000);
+      const name = `n${i}`;
+      if (roll < 0.25) note({ ...(await page.evaluate((n) => window.__sim.add(n), name)), name });
+      else if (roll < 0.6) {
+        const op = await page.evaluate(([k, n]) => window.__sim.edit(k, n), [index, name]);
+        if (op) note({ ...op, name });
+      } else if (roll < 0.72) {
+        const op = await page.evaluate((k) => window.__sim.remove(k), index);
+        if (op) note({ ...op, deleted: true });
+      } else await page.evaluate(() => window.__sim.sync());
+      // Now and then an operation lands while a sync is in flight.
+      if (random() < 0.3) await new Promise((ok) => setTimeout(ok, Math.floor(random() * 30)));
+    }
+    for (let round = 0; round < 3; round++) {
+      for (const { page } of pages) {
+        await page.evaluate(() => window.__sim.idle());
+        await page.evaluate(() => (window.__sim.sync(), window.__sim.idle()));
+      }
+    }
+    const held = (page) =>
+      page.evaluate(() =>
+        window.__sim
+          .lists()
+          .profiles.map((p) => `${p.id}=${p.name}`)
+          .sort(),
+      );
+    const expected = [...model.values()]
+      .filter((op) => !op.deleted)
+      .map((op) => `${op.id}=${op.name}`)
+      .sort();
+    const [first, second] = await Promise.all(pages.map(({ page }) => held(page)));
+    assert.equal(await pages[0].page.evaluate(() => window.__syncError ?? null), null);
+    assert.equal(await pages[1].page.evaluate(() => window.__syncError ?? null), null);
+    assert.deepEqual(first, second, `seed ${seed}: the two computers differ`);
+    assert.deepEqual(first, expected, `seed ${seed}: an acknowledged edit was lost`);
+    assert.ok(expected.length > 3, 'the run kept some profiles');
+    for (const { context } of pages) await context.close();
+  });
+});
+
+describe('the Account modal', () => {
+  it('looks right signed out and signed in, at 400 and 1080 px', async () => {
+    for (const width of [400, 1080]) {
+      const email = width === 400 ? 'a.very.long.address.for.a.narrow.panel@example.com' : newEmail();
+      const { context, page } = await computer({ viewport: { width, height: 760 } });
+      await openAccount(page);
+      await type(page, 'x', 'short');
+      await page.click('#acc-in');
+      await settled(page);
+      await screenshot(page, `account-signed-out-${width}`);
+      await context.close();
+      const signed = await computer({ email, viewport: { width, height: 760 } });
+      await until(() => syncs().length > 0, 'the sync at start');
+      await openAccount(signed.page);
+      await signed.page.click('#acc-sync');
+      await settled(signed.page);
+      await signed.page.click('.acc-danger summary');
+      const fits = await signed.page.evaluate(() => {
+        const r = document.querySelector('.acc-modal').getBoundingClientRect();
+        return r.left >= 0 && r.right <= innerWidth && document.querySelector('.acc-modal').scrollWidth <= r.width + 1;
+      });
+      assert.equal(fits, true);
+      await screenshot(signed.page, `account-signed-in-${width}`);
+      await signed.context.close();
+      sync.reset();
+    }
+  });
+});

@@ -1,0 +1,219 @@
+/**
+ * The main application's account: the sign-in actions the Account card calls,
+ * `runSync` (one exchange at a time, following `more` a bounded number of
+ * times), and the page's sync timers: one 3 seconds after the last stored
+ * change, and one every 5 minutes while the clock runs.
+ */
+import type { ProfileFields } from '../profiles/actions';
+import type { StoredChange } from '../storage/storage';
+import { deleteAccount, signIn, signOut, signUp } from './client';
+import { AccountError, failureMessage } from './errors';
+import { accountInfo, isSignedIn } from './record';
+import { syncProfiles } from './sync';
+import { syncListsOf, withSyncMerge } from './syncRecords';
+import {
+  closeAccountModal,
+  openAccountModal,
+  refreshAccountModal,
+  renderAccountButton,
+  type AccountHandlers,
+  type AccountViewState,
+  type Credentials,
+} from './view';
+
+/** The quiet time after the last stored change before a sync (ms). */
+export const SYNC_DELAY_MS = 3_000;
+/** The periodic sync while the clock runs (ms). */
+export const SYNC_PERIOD_MS = 300_000;
+/** Most exchanges one sync makes while the service answers `more`; the next sync goes on. */
+export const MAX_SYNC_PAGES = 20;
+
+/** What the account needs of the main application; S is its record (the settings). */
+export interface AccountHost<S extends ProfileFields = ProfileFields> {
+  readonly doc: Document;
+  /** The page's in-memory record. */
+  settings(): S;
+  /** The save path: stores the change on the record as stored now, drops caches, schedules a sync, renders. */
+  saveAndRender(change: StoredChange<S>, redrawSettings: boolean): void;
+  /** Draws the Settings tab when it is open. */
+  drawSettingsTab(): void;
+}
+
+/** Counts of one sync over all of its exchanges. */
+interface SyncTotals {
+  pushed: number;
+  pulled: number;
+  /** false when no exchange took place (signed out) */
+  ran: boolean;
+}
+
+/** The loud message of a sync. */
+export function syncMessage(t: { pushed: number; pulled: number }): string {
+  return t.pushed || t.pulled ? `Synced — ${t.pushed} sent, ${t.pulled} received.` : 'Already up to date.';
+}
+
+export class AccountController<S extends ProfileFields = ProfileFields> {
+  readonly state: AccountViewState = { account: null, busy: false, error: null, notice: null };
+  private running: Promise<SyncTotals> | null = null;
+  private queued: Promise<SyncTotals> | null = null;
+  private pendingTimer: ReturnType<typeof setTimeout> | null = null;
+  private periodicTimer: ReturnType<typeof setInterval> | null = null;
+  private clockRunning = false;
+  readonly handlers: AccountHandlers;
+
+  constructor(private readonly host: AccountHost<S>) {
+    this.handlers = {
+      onSignIn: (c) => this.signInWith(signIn, c, 'Signed in.'),
+      onSignUp: (c) => this.signInWith(signUp, c, 'Account created.'),
+      onSignOut: () => this.runAccountAction(() => signOut(), () => null),
+      onSyncNow: () => this.runAccountAction(() => this.runSync({ loud: true }), (m) => m),
+      onDeleteAccount: () => this.runAccountAction(() => deleteAccount(), () => null),
+    };
+  }
+
+  /**
+   * Syncs the record's profiles and deletions. A sync asked for while one runs
+   * waits for it and then makes one more, shared by every such request.
+   * @returns the message when loud ("Synced — …" or "Already up to date."), else null
+   * @throws AccountError of the exchange (a 401 has signed out and redrawn the button)
+   */
+  async runSync({ loud = false }: { loud?: boolean } = {}): Promise<string | null> {
+    if (!isSignedIn()) return null;
+    const totals = await this.serialSync();
+    return loud && totals.ran ? syncMessage(totals) : null;
+  }
+
+  private serialSync(): Promise<SyncTotals> {
+    if (!this.running) {
+      this.running = this.exchanges().finally(() => {
+        this.running = null;
+      });
+      return this.running;
+    }
+    this.queued ??= this.running
+      .catch(() => undefined)
+      .then(() => {
+        this.queued = null;
+        return this.serialSync();
+      });
+    return this.queued;
+  }
+
+  private async exchanges(): Promise<SyncTotals> {
+    const totals: SyncTotals = { pushed: 0, pulled: 0, ran: false };
+    try {
+      for (let page = 0; page < MAX_SYNC_PAGES; page++) {
+        const r = await syncProfiles(() => syncListsOf(this.host.settings()));
+        if (r.skipped) break;
+        totals.ran = true;
+        totals.pushed += r.pushed;
+        totals.pulled += r.pulled;
+        if (r.changed) {
+          const records = r.records;
+          this.host.saveAndRender((s) => withSyncMerge(s, records), false);
+        }
+        if (!r.more) break;
+      }
+    } catch (err) {
+      if (err instanceof AccountError && err.code === 'signed_out') this.signedOutMeanwhile();
+      throw err;
+    }
+    return totals;
+  }
+
+  /** A 401 removed the sign-in: no more periodic syncs, and the button says so. */
+  private signedOutMeanwhile(): void {
+    this.stopPeriodic();
+    this.refreshAccountViews();
+  }
+
+  /** After every stored change: while signed in, one sync 3 seconds after the last of a burst. */
+  scheduleSync(): void {
+    if (!isSignedIn()) return;
+    if (this.pendingTimer !== null) clearTimeout(this.pendingTimer);
+    this.pendingTimer = setTimeout(() => {
+      this.pendingTimer = null;
+      this.runSync().catch(() => undefined);
+    }, SYNC_DELAY_MS);
+  }
+
+  /** The clock started: while signed in, a sync now and one every 5 minutes until it stops. */
+  clockStarted(): void {
+    this.clockRunning = true;
+    if (!isSignedIn()) return;
+    this.runSync().catch(() => undefined);
+    this.startPeriodic();
+  }
+
+  /** The clock stopped: so does the periodic sync. */
+  clockStopped(): void {
+    this.clockRunning = false;
+    this.stopPeriodic();
+  }
+
+  private startPeriodic(): void {
+    if (this.periodicTimer !== null) return;
+    this.periodicTimer = setInterval(() => {
+      this.runSync().catch(() => undefined);
+    }, SYNC_PERIOD_MS);
+  }
+
+  private stopPeriodic(): void {
+    if (this.periodicTimer !== null) clearInterval(this.periodicTimer);
+    this.periodicTimer = null;
+  }
+
+  private signInWith(
+    action: (email: string, password: string) => Promise<unknown>,
+    c: Credentials,
+    done: string,
+  ): Promise<void> {
+    return this.runAccountAction(async () => {
+      await action(c.email, c.password);
+      this.refreshAccountViews();
+      if (this.clockRunning) this.startPeriodic();
+      return this.runSync({ loud: true });
+    }, (message) => message ?? done);
+  }
+
+  /**
+   * One account action: busy while it runs, then its notice or its error;
+   * the views are drawn before and after. A second action while one runs is ignored.
+   * @param notice the notice for the action's result, or null for none
+   */
+  async runAccountAction<T>(action: () => Promise<T>, notice: (result: T) => string | null): Promise<void> {
+    if (this.state.busy) return;
+    Object.assign(this.state, { busy: true, error: null, notice: null });
+    this.host.drawSettingsTab();
+    this.refreshAccountViews();
+    try {
+      this.state.notice = notice(await action());
+    } catch (err) {
+      this.state.error = failureMessage(err);
+    } finally {
+      this.state.busy = false;
+      if (!isSignedIn()) this.stopPeriodic();
+      this.host.drawSettingsTab();
+      this.refreshAccountViews();
+    }
+  }
+
+  /** Redraws the header button and an open Account modal from the stored sign-in. */
+  refreshAccountViews(): void {
+    this.state.account = accountInfo();
+    const button = this.host.doc.getElementById('btn-account');
+    if (button) renderAccountButton(button, this.state.account);
+    refreshAccountModal(this.state);
+  }
+
+  /** The header button: opens the Account modal. */
+  openModal(): void {
+    this.state.account = accountInfo();
+    openAccountModal(this.state, this.handlers, this.host.doc);
+  }
+
+  /** Closes the Account modal. */
+  closeModal(): void {
+    closeAccountModal();
+  }
+}

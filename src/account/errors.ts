@@ -1,0 +1,39 @@
+/**
+ * The failures of the account and its sync: a short code and the English
+ * message the page shows as it stands.
+ */
+
+/** Codes of account failures; a service may answer codes of its own. */
+export type AccountErrorCode = 'bad_email' | 'weak_password' | 'signed_out' | 'offline' | 'timeout' | 'server' | (string & {});
+
+/** The messages of the client's own failures. */
+export const ACCOUNT_MESSAGES = Object.freeze({
+  badEmail: 'That does not look like an email address.',
+  weakPassword: 'Use at least 10 characters.',
+  signedOut: 'You are signed out.',
+  expired: 'That session expired. Sign in again.',
+  offline: 'No connection. Your charts are safe on this device.',
+  timeout: 'The server did not answer in time. Your charts are safe on this device.',
+  server: 'The server could not do that.',
+  noSession: 'The server did not start a session. Try again.',
+  unsafeHost: 'The account service is not on a secure address, so nothing was sent.',
+  /** What an action shows for a failure that carries no message. */
+  fallback: 'That did not work.',
+});
+
+/** An account or sync failure: `code` for the program, `message` for the user. */
+export class AccountError extends Error {
+  constructor(
+    readonly code: AccountErrorCode,
+    message: string,
+  ) {
+    super(message);
+    this.name = 'AccountError';
+  }
+}
+
+/** The text an account action shows for a failure: its message, else "That did not work.". */
+export function failureMessage(err: unknown): string {
+  const message = err instanceof Error ? err.message : '';
+  return message || ACCOUNT_MESSAGES.fallback;
+}

@@ -1,0 +1,88 @@
+/**
+ * The stored sign-in, `AccountRecord`, under `korvan.account.v1`: read again at
+ * every use (another window may have signed in or out meanwhile), never cached.
+ */
+import { readStored, storeValue } from '../storage/storage';
+
+/** Storage key of the account record. */
+export const ACCOUNT_KEY = 'korvan.account.v1';
+
+/**
+ * The version of each profile and deletion that the service is known to hold:
+ * "p:" + id -> the profile's `updatedAt`, "t:" + id -> the tombstone's
+ * `deletedAt`. What differs from it is what the next sync sends.
+ */
+export type SyncedVersions = Record<string, number>;
+
+/** One sign-in as stored. The token is a secret: never shown, never logged. */
+export interface AccountRecord {
+  token: string;
+  email: string;
+  /** when this sign-in was made, ms since 1970 */
+  since: number | null;
+  /** the service's change cursor: 0 at sign-in, then the highest seen */
+  cursor: number;
+  /** what the service holds of this device's profiles and deletions */
+  synced: SyncedVersions;
+}
+
+/** What the views show of a sign-in; null when signed out. */
+export interface AccountInfo {
+  email: string;
+  since: number | null;
+  cursor: number;
+}
+
+const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
+
+function syncedOf(v: unknown): SyncedVersions {
+  const out: SyncedVersions = {};
+  if (!isObject(v)) return out;
+  for (const [key, at] of Object.entries(v)) if ((key.startsWith('p:') || key.startsWith('t:')) && finite(at)) out[key] = at;
+  return out;
+}
+
+/**
+ * The stored sign-in, or null: a stored value counts only when it is an
+ * object whose `token` is text.
+ */
+export function readAccount(): AccountRecord | null {
+  const stored = readStored<unknown>(ACCOUNT_KEY, null);
+  if (!isObject(stored) || typeof stored.token !== 'string' || stored.token === '') return null;
+  return {
+    token: stored.token,
+    email: typeof stored.email === 'string' ? stored.email : '',
+    since: finite(stored.since) ? stored.since : null,
+    cursor: finite(stored.cursor) ? stored.cursor : 0,
+    synced: syncedOf(stored.synced),
+  };
+}
+
+/**
+ * Stores a sign-in, or removes the stored one when given null.
+ * @returns true when storage now holds what was asked (failures are otherwise ignored)
+ */
+export function writeAccount(record: AccountRecord | null): boolean {
+  if (record === null) {
+    try {
+      globalThis.localStorage?.removeItem(ACCOUNT_KEY);
+      return true;
+    } catch {
+      return false;
+    }
+  }
+  const { token, email, since, cursor, synced } = record;
+  return storeValue(ACCOUNT_KEY, { token, email, since, cursor, synced }) === null;
+}
+
+/** What the views show of the stored sign-in, or null when signed out. */
+export function accountInfo(): AccountInfo | null {
+  const r = readAccount();
+  return r && { email: r.email, since: r.since, cursor: r.cursor };
+}
+
+/** Whether a sign-in is stored. */
+export function isSignedIn(): boolean {
+  return readAccount() !== null;
+}
