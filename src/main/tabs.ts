@@ -6,6 +6,7 @@ import { parseIsoDate } from '../engine';
 import { renderJournal } from '../readings/journal';
 import { renderCalendar, renderKaala } from '../views/kaala';
 import type { StoredChange } from '../storage/storage';
+import { drawCombine } from './combineWiring';
 import { firstOfMonthStep } from './dates';
 import { entriesOfDay, entryId, entryTime, withEntry, withoutEntry, type JournalBook } from './journal';
 import { openTopic } from './openTopic';
@@ -98,4 +99,5 @@ export function renderPane(host: PaneHost, ctx: RenderContext, doc: Document = d
   if (!pane) return;
   if (tab === 'kaala') drawKaala(host, ctx, pane);
   else if (tab === 'journal') drawJournal(host, ctx, pane);
+  else if (tab === 'combine') drawCombine(host, pane, ctx.tz);
 }

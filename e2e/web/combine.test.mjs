@@ -1,0 +1,117 @@
+// The Combine tab on the built page: the downloaded reading's first lines and
+// widths, the clipboard read back after Copy, controls that keep their focus
+// and their siblings, and screenshots at the panel's and the window's widths.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import { launchBrowser, openPage, screenshot, startServer } from '../lib/browser.mjs';
+
+const SETTINGS = 'korvan.settings.v1';
+const AT = new Date('2026-12-14T06:30:00Z');
+const ASHA = { id: 'p-asha', name: 'Asha', lagnaSign: 0, moonSign: 3, updatedAt: 1, birth: null };
+const onCombine = (extra = {}) => ({ [SETTINGS]: JSON.stringify({ tab: 'combine', ...extra }) });
+const withAsha = (extra = {}) => onCombine({ profiles: [ASHA], activeProfile: ASHA.id, ...extra });
+
+let server;
+let browser;
+
+before(async () => {
+  [server, browser] = await Promise.all([startServer(), launchBrowser()]);
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const storedCombine = (page) => page.evaluate((k) => JSON.parse(localStorage.getItem(k)).combine, SETTINGS);
+
+/** Every line at most 78 characters, unless it is one word longer than that. */
+function assertWidths(text) {
+  for (const line of text.split('\n')) {
+    if (line.length <= 78) continue;
+    assert.equal(line.trim().split(/\s+/).length <= 2 && !line.trim().slice(2).includes(' '), true, `too long: ${line}`);
+  }
+}
+
+describe('the Combine tab', () => {
+  it('downloads the default reading with its title, rule, headline and lagna line, wrapped at 78', async () => {
+    const { context, page, errors } = await openPage(browser, server.url, { clockAt: AT, storage: withAsha() });
+    assert.equal(await page.textContent('#pane-combine .cb-head'), 'Surya and Shani in the same rashi in the 10th house in Hasta');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#pane-combine [data-download]')]);
+    assert.equal(download.suggestedFilename(), 'korvan-surya-and-shani-in-the-same-rashi-in-the-10t.txt');
+    const text = await readFile(await download.path(), 'utf8');
+    const lines = text.split('\n');
+    assert.deepEqual(lines.slice(0, 4), [
+      'KORVAN · combination reading',
+      '─'.repeat(60),
+      'Surya and Shani in the same rashi in the 10th house in Hasta',
+      'Read for Mesha lagna · 14 Dec 2026',
+    ]);
+    assert.equal(lines[5], 'EFFECTS');
+    assert.ok(!text.includes('**'));
+    assertWidths(text);
+    assert.equal(await page.textContent('#cb-said'), 'downloaded');
+    await page.clock.runFor(2700);
+    assert.equal(await page.textContent('#cb-said'), 'composed, not generated');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('copies the same text to the clipboard', async () => {
+    const { context, page } = await openPage(browser, server.url, { clockAt: AT, storage: onCombine() });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+    assert.equal(await page.textContent('#pane-combine .card-h .lbl:nth-child(2)'), 'no lagna set');
+    await page.click('#pane-combine [data-copy]');
+    assert.equal(await page.textContent('#cb-said'), 'copied');
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    const lines = copied.split('\n');
+    assert.equal(lines[3], 'No lagna set · 14 Dec 2026');
+    assert.match(copied, /No lagna is set, so the house is read in the abstract/);
+    assert.equal(lines.at(-1), 'Composed from the classical repository, not generated.');
+    assertWidths(copied);
+    await context.close();
+  });
+
+  it('keeps the other graha conditions when one is changed, and the focus on the changed control', async () => {
+    const { context, page } = await openPage(browser, server.url, {
+      clockAt: AT,
+      storage: withAsha({ combine: { grahas: ['sun', 'saturn'], relation: 'conjunct', house: 10, nakshatra: 12, kind: 'transit', dasha: {}, cond: { sun: { retro: true, dignity: 'own', note: 'kept' } }, apart: null } }),
+    });
+    await page.focus('[data-dignity="saturn"]');
+    await page.selectOption('[data-dignity="saturn"]', 'exalted');
+    assert.deepEqual((await storedCombine(page)).cond, { sun: { retro: true, dignity: 'own', note: 'kept' }, saturn: { dignity: 'exalted' } });
+    assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('data-dignity')), 'saturn');
+    await page.click('[data-retro="saturn"][data-val="1"]');
+    assert.deepEqual((await storedCombine(page)).cond.saturn, { dignity: 'exalted', retro: true });
+    assert.match(await page.textContent('#pane-combine .cb-tags'), /Shani · exalted.*Surya · vakri.*Shani · vakri/s);
+    await context.close();
+  });
+
+  it('keeps a number being typed across the live redraw', async () => {
+    const { context, page } = await openPage(browser, server.url, { clockAt: AT, storage: onCombine() });
+    const field = page.locator('#cb-apart');
+    await field.click();
+    await field.pressSequentially('2.5');
+    await page.clock.runFor(31_000);
+    assert.equal(await page.inputValue('#cb-apart'), '2.5');
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'cb-apart');
+    await page.keyboard.press('Enter');
+    assert.equal((await storedCombine(page)).apart, 2.5);
+    assert.match(await page.textContent('#pane-combine .cb-fx'), /2\.5° apart — one fused influence/);
+    await context.close();
+  });
+
+  for (const width of [400, 1080]) {
+    it(`looks right at ${width} px`, async () => {
+      const { context, page } = await openPage(browser, server.url, {
+        clockAt: AT,
+        viewport: { width, height: 1400 },
+        storage: withAsha({ combine: { grahas: ['sun', 'saturn', 'mercury'], relation: 'conjunct', house: 10, nakshatra: 12, kind: 'transit', dasha: { maha: 'mercury', antar: 'venus' }, cond: {}, apart: 9 } }),
+      });
+      const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+      assert.equal(overflow, 0, 'nothing runs off the side');
+      await screenshot(page, `combine-${width}`);
+      await context.close();
+    });
+  }
+});
