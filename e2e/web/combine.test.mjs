@@ -101,6 +101,44 @@ describe('the Combine tab', () => {
     await context.close();
   });
 
+  it('fills the dasha from a chart, keeps the chart when a level is set by hand, and hides the block for a birth reading', async () => {
+    const born = { ...ASHA, id: 'p-born', name: 'Ravi', lagnaSign: 0, birth: { date: '1990-05-17', time: '06:30', lat: 17.385, lon: 78.4867, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'Hyderabad' } };
+    const dhanu = { ...ASHA, id: 'p-dhanu', name: 'Mira', lagnaSign: 8 };
+    const { context, page, errors } = await openPage(browser, server.url, { clockAt: AT, timezoneId: 'Asia/Kolkata', storage: onCombine({ profiles: [dhanu, born] }) });
+    // Dhanu puts the 10th in Kanya, which holds Hasta: the nakshatra stays; no birth, so no lords
+    await page.selectOption('#cb-profile', 'p-dhanu');
+    assert.deepEqual(await storedCombine(page).then((c) => [c.profileId, c.nakshatra, c.dashaFrom, c.dasha]), ['p-dhanu', 12, null, {}]);
+    assert.match(await page.textContent('#pane-combine'), /That chart has no birth date, time and place/);
+    // Mesha puts the 10th in Makara, which does not: the nakshatra is cleared
+    await page.selectOption('#cb-profile', 'p-born');
+    let c = await storedCombine(page);
+    assert.equal(c.nakshatra, null);
+    assert.equal(c.dashaFrom, 'Ravi · 14 Dec 2026');
+    assert.deepEqual(Object.keys(c.dasha), ['maha', 'antar', 'pratyantar']);
+    assert.equal(await page.inputValue('#cb-d-maha'), c.dasha.maha);
+    assert.equal(await page.textContent('#pane-combine .cb-from'), 'Dasha filled from Ravi · 14 Dec 2026');
+    assert.match(await page.textContent('#pane-combine .cb-more summary'), /^Running dasha — /);
+    await page.selectOption('#cb-d-antar', 'ketu');
+    c = await storedCombine(page);
+    assert.deepEqual([c.profileId, c.dashaFrom, c.dasha.antar], ['p-born', null, 'ketu']);
+    assert.equal(await page.locator('#pane-combine .cb-from').count(), 0);
+    await page.click('[data-kind="birth"]');
+    assert.equal(await page.locator('#cb-d-maha').count(), 0);
+    assert.equal(await page.locator('#pane-combine .cb-more').count(), 0);
+    await page.click('[data-kind="transit"]');
+    assert.equal(await page.inputValue('#cb-d-antar'), 'ketu');
+    // a preset never clears its nakshatra; Clear keeps the kind
+    await page.click('[data-preset="1"]');
+    c = await storedCombine(page);
+    assert.deepEqual([c.grahas, c.relation, c.house, c.nakshatra, c.profileId], [['moon', 'jupiter'], 'aspect', 5, 7, 'p-born']);
+    await page.click('[data-clear]');
+    c = await storedCombine(page);
+    assert.deepEqual(c, { grahas: [], relation: 'conjunct', house: null, nakshatra: null, kind: 'transit', dasha: {}, profileId: null, dashaFrom: null, cond: {}, apart: null });
+    assert.equal(await page.textContent('#pane-combine .cb-head'), 'Choose at least one graha.');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   for (const width of [400, 1080]) {
     it(`looks right at ${width} px`, async () => {
       const { context, page } = await openPage(browser, server.url, {
