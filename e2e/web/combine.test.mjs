@@ -4,7 +4,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { launchBrowser, openPage, screenshot, startServer } from '../lib/browser.mjs';
+import { launchBrowser, openPage, screenshot, startDevServer, startServer } from '../lib/browser.mjs';
 
 const SETTINGS = 'korvan.settings.v1';
 const AT = new Date('2026-12-14T06:30:00Z');
@@ -152,4 +152,38 @@ describe('the Combine tab', () => {
       await context.close();
     });
   }
+});
+
+describe('the Send to AI modal', () => {
+  let dev;
+  before(async () => {
+    dev = await startDevServer();
+  });
+  after(async () => {
+    await dev?.close();
+  });
+
+  it('shows the text with its count, copies the edited text, and closes on Escape and outside clicks', async () => {
+    const { context, page, errors } = await openPage(browser, dev.url);
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: dev.url.replace(/\/$/, '') });
+    const text = `# Vedic (sidereal) chart context\n\n${'word '.repeat(2468)}\nMy question: `;
+    await page.evaluate(async (t) => (await import('/src/readings/chartContext/index.ts')).openAiModal(t), text);
+    assert.equal(await page.textContent('#ai-count'), `${text.length.toLocaleString('en-GB')} characters · about ${Math.round(text.length / 4).toLocaleString('en-GB')} tokens`);
+    assert.equal(await page.getAttribute('.modal-card', 'aria-label'), 'Chart context for a language model');
+    assert.deepEqual(await page.evaluate(() => [document.activeElement?.id, document.activeElement.selectionStart, document.activeElement.scrollTop]), ['ai-text', text.length, 0]);
+    await page.keyboard.type('what now?');
+    await page.click('[data-ai-copy]');
+    assert.equal(await page.textContent('[data-ai-copy]'), 'Copied');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), `${text}what now?`);
+    await page.waitForFunction(() => document.querySelector('[data-ai-copy]').textContent === 'Copy', null, { timeout: 3000 });
+    await screenshot(page, 'ai-modal-1080');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.locator('.modal.is-open').count(), 0);
+    await page.evaluate(async () => (await import('/src/readings/chartContext/index.ts')).openAiModal('again'));
+    assert.equal(await page.locator('.modal').count(), 1, 'the modal is built once');
+    await page.mouse.click(5, 5);
+    assert.equal(await page.locator('.modal.is-open').count(), 0);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
 });
