@@ -173,7 +173,7 @@ describe('the Send to AI modal', () => {
     assert.deepEqual(await page.evaluate(() => [document.activeElement?.id, document.activeElement.selectionStart, document.activeElement.scrollTop]), ['ai-text', text.length, 0]);
     await page.keyboard.type('what now?');
     await page.click('[data-ai-copy]');
-    assert.equal(await page.textContent('[data-ai-copy]'), 'Copied');
+    await page.waitForFunction(() => document.querySelector('[data-ai-copy]').textContent === 'Copied', null, { timeout: 3000 });
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), `${text}what now?`);
     await page.waitForFunction(() => document.querySelector('[data-ai-copy]').textContent === 'Copy', null, { timeout: 3000 });
     await screenshot(page, 'ai-modal-1080');
