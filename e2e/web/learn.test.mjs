@@ -108,6 +108,8 @@ describe('the learn drawer', () => {
 
     // each key opens its topic in the drawer, from the element that carries it
     for (const tab of ['kaala', 'journal']) {
+      // the open drawer covers the right end of the tab row once it has slid in
+      if (await page.locator('.learn-drawer.is-open').count()) await page.locator('.learn-drawer .lp-close').click();
       await page.locator(`.tab[data-tab="${tab}"]`).click();
       const here = await collect();
       for (const key of here) {
