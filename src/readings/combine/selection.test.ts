@@ -17,6 +17,7 @@ describe('the stored selection', () => {
       apart: null,
     });
     expect(readSelection('garbage').grahas).toEqual([]);
+    expect(['aspect', 'constructor', 'opposite', 5].map((relation) => readSelection({ relation }).relation)).toEqual(['aspect', 'conjunct', 'conjunct', 'conjunct']);
   });
 
   it('changes one field of one condition, keeping every other entry and field', () => {

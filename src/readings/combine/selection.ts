@@ -3,6 +3,7 @@
  * read, and the patches of its nested parts, which carry every sibling entry
  * (also ones this version does not understand) unchanged.
  */
+import { LINK_KINDS } from '../../analysis';
 import { GRAHA_BY_KEY, type GrahaKey } from '../../engine';
 import { isGrahaKey } from './words';
 
@@ -66,7 +67,7 @@ export function readSelection(raw: unknown): CombineSelection {
   const apart = own('apart');
   return {
     grahas,
-    relation: typeof own('relation') === 'string' ? (own('relation') as string) : 'conjunct',
+    relation: Object.prototype.hasOwnProperty.call(LINK_KINDS, own('relation') as PropertyKey) ? (own('relation') as string) : 'conjunct',
     house: intIn(own('house'), 1, 12),
     nakshatra: intIn(own('nakshatra'), 0, 26),
     kind: own('kind') === 'birth' ? 'birth' : 'transit',
