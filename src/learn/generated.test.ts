@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { GRAHA_TOPICS } from './grahaTopics';
 import { choghTopic, horaTopic } from './horaChogh';
+import { nakshatraTopic, relationTopic } from './linkTopics';
 import { resolveTopic, staticTopicKey } from './resolve';
 import { awayText, stayLength, timelineDate, transitsTopic } from './transits';
 
@@ -15,20 +16,40 @@ describe('resolveTopic', () => {
     expect(resolveTopic('concept', 'sadesati')!.title).toBe('Sade Sati');
     expect(resolveTopic('hora', 'jupiter')!.title).toBe('Guru hora');
     expect(resolveTopic('chogh', 'Labh')!.title).toBe('Labh');
+    expect(resolveTopic('nakshatra', '0')!.title).toBe('Ashwini');
+    expect(resolveTopic('relation', 'exchange')!.title).toBe('Exchange (parivartana)');
     expect(staticTopicKey('house', '4')).toBe('house-4');
     expect(staticTopicKey('transits', 'sun')).toBeNull();
   });
 
   it('gives nothing for keys that name nothing, prototype names included', () => {
-    const kinds = ['graha', 'concept', 'house', 'rashi', 'time', 'transits', 'hora', 'chogh', 'foo', '', '__proto__', 'constructor'];
+    const kinds = ['graha', 'concept', 'house', 'rashi', 'time', 'transits', 'hora', 'chogh', 'nakshatra', 'relation', 'foo', '', '__proto__', 'constructor'];
     for (const kind of kinds) {
       for (const id of ['', '__proto__', 'constructor', 'toString', 'hasOwnProperty', 'nope']) {
         expect(resolveTopic(kind, id, null, NOW), `${kind}:${id}`).toBeNull();
       }
     }
-    for (const [kind, id] of [['foo', 'sun'], ['graha', 'Sun'], ['house', '13'], ['rashi', '12'], ['hora', 'rahu'], ['chogh', 'amrita'], ['time', 'hora '], [1, 'sun'], ['graha', null]]) {
+    for (const [kind, id] of [['foo', 'sun'], ['graha', 'Sun'], ['house', '13'], ['rashi', '12'], ['hora', 'rahu'], ['chogh', 'amrita'], ['nakshatra', '27'], ['nakshatra', '-1'], ['nakshatra', '1.5'], ['nakshatra', ' 3'], ['relation', 'Conjunct'], ['time', 'hora '], [1, 'sun'], ['graha', null]]) {
       expect(resolveTopic(kind, id, null, NOW), `${kind}:${id}`).toBeNull();
     }
+  });
+});
+
+describe('nakshatraTopic and relationTopic', () => {
+  it('reads a nakshatra from its lore', () => {
+    const t = nakshatraTopic('12')!;
+    expect([t.title, t.sub]).toEqual(['Hasta', 'Nakshatra 13 of 27 · lord Chandra']);
+    expect(t.facts).toEqual([['Lord', 'Chandra'], ['Deity', 'Savitr, the impelling sun'], ['Symbol', 'an open hand'], ['Gana', 'deva'], ['Nature', 'swift']]);
+    expect(t.body[0]).toBe('Hasta is about skill of the hand — craft, dexterity, and holding what has been obtained.');
+    expect(t.body[1]).toMatch(/^Its deity is Savitr, the impelling sun, and its symbol is an open hand\. Deva gana — /);
+    expect(t.body).toHaveLength(5);
+    expect(nakshatraTopic('0')!.sub).toMatch(/^Nakshatra 1 of 27/);
+  });
+
+  it('reads a link kind', () => {
+    const t = relationTopic('conjunct')!;
+    expect([t.title, t.sub, t.facts]).toEqual(['Conjunct', 'in the same rashi', [['Means', 'in the same rashi']]]);
+    expect(t.body[2]).toMatch(/^This is one of the ways two grahas can be linked\./);
   });
 });
 

@@ -1,5 +1,6 @@
 /** The one lookup from a topic key and its context to the explanation. */
 import { choghTopic, horaTopic } from './horaChogh';
+import { nakshatraTopic, relationTopic } from './linkTopics';
 import { TOPICS } from './topics';
 import { transitsTopic } from './transits';
 import type { LearnContext, Topic } from './topic';
@@ -17,6 +18,8 @@ export function staticTopicKey(kind: string, id: string): string | null {
 const GENERATORS: ReadonlyMap<string, (id: string) => Topic | null> = new Map([
   ['hora', horaTopic],
   ['chogh', choghTopic],
+  ['nakshatra', nakshatraTopic],
+  ['relation', relationTopic],
 ]);
 
 /**

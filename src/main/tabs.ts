@@ -6,6 +6,7 @@ import { parseIsoDate } from '../engine';
 import { renderJournal, withNewNote, withoutEntry, type JournalBook, type JournalStore } from '../readings/journal';
 import { renderCalendar, renderKaala } from '../views/kaala';
 import type { StoredChange } from '../storage/storage';
+import { drawCombine } from './combineWiring';
 import { firstOfMonthStep } from './dates';
 import { openTopic } from './openTopic';
 import type { RenderContext } from './renderContext';
@@ -89,4 +90,5 @@ export function renderPane(host: PaneHost, ctx: RenderContext, doc: Document = d
   if (!pane) return;
   if (tab === 'kaala') drawKaala(host, ctx, pane);
   else if (tab === 'journal') drawJournal(host, ctx, pane);
+  else if (tab === 'combine') drawCombine(host, pane, ctx.tz);
 }

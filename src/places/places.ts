@@ -49,8 +49,8 @@ export function searchCities(query: string, limit = 8): Place[] {
 
 const offsetFormatters = new Map<string, Intl.DateTimeFormat>();
 
-/** Minutes east of UTC in force in the zone at an instant; throws on an unknown zone. */
-function offsetAt(tz: string, ms: number): number {
+/** Minutes east of UTC in force in the zone at an instant (ms since 1970); throws on an unknown zone. */
+export function offsetAt(tz: string, ms: number): number {
   let f = offsetFormatters.get(tz);
   if (!f) {
     f = new Intl.DateTimeFormat('en-US', { timeZone: tz, timeZoneName: 'longOffset' });

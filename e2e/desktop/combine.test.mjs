@@ -1,0 +1,47 @@
+// The Combine tab inside the desktop program: "Download .txt" goes through
+// save_text into the home folder's Downloads, replacing a file of the same
+// name, and the tab shows the file it was saved to.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { startDisplay, tempHome, startDriver, screenshot, waitFor } from '../lib/desktop.mjs';
+
+const NAME = 'korvan-surya-and-shani-in-the-same-rashi-in-the-10t.txt';
+let display;
+let home;
+let driver;
+
+before(async () => {
+  display = await startDisplay();
+  home = await tempHome();
+  await mkdir(join(home.path, 'Downloads'));
+  await writeFile(join(home.path, 'Downloads', NAME), 'an older reading');
+  driver = await startDriver(display, home.path);
+  await driver.waitLoaded('main');
+});
+
+after(async () => {
+  await driver?.quit();
+  await home?.remove();
+  await display?.close();
+});
+
+test('the reading is saved by the desktop program and the tab names the file', async () => {
+  await driver.eval('main', `localStorage.setItem('korvan.settings.v1', JSON.stringify({ tab: 'combine' })); location.reload(); return null;`);
+  await waitFor(() => driver.eval('main', `return !!document.querySelector('#pane-combine [data-download]')`), { what: 'the Combine tab' });
+  await driver.eval('main', `await window.__KORVAN__.window('show', 'main'); return null;`);
+  // painted once the window is shown: two frames later
+  await driver.eval('main', `await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))); return null;`);
+  await driver.eval('main', `document.querySelector('#pane-combine [data-download]').click(); return null;`);
+  const said = await waitFor(
+    () => driver.eval('main', `const t = document.getElementById('cb-said').textContent; return t.startsWith('saved to') || t === 'could not save' ? t : null`),
+    { what: 'the save status' },
+  );
+  await screenshot(display, 'desktop-combine-saved');
+  assert.equal(said, `saved to ${NAME}`);
+  const text = await readFile(join(home.path, 'Downloads', NAME), 'utf8');
+  assert.deepEqual(text.split('\n').slice(0, 3), ['KORVAN · combination reading', '─'.repeat(60), 'Surya and Shani in the same rashi in the 10th house in Hasta']);
+  // the date is in the web view's own locale ("15 Dec 2026", "Dec 15, 2026")
+  assert.match(text.split('\n')[3], /^No lagna set · \S.*\d{4}$/);
+});
