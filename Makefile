@@ -58,7 +58,7 @@ lint: deps
 
 format: deps
 	npm run --silent format
-	clang-format -i $(NATIVE_SOURCES)
+	@clang-format -i $(NATIVE_SOURCES) && echo "clang-format: $(words $(NATIVE_SOURCES)) files"
 
 bench: web
 	npm run --silent bench

@@ -107,12 +107,18 @@ export default defineConfig(
         'error',
         {
           default: 'disallow',
+          message:
+            '{{from.file.path}} may not import {{to.file.path}} (a {{dependency.kind}} import against the layers of src/: the table in eslint.config.mjs, Layout in README.md)',
           // Within a folder too, so that its code never reaches into its own test fixtures.
           checkInternals: true,
           policies: [
             ...layerPolicies,
             // Fixtures and reference data serve tests only.
-            { from: { file: { categories: 'code' } }, disallow: { to: { file: { categories: 'test' } } } },
+            {
+              from: { file: { categories: 'code' } },
+              disallow: { to: { file: { categories: 'test' } } },
+              message: 'only tests may import {{to.file.path}}',
+            },
           ],
         },
       ],
