@@ -6,7 +6,7 @@ import boundaries from 'eslint-plugin-boundaries';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
 
-// The service folders: small, each one concern, usable from every layer above engine/.
+// The service folders: small, each one concern, usable from every layer above analysis/.
 const SERVICES = ['format', 'storage', 'places', 'profiles', 'update', 'desktop', 'bridge', 'pwa', 'learn', 'config'];
 
 // What each folder of src/ may import, besides itself. This is the README's "Layout":
@@ -19,7 +19,7 @@ const MAY_IMPORT = {
   views: ['engine', 'analysis', 'drawings', ...SERVICES],
   readings: ['engine', 'analysis', 'drawings', ...SERVICES],
   main: ['engine', 'analysis', 'drawings', 'views', 'readings', ...SERVICES],
-  ...Object.fromEntries(SERVICES.map((s) => [s, ['engine', ...SERVICES.filter((o) => o !== s)]])),
+  ...Object.fromEntries(SERVICES.map((s) => [s, ['engine', ...SERVICES]])),
 };
 
 const layerElements = Object.keys(MAY_IMPORT).map((type) => ({ type, pattern: `src/${type}`, partialMatch: false }));
@@ -59,12 +59,9 @@ export default defineConfig(
     rules: {
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_', caughtErrors: 'none' }],
       '@typescript-eslint/consistent-type-imports': ['error', { fixStyle: 'inline-type-imports' }],
-      // A handler that returns a promise is fine where the caller ignores the result
-      // (DOM listeners); what is caught is a promise where a condition is tested.
       // An async function that never awaits is the plain way to meet a promise-returning
       // contract (fakes of the host, listener registrations); floating and misused promises are still caught.
       '@typescript-eslint/require-await': 'off',
-      '@typescript-eslint/no-misused-promises': ['error', { checksVoidReturn: { arguments: false, attributes: false } }],
     },
   },
 
