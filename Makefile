@@ -1,12 +1,21 @@
-# make run   builds everything and starts KORVAN
-# make test  installs what is missing, builds, and runs every test suite
+# make run     builds everything and starts KORVAN
+# make test    installs what is missing, builds, and runs every test suite
+# make lint    checks formatting, ESLint with the layers of src/, and node-side types
+# make format  rewrites the tree in the house style (Prettier, clang-format)
 SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# LINT=1 runs `make lint` before the suites of `make test`.
+LINT ?= 0
+# WERROR=1 makes compiler warnings errors; meant for CI only (CI=true), never a user's build.
+WERROR ?= 0
+# The native code that clang-format keeps.
+NATIVE_DIRS := host platform shell tools setup ui e2e/desktop/driver
+NATIVE_SOURCES = $(shell find $(wildcard $(NATIVE_DIRS)) -name '*.cpp' -o -name '*.hpp' | sort)
 # Engine results that depend on the computer's own zone run under each of these.
 ENGINE_ZONES := UTC Asia/Kolkata America/New_York Pacific/Auckland
 
-.PHONY: all deps web native run test test-unit test-zones test-native test-e2e proof-quit bench clean
+.PHONY: all deps web native run test test-unit test-zones test-native test-e2e proof-quit lint format bench clean
 
 all: web native
 
@@ -17,13 +26,13 @@ web: deps
 	npm run --silent build
 
 native: web
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVAN_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: all
 	@scripts/run
 
-test: all
+test: $(if $(filter 1,$(LINT)),lint) all
 	$(MAKE) --no-print-directory test-unit test-zones test-native test-e2e
 
 test-unit:
@@ -42,6 +51,19 @@ test-e2e:
 # the program (the suite runs 5 beside a load at the usual priority).
 proof-quit: native
 	KORVAN_QUIT_RUNS=20 KORVAN_QUIT_NICE=-10 node --test e2e/desktop/quit.test.mjs
+
+# Every check runs, and the target fails when any of them does.
+lint: deps
+	@fail=0; \
+	echo "lint: prettier --check"; npm run --silent format:check || fail=1; \
+	echo "lint: clang-format --dry-run"; clang-format --dry-run -Werror $(NATIVE_SOURCES) || fail=1; \
+	echo "lint: eslint (and the layers of src/)"; npx eslint . || fail=1; \
+	echo "lint: tsc (node-side TypeScript)"; npx tsc --noEmit -p tsconfig.node.json || fail=1; \
+	exit $$fail
+
+format: deps
+	npm run --silent format
+	@clang-format -i $(NATIVE_SOURCES) && echo "clang-format: $(words $(NATIVE_SOURCES)) files"
 
 bench: web
 	npm run --silent bench

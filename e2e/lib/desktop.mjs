@@ -47,15 +47,6 @@ export async function waitFor(check, { timeoutMs = 15000, stepMs = 100, what = '
   }
 }
 
-function alive(pid) {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
 /** Ends a process started here (and its group, when it leads one). */
 async function stopProcess(child, { group = false } = {}) {
   if (!child || child.exitCode !== null || child.signalCode !== null) return;

@@ -1,3 +1,4 @@
+/* global win -- the test handle that the page setup below puts on window */
 // Entry routing, the settings record across start-ups, two windows writing the
 // same record, and the zone offsets as Chromium's own zone data gives them.
 import { after, before, describe, it } from 'node:test';

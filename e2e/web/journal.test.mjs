@@ -4,7 +4,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, newContext, newPage, openPage, screenshot, startServer } from '../lib/browser.mjs';
-import { fileNow, JOURNAL, onJournal, SETTINGS } from '../lib/journal.mjs';
+import { fileNow, JOURNAL, onJournal } from '../lib/journal.mjs';
 
 // Monday 9 March 2026, 10:40 in Hyderabad
 const MORNING = new Date('2026-03-09T05:10:00Z');

@@ -205,7 +205,7 @@ function fakeBridge({ labels, fail, label }) {
   Object.defineProperty(window, '__KORVAN__', {
     value: {
       label,
-      invoke: (cmd, args) => (calls.push(['invoke', cmd]), answer(cmd, cmd === 'autostart_enabled' ? false : null)),
+      invoke: (cmd) => (calls.push(['invoke', cmd]), answer(cmd, cmd === 'autostart_enabled' ? false : null)),
       emit: (event, payload, target) => (calls.push(['emit', event, target, payload]), answer(`emit`)),
       window: (op, l) => (calls.push(['window', op, l ?? null]), answer(op, op === 'list' ? labels : op === 'is_visible' ? false : null)),
       listen: (event, fn) => {

@@ -205,7 +205,7 @@ export function transitContacts(
   const dasha = options.dasha ?? null;
   const maha = dasha?.maha?.lord ?? null;
   const antar = dasha?.antar?.lord ?? null;
-  const points: { key: ContactPoint; lon: number }[] = GRAHA_KEYS.map((key) => ({ key: key as ContactPoint, lon: natal.grahas[key]?.lon ?? NaN }));
+  const points: { key: ContactPoint; lon: number }[] = GRAHA_KEYS.map((key) => ({ key, lon: natal.grahas[key]?.lon ?? NaN }));
   points.push({ key: 'lagna', lon: natal.ascendant });
   const natalPoints = points.filter((p) => Number.isFinite(p.lon));
   const weights = new Map<ContactPoint, { w: number; why: string[] }>();

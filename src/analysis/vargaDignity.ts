@@ -2,7 +2,7 @@
  * The dignity of a graha in a varga sign: moolatrikona, exaltation,
  * debilitation, own sign, or its compound relation to the sign's lord.
  */
-import { RASHIS, type GrahaKey, type VisibleGrahaKey } from '../engine/tables';
+import { RASHIS, type GrahaKey } from '../engine/tables';
 import { houseFrom, isDebilitatedIn, isExaltedIn, isOwnSign } from './chart';
 import { SEVEN_GRAHAS } from './chartTables';
 import { naturalRelation } from './relations';
@@ -53,7 +53,7 @@ export function compoundRelations(signs: Partial<Record<GrahaKey, number>>): Com
  */
 export function vargaDignity(key: GrahaKey, sign: number, relations: CompoundRelations | null, degree: number | null): VargaDignityWord {
   if (key === 'rahu' || key === 'ketu') return 'node';
-  const mt = MOOLATRIKONA[key as VisibleGrahaKey];
+  const mt = MOOLATRIKONA[key];
   if (degree !== null && mt.sign === sign && degree >= mt.from && degree < mt.to) return 'moolatrikona';
   if (isExaltedIn(key, sign)) return 'exalted';
   if (isDebilitatedIn(key, sign)) return 'debilitated';

@@ -287,7 +287,7 @@ describe('vargaYogas', () => {
       detail: 'Shani (Uttamamsha, vargottama) — named in this raja yoga and dignified across several vargas, so the yoga rests on more than the birth chart alone.',
     }]);
     // Saturn at 1° Mesha is debilitated in the D1 and, in the first navamsha of Mesha, in the D9 too.
-    const low = vargaYogas(vargaCharts(natalOf({ ...LONS, saturn: 1 }))!, []);
+    const low = vargaYogas(vargaCharts(natalOf({ ...LONS, saturn: 1 })), []);
     expect(low.at(-1)).toEqual({
       id: 'neecha-both-saturn',
       name: 'Shani debilitated in D1 and D9',

@@ -39,7 +39,7 @@ export function yogaById(id: string): YogaRule | null {
 export function detectYogas(chart: YogaChart): DetectedYoga[] {
   const found: DetectedYoga[] = [];
   for (const rule of YOGA_CATALOGUE) {
-    let detail: string | null = null;
+    let detail: string | null;
     try {
       detail = rule.detect(chart);
     } catch {

@@ -29,6 +29,7 @@ export async function invoke<T = unknown>(cmd: string, args: Record<string, unkn
   try {
     return (await bridge().invoke(cmd, args)) as T;
   } catch (e) {
+    // eslint-disable-next-line @typescript-eslint/only-throw-error -- the bridge rejects with the error text, as the host's script interface does
     throw errorText(e);
   }
 }

@@ -10,6 +10,7 @@ async function send(event: string, payload: unknown, target: string | null): Pro
   try {
     await bridge().emit(event, payload ?? null, target);
   } catch (e) {
+    // eslint-disable-next-line @typescript-eslint/only-throw-error -- the bridge rejects with the error text, as the host's script interface does
     throw errorText(e);
   }
 }

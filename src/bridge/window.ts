@@ -11,6 +11,7 @@ async function op(name: KorvanWindowOp, label: string, args?: Record<string, unk
   try {
     return await bridge().window(name, label, args);
   } catch (e) {
+    // eslint-disable-next-line @typescript-eslint/only-throw-error -- the bridge rejects with the error text, as the host's script interface does
     throw errorText(e);
   }
 }

@@ -20,6 +20,7 @@ function fakeDesktop(label: string, refuse: string[] = [], answers: Record<strin
   const chunks: BridgeChunks = {
     invoke: async () => async (cmd, args) => {
       calls.push([cmd, args]);
+      // eslint-disable-next-line @typescript-eslint/only-throw-error -- a fake host rejects with text, as the real one does
       if (refuse.includes(cmd)) throw `refused ${cmd}`;
       return answers[cmd] ?? null;
     },

@@ -79,7 +79,7 @@ describe('dialSegments', () => {
       ['var(--q-good)', 'La', 'good', 'chogh:labh'],
       ['var(--q-best)', 'Am', 'best', 'chogh:amrit'],
     ]);
-    expect(s.map((x) => x.faint)).toEqual([...Array(8).fill(false), ...Array(8).fill(true)]);
+    expect(s.map((x) => x.faint)).toEqual([...Array<boolean>(8).fill(false), ...Array<boolean>(8).fill(true)]);
   });
 
   it('gives the kaal base first, then the windows by start', () => {
@@ -238,7 +238,7 @@ describe('drawDayDial', () => {
     const svg = drawDayDial(input(at(1), 'choghadiya', { choghadiya: slots }));
     expect(svg).not.toMatch(/<img/);
     expect(face(svg)[0].text).toBe(evil);
-    expect(JSON.parse(interactive(svg)[0].attrs['data-seg']).name).toBe(evil);
+    expect((JSON.parse(interactive(svg)[0].attrs['data-seg']) as { name: string }).name).toBe(evil);
     expect(daySegmentAttr(dialSegments('choghadiya', { choghadiya: slots })[0])).not.toMatch(/[<"]|&(?!amp;|quot;|lt;)/);
   });
 });

@@ -58,12 +58,12 @@ describe('radarMarkup', () => {
     const classes = [...svg.matchAll(/class="([^"]+)"/g)].map((m) => m[1].split(' ')[0]);
     expect(classes).toEqual([
       'radar',
-      ...Array(4).fill('rd-ring'),
-      ...Array(4).fill('rd-spoke'),
+      ...Array<string>(4).fill('rd-ring'),
+      ...Array<string>(4).fill('rd-spoke'),
       'rd-neutral',
       'rd-shape',
-      ...Array(4).fill('rd-dot'),
-      ...Array(4).fill(['rd-label', 'rd-val']).flat(),
+      ...Array<string>(4).fill('rd-dot'),
+      ...Array<string[]>(4).fill(['rd-label', 'rd-val']).flat(),
     ]);
     expect(elements(svg, 'circle').slice(0, 4).map((c) => c.attrs.r)).toEqual(['23', '46', '69', '92']);
   });

@@ -42,6 +42,7 @@ export interface RunningKaal extends KaalWindow {
 }
 
 /** "unequal": 12 day and 12 night horas; anything else: 24 equal horas. */
+// eslint-disable-next-line @typescript-eslint/no-redundant-type-constituents -- the two modes named for the reader; any other text is taken as equal
 export type HoraMode = 'equal' | 'unequal' | string;
 
 export interface DayTimes {

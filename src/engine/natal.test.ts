@@ -39,8 +39,14 @@ describe('natalChart', () => {
       const c = natalChart(addHours(birth, h), delhi.lat, delhi.lon);
       for (const g of Object.values(c.grahas)) {
         const sign = g.rashi.index;
-        if (sign === c.lagnaSign) (expect(g.house).toBe(1), first++);
-        if (sign === (c.lagnaSign + 11) % 12) (expect(g.house).toBe(12), twelfth++);
+        if (sign === c.lagnaSign) {
+          expect(g.house).toBe(1);
+          first++;
+        }
+        if (sign === (c.lagnaSign + 11) % 12) {
+          expect(g.house).toBe(12);
+          twelfth++;
+        }
       }
     }
     expect(first).toBeGreaterThan(9);

@@ -112,7 +112,7 @@ export const MOVING_KARANAS: readonly string[] = Object.freeze([
 /** The four fixed karanas: the first half-tithi of the month and the last three. */
 export const FIXED_KARANAS = Object.freeze({
   first: 'Kimstughna',
-  last: Object.freeze(['Shakuni', 'Chatushpada', 'Naga']) as readonly string[],
+  last: Object.freeze<readonly string[]>(['Shakuni', 'Chatushpada', 'Naga']),
 });
 
 export interface Vara {

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { addMs, MS_PER_DAY } from './angles';
+import type * as IngressModule from './ingress';
 import { nextIngress, nextStation, type Station } from './ingress';
 import { dailyMotion } from './sky';
 import { GRAHA_KEYS, RASHIS } from './tables';
@@ -7,7 +8,7 @@ import { nextChanges, signTimeline, transitClock } from './transit';
 
 // Lets one test make a station coincide with an ingress; every other call runs the real search.
 vi.mock('./ingress', async (importOriginal) => {
-  const real = await importOriginal<typeof import('./ingress')>();
+  const real = await importOriginal<typeof IngressModule>();
   return { ...real, nextStation: vi.fn(real.nextStation) };
 });
 

@@ -120,6 +120,7 @@ const ESCAPES: Record<string, string> = {
  * @returns the text with & < > " ' replaced by entities
  */
 export function escapeHtml(value: unknown): string {
+  // eslint-disable-next-line @typescript-eslint/no-base-to-string -- any value is shown as String() writes it; only its markup characters change
   return String(value ?? '').replace(/[&<>"']/g, (c) => ESCAPES[c]);
 }
 

@@ -2,12 +2,12 @@
 
 export interface OutsideClickOptions {
   /** whether the panel is open now */
-  isOpen(): boolean;
+  isOpen: () => boolean;
   /** true for a target within the panel (default never) */
-  inside?(target: Element): boolean;
+  inside?: (target: Element) => boolean;
   /** true for a target whose click must not close the panel, e.g. another term (default never) */
-  keep?(target: Element): boolean;
-  close(): void;
+  keep?: (target: Element) => boolean;
+  close: () => void;
 }
 
 /**

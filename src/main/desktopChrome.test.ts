@@ -13,6 +13,7 @@ function installDesktop(label: string, answers: Record<string, unknown> = {}) {
     invoke: async (cmd: string, args: unknown) => {
       invoked.push([cmd, args]);
       const a = answers[cmd];
+      // eslint-disable-next-line @typescript-eslint/only-throw-error -- a fake host rejects with text, as the real one does
       if (a instanceof Error) throw a.message;
       return a ?? null;
     },
@@ -27,7 +28,7 @@ function installDesktop(label: string, answers: Record<string, unknown> = {}) {
 
 function fakeHost(settings: Partial<Settings> = {}) {
   const host = {
-    settings: { ...structuredClone(SETTINGS_DEFAULTS), ...settings } as Settings,
+    settings: { ...structuredClone(SETTINGS_DEFAULTS), ...settings },
     stored: [] as unknown[],
     clock: [] as string[],
     autostart: null as boolean | null,

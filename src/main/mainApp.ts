@@ -296,7 +296,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     const { updateUrl, updateLastCheck } = this.settings;
     if (!badge || !updateUrl || this.updateCheckRunning || !updateCheckDue(updateLastCheck, this.now())) return;
     this.updateCheckRunning = true;
-    let manifest: VersionManifest | null = null;
+    let manifest: VersionManifest | null;
     try {
       manifest = await checkForUpdate({ url: updateUrl, current: APP_VERSION });
     } finally {

@@ -159,7 +159,7 @@ describe('loadSettings and updateSettings in storage', () => {
     vi.restoreAllMocks();
   });
 
-  const stored = (): Settings => JSON.parse(store.getItem(SETTINGS_KEY)!);
+  const stored = (): Settings => JSON.parse(store.getItem(SETTINGS_KEY)!) as Settings;
 
   it('loading reads and never writes', () => {
     store.setItem(SETTINGS_KEY, JSON.stringify({ horaMode: 'unequal' }));
@@ -185,7 +185,7 @@ describe('loadSettings and updateSettings in storage', () => {
     const record = settingsRecord();
     expect(record.current.carried).toEqual({ futureKey: { x: 1 }, carried: 5 });
     record.update({ dialMode: 'kaal' });
-    const raw = JSON.parse(store.getItem(SETTINGS_KEY)!);
+    const raw = JSON.parse(store.getItem(SETTINGS_KEY)!) as Record<string, unknown>;
     expect([raw.futureKey, raw.carried, raw.horaMode, raw.dialMode]).toEqual([{ x: 1 }, 5, 'unequal', 'kaal']);
     expect(settingsRecord().current.carried).toEqual({ futureKey: { x: 1 }, carried: 5 });
   });

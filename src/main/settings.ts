@@ -141,7 +141,7 @@ const KNOWN_KEYS: ReadonlySet<string> = new Set(Object.keys(SETTINGS_DEFAULTS).f
 
 /** A fresh deep copy of the defaults; nothing in it is shared with another copy. */
 export function defaultSettings(): Settings {
-  return structuredClone(SETTINGS_DEFAULTS) as Settings;
+  return structuredClone(SETTINGS_DEFAULTS);
 }
 
 const isObject = (v: unknown): v is Record<string, unknown> =>

@@ -79,7 +79,7 @@ describe('the profile actions as record changes', () => {
   });
 
   it('patch stamps the profile and never changes its id', () => {
-    const s = withPatch(withProfiles(['a', 'b']), 'b', { name: 'Bee', id: 'zzz' } as Partial<Profile>, 77);
+    const s = withPatch(withProfiles(['a', 'b']), 'b', { name: 'Bee', id: 'zzz' }, 77);
     expect(s.profiles?.[1]).toMatchObject({ id: 'b', name: 'Bee', updatedAt: 77 });
     expect(s.profiles?.[0].updatedAt).toBe(1);
   });

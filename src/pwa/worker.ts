@@ -25,7 +25,7 @@ export function canUseServiceWorker(win: WorkerHost = page()): boolean {
 
 export interface RegisterOptions {
   /** Called with the registration when a new version has been downloaded and waits. */
-  onUpdate(registration: ServiceWorkerRegistration): void;
+  onUpdate: (registration: ServiceWorkerRegistration) => void;
 }
 
 /**

@@ -46,7 +46,7 @@ describe('writeStored', () => {
     // A second, different damaged text does not replace the first one kept.
     store.setItem('k', 'also broken');
     writeStored('k', 1);
-    const kept = [...Array(store.length).keys()].map((i) => store.key(i)!).filter((k) => k.startsWith('k.corrupt'));
+    const kept = [...Array(store.length).keys()].map((i) => store.key(i)).filter((k) => k.startsWith('k.corrupt'));
     expect(kept.map((k) => store.getItem(k)).sort()).toEqual(['{"profiles": [trunc', 'also broken'].sort());
   });
 });

@@ -36,7 +36,7 @@ function releaseNumbers(release: string): number[] {
 }
 
 function splitVersion(v: unknown): { nums: number[]; pre: string } {
-  const text = String(v ?? '').trim();
+  const text = (typeof v === 'string' || typeof v === 'number' ? String(v) : '').trim();
   const [release, pre = ''] = text.split('-');
   return { nums: releaseNumbers(release), pre };
 }

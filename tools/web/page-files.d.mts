@@ -2,5 +2,4 @@ import type { Plugin } from 'vite';
 export const PAGE_FONTS: { file: string; from: string }[];
 export const FONT_URL: RegExp;
 export function pageFiles(): Map<string, Buffer>;
-export const FONT_URL: RegExp;
 export function pageFilesPlugin(): Plugin;

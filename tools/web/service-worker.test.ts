@@ -100,6 +100,7 @@ describe('the built worker', () => {
   it('is plain script text that names its cache and files', () => {
     const src = serviceWorkerSource('korvan-v2.0.0', ['./', './index.html']);
     expect(src).toContain('(self, "korvan-v2.0.0", "korvan-v", [');
+    // eslint-disable-next-line @typescript-eslint/no-implied-eval -- compiles the generated worker (never runs it) to prove it is valid script
     expect(() => new Function('self', src)).not.toThrow();
   });
 
@@ -157,7 +158,7 @@ describe('the built worker', () => {
 });
 
 describe('the web app manifest', () => {
-  const manifest = JSON.parse(readFileSync(new URL('../../public/manifest.webmanifest', import.meta.url), 'utf8'));
+  const manifest = JSON.parse(readFileSync(new URL('../../public/manifest.webmanifest', import.meta.url), 'utf8')) as Record<string, unknown>;
   const icon = (src: string, sizes: string, purpose: string) => ({ src, sizes, type: 'image/png', purpose });
   const shortcutIcon = [{ src: 'icons/icon-192.png', sizes: '192x192', type: 'image/png' }];
 

@@ -123,7 +123,7 @@ describe('the journal in two windows on one storage', () => {
   const d = { day: dayFrom(2026, 2, 9), horas: [] } as unknown as DayTimes;
   const s0 = d.day.sunrise.getTime();
   const file = (book: JournalBook, id: string, n: number) => book.apply((s) => withEntry(s, d.day, note(id, s0 + n)));
-  const storedIds = () => ids(notesOfDay(JSON.parse(store.getItem(JOURNAL_KEY)!), d.day));
+  const storedIds = () => ids(notesOfDay(JSON.parse(store.getItem(JOURNAL_KEY)!) as JournalStore, d.day));
 
   beforeEach(() => {
     store = memoryStorage();

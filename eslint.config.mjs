@@ -1,0 +1,126 @@
+// ESLint for the web application, its tests, benchmarks and build helpers.
+// `make lint` runs it; formatting is Prettier's, so no style rules here.
+import js from '@eslint/js';
+import { defineConfig } from 'eslint/config';
+import boundaries from 'eslint-plugin-boundaries';
+import globals from 'globals';
+import tseslint from 'typescript-eslint';
+
+// The service folders: small, each one concern, usable from every layer above analysis/.
+const SERVICES = ['format', 'storage', 'places', 'profiles', 'update', 'desktop', 'bridge', 'pwa', 'learn', 'config'];
+
+// What each folder of src/ may import, besides itself. This is the README's "Layout":
+// engine ← analysis ← drawings ← views/readings ← main, and the service folders import
+// only each other and engine/. Type-only imports count like any other.
+const MAY_IMPORT = {
+  engine: [],
+  analysis: ['engine'],
+  drawings: ['engine', 'analysis', ...SERVICES],
+  views: ['engine', 'analysis', 'drawings', ...SERVICES],
+  readings: ['engine', 'analysis', 'drawings', ...SERVICES],
+  main: ['engine', 'analysis', 'drawings', 'views', 'readings', ...SERVICES],
+  ...Object.fromEntries(SERVICES.map((s) => [s, ['engine', ...SERVICES]])),
+};
+
+const layerElements = Object.keys(MAY_IMPORT).map((type) => ({ type, pattern: `src/${type}`, partialMatch: false }));
+
+const layerPolicies = [
+  ...Object.entries(MAY_IMPORT).map(([type, allowed]) => ({
+    from: { element: { type } },
+    allow: { to: { element: { types: { anyOf: [type, ...allowed] } } } },
+  })),
+  // src/main.ts, the page's entry, only starts the frame.
+  { from: { file: { categories: 'entry' } }, allow: { to: { element: { type: 'main' } } } },
+];
+
+const TS_FILES = ['**/*.ts', '**/*.mts'];
+const JS_FILES = ['**/*.mjs', '**/*.js'];
+
+export default defineConfig(
+  {
+    ignores: ['dist/', 'build/', 'build-*/', 'node_modules/', 'e2e/out/', 'tools/tests/fixture/', 'public/'],
+  },
+  {
+    linterOptions: { reportUnusedDisableDirectives: 'error' },
+  },
+  js.configs.recommended,
+
+  // TypeScript, type-aware: every .ts file is checked against its tsconfig.
+  {
+    files: TS_FILES,
+    extends: [tseslint.configs.recommendedTypeChecked],
+    languageOptions: {
+      parserOptions: {
+        // The page's code, and what runs in node (benchmarks, build-helper tests, the .d.mts beside the .mjs helpers).
+        project: ['./tsconfig.json', './tsconfig.node.json'],
+        tsconfigRootDir: import.meta.dirname,
+      },
+    },
+    rules: {
+      '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_', caughtErrors: 'none' }],
+      '@typescript-eslint/consistent-type-imports': ['error', { fixStyle: 'inline-type-imports' }],
+      // An async function that never awaits is the plain way to meet a promise-returning
+      // contract (fakes of the host, listener registrations); floating and misused promises are still caught.
+      '@typescript-eslint/require-await': 'off',
+    },
+  },
+
+  // Node's scripts: e2e tests and their harness, build helpers, config readers, the local server.
+  {
+    files: JS_FILES,
+    languageOptions: { globals: { ...globals.node } },
+    rules: {
+      'no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_', caughtErrors: 'none' }],
+    },
+  },
+  // End-to-end tests hand functions to the browser to run in the page (page.evaluate).
+  {
+    files: ['e2e/**/*.mjs'],
+    languageOptions: { globals: { ...globals.node, ...globals.browser } },
+  },
+  // Script that the e2e driver injects into its pages runs in the page.
+  {
+    files: ['e2e/desktop/driver/pages/**/*.js'],
+    languageOptions: { sourceType: 'script', globals: { ...globals.browser } },
+  },
+
+  // The layers of src/.
+  {
+    files: ['src/**/*.ts'],
+    plugins: { boundaries },
+    settings: {
+      'boundaries/elements': layerElements,
+      // Each file takes the first category that matches.
+      'boundaries/files-single-match': true,
+      'boundaries/files': [
+        { category: 'entry', pattern: 'src/main.ts' },
+        { category: 'test', pattern: ['src/**/*.test.ts', 'src/**/testing/**', 'src/**/test[A-Z]*.ts'] },
+        { category: 'code', pattern: 'src/**' },
+      ],
+      'import/resolver': { node: { extensions: ['.ts', '.mjs', '.js'] } },
+    },
+    rules: {
+      'boundaries/dependencies': [
+        'error',
+        {
+          default: 'disallow',
+          message:
+            '{{from.file.path}} may not import {{to.file.path}} (a {{dependency.kind}} import against the layers of src/: the table in eslint.config.mjs, Layout in README.md)',
+          // Within a folder too, so that its code never reaches into its own test fixtures.
+          checkInternals: true,
+          policies: [
+            ...layerPolicies,
+            // Fixtures and reference data serve tests only.
+            {
+              from: { file: { categories: 'code' } },
+              disallow: { to: { file: { categories: 'test' } } },
+              message: 'only tests may import {{to.file.path}}',
+            },
+          ],
+        },
+      ],
+      // A file of src/ that no row of the table covers is a new folder to place in it.
+      'boundaries/no-unknown-files': 'error',
+    },
+  },
+);
