@@ -12,7 +12,6 @@ import {
   SAMPLES_PER_DAY,
   SAMPLES_PER_MONTH,
   type AreaMark,
-  type ProfileReader,
   type ProfileSource,
 } from './forecastSamples';
 import type { LifeAreaId } from './lifeAreaTables';
@@ -47,12 +46,24 @@ export interface ForecastSummary {
   spread: number;
 }
 
-function bar(at: Date, unit: BarUnit, samples: readonly Date[], reader: ProfileReader): ForecastBar | null {
-  const avg = averageSamples(samples.map((t) => sampleAreas(reader, t)));
-  return avg ? { at, unit, score: avg.mean, byId: avg.byId, ...highLow(avg.byId) } : null;
-}
-
 const count = (n: unknown, fallback: number) => (typeof n === 'number' && Number.isFinite(n) ? Math.max(0, Math.floor(n)) : fallback);
+
+/** Where bar i of a series starts and which instants it samples. */
+type BarPlan = (from: Date, i: number) => { start: Date; samples: Date[] };
+
+/** A series of n bars from `from` (default now); bars whose samples all fail are left out. */
+function series(profile: ProfileSource, fromOption: Date | number | undefined, n: number, unit: BarUnit, plan: BarPlan): ForecastBar[] {
+  const from = fromOption === undefined ? new Date() : instantOf(fromOption);
+  if (!from) return [];
+  const reader = readerOf(profile);
+  const out: ForecastBar[] = [];
+  for (let i = 0; i < n; i++) {
+    const { start, samples } = plan(from, i);
+    const avg = averageSamples(samples.map((t) => sampleAreas(reader, t)));
+    if (avg) out.push({ at: start, unit, score: avg.mean, byId: avg.byId, ...highLow(avg.byId) });
+  }
+  return out;
+}
 
 /**
  * Day bars: each starts a whole number of 24-hour steps from `from` and averages
@@ -62,17 +73,11 @@ const count = (n: unknown, fallback: number) => (typeof n === 'number' && Number
  * @returns the bars in order; a day whose samples all fail is left out; empty for an invalid from
  */
 export function forecastDays(profile: ProfileSource, options: { from?: Date | number; days?: number } = {}): ForecastBar[] {
-  const from = options.from === undefined ? new Date() : instantOf(options.from);
-  if (!from) return [];
-  const reader = readerOf(profile);
-  const out: ForecastBar[] = [];
-  for (let s = 0; s < count(options.days, 7); s++) {
+  return series(profile, options.from, count(options.days, 7), 'day', (from, s) => {
     const start = from.getTime() + s * MS_PER_DAY;
     const samples = Array.from({ length: SAMPLES_PER_DAY }, (_, k) => new Date(start + (MS_PER_DAY * k) / SAMPLES_PER_DAY));
-    const b = bar(new Date(start), 'day', samples, reader);
-    if (b) out.push(b);
-  }
-  return out;
+    return { start: new Date(start), samples };
+  });
 }
 
 /**
@@ -83,21 +88,12 @@ export function forecastDays(profile: ProfileSource, options: { from?: Date | nu
  * @returns the bars in order; a month whose samples all fail is left out; empty for an invalid from
  */
 export function forecastMonths(profile: ProfileSource, options: { from?: Date | number; months?: number } = {}): ForecastBar[] {
-  const from = options.from === undefined ? new Date() : instantOf(options.from);
-  if (!from) return [];
-  const reader = readerOf(profile);
-  const out: ForecastBar[] = [];
-  for (let i = 0; i < count(options.months, 7); i++) {
+  return series(profile, options.from, count(options.months, 7), 'month', (from, i) => {
     const start = addLocalMonths(from, i, 1);
     const span = addLocalMonths(from, i + 1, 1).getTime() - start.getTime();
-    const samples = Array.from(
-      { length: SAMPLES_PER_MONTH },
-      (_, k) => new Date(start.getTime() + ((k + 0.5) / SAMPLES_PER_MONTH) * span),
-    );
-    const b = bar(start, 'month', samples, reader);
-    if (b) out.push(b);
-  }
-  return out;
+    const samples = Array.from({ length: SAMPLES_PER_MONTH }, (_, k) => new Date(start.getTime() + ((k + 0.5) / SAMPLES_PER_MONTH) * span));
+    return { start, samples };
+  });
 }
 
 /**
