@@ -37,3 +37,8 @@ export * from './lifeAreas';
 export * from './birthWords';
 export * from './lifeReading';
 export * from './highlights';
+export * from './forecastSamples';
+export * from './localMonths';
+export * from './forecast';
+export * from './areaReadings';
+export * from './barDetail';

@@ -130,6 +130,56 @@ export function canReadProfile(profile: ReadingProfile | null | undefined): bool
 }
 
 /**
+ * The part of a reading that is the same at every instant: the birth chart
+ * and everything drawn from it alone. A forecast reads one profile at many
+ * instants and builds this once.
+ */
+export interface ReadingBasis {
+  birth: Date | null;
+  natal: NatalChart | null;
+  /** Rashi index of the reading's lagna: the birth lagna, else the stored one. */
+  lagnaSign: number;
+  /** Rashi index of the natal Moon, else the stored one. */
+  moonSign: number;
+  natalYogas: DetectedYoga[] | null;
+  vargas: VargaCharts | null;
+  vargaYogas: VargaYoga[] | null;
+  dashaLife: DashaLifePeriod[] | null;
+  natalBala: GrahaBala[] | null;
+  natalHouses: HouseRow<NatalChart['grahas'][GrahaKey]>[] | null;
+  /** Graha key → birth longitude: the birth chart's, else the legacy record's. */
+  natalPoints: Partial<Record<GrahaKey, number>>;
+}
+
+/**
+ * The instant-free part of a profile's reading.
+ * @param profile the person; a valid birth gives the birth chart, else the stored lagnaSign and moonSign stand in
+ * @throws RangeError when the profile has no computable birth chart and its stored signs are not integers 0–11
+ */
+export function readingBasis(profile: ReadingProfile): ReadingBasis {
+  const b = birthInstant(profile);
+  const natal = birthChartOf(profile.birth, b);
+  const lagnaSign = natal ? natal.lagnaSign : storedSign(profile.lagnaSign);
+  const moonSign = natal ? natal.moonSign : storedSign(profile.moonSign);
+  if (lagnaSign === null || moonSign === null) throw new RangeError('the profile has neither a birth chart nor a lagna and Moon sign');
+  const natalYogas = natal ? detectYogas(yogaChart(natal.grahas, natal.lagnaSign, 'natal')) : null;
+  const vargas = natal ? vargaCharts(natal) : null;
+  return {
+    birth: b,
+    natal,
+    lagnaSign,
+    moonSign,
+    natalYogas,
+    vargas,
+    vargaYogas: vargas ? vargaYogas(vargas, natalYogas ?? []) : null,
+    dashaLife: natal && b ? dashaLife(b, natal.grahas.moon.lon) : null,
+    natalBala: natal ? balaTable(natal, { lagnaSign: natal.lagnaSign, ascendantDeg: natal.ascendant }) : null,
+    natalHouses: natal ? houseTable(natal, natal.lagnaSign) : null,
+    natalPoints: natal ? Object.fromEntries(Object.values(natal.grahas).map((g) => [g.key, g.lon])) : legacyNatalPoints(profile),
+  };
+}
+
+/**
  * Everything read for one profile at one instant.
  * @param profile the person; a valid birth gives the birth chart, else the stored lagnaSign and moonSign stand in
  * @param sky the snapshot of the instant read
@@ -138,17 +188,22 @@ export function canReadProfile(profile: ReadingProfile | null | undefined): bool
  * @throws RangeError when the profile has no computable birth chart and its stored signs are not integers 0–11
  */
 export function buildReading<P extends ReadingProfile>(profile: P, sky: SkySnapshot, now: Date = new Date()): Reading<P> {
-  const b = birthInstant(profile);
-  const natal = birthChartOf(profile.birth, b);
-  const lagnaSign = natal ? natal.lagnaSign : storedSign(profile.lagnaSign);
-  const moonSign = natal ? natal.moonSign : storedSign(profile.moonSign);
-  if (lagnaSign === null || moonSign === null) throw new RangeError('the profile has neither a birth chart nor a lagna and Moon sign');
+  return readingFrom(profile, readingBasis(profile), sky, now);
+}
+
+/**
+ * A reading at one instant from the profile's basis; the same record buildReading gives.
+ * @param profile the person the basis was built from
+ * @param basis readingBasis of that profile (its parts are shared, not copied)
+ * @param sky the snapshot of the instant read
+ * @param now that instant; read only for the running dasha
+ */
+export function readingFrom<P extends ReadingProfile>(profile: P, basis: ReadingBasis, sky: SkySnapshot, now: Date): Reading<P> {
+  const { natal, lagnaSign, moonSign, natalYogas } = basis;
+  const b = basis.birth;
   const saturnSign = signOf(sky.grahas.saturn);
   const transitYogas = detectYogas(yogaChart(sky.grahas, lagnaSign, 'transit'));
-  const natalYogas = natal ? detectYogas(yogaChart(natal.grahas, natal.lagnaSign, 'natal')) : null;
-  const moonLon = natal?.grahas.moon.lon ?? NaN;
-  const dasha = natal && b ? runningDasha(b, moonLon, now) : null;
-  const vargas = natal ? vargaCharts(natal) : null;
+  const dasha = natal && b ? runningDasha(b, natal.grahas.moon.lon, now) : null;
   const dashaLords = dasha ? DASHA_LEVEL_KEYS.map((level) => dasha[level].lord) : statedDashaLords(profile);
   const dashaPlacement: DashaPlacement[] = [];
   for (const level of DASHA_LEVEL_KEYS) {
@@ -158,31 +213,28 @@ export function buildReading<P extends ReadingProfile>(profile: P, sky: SkySnaps
       dashaPlacement.push({ level, key, meta: GRAHA_BY_KEY[key], rashi: g.rashi, house: houseFrom(lagnaSign, g.rashi.index), retrograde: g.retrograde });
     }
   }
-  const natalPoints = natal
-    ? Object.fromEntries(Object.values(natal.grahas).map((g) => [g.key, g.lon]))
-    : legacyNatalPoints(profile);
   return {
     profile,
     natal,
     dasha,
-    dashaLife: natal && b ? dashaLife(b, moonLon) : null,
+    dashaLife: basis.dashaLife,
     favour: favourTable(sky, { lagnaSign, moonSign, dashaLords }),
     bala: balaTable(sky, { lagnaSign, ascendantDeg: natal ? natal.ascendant : null }),
     natalFavour: natal
       ? favourTable(natal, { lagnaSign: natal.lagnaSign, moonSign: natal.moonSign, dashaLords, kind: 'natal' })
       : null,
-    natalBala: natal ? balaTable(natal, { lagnaSign: natal.lagnaSign, ascendantDeg: natal.ascendant }) : null,
+    natalBala: basis.natalBala,
     transitYogas,
     natalYogas,
-    vargas,
-    vargaYogas: vargas ? vargaYogas(vargas, natalYogas ?? []) : null,
+    vargas: basis.vargas,
+    vargaYogas: basis.vargaYogas,
     lagna: RASHIS[lagnaSign],
     houses: houseTable(sky, lagnaSign),
-    natalHouses: natal ? houseTable(natal, natal.lagnaSign) : null,
+    natalHouses: basis.natalHouses,
     moonRashi: RASHIS[moonSign],
     sadeSati: sadeSati(saturnSign, moonSign),
     kantaka: kantaka(saturnSign, moonSign),
-    natalHits: natalHits(sky, natalPoints),
+    natalHits: natalHits(sky, basis.natalPoints),
     contacts: natal ? transitContacts(sky, natal, { dasha }) : null,
     dashaPlacement,
   };
