@@ -20,6 +20,8 @@ const MAY_IMPORT = {
   readings: ['engine', 'analysis', 'drawings', ...SERVICES],
   main: ['engine', 'analysis', 'drawings', 'views', 'readings', ...SERVICES],
   ...Object.fromEntries(SERVICES.map((s) => [s, ['engine', ...SERVICES]])),
+  // the learning panel's generated topics read the chart analysis' tables
+  learn: ['engine', 'analysis', ...SERVICES],
 };
 
 const layerElements = Object.keys(MAY_IMPORT).map((type) => ({ type, pattern: `src/${type}`, partialMatch: false }));

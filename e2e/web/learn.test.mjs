@@ -11,6 +11,8 @@ const KEY = 'korvan.settings.v1';
 // Monday 9 March 2026, 10:40 in Hyderabad (the default place of Asia/Kolkata)
 const MORNING = new Date('2026-03-09T05:10:00Z');
 const KOLKATA = { timezoneId: 'Asia/Kolkata', clockAt: MORNING };
+const ASHA = { id: 'p-asha', name: 'Asha', lagnaSign: 0, moonSign: 3, updatedAt: 1, birth: null };
+const TAB_BUTTONS = { combine: '#btn-combine', settings: '#btn-setup' };
 
 let built;
 let dev;
@@ -75,10 +77,11 @@ describe('the learn drawer', () => {
     await context.close();
   });
 
-  it('resolves every key the header, Kaala and Journal tabs write, and opens each', async () => {
+  it('resolves every key the header and the Kaala, Journal, Combine and Settings tabs write, and opens each', async () => {
+    const combine = { grahas: ['sun', 'saturn'], relation: 'conjunct', house: 10, nakshatra: 12, kind: 'transit', dasha: { maha: 'mercury' }, cond: {}, apart: null };
     const { context, page, errors } = await openPage(browser, built.url, {
       ...KOLKATA,
-      storage: { [KEY]: JSON.stringify({ tab: 'kaala', dialMode: 'hora', calOpen: true }) },
+      storage: { [KEY]: JSON.stringify({ tab: 'kaala', dialMode: 'hora', calOpen: true, profiles: [ASHA], activeProfile: ASHA.id, combine }) },
     });
     // every element that opens a topic: data-learn, and the dial's segments with their topic
     const collect = () =>
@@ -91,26 +94,41 @@ describe('the learn drawer', () => {
         }
         return Object.keys(out);
       });
+    // Combine and Settings have header buttons rather than tabs
+    const open = (tab) => page.locator(TAB_BUTTONS[tab] ?? `.tab[data-tab="${tab}"]`).click();
     const keys = new Set();
     const views = [
       ['kaala', 'hora'],
       ['kaala', 'choghadiya'],
       ['kaala', 'kaal'],
       ['journal', null],
+      ['combine', null],
+      ['settings', null],
     ];
     for (const [tab, dial] of views) {
-      await page.locator(`.tab[data-tab="${tab}"]`).click();
+      await open(tab);
       if (dial) await page.locator(`#pane-kaala [data-dial="${dial}"]`).click();
       for (const k of await collect()) keys.add(k);
     }
+    // the Combine reading under each way two grahas are linked
+    await open('combine');
+    const relations = await page.$$eval('#cb-rel option', (o) => o.map((e) => e.value));
+    for (const rel of relations) {
+      await page.selectOption('#cb-rel', rel);
+      await page.waitForSelector(`#pane-combine [data-learn="relation:${rel}"]`);
+      for (const k of await collect()) keys.add(k);
+    }
+    await page.selectOption('#cb-rel', 'conjunct');
+    await page.waitForSelector('#pane-combine [data-learn="relation:conjunct"]');
     assert.ok(keys.size >= 20, `keys found: ${[...keys].join(' ')}`);
-    for (const kind of ['time', 'graha', 'hora', 'chogh']) assert.ok([...keys].some((k) => k.startsWith(`${kind}:`)), kind);
+    for (const kind of ['time', 'graha', 'hora', 'chogh', 'house', 'rashi', 'nakshatra', 'concept']) assert.ok([...keys].some((k) => k.startsWith(`${kind}:`)), kind);
+    assert.deepEqual([...keys].filter((k) => k.startsWith('relation:')).sort(), relations.map((r) => `relation:${r}`).sort());
 
     // each key opens its topic in the drawer, from the element that carries it
-    for (const tab of ['kaala', 'journal']) {
+    for (const tab of ['kaala', 'journal', 'combine', 'settings']) {
       // the open drawer covers the right-hand tabs, as it covers anything beneath it
       if (await page.locator('.learn-drawer.is-open').count()) await page.locator('.learn-drawer .lp-close').click();
-      await page.locator(`.tab[data-tab="${tab}"]`).click();
+      await open(tab);
       const here = await collect();
       for (const key of here) {
         await page.evaluate(() => {
@@ -144,7 +162,7 @@ describe('the learn drawer', () => {
     await devPage.context.close();
   });
 
-  it('shows the Moon’s transits as 13 rows, the present one marked, and screenshots at 400 and 1080 px', async () => {
+  it('shows the Moon’s transits as 13 rows, the present one marked, and screenshots topics at 400 and 1080 px', async () => {
     for (const width of [400, 1080]) {
       const { context, page, errors } = await openPage(browser, dev.url, { ...KOLKATA, viewport: { width, height: 780 } });
       await page.evaluate(async () => (await import('/src/main/openTopic.ts')).openTopic('transits', 'moon'));
@@ -161,6 +179,11 @@ describe('the learn drawer', () => {
       await page.evaluate(async () => (await import('/src/main/openTopic.ts')).openTopic('concept', 'vargas'));
       await waitTitle(page, 'Vargas · the divisional charts');
       await screenshot(page, `learn-drawer-vargas-${width}`);
+      for (const [kind, id, title] of [['yoga', 'gajakesari', 'Gajakesari Yoga'], ['area', 'bonds', 'Bonds']]) {
+        await page.evaluate(async ([k, i]) => (await import('/src/main/openTopic.ts')).openTopic(k, i), [kind, id]);
+        await waitTitle(page, title);
+        await screenshot(page, `learn-drawer-${kind}-${width}`);
+      }
       assert.deepEqual(errors, []);
       await context.close();
     }

@@ -17,6 +17,7 @@ export * from './relations';
 export * from './pairReadings';
 export * from './bhavas';
 export * from './linkKinds';
+export * from './nakshatraLore';
 export * from './contactTables';
 export * from './chartKinds';
 export * from './contacts';

@@ -1,4 +1,6 @@
 import { describe, expect, it } from 'vitest';
+import { LIFE_AREAS, YOGA_CATALOGUE } from '../analysis';
+import { areaTopic, yogaTopic } from './chartTopics';
 import { GRAHA_TOPICS } from './grahaTopics';
 import { choghTopic, horaTopic } from './horaChogh';
 import { nakshatraTopic, relationTopic } from './linkTopics';
@@ -18,18 +20,20 @@ describe('resolveTopic', () => {
     expect(resolveTopic('chogh', 'Labh')!.title).toBe('Labh');
     expect(resolveTopic('nakshatra', '0')!.title).toBe('Ashwini');
     expect(resolveTopic('relation', 'exchange')!.title).toBe('Exchange (parivartana)');
+    expect(resolveTopic('yoga', 'gajakesari')!.title).toBe('Gajakesari Yoga');
+    expect(resolveTopic('area', 'work')!.title).toBe('Work');
     expect(staticTopicKey('house', '4')).toBe('house-4');
     expect(staticTopicKey('transits', 'sun')).toBeNull();
   });
 
   it('gives nothing for keys that name nothing, prototype names included', () => {
-    const kinds = ['graha', 'concept', 'house', 'rashi', 'time', 'transits', 'hora', 'chogh', 'nakshatra', 'relation', 'foo', '', '__proto__', 'constructor'];
+    const kinds = ['graha', 'concept', 'house', 'rashi', 'time', 'transits', 'hora', 'chogh', 'yoga', 'area', 'nakshatra', 'relation', 'foo', '', '__proto__', 'constructor'];
     for (const kind of kinds) {
       for (const id of ['', '__proto__', 'constructor', 'toString', 'hasOwnProperty', 'nope']) {
         expect(resolveTopic(kind, id, null, NOW), `${kind}:${id}`).toBeNull();
       }
     }
-    for (const [kind, id] of [['foo', 'sun'], ['graha', 'Sun'], ['house', '13'], ['rashi', '12'], ['hora', 'rahu'], ['chogh', 'amrita'], ['nakshatra', '27'], ['nakshatra', '-1'], ['nakshatra', '1.5'], ['nakshatra', ' 3'], ['relation', 'Conjunct'], ['time', 'hora '], [1, 'sun'], ['graha', null]]) {
+    for (const [kind, id] of [['foo', 'sun'], ['graha', 'Sun'], ['house', '13'], ['rashi', '12'], ['hora', 'rahu'], ['chogh', 'amrita'], ['nakshatra', '27'], ['nakshatra', '-1'], ['nakshatra', '1.5'], ['nakshatra', ' 3'], ['relation', 'Conjunct'], ['yoga', 'Gajakesari'], ['yoga', 'gajakesari '], ['area', 'Work'], ['area', 'career'], ['area', 'sun'], ['time', 'hora '], [1, 'sun'], ['graha', null]]) {
       expect(resolveTopic(kind, id, null, NOW), `${kind}:${id}`).toBeNull();
     }
   });
@@ -50,6 +54,48 @@ describe('nakshatraTopic and relationTopic', () => {
     const t = relationTopic('conjunct')!;
     expect([t.title, t.sub, t.facts]).toEqual(['Conjunct', 'in the same rashi', [['Means', 'in the same rashi']]]);
     expect(t.body[2]).toMatch(/^This is one of the ways two grahas can be linked\./);
+  });
+});
+
+describe('yogaTopic and areaTopic', () => {
+  it('makes a topic for every yoga of the catalogue, from its entry', () => {
+    expect(YOGA_CATALOGUE.length).toBeGreaterThan(40);
+    const words = { good: 'favourable', bad: 'difficult', mixed: 'mixed' };
+    for (const y of YOGA_CATALOGUE) {
+      const t = resolveTopic('yoga', y.id)!;
+      expect(t, y.id).not.toBeNull();
+      expect([t.title, t.sub]).toEqual([y.name, `${y.group} · ${words[y.tone]}`]);
+      expect(t.facts).toEqual([['Group', y.group], ['Reading', words[y.tone]], ['Condition', y.rule]]);
+      expect(t.body[0]).toBe(y.meaning);
+      expect(t.body[1]).toMatch(/^This app tests exactly one condition for it: [a-zA-Z].*[^.]\. Where classical sources disagree, that is the reading used — and it is the whole of what a detection here claims\.$/);
+      expect(t.body).toHaveLength(3);
+    }
+  });
+
+  it('writes the tested condition mid-sentence, keeping a graha’s name capitalised', () => {
+    const rule = (id: string) => yogaTopic(id)!.body[1].split(': ')[1].split('. Where')[0];
+    expect(rule('gajakesari')).toBe('Jupiter in a kendra (1, 4, 7, 10) counted from the Moon');
+    expect(rule('ruchaka')).toBe('Mangala in its own sign or exalted, and in a kendra (1, 4, 7, 10) from the lagna');
+    expect(rule('budha-aditya')).toBe('Sun and Mercury in the same sign');
+    expect(rule('kemadruma')).toMatch(/^no graha \(excluding the Sun/);
+    expect(yogaTopic('kemadruma')!.sub).toMatch(/ · difficult$/);
+    expect(yogaTopic('budha-aditya')!.body[2]).toMatch(/^A yoga is a named pattern, not a verdict\./);
+  });
+
+  it('makes a topic for each of the six life areas', () => {
+    expect(LIFE_AREAS.map((a) => resolveTopic('area', a.id)?.title)).toEqual(['Work', 'Wealth', 'Home', 'Health', 'Bonds', 'Learning']);
+    const t = areaTopic('work')!;
+    expect(t.sub).toBe('Houses 10 and 6 · karaka Shani');
+    expect(t.facts).toEqual([['Houses', '10, 6'], ['Karaka', 'Shani'], ['Covers', 'career, standing, and the daily grind of service']]);
+    expect(t.body[0]).toBe('Work is read from the 10th and the 6th, the houses that classically signify career, standing, and the daily grind of service, with Shani as its natural karaka.');
+    expect(areaTopic('home')!.body[0]).toBe('Home is read from the 4th, the houses that classically signify house, mother, and ordinary comfort, with Chandra as its natural karaka.');
+    expect(areaTopic('home')!.sub).toBe('Houses 4 · karaka Chandra');
+    for (const a of LIFE_AREAS) {
+      const body = areaTopic(a.id)!.body;
+      expect(body).toHaveLength(7);
+      expect(body.slice(1)).toEqual(t.body.slice(1));
+    }
+    expect(new Set(t.body).size).toBe(7);
   });
 });
 

@@ -1,7 +1,6 @@
 /** The nakshatra and relation topics, generated from the nakshatra lore and the link kinds. */
-import { LINK_KINDS } from '../analysis';
+import { GANA_TEXTS, LINK_KINDS, NAKSHATRA_LORE, NAKSHATRA_NATURE_TEXTS } from '../analysis';
 import { GRAHA_BY_KEY, NAKSHATRAS } from '../engine';
-import { GANA_TEXTS, NAKSHATRA_LORE, NAKSHATRA_NATURE_TEXTS } from '../readings/combine/nakshatraLore';
 import type { Topic } from './topic';
 
 /**

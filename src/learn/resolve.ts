@@ -1,4 +1,5 @@
 /** The one lookup from a topic key and its context to the explanation. */
+import { areaTopic, yogaTopic } from './chartTopics';
 import { choghTopic, horaTopic } from './horaChogh';
 import { nakshatraTopic, relationTopic } from './linkTopics';
 import { TOPICS } from './topics';
@@ -18,6 +19,8 @@ export function staticTopicKey(kind: string, id: string): string | null {
 const GENERATORS: ReadonlyMap<string, (id: string) => Topic | null> = new Map([
   ['hora', horaTopic],
   ['chogh', choghTopic],
+  ['yoga', yogaTopic],
+  ['area', areaTopic],
   ['nakshatra', nakshatraTopic],
   ['relation', relationTopic],
 ]);

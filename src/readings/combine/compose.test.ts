@@ -3,10 +3,9 @@ import { NAKSHATRAS } from '../../engine';
 import { composeCombination } from './compose';
 import { autoDignity, nakshatraPadasInSign, signDignityText } from './dignity';
 import { combinationText, readingFileName } from './exportText';
-import { NAKSHATRA_LORE } from './nakshatraLore';
 import { houseClassNote, lordshipNote } from './notes';
 import type { CombinationInput, ComposedCombinationReading } from './reading';
-import { BHAVAS } from '../../analysis';
+import { BHAVAS, NAKSHATRA_LORE } from '../../analysis';
 import DASHA_VRISHABHA from './golden/dasha-vrishabha.txt?raw';
 import DEFAULT_MESHA from './golden/default-mesha.txt?raw';
 

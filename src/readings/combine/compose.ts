@@ -10,9 +10,12 @@ import {
   DASHA_LEVELS,
   DASHA_LEVELS_NOTE,
   DASHA_NOTE,
+  GANA_TEXTS,
   GRAHA_LORE,
   HOUSE_CLASSES,
   LINK_KINDS,
+  NAKSHATRA_LORE,
+  NAKSHATRA_NATURE_TEXTS,
   PAIR_READINGS,
   isBenefic,
   isMalefic,
@@ -26,7 +29,6 @@ import {
 } from '../../analysis';
 import { COMBUST_ORB, GRAHA_BY_KEY, NAKSHATRAS, RASHIS, type GrahaKey } from '../../engine';
 import { autoDignity, nakshatraInSign, signDignityText } from './dignity';
-import { NAKSHATRA_LORE, GANA_TEXTS, NAKSHATRA_NATURE_TEXTS } from './nakshatraLore';
 import { houseClassNote, lordshipNote } from './notes';
 import type {
   CombinationInput,

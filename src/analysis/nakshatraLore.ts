@@ -1,7 +1,7 @@
 /**
  * What each of the 27 nakshatras is about (deity, symbol, temperament and
- * nature), and the one sentence the combination readings give each
- * temperament (gana) and each nature.
+ * nature), and the one sentence the combination readings and the nakshatra
+ * topics give each temperament (gana) and each nature.
  */
 
 export type Gana = 'deva' | 'manushya' | 'rakshasa';
