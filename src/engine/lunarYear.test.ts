@@ -3,7 +3,7 @@
 // The new moons are found once and shared by both sweeps.
 import { describe, expect, it } from 'vitest';
 import { MS_PER_DAY } from './angles';
-import { festivalsOfDay } from './calendar';
+import { festivalsOfDay, observanceTithis } from './calendar';
 import { FESTIVALS } from './festivals';
 import { festivalTithiIndex, lunarMonth, monthBetween, newMoonAfter, tithiIndexAt, type LunarMonth, type MonthLookup } from './lunarMonth';
 import { memoSunMoon } from './panchang';
@@ -96,6 +96,7 @@ describe('festivals 1900–2100', () => {
     let checked = 0;
     let src = memoSunMoon();
     const riseAt = (dayNo: number) => new Date(FIRST_SUNRISE_MS + dayNo * MS_PER_DAY);
+    const fixedDay = (dayNo: number) => ({ sunrise: riseAt(dayNo), sunset: new Date(riseAt(dayNo).getTime() + MS_PER_DAY / 2), nextSunrise: riseAt(dayNo + 1) });
     let sunrise = riseAt(0);
     for (let dayNo = 0; sunrise.getUTCFullYear() <= 2100; dayNo++) {
       const nextSunrise = riseAt(dayNo + 1);
@@ -112,8 +113,8 @@ describe('festivals 1900–2100', () => {
       days++;
       if (masa && (touched || masa.adhika)) {
         checked++;
-        const day = { sunrise, sunset: new Date(sunrise.getTime() + MS_PER_DAY / 2), nextSunrise };
-        const { skipped, festivals } = festivalsOfDay(day, t, src, lookup);
+        const day = fixedDay(dayNo);
+        const { skipped, festivals } = festivalsOfDay(day, t, src, lookup, () => observanceTithis(fixedDay(dayNo - 1), src));
         for (const f of festivals) {
           if (f.kind !== 'festival') continue;
           // in an adhika month only a tithi skipped into the nija month after it brings a festival
