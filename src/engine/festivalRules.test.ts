@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ObservanceTime } from './festivals';
 import { festivalsOn, type FestivalInput, type SkippedTithi, type TimedTithi } from './festivalRules';
-import { lunarMonth, tithiFromIndex, tithiIndexAt, type LunarMonth } from './lunarMonth';
+import { lunarMonth, tithiFromIndex, type LunarMonth } from './lunarMonth';
 import { moonSunElongation } from './panchang';
 import { findForward } from './search';
 import { RASHIS } from './tables';

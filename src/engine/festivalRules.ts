@@ -61,10 +61,10 @@ export interface FestivalInput {
  * holds at its observance time in its month, when it is a skipped tithi of this
  * day, or when its tithi held at sunrise but ended before the observance time
  * and did not hold at that time on the day before, taken at that day's own
- * instant: sunsets and sunrises drift by minutes from day to day and a 06:00
- * fallback day across a change of summer time lasts 23 or 25 hours, so the
- * instant 24 hours earlier can miss a tithi that began in between, on both
- * days, or list it on both. Festivals are held in the nija
+ * instant (sunsets and sunrises drift by minutes from day to day, and a 06:00
+ * fallback day across a change of summer time lasts 23 or 25 hours: the
+ * instant 24 hours back would miss a tithi that began in between on both days,
+ * or list it on both). Festivals are held in the nija
  * month: no row matches a day or a skipped tithi of an adhika month, while the
  * tithi observances and the Sankranti are listed in every month.
  * @param input the day's sunrise tithi, month, observance tithis, skipped tithis, sign change and the day before's tithis
