@@ -182,4 +182,19 @@ describe('a festival against the day before', () => {
     const polar = calendarMonth(2056, 10, { lat: 85, lon: NEW_YORK.lon }).days.filter((d) => d.festivals.some((f) => f.name === 'Dhanteras'));
     expect(polar.map((d) => isoDate(d.date))).toEqual(['2056-11-05']);
   });
+
+  it('lists the same festivals on the local days that show one Vedic day, in the month and alone', () => {
+    // the first sunrise after the polar night at 85° N, 13 September 2018, is the
+    // Vedic day of two or three local noons before it
+    const place = { lat: 85, lon: NEW_YORK.lon };
+    const days = calendarMonth(2018, 8, place).days;
+    const repeats = days.slice(1).filter((d, i) => Math.abs(d.sunrise.getTime() - days[i].sunrise.getTime()) < 60000 && d.sunrise.getUTCDate() === 13);
+    expect(repeats.length).toBeGreaterThanOrEqual(1);
+    for (const d of repeats) {
+      const cell = days[days.indexOf(d) - 1];
+      expect(d.festivals.map((f) => f.name), isoDate(d.date)).toEqual(['Ganesh Chaturthi']);
+      expect(cell.festivals).toEqual(d.festivals);
+      expect(calendarDay(d.date, place).festivals, isoDate(d.date)).toEqual(d.festivals);
+    }
+  });
 });
