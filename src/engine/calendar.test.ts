@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { calendarDay, calendarMonth } from './calendar';
+import { calendarDay, calendarMonth, festivalsOfDay, observanceTithis } from './calendar';
 import { isoDate, localDateAt } from './localDate';
-import { festivalTithiIndex, lunarMonth, newMoonAfter, newMoonBefore, tithiFromIndex, tithiIndexAt } from './lunarMonth';
+import { festivalTithiIndex, lunarMonth, monthsAlong, newMoonAfter, newMoonBefore, tithiFromIndex, tithiIndexAt } from './lunarMonth';
+import { memoSunMoon } from './panchang';
 import { rashiOf, siderealLongitude } from './sky';
 
 // A place whose solar time is close to the computer's clock, so local days and
@@ -138,5 +139,62 @@ describe('calendarDay', () => {
     const d = calendarDay(localDateAt(2026, 5, 21), { lat: 80, lon: 0 });
     expect([d.sunrise.getHours(), d.sunrise.getMinutes()]).toEqual([6, 0]);
     expect(d.sunset.getTime() - d.sunrise.getTime()).toBe(12 * 3600000);
+  });
+});
+
+describe('a festival against the day before', () => {
+  const NEW_YORK = { lat: 40.7128, lon: -74.006 };
+  const H = 3600000;
+
+  // Each of these tithis began within a minute or two of the instant 24 hours
+  // before the next day's observance, on the other side of the day before's
+  // own: taken 24 hours back, the festival was listed on that next day too.
+  it.each([
+    ['Dhanteras', 2056, 10, '2056-11-05'],
+    ['Naraka Chaturdashi', 1916, 9, '1916-10-24'],
+    ['Rama Navami', 1922, 3, '1922-04-05'],
+  ])('lists %s %i in New York on one day only', (name, year, month, riseUtc) => {
+    const days = calendarMonth(year, month, NEW_YORK).days.filter((d) => d.festivals.some((f) => f.name === name));
+    expect(days.map((d) => d.sunrise.toISOString().slice(0, 10))).toEqual([riseUtc]);
+  });
+
+  it('finds a tithi that began within the extra hour of a 06:00 day as summer time ends', () => {
+    // 06:00 days in New York on 4 and 5 November 2056, 25 hours apart; Krishna 13
+    // of Ashvina (Dhanteras, at sunset) begins after the first sunset and before
+    // the instant 24 hours ahead of the second, and ends before the second sunset
+    const fallback = (riseUtc: string) => {
+      const sunrise = new Date(riseUtc);
+      return { sunrise, sunset: new Date(sunrise.getTime() + 12 * H), nextSunrise: new Date(sunrise.getTime() + 24 * H) };
+    };
+    const [day3, day4, day5] = [fallback('2056-11-03T10:00:00Z'), fallback('2056-11-04T10:00:00Z'), fallback('2056-11-05T11:00:00Z')];
+    const g = festivalTithiIndex('Krishna', 13);
+    expect([day4.sunset, new Date(day5.sunset.getTime() - 24 * H), day5.sunset].map((t) => tithiIndexAt(t).index)).toEqual([g - 1, g, g + 1]);
+    const months = monthsAlong();
+    const listed = (day: typeof day4, before: typeof day4) => {
+      const src = memoSunMoon();
+      const { festivals, masa } = festivalsOfDay(day, tithiIndexAt(day.sunrise), src, months, () => observanceTithis(before, src));
+      expect(masa?.name).toBe('Ashvina');
+      return festivals.filter((f) => f.kind === 'festival').map((f) => f.name);
+    };
+    expect(listed(day4, day3)).toEqual([]);
+    expect(listed(day5, day4)).toEqual(['Dhanteras', 'Naraka Chaturdashi']);
+    // the same at a polar place, where the calendar falls back to 06:00 days of the computer's zone
+    const polar = calendarMonth(2056, 10, { lat: 85, lon: NEW_YORK.lon }).days.filter((d) => d.festivals.some((f) => f.name === 'Dhanteras'));
+    expect(polar.map((d) => isoDate(d.date))).toEqual(['2056-11-05']);
+  });
+
+  it('lists the same festivals on the local days that show one Vedic day, in the month and alone', () => {
+    // the first sunrise after the polar night at 85° N, 13 September 2018, is the
+    // Vedic day of two or three local noons before it
+    const place = { lat: 85, lon: NEW_YORK.lon };
+    const days = calendarMonth(2018, 8, place).days;
+    const repeats = days.slice(1).filter((d, i) => Math.abs(d.sunrise.getTime() - days[i].sunrise.getTime()) < 60000 && d.sunrise.getUTCDate() === 13);
+    expect(repeats.length).toBeGreaterThanOrEqual(1);
+    for (const d of repeats) {
+      const cell = days[days.indexOf(d) - 1];
+      expect(d.festivals.map((f) => f.name), isoDate(d.date)).toEqual(['Ganesh Chaturthi']);
+      expect(cell.festivals).toEqual(d.festivals);
+      expect(calendarDay(d.date, place).festivals, isoDate(d.date)).toEqual(d.festivals);
+    }
   });
 });

@@ -40,12 +40,40 @@ export interface CalendarMonth {
 /** The three instants of a Vedic day that a day's festivals read. */
 export type SunriseDay = Pick<VedicDay, 'sunrise' | 'sunset' | 'nextSunrise'>;
 
+/** The tithis at a day's observance times, each with its instant. */
+export type ObservanceTithis = Record<ObservanceTime, TimedTithi>;
+
 /** What the festival table makes of one day. */
 export interface DayFestivals {
   /** the lunar month at sunrise, or null */
   masa: LunarMonth | null;
   skipped: SkippedTithi[];
   festivals: FestivalEntry[];
+  /** the tithis at this day's observance times, which the day after reads */
+  at: ObservanceTithis;
+}
+
+/**
+ * The tithis at a day's observance times: sunrise; midday, the middle of the
+ * daytime; afternoon, three quarters of it; sunset; midnight, halfway from
+ * sunset to the next sunrise.
+ * @param day its sunrise, sunset and next sunrise
+ * @param src longitude source of this day
+ * @param t the tithi at its sunrise when already known (default: found here)
+ * @throws when an instant is not a valid date
+ */
+export function observanceTithis(day: SunriseDay, src: SunMoonFn, t: ShortTithi = tithiIndexAt(day.sunrise, src)): ObservanceTithis {
+  const { sunrise, sunset, nextSunrise } = day;
+  const rise = sunrise.getTime();
+  const dayMs = sunset.getTime() - rise;
+  const timed = (time: Date): TimedTithi => ({ ...tithiIndexAt(time, src), time });
+  return {
+    sunrise: { index: t.index, num: t.num, paksha: t.paksha, withinPaksha: t.withinPaksha, time: sunrise },
+    midday: timed(new Date(rise + dayMs / 2)),
+    afternoon: timed(new Date(rise + 0.75 * dayMs)),
+    sunset: timed(sunset),
+    midnight: timed(new Date(sunset.getTime() + (nextSunrise.getTime() - sunset.getTime()) / 2)),
+  };
 }
 
 /**
@@ -54,26 +82,21 @@ export interface DayFestivals {
  * @param t the tithi at its sunrise
  * @param src longitude source of this day (its samples are shared with the limbs)
  * @param months lunar months by instant
- * @throws when an instant is not a valid date
+ * @param dayBefore the observance tithis of the calendar day before, at that
+ *   day's own instants; called at most once, and only when a festival needs them
+ * @throws when an instant is not a valid date, or what dayBefore throws
  */
-export function festivalsOfDay(day: SunriseDay, t: ShortTithi, src: SunMoonFn, months: MonthLookup): DayFestivals {
-  const { sunrise, sunset, nextSunrise } = day;
+export function festivalsOfDay(day: SunriseDay, t: ShortTithi, src: SunMoonFn, months: MonthLookup, dayBefore: () => ObservanceTithis): DayFestivals {
+  const { sunrise, nextSunrise } = day;
   const masa = months(sunrise);
 
   const r = rashiOf(src(sunrise).sun).index;
   const l = rashiOf(src(nextSunrise).sun).index;
   const sunSignChanged: SignEntered | null = l !== r ? { index: l, ...RASHIS[l] } : null;
 
-  const rise = sunrise.getTime();
-  const dayMs = sunset.getTime() - rise;
-  const timed = (time: Date): TimedTithi => ({ ...tithiIndexAt(time, src), time });
-  const at: Record<ObservanceTime, TimedTithi> = {
-    sunrise: { index: t.index, num: t.num, paksha: t.paksha, withinPaksha: t.withinPaksha, time: sunrise },
-    midday: timed(new Date(rise + dayMs / 2)),
-    afternoon: timed(new Date(rise + 0.75 * dayMs)),
-    sunset: timed(sunset),
-    midnight: timed(new Date(sunset.getTime() + (nextSunrise.getTime() - sunset.getTime()) / 2)),
-  };
+  const at = observanceTithis(day, src, t);
+  let prior: ObservanceTithis | undefined;
+  const before = (u: ObservanceTime) => (prior ??= dayBefore())[u];
 
   const f = t.index;
   const g = tithiIndexAt(nextSunrise, src).index;
@@ -85,27 +108,66 @@ export function festivalsOfDay(day: SunriseDay, t: ShortTithi, src: SunMoonFn, m
     const own = masa && s.index < f ? months(nextSunrise) : masa;
     skipped.push({ ...s, masaIndex: own ? own.index : null, masaAdhika: own ? own.adhika : false });
   }
-  return { masa, skipped, festivals: festivalsOn({ t, masa, sunSignChanged, at, skipped }) };
+  return { masa, skipped, festivals: festivalsOn({ t, masa, sunSignChanged, at, skipped, before }), at };
+}
+
+/** A calendar day's cell, its observance tithis, and those of the day before as it reads them. */
+interface DayWork {
+  cell: CalendarDay;
+  at: ObservanceTithis;
+  before: () => ObservanceTithis;
 }
 
 /**
- * One calendar day at a place: the limbs, month and vara at that day's sunrise,
- * the tithis skipped before the next sunrise, and the day's festivals.
- * @param date any instant of the wanted day in the computer's zone
- * @param place latitude and longitude in degrees
- * @param months lunar months by instant, shared by the days of one calendar
- *   month (default: found for this day alone)
- * @throws when date is not a valid date or the latitude is invalid
+ * How many calendar days back the day before is looked for. Near the polar
+ * circles a few local days running can show one and the same Vedic day.
  */
-export function calendarDay(date: Date, place: GeoPoint, months: MonthLookup = monthsAlong()): CalendarDay {
-  const noon = localDateAt(date.getFullYear(), date.getMonth(), date.getDate(), 12);
+const MAX_DAYS_BACK = 7;
+
+/** Two searches for one sunrise from other starts agree within milliseconds; two sunrises lie hours apart. */
+const SAME_SUNRISE_MS = 60_000;
+
+/** Calls fn once, on the first call, and answers every call with its result. */
+function once<T>(fn: () => T): () => T {
+  let done = false;
+  let v: T;
+  return () => {
+    if (!done) {
+      v = fn();
+      done = true;
+    }
+    return v;
+  };
+}
+
+/**
+ * One calendar day and what its festivals read of the day before: the
+ * observance tithis of the last earlier calendar day with another sunrise
+ * (cells showing one Vedic day list the same festivals), from the previous
+ * cell when there is one, else found only if a festival asks.
+ */
+function calendarDayWork(date: Date, place: GeoPoint, months: MonthLookup, previous?: DayWork): DayWork {
+  const [y, m, d] = [date.getFullYear(), date.getMonth(), date.getDate()];
+  const noon = localDateAt(y, m, d, 12);
   const day = vedicDay(noon, place);
   const { sunrise, sunset } = day;
   // One calculation: every search below samples instants from the same sunrise.
   const src = memoSunMoon();
   const tithi = tithiAt(sunrise, src);
-  const { masa, skipped, festivals } = festivalsOfDay(day, tithi, src, months);
-  return {
+  const sameSunrise = (v: { sunrise: Date }) => Math.abs(v.sunrise.getTime() - sunrise.getTime()) < SAME_SUNRISE_MS;
+  let before: () => ObservanceTithis;
+  if (previous) {
+    const p = previous;
+    before = sameSunrise(p.cell) ? p.before : () => p.at;
+  } else {
+    before = once(() => {
+      let v: VedicDay = day;
+      for (let back = 1; back <= MAX_DAYS_BACK && sameSunrise(v); back++) v = vedicDay(localDateAt(y, m, d - back, 12), place);
+      return observanceTithis(v, src);
+    });
+  }
+  const { masa, skipped, festivals, at } = festivalsOfDay(day, tithi, src, months, before);
+  const cell: CalendarDay = {
     date: noon,
     sunrise,
     sunset,
@@ -118,6 +180,20 @@ export function calendarDay(date: Date, place: GeoPoint, months: MonthLookup = m
     skipped,
     festivals,
   };
+  return { cell, at, before };
+}
+
+/**
+ * One calendar day at a place: the limbs, month and vara at that day's sunrise,
+ * the tithis skipped before the next sunrise, and the day's festivals.
+ * @param date any instant of the wanted day in the computer's zone
+ * @param place latitude and longitude in degrees
+ * @param months lunar months by instant, shared by the days of one calendar
+ *   month (default: found for this day alone)
+ * @throws when date is not a valid date or the latitude is invalid
+ */
+export function calendarDay(date: Date, place: GeoPoint, months: MonthLookup = monthsAlong()): CalendarDay {
+  return calendarDayWork(date, place, months).cell;
 }
 
 /**
@@ -132,10 +208,13 @@ export function calendarMonth(year: number, month: number, place: GeoPoint): Cal
   const days: CalendarDay[] = [];
   // The days share the two or three lunar months they fall in.
   const months = monthsAlong();
+  // Each day after the 1st reads the day before from the cell before it.
+  let previous: DayWork | undefined;
   for (let d = 1; d <= 31; d++) {
     const local = localDateAt(year, month, d);
     if (local.getMonth() !== month) break;
-    days.push(calendarDay(local, place, months));
+    previous = calendarDayWork(local, place, months, previous);
+    days.push(previous.cell);
   }
   const first = localDateAt(year, month, 1);
   const label = new Intl.DateTimeFormat('en-GB', { month: 'long', year: 'numeric' }).format(first);

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ObservanceTime } from './festivals';
 import { festivalsOn, type FestivalInput, type SkippedTithi, type TimedTithi } from './festivalRules';
-import { lunarMonth, tithiFromIndex, tithiIndexAt, type LunarMonth } from './lunarMonth';
+import { lunarMonth, tithiFromIndex, type LunarMonth } from './lunarMonth';
 import { moonSunElongation } from './panchang';
 import { findForward } from './search';
 import { RASHIS } from './tables';
@@ -11,14 +11,20 @@ const month = (index: number, adhika = false): LunarMonth => ({ ...lunarMonth(T)
 /** An instant whose tithi index is i (the middle of that tithi, after T). */
 const during = (i: number) => new Date(findForward(moonSunElongation, i * 12 + 6, T)!.getTime());
 
-/** A day's input with the sunrise tithi i and, unless given, the same tithi at every observance time. */
+/**
+ * A day's input with the sunrise tithi i and, unless given, the same tithi at
+ * every observance time; the day before had the tithi before i at its own.
+ */
 function input(i: number, masaIndex: number | null, over: Partial<Record<ObservanceTime, number>> = {}, extra: Partial<FestivalInput> = {}): FestivalInput {
   const time = during(i);
   const at = {} as Record<ObservanceTime, TimedTithi>;
   for (const u of ['sunrise', 'midday', 'afternoon', 'sunset', 'midnight'] as const) at[u] = { ...tithiFromIndex(over[u] ?? i), time };
-  return { t: tithiFromIndex(i), masa: masaIndex === null ? null : month(masaIndex), sunSignChanged: null, at, skipped: [], ...extra };
+  const before = () => tithiFromIndex((i + 29) % 30);
+  return { t: tithiFromIndex(i), masa: masaIndex === null ? null : month(masaIndex), sunSignChanged: null, at, skipped: [], before, ...extra };
 }
 const names = (x: FestivalInput) => festivalsOn(x).map((f) => f.name);
+/** The day before had tithi i at the observance time asked for. */
+const dayBefore = (i: number): Pick<FestivalInput, 'before'> => ({ before: () => tithiFromIndex(i) });
 
 describe('festivalsOn', () => {
   it('lists the festival before the Ekadashi observance', () => {
@@ -36,20 +42,15 @@ describe('festivalsOn', () => {
     // Shravana: Krishna 7 at sunrise, Krishna 8 at midnight
     expect(names(input(21, 4, { midnight: 22 }))).toEqual(['Krishna Janmashtami']);
     // Krishna 8 at sunrise but gone by midnight, and it held at the midnight before: listed there, not here
-    const after = input(22, 4, { midnight: 23 });
-    after.at.midnight.time = new Date(during(22).getTime() + 86400000);
-    expect(names(after)).toEqual([]);
+    expect(names(input(22, 4, { midnight: 23 }, dayBefore(22)))).toEqual([]);
   });
 
   it('lists a midday festival whose tithi held at sunrise only when it did not hold at midday the day before', () => {
     // Chaitra Shukla 9 at sunrise, Shukla 10 by midday
-    const fresh = input(8, 0, { midday: 9 });
-    fresh.at.midday.time = new Date(during(20).getTime() + 86400000); // a day earlier it was Krishna 6
-    expect(names(fresh)).toEqual(['Rama Navami']);
-    const held = input(8, 0, { midday: 9 });
-    held.at.midday.time = new Date(during(8).getTime() + 86400000); // a day earlier Shukla 9 held at midday
-    expect(tithiIndexAt(new Date(held.at.midday.time.getTime() - 86400000)).index).toBe(8);
-    expect(names(held)).toEqual([]);
+    // the midday before had Shukla 8: listed here
+    expect(names(input(8, 0, { midday: 9 }, dayBefore(7)))).toEqual(['Rama Navami']);
+    // the midday before had Shukla 9 already: listed there, not here
+    expect(names(input(8, 0, { midday: 9 }, dayBefore(8)))).toEqual([]);
   });
 
   it('lists a festival whose tithi this day skips, in its own month or the next', () => {

@@ -3,7 +3,6 @@
  * tithi, its lunar month, the tithis at the observance times, the tithis no
  * sunrise touches, and the Sun's change of sign.
  */
-import { addHours } from './angles';
 import {
   EKADASHI_NOTE,
   FESTIVALS,
@@ -13,7 +12,7 @@ import {
   SANKRANTI_NOTE,
   type ObservanceTime,
 } from './festivals';
-import { festivalTithiIndex, tithiIndexAt, type LunarMonth, type ShortTithi } from './lunarMonth';
+import { festivalTithiIndex, type LunarMonth, type ShortTithi } from './lunarMonth';
 import type { RashiPlacement } from './sky';
 
 export type FestivalKind = 'festival' | 'observance' | 'sankranti';
@@ -48,6 +47,12 @@ export interface FestivalInput {
   sunSignChanged: SignEntered | null;
   at: Record<ObservanceTime, TimedTithi>;
   skipped: readonly SkippedTithi[];
+  /**
+   * The tithi at an observance time of the calendar day before, taken at that
+   * day's own instant (its own sunrise, sunset and next sunrise). Asked only
+   * for a festival whose tithi held at sunrise and ended before its time.
+   */
+  before: (u: ObservanceTime) => ShortTithi;
 }
 
 /**
@@ -55,14 +60,18 @@ export interface FestivalInput {
  * Purnima or Amavasya, then Sankranti. A festival is listed when its tithi
  * holds at its observance time in its month, when it is a skipped tithi of this
  * day, or when its tithi held at sunrise but ended before the observance time
- * and did not hold at that time a day earlier. Festivals are held in the nija
+ * and did not hold at that time on the day before, taken at that day's own
+ * instant (sunsets and sunrises drift by minutes from day to day, and a 06:00
+ * fallback day across a change of summer time lasts 23 or 25 hours: the
+ * instant 24 hours back would miss a tithi that began in between on both days,
+ * or list it on both). Festivals are held in the nija
  * month: no row matches a day or a skipped tithi of an adhika month, while the
  * tithi observances and the Sankranti are listed in every month.
- * @param input the day's sunrise tithi, month, observance tithis, skipped tithis and sign change
- * @throws when an observance time is not a valid date
+ * @param input the day's sunrise tithi, month, observance tithis, skipped tithis, sign change and the day before's tithis
+ * @throws what input.before throws
  */
 export function festivalsOn(input: FestivalInput): FestivalEntry[] {
-  const { t, masa, sunSignChanged, at, skipped } = input;
+  const { t, masa, sunSignChanged, at, skipped, before } = input;
   const out: FestivalEntry[] = [];
   if (masa) {
     for (const [i, p, n, name, note, time] of FESTIVALS) {
@@ -74,7 +83,7 @@ export function festivalsOn(input: FestivalInput): FestivalEntry[] {
       if (masa.index !== i || masa.adhika) {
         add = w;
       } else {
-        const k = t.index === g && f.index === (g + 1) % 30 && tithiIndexAt(addHours(f.time, -24)).index !== g;
+        const k = t.index === g && f.index === (g + 1) % 30 && before(u).index !== g;
         add = f.index === g || w || k;
       }
       if (add) out.push({ name, note, kind: 'festival', at: u });

@@ -3,11 +3,13 @@
 // The new moons are found once and shared by both sweeps.
 import { describe, expect, it } from 'vitest';
 import { MS_PER_DAY } from './angles';
-import { festivalsOfDay } from './calendar';
+import { festivalsOfDay, observanceTithis, type ObservanceTithis } from './calendar';
+import type { FestivalEntry } from './festivalRules';
 import { FESTIVALS } from './festivals';
 import { festivalTithiIndex, lunarMonth, monthBetween, newMoonAfter, tithiIndexAt, type LunarMonth, type MonthLookup } from './lunarMonth';
-import { memoSunMoon } from './panchang';
+import { memoSunMoon, type SunMoonFn } from './panchang';
 import { rashiOf, siderealLongitude } from './sky';
+import { vedicDay, type VedicDay } from './vedicDay';
 
 /** No lunar month is shorter than 29 days, so a search from 27 days after a new moon finds the next one. */
 const SEARCH_AFTER_DAYS = 27;
@@ -63,6 +65,15 @@ describe('lunar months 1900–2100', () => {
   });
 });
 
+const HOUR_MS = 3_600_000;
+/**
+ * The calendar years of the sweep with real sunrises, holding seven whole
+ * lunar years; in 1916 and 1922 a festival's tithi began within two minutes
+ * before the previous day's observance time, and after the instant 24 hours
+ * before the next day's.
+ */
+const [REAL_FROM_YEAR, REAL_TO_YEAR] = [1916, 1923];
+
 /** 1 January 1900, 06:00 in India. */
 const FIRST_SUNRISE_MS = Date.UTC(1900, 0, 1, 0, 30);
 
@@ -77,6 +88,76 @@ function sweepLookup(months: readonly LunarMonth[]): MonthLookup {
   };
 }
 
+const NIJA_CHAITRA = MONTHS.filter((m) => m.index === 0 && !m.adhika).map((m) => m.start.getTime());
+/** Number of the lunar year (from a nija Chaitra) holding an instant, −1 before the first. */
+const yearOf = (ms: number) => NIJA_CHAITRA.findIndex((s, i) => s <= ms && ms < (NIJA_CHAITRA[i + 1] ?? Infinity));
+const ROW_TITHIS = FESTIVALS.map(([i, p, n]) => [i, festivalTithiIndex(p, n)] as const);
+
+/**
+ * Whether some row's tithi, in the row's month, runs through the span from a
+ * to b (under a day): only a day whose span it runs through can list it.
+ */
+function touchesARow(a: Date, b: Date, src: SunMoonFn, lookup: MonthLookup): boolean {
+  const from = tithiIndexAt(a, src).index;
+  const runs = (tithiIndexAt(b, src).index - from + 30) % 30;
+  const [atA, atB] = [lookup(a)?.index, from + runs >= 30 ? lookup(b)?.index : undefined];
+  return ROW_TITHIS.some(([i, g]) => {
+    const d = (g - from + 30) % 30;
+    // past index 29 the tithi lies beyond the new moon, in the month that holds b
+    return d <= runs && (from + d >= 30 ? atB : atA) === i;
+  });
+}
+
+/** One day a festival is held on, and whether its tithi held at its observance time that day. */
+interface HeldDay {
+  dayNo: number;
+  atTime: boolean;
+}
+
+/** festival name → lunar year → the days it is held on */
+type Held = Map<string, Map<number, HeldDay[]>>;
+const noneHeld = (): Held => new Map(FESTIVALS.map((r) => [r[3], new Map()]));
+
+/** Notes the festivals of one day (numbered dayNo) in the lunar year of its next sunrise. */
+function noteHeld(held: Held, dayNo: number, nextSunrise: Date, festivals: readonly FestivalEntry[], at: ObservanceTithis): void {
+  const year = yearOf(nextSunrise.getTime());
+  for (const f of festivals) {
+    if (f.kind !== 'festival') continue;
+    const [, p, n] = FESTIVALS.find((r) => r[3] === f.name)!;
+    const byYear = held.get(f.name)!;
+    byYear.set(year, [...(byYear.get(year) ?? []), { dayNo, atTime: at[f.at!].index === festivalTithiIndex(p, n) }]);
+  }
+}
+
+/**
+ * Every row is held once in each of the lunar years given, or on two days
+ * running when its tithi holds at its observance time on both; never in a
+ * year that skips the row's month name.
+ */
+function expectHeldOncePerYear(held: Held, years: readonly number[], skippedNames: ReadonlyMap<number, ReadonlySet<number>> = new Map()): void {
+  for (const [masaIndex, , , name] of FESTIVALS) {
+    const byYear = held.get(name)!;
+    for (const y of years) {
+      const on = byYear.get(y) ?? [];
+      const where = `${name} in the lunar year from ${iso(new Date(NIJA_CHAITRA[y]))}: days ${on.map((h) => `${h.dayNo}${h.atTime ? '' : ' (not at its time)'}`).join(', ')}`;
+      if (skippedNames.get(y)?.has(masaIndex)) {
+        expect(on, where).toEqual([]);
+        continue;
+      }
+      expect(on.length, where).toBeGreaterThanOrEqual(1);
+      expect(on.length, where).toBeLessThanOrEqual(2);
+      if (on.length === 2) {
+        expect(on[1].dayNo - on[0].dayNo, where).toBe(1);
+        expect(on.every((h) => h.atTime), where).toBe(true);
+      }
+    }
+  }
+}
+
+/** The lunar years that begin and end between two instants. */
+const yearsBetween = (fromMs: number, toMs: number) =>
+  NIJA_CHAITRA.slice(0, -1).flatMap((s, y) => (s >= fromMs && NIJA_CHAITRA[y + 1] <= toMs ? [y] : []));
+
 describe('festivals 1900–2100', () => {
   it('holds every festival of the table once a lunar year, on one day or two running, never in an adhika month', () => {
     // Days from 06:00 to 06:00 Indian time (00:30 UTC) with sunset at 18:00:
@@ -87,41 +168,26 @@ describe('festivals 1900–2100', () => {
     // runs (at an observance time, skipped, or at sunrise), so the full rules
     // run on those days and on every day of an adhika month.
     const lookup = sweepLookup(MONTHS);
-    const nijaChaitra = MONTHS.filter((m) => m.index === 0 && !m.adhika).map((m) => m.start.getTime());
-    const yearOf = (ms: number) => nijaChaitra.findIndex((s, i) => s <= ms && ms < (nijaChaitra[i + 1] ?? Infinity));
-    /** festival name → lunar year → numbers of the days (from the first sunrise) it is held on */
-    const held = new Map<string, Map<number, number[]>>(FESTIVALS.map((r) => [r[3], new Map()]));
-    const rowTithis = FESTIVALS.map(([i, p, n]) => [i, festivalTithiIndex(p, n)] as const);
+    const held = noneHeld();
     let days = 0;
     let checked = 0;
     let src = memoSunMoon();
     const riseAt = (dayNo: number) => new Date(FIRST_SUNRISE_MS + dayNo * MS_PER_DAY);
+    const fixedDay = (dayNo: number) => ({ sunrise: riseAt(dayNo), sunset: new Date(riseAt(dayNo).getTime() + MS_PER_DAY / 2), nextSunrise: riseAt(dayNo + 1) });
     let sunrise = riseAt(0);
     for (let dayNo = 0; sunrise.getUTCFullYear() <= 2100; dayNo++) {
       const nextSunrise = riseAt(dayNo + 1);
       // a fresh sample source every month's worth of days; each next sunrise is the following day's sunrise
       if (dayNo % 32 === 0) src = memoSunMoon();
-      const t = tithiIndexAt(sunrise, src);
-      const runs = (tithiIndexAt(nextSunrise, src).index - t.index + 30) % 30;
       const masa = lookup(sunrise);
-      const touched = rowTithis.some(([i, g]) => {
-        const d = (g - t.index + 30) % 30;
-        const own = t.index + d >= 30 ? lookup(nextSunrise) : masa;
-        return d <= runs && own?.index === i;
-      });
       days++;
-      if (masa && (touched || masa.adhika)) {
+      if (masa && (masa.adhika || touchesARow(sunrise, nextSunrise, src, lookup))) {
         checked++;
-        const day = { sunrise, sunset: new Date(sunrise.getTime() + MS_PER_DAY / 2), nextSunrise };
-        const { skipped, festivals } = festivalsOfDay(day, t, src, lookup);
-        for (const f of festivals) {
-          if (f.kind !== 'festival') continue;
-          // in an adhika month only a tithi skipped into the nija month after it brings a festival
-          if (masa.adhika) expect(skipped.some((s) => !s.masaAdhika), `${iso(sunrise)} ${f.name}`).toBe(true);
-          const year = yearOf(nextSunrise.getTime());
-          const byYear = held.get(f.name)!;
-          byYear.set(year, [...(byYear.get(year) ?? []), dayNo]);
-        }
+        const t = tithiIndexAt(sunrise, src);
+        const { skipped, festivals, at } = festivalsOfDay(fixedDay(dayNo), t, src, lookup, () => observanceTithis(fixedDay(dayNo - 1), src));
+        // in an adhika month only a tithi skipped into the nija month after it brings a festival
+        for (const f of festivals) if (masa.adhika && f.kind === 'festival') expect(skipped.some((s) => !s.masaAdhika), `${iso(sunrise)} ${f.name}`).toBe(true);
+        noteHeld(held, dayNo, nextSunrise, festivals, at);
       }
       sunrise = nextSunrise;
     }
@@ -133,21 +199,44 @@ describe('festivals 1900–2100', () => {
       const [prev, m] = [MONTHS[i - 1], MONTHS[i]];
       if (!prev.adhika && (m.index - prev.index + 12) % 12 === 2) skippedNames.set(yearOf(m.start.getTime()), new Set([(prev.index + 1) % 12]));
     }
-    const fullYears = nijaChaitra.length - 1;
-    for (const [masaIndex, , , name] of FESTIVALS) {
-      const byYear = held.get(name)!;
-      for (let y = 0; y < fullYears; y++) {
-        const on = byYear.get(y) ?? [];
-        const where = `${name} in the lunar year from ${iso(new Date(nijaChaitra[y]))}: days ${on.join(', ')}`;
-        if (skippedNames.get(y)?.has(masaIndex)) {
-          expect(on, where).toEqual([]);
-          continue;
-        }
-        expect(on.length, where).toBeGreaterThanOrEqual(1);
-        expect(on.length, where).toBeLessThanOrEqual(2);
-        if (on.length === 2) expect(on[1] - on[0], where).toBe(1);
-      }
-    }
+    expectHeldOncePerYear(held, NIJA_CHAITRA.slice(0, -1).map((_, y) => y), skippedNames);
     expect(skippedNames.size).toBe(TWO_SIGN_MONTHS.length);
+  }, SWEEP_TIMEOUT_MS);
+
+  it('holds every festival once a lunar year with the real sunrises and sunsets of New York', () => {
+    // Vedic days found from 16:00 UTC (about 11:00 in New York), so each
+    // begins on that UTC date whatever the computer's zone; New York's sunrises
+    // fall between 09:20 and 12:30 UTC, so a day's span lies within 08:00 of its
+    // date and 14:00 of the next. Only days whose window a row's tithi runs
+    // through are worked out, and a day before only when a festival asks.
+    const NEW_YORK = { lat: 40.7128, lon: -74.006 };
+    const [fromMs, toMs] = [Date.UTC(REAL_FROM_YEAR, 0, 1), Date.UTC(REAL_TO_YEAR + 1, 0, 1)];
+    const lookup = sweepLookup(MONTHS);
+    const held = noneHeld();
+    const found = new Map<number, VedicDay>();
+    const dayOf = (dayNo: number) => {
+      let v = found.get(dayNo);
+      if (!v) {
+        v = vedicDay(new Date(fromMs + dayNo * MS_PER_DAY + 16 * HOUR_MS), NEW_YORK);
+        expect(iso(v.sunrise), `day ${dayNo}`).toBe(iso(new Date(fromMs + dayNo * MS_PER_DAY)));
+        found.set(dayNo, v);
+      }
+      return v;
+    };
+    let src = memoSunMoon();
+    let checked = 0;
+    for (let dayNo = 0; fromMs + dayNo * MS_PER_DAY < toMs; dayNo++) {
+      if (dayNo % 32 === 0) src = memoSunMoon();
+      const date = fromMs + dayNo * MS_PER_DAY;
+      if (!touchesARow(new Date(date + 8 * HOUR_MS), new Date(date + MS_PER_DAY + 14 * HOUR_MS), src, lookup)) continue;
+      checked++;
+      const day = dayOf(dayNo);
+      const { festivals, at } = festivalsOfDay(day, tithiIndexAt(day.sunrise, src), src, lookup, () => observanceTithis(dayOf(dayNo - 1), src));
+      noteHeld(held, dayNo, day.nextSunrise, festivals, at);
+    }
+    const years = yearsBetween(fromMs, toMs);
+    expect(years.length).toBe(REAL_TO_YEAR - REAL_FROM_YEAR);
+    expect(checked).toBeGreaterThan(years.length * 60);
+    expectHeldOncePerYear(held, years);
   }, SWEEP_TIMEOUT_MS);
 });
