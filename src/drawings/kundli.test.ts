@@ -65,8 +65,9 @@ describe('kundliMarkup', () => {
       ['Mo', '221.0', '80.0'],
       ['Ma', '179.0', '98.0'],
       ['Me', '221.0', '98.0'],
-      ['Ju\u211E', '200.0', '116.0'],
+      ['Ju', '200.0', '116.0'],
     ]);
+    expect(markup).toContain('>Ju<tspan class="ch-retro">\u211E</tspan></text>');
     expect(at('2')).toEqual([['Ve', '100.0', '48.0']]);
     expect(at('3')).toEqual([
       ['Sa', '46.0', '93.0'],
@@ -97,9 +98,10 @@ describe('kundliMarkup', () => {
         for (const n of [7, 8, 9]) {
           const layout = cellLayout(house, n, ghosts);
           expect(layout.crowded).toBe(true);
-          // a label's box: 9 units either side of its centre, 9 above the baseline, 2 below
+          // a crowded label's box: 12 units either side of its centre with ℞ (9 without, over the ghost layer), 8 above the baseline, 2 below
+          const w = ghosts ? 9 : 12;
           for (const p of layout.labels) {
-            for (const [dx, dy] of [[-9, -9], [9, -9], [-9, 2], [9, 2]]) expect(insideHouse(house, { x: p.x + dx, y: p.y + dy })).toBe(true);
+            for (const [dx, dy] of [[-w, -8], [w, -8], [-w, 2], [w, 2]]) expect(insideHouse(house, { x: p.x + dx, y: p.y + dy })).toBe(true);
           }
           expect(layout.signY).toBeLessThanOrEqual(Math.min(...layout.labels.map((p) => p.y)) - 10);
           expect(insideHouse(house, { x: HOUSE_ANCHORS[house - 1].x, y: layout.signY - 8 })).toBe(true);

@@ -96,6 +96,9 @@ export function drishtiCaption(key: string, houses: readonly KundliRow[]): strin
   return `${nameOf(key)} · drishti on the ${on} — ${parts.length ? parts.join(' · ') : 'no graha in range'}`;
 }
 
+/** The retrograde sign, set a little smaller so that crowded lines keep their gaps. */
+const RETRO_MARK = raw('<tspan class="ch-retro">\u211E</tspan>');
+
 function ariaLabel(mode: KundliLayer, frame: KundliFrame): string {
   const what =
     mode === 'natal' ? 'Birth kundli' : mode === 'both' ? 'Transit kundli over the birth chart' : 'Transit kundli';
@@ -150,7 +153,7 @@ export function kundliMarkup(options: Omit<KundliOptions, 'onSelect'>): { markup
       const cls = `ch-graha${layout.crowded ? ' is-crowded' : ''}${extra ? ` ${extra}` : ''}`;
       const abbr = GRAHA_BY_KEY[g.key as GrahaKey]?.abbr ?? g.key;
       labels.push(
-        html`<text class="${cls}" data-graha="${g.key}" data-house="${r.house}" x="${fixed(slot.x, 1)}" y="${fixed(slot.y, 1)}" text-anchor="middle">${abbr}${g.retrograde ? '\u211E' : ''}${raw(grahaMark(g))}</text>`,
+        html`<text class="${cls}" data-graha="${g.key}" data-house="${r.house}" x="${fixed(slot.x, 1)}" y="${fixed(slot.y, 1)}" text-anchor="middle">${abbr}${g.retrograde ? RETRO_MARK : null}${raw(grahaMark(g))}</text>`,
       );
     }
   }

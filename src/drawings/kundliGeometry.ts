@@ -78,24 +78,40 @@ const LINE_STEP = 18;
 const COLUMN_STEP = 42;
 /** A cell with this many grahas or more is set in the crowded layout. */
 export const CROWDED_FROM = 7;
-/** The crowded layout: lines of three, closer together, in a smaller face. */
-const CROWDED_PER_LINE = 3;
-const CROWDED_LINE_STEP = 14;
-const CROWDED_COLUMN_STEP = 26;
-/** How far a crowded grid moves towards the wide side of a triangular cell (drawing units). */
-const CROWDED_NUDGE: Readonly<Record<number, Point>> = Object.freeze({
-  2: { x: 0, y: -4 },
-  12: { x: 0, y: -4 },
-  6: { x: 0, y: 6 },
-  8: { x: 0, y: 6 },
-  3: { x: -6, y: 0 },
-  5: { x: -6, y: 0 },
-  9: { x: 6, y: 0 },
-  11: { x: 6, y: 0 },
-});
-/** How far the labels rise over the ghost layer; a crowded grid, already tall, rises less. */
+
+/** How a crowded cell is set: labels per line, steps between lines and labels, and the grid's offset from the anchor. */
+interface CrowdedGrid {
+  readonly perLine: number;
+  readonly lineStep: number;
+  readonly columnStep: number;
+  readonly nudge: Point;
+  /** How far the labels rise over the ghost layer. */
+  readonly ghostShift: number;
+}
+
+const wideGrid = (nudgeY: number): CrowdedGrid => ({ perLine: 3, lineStep: 14, columnStep: 30, nudge: { x: 0, y: nudgeY }, ghostShift: -4 });
+/** The bottom triangles widen downwards, where the ghost layer also sits: a slightly tighter grid, low in the cell. */
+const bottomGrid: CrowdedGrid = { perLine: 3, lineStep: 13, columnStep: 28, nudge: { x: 0, y: 8 }, ghostShift: -6 };
+/** The side triangles are tall and narrow: two labels a line, pulled towards the square's edge. */
+const tallGrid = (nudgeX: number): CrowdedGrid => ({ perLine: 2, lineStep: 13, columnStep: 28, nudge: { x: nudgeX, y: 0 }, ghostShift: -8 });
+
+/** The crowded grid of each house, 1 to 12 (index 0 is house 1). */
+const CROWDED_GRIDS: readonly CrowdedGrid[] = [
+  wideGrid(0),
+  wideGrid(-6),
+  tallGrid(-12),
+  wideGrid(0),
+  tallGrid(-12),
+  bottomGrid,
+  wideGrid(0),
+  bottomGrid,
+  tallGrid(12),
+  wideGrid(0),
+  tallGrid(12),
+  wideGrid(-6),
+];
+/** How far the labels rise over the ghost layer. */
 const GHOST_SHIFT = -8;
-const CROWDED_GHOST_SHIFT = -4;
 /** A sign number keeps at least this much space above the baseline of the first label line. */
 const SIGN_CLEARANCE = 10;
 
@@ -116,10 +132,11 @@ export interface CellLayout {
  * Where the sign number and the graha labels of one cell stand.
  * Up to six grahas go in lines of one (one or two grahas) or two, 18 units
  * apart with 42 between labels, centred on the anchor, raised by 8 when the
- * ghost layer is drawn; seven or more go in lines of three, 14 apart with 26
- * between labels, nudged towards the wide side of a triangular cell and
- * raised by only 4 over the ghost layer, so the crowded D2 cells stay inside
- * their cell. The sign number stands 26 (3 or
+ * ghost layer is drawn. Seven or more (the D2 chart always makes such
+ * cells) go in a tighter grid fitted to the cell's shape, in a smaller face,
+ * so that they stay legible inside their cell: lines of three 14 apart in the
+ * diamonds and the top and bottom triangles, lines of two 13 apart in the
+ * tall side triangles, each grid nudged towards the wide side of its cell. The sign number stands 26 (3 or
  * more grahas), 22 (1 or 2) or 4 (none) above the anchor, and higher still
  * when the first label line would otherwise touch it.
  * @param house 1–12
@@ -129,11 +146,12 @@ export interface CellLayout {
 export function cellLayout(house: number, n: number, ghosts: boolean): CellLayout {
   const anchor = houseAnchor(house);
   const crowded = n >= CROWDED_FROM;
-  const perLine = crowded ? CROWDED_PER_LINE : n >= 3 ? 2 : 1;
-  const lineStep = crowded ? CROWDED_LINE_STEP : LINE_STEP;
-  const columnStep = crowded ? CROWDED_COLUMN_STEP : COLUMN_STEP;
-  const nudge = crowded ? (CROWDED_NUDGE[house] ?? { x: 0, y: 0 }) : { x: 0, y: 0 };
-  const shift = ghosts ? (crowded ? CROWDED_GHOST_SHIFT : GHOST_SHIFT) : 0;
+  const grid = crowded ? CROWDED_GRIDS[house - 1] : null;
+  const perLine = grid ? grid.perLine : n >= 3 ? 2 : 1;
+  const lineStep = grid ? grid.lineStep : LINE_STEP;
+  const columnStep = grid ? grid.columnStep : COLUMN_STEP;
+  const nudge = grid ? grid.nudge : { x: 0, y: 0 };
+  const shift = ghosts ? (grid ? grid.ghostShift : GHOST_SHIFT) : 0;
   const m = Math.ceil(n / perLine);
   const labels: LabelSlot[] = [];
   for (let j = 0; j < m; j++) {

@@ -158,5 +158,9 @@ describe('skyWheelMarkup', () => {
     ]);
     expect(m.endsWith('</svg><div class="ob-cap">no predictions · <b>positions</b></div>')).toBe(true);
     expect(skyWheelMarkup({}).endsWith('</svg>')).toBe(true);
+    // a long name is set smaller so that it stays on the hub
+    const long = elements(skyWheelMarkup({ place: 'Hyderabad &amp; Secunderabad' }), 'text').find((t) => t.attrs.class === 'ob-hub-v');
+    expect(long?.attrs.style).toBe('font-size:13px');
+    expect(hub[1].attrs.style).toBeUndefined();
   });
 });

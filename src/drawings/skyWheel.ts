@@ -165,6 +165,20 @@ function linkMarkup(link: WheelLink, transit: Map<string, Point>, natal: Map<str
   return html`<line class="${cls}" data-contact="${link.id}" x1="${p.x}" y1="${p.y}" x2="${q.x}" y2="${q.y}" style="stroke-width:${fixed(1 + 3 * impact, 2)};stroke-opacity:${fixed(0.3 + 0.6 * impact, 2)}"/>`;
 }
 
+/** The hub's place name is set at 22 px, or smaller when it would run wider than this, so it stays on the disc. */
+const HUB_TEXT_WIDTH = 176;
+const HUB_FONT_PX = 22;
+const HUB_MIN_FONT_PX = 11;
+/** Average advance of a character of the heading face, in em. */
+const HEAD_ADVANCE_EM = 0.55;
+
+/** A smaller face for a long place name (markup text, a character reference counting as one). */
+function hubFit(place: string): SafeHtml | null {
+  const chars = place.replace(/&#?\w+;/g, '_').length;
+  const px = Math.max(HUB_MIN_FONT_PX, Math.min(HUB_FONT_PX, Math.floor(HUB_TEXT_WIDTH / (HEAD_ADVANCE_EM * Math.max(1, chars)))));
+  return px < HUB_FONT_PX ? html` style="font-size:${px}px"` : null;
+}
+
 /**
  * The sky wheel's markup as text: the graphic, then the caption block when a caption is given.
  */
@@ -206,9 +220,7 @@ export function skyWheelMarkup(options: SkyWheelOptions): string {
     withNatal ? html`<circle class="ob-natal-ring" cx="${C}" cy="${C}" r="${R.natalRing}"/>` : null
   }<circle class="ob-transit-ring" cx="${C}" cy="${C}" r="${R.transit}"/>${links}${lagnaMark}${natal.map((b) => bodyMarkup(b, true))}${transit.map((b) =>
     bodyMarkup(b, false),
-  )}<circle class="ob-hub" cx="${C}" cy="${C}" r="${R.hub}"/><text class="ob-hub-k" x="${C}" y="374" text-anchor="middle">YOUR PLACE</text><text class="ob-hub-v" x="${C}" y="408" text-anchor="middle">${raw(
-    options.place ?? '',
-  )}</text><text class="ob-hub-s" x="${C}" y="436" text-anchor="middle">sidereal</text></svg>`;
+  )}<circle class="ob-hub" cx="${C}" cy="${C}" r="${R.hub}"/><text class="ob-hub-k" x="${C}" y="374" text-anchor="middle">YOUR PLACE</text><text class="ob-hub-v" x="${C}" y="408" text-anchor="middle"${hubFit(options.place ?? '')}>${raw(options.place ?? '')}</text><text class="ob-hub-s" x="${C}" y="436" text-anchor="middle">sidereal</text></svg>`;
   const caption = options.caption ? html`<div class="ob-cap">${raw(options.caption)}</div>` : null;
   return html`${svg}${caption}`.text;
 }
