@@ -3,12 +3,18 @@
  * one place so that each drawing imports its inputs from here.
  */
 
-export { GRAHA_BY_KEY } from '../engine/tables';
+export { GRAHA_BY_KEY, RASHIS } from '../engine/tables';
+export { norm360, signedDelta } from '../engine/angles';
 export type { ChoghadiyaQuality, GrahaKey } from '../engine/tables';
 export type { VedicDay } from '../engine/vedicDay';
 export { KAAL_KEYS } from '../engine/dayDivisions';
 export type { ChoghadiyaSlot, Hora, KaalKey, KaalTone, KaalWindow, KaalWindows } from '../engine/dayDivisions';
 export { escapeHtml, ordinal } from '../format/format';
+export { html, raw, type SafeHtml } from '../format/html';
+export { SIGN_DRISHTI, drishtiOf, drishtiSigns, type Drishti } from '../analysis/drishti';
+export type { ChartGraha } from '../analysis/chart';
+export type { HouseRow } from '../analysis/reading';
+export type { Contact } from '../analysis/contacts';
 
 /** One weighted contribution of a graha to a life-area score. */
 export interface AreaPart {

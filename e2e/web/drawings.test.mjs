@@ -1,0 +1,294 @@
+// The kundli and the sky wheel drawn on a small page of the dev server with
+// the real stylesheet: cell geometry and label placement as laid out by the
+// browser, the drishti hover with its event and caption, the touch two-tap,
+// cell clicks and one listener over redraws; wheel bodies on their tracks and
+// kept apart; screenshots of both at two sizes.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, newContext, newPage, screenshot, startDevServer } from '../lib/browser.mjs';
+
+let dev;
+let browser;
+
+before(async () => {
+  [dev, browser] = await Promise.all([startDevServer(), launchBrowser()]);
+});
+after(async () => {
+  await browser?.close();
+  await dev?.close();
+});
+
+const PAGE = `<!doctype html><html lang="en"><head><meta charset="utf-8">
+<link rel="stylesheet" href="/styles/index.css"></head>
+<body style="padding:16px"><div id="k" style="width:var(--kw,420px)"></div><p id="cap"></p><div id="w" style="width:var(--ww,560px)"></div></body></html>`;
+
+/**
+ * Opens the harness page; `window.fx` holds the drawing modules and a helper
+ * that builds twelve house rows from a lagna and a graha → sign map.
+ */
+async function openHarness(viewport = { width: 1000, height: 1100 }) {
+  const context = await newContext(browser, { viewport });
+  const url = `${dev.url}drawings-harness.html`;
+  await context.route(url, (route) => route.fulfill({ body: PAGE, contentType: 'text/html' }));
+  const { page, errors } = await newPage(context, url);
+  await page.evaluate(async () => {
+    const kundli = await import('/src/drawings/kundli.ts');
+    const wheel = await import('/src/drawings/skyWheel.ts');
+    const rows = (lagna, place, retro = []) => {
+      const out = Array.from({ length: 12 }, (_, i) => ({ house: i + 1, signIndex: (lagna + i) % 12, grahas: [] }));
+      for (const [key, sign] of Object.entries(place)) {
+        out[(sign - lagna + 12) % 12].grahas.push({ key, retrograde: retro.includes(key), rashi: { index: sign } });
+      }
+      return out;
+    };
+    window.fx = { kundli, wheel, rows, events: [], selected: [] };
+  });
+  const viewErrors = () => errors.filter((e) => !/WebSocket|ws:\/\//.test(e));
+  return { context, page, errors: viewErrors };
+}
+
+/** Draws the kundli on #k, recording hover events and selections; redraws `times` times. */
+const drawK = (page, opts, times = 1) =>
+  page.evaluate(
+    ({ opts, times }) => {
+      const { kundli, rows, events, selected } = window.fx;
+      const host = document.getElementById('k');
+      if (!host.dataset.wired) {
+        host.dataset.wired = '1';
+        host.addEventListener('graha-hover', (e) => {
+          events.push(e.detail && { key: e.detail.key, castsOn: e.detail.rel.castsOn });
+          document.getElementById('cap').textContent = e.detail ? kundli.drishtiCaption(e.detail.key, window.fx.drawn.houses) : '';
+        });
+      }
+      const options = {
+        ...opts,
+        houses: rows(opts.lagna, opts.place, opts.retro),
+        natalHouses: opts.natal ? rows(opts.lagna, opts.natal) : null,
+        onSelect: (kind, id) => selected.push([kind, id]),
+      };
+      for (let i = 0; i < times; i++) window.fx.drawn = kundli.drawKundli(host, options);
+      return window.fx.drawn.mode;
+    },
+    { opts, times },
+  );
+
+const state = (page) =>
+  page.evaluate(() => {
+    const q = (s) => [...document.querySelectorAll(s)];
+    const of = (s) => q(`#k ${s}`).map((e) => e.getAttribute('data-graha') ?? e.getAttribute('data-house'));
+    return {
+      srcCell: of('.ch-cell.is-src'),
+      aspectedCells: of('.ch-cell.is-aspected'),
+      rays: q('#k .ch-rays line').length,
+      src: of('.ch-graha.is-src'),
+      aspected: of('.ch-graha.is-aspected'),
+      conjunct: of('.ch-graha.is-conjunct'),
+      mutual: of('.ch-graha.is-mutual'),
+      dim: of('.ch-graha.is-dim'),
+      caption: document.getElementById('cap').textContent,
+      events: window.fx.events.splice(0),
+      selected: window.fx.selected.splice(0),
+    };
+  });
+
+// Lagna Vrishchika; Mars and the Sun in Simha, Saturn in Kumbha, Jupiter in Mesha, the Moon in Karka.
+const HOVER_CHART = { lagna: 7, place: { mars: 4, sun: 4, saturn: 10, jupiter: 0, moon: 3 } };
+
+describe('kundli in the browser', () => {
+  it('draws the exact cells, and every label inside the cell of its house, whatever the crowding', async () => {
+    const { context, page, errors } = await openHarness();
+    try {
+      const charts = [
+        { lagna: 7, place: { sun: 4, moon: 9, mars: 4, mercury: 5, jupiter: 11, venus: 3, saturn: 10, rahu: 0, ketu: 6 }, natal: { sun: 1, moon: 1, mars: 2, saturn: 7 } },
+        // A D2-like chart: everything in Karka and Simha, retrograde marks widening the labels.
+        { lagna: 3, place: { sun: 4, moon: 3, mars: 4, mercury: 4, jupiter: 3, venus: 4, saturn: 4, rahu: 4, ketu: 3 }, retro: ['mars', 'saturn', 'mercury'] },
+        { lagna: 0, place: { sun: 5, moon: 5, mars: 5, mercury: 5, jupiter: 5, venus: 5, saturn: 5, rahu: 5, ketu: 5 }, natal: { sun: 5, moon: 5, mars: 5 }, retro: ['jupiter'] },
+      ];
+      for (let lagna = 0; lagna < 12; lagna++) charts.push({ lagna, place: { sun: 2, moon: 2, mars: 2, mercury: 2, jupiter: 2, venus: 2, saturn: 2, rahu: 8, ketu: 2 }, natal: { moon: 8 } });
+      for (const chart of charts) {
+        await drawK(page, chart);
+        const r = await page.evaluate(({ lagna, place }) => {
+          const svg = document.querySelector('#k svg');
+          const cells = [...svg.querySelectorAll('.ch-cell')];
+          const points = cells.map((c) => c.getAttribute('points'));
+          const bad = [];
+          const inCell = (cell, x, y) => cell.isPointInFill(new DOMPoint(x, y));
+          for (const t of svg.querySelectorAll('.ch-graha, .ch-sign')) {
+            const house = Number(t.getAttribute('data-house'));
+            const key = t.getAttribute('data-graha');
+            if (key && house !== ((place[key] - lagna + 12) % 12) + 1) bad.push(`${key} in house ${house}`);
+            const b = t.getBBox();
+            const cell = cells[house - 1];
+            // the ink of a label sits within the lower three quarters of its line box, a little inside its advance
+            const corners = [[b.x + 2, b.y + b.height * 0.3], [b.x + b.width - 2, b.y + b.height * 0.3], [b.x + 2, b.y + b.height * 0.8], [b.x + b.width - 2, b.y + b.height * 0.8]];
+            if (!corners.every(([x, y]) => inCell(cell, x, y))) bad.push(`${key ?? 'sign'} outside house ${house}`);
+          }
+          // no two texts of one cell overlap
+          const texts = [...svg.querySelectorAll('.ch-graha, .ch-sign, .ch-natal')].map((t) => ({ t, b: t.getBBox(), h: t.getAttribute('data-house') ?? t.getAttribute('data-natal-house') }));
+          for (let i = 0; i < texts.length; i++) {
+            for (let j = i + 1; j < texts.length; j++) {
+              const a = texts[i].b;
+              const c = texts[j].b;
+              const ox = Math.min(a.x + a.width, c.x + c.width) - Math.max(a.x, c.x);
+              const oy = Math.min(a.y + a.height * 0.85, c.y + c.height * 0.85) - Math.max(a.y + a.height * 0.25, c.y + c.height * 0.25);
+              if (ox > 0.5 && oy > 0.5) bad.push(`${texts[i].t.textContent} over ${texts[j].t.textContent} in ${texts[i].h}`);
+            }
+          }
+          const centre = (c) => {
+            const b = c.getBBox();
+            return b.x + b.width / 2;
+          };
+          return { points, bad, house2Left: centre(cells[1]) < centre(cells[0]) };
+        }, chart);
+        assert.deepEqual(r.bad, [], `lagna ${chart.lagna}`);
+        assert.equal(r.house2Left, true);
+        assert.deepEqual(r.points.slice(0, 3), ['200,0 300,100 200,200 100,100', '0,0 200,0 100,100', '0,0 100,100 0,200']);
+      }
+      assert.deepEqual(errors(), []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('hovering Mars in Simha for a Vrishchika lagna lights houses 1, 4 and 5 with three rays; leaving clears it', async () => {
+    const { context, page, errors } = await openHarness();
+    try {
+      await drawK(page, { ...HOVER_CHART, showAspects: true });
+      await page.hover('#k .ch-graha[data-graha="mars"]');
+      const lit = await state(page);
+      assert.deepEqual(lit, {
+        srcCell: ['10'],
+        aspectedCells: ['1', '4', '5'],
+        rays: 3,
+        src: ['mars'],
+        aspected: ['saturn'],
+        conjunct: ['sun'],
+        mutual: ['saturn'],
+        dim: ['jupiter', 'moon'],
+        caption: 'Mangala · drishti on the 4, 7, 8 — with Surya · aspects Shani · aspected by Shani, Guru',
+        events: [{ key: 'mars', castsOn: [7, 10, 11] }],
+        selected: [],
+      });
+      assert.equal(await page.locator('#k .ch-all-rays').getAttribute('class'), 'ch-all-rays is-muted');
+      await page.mouse.move(990, 1090);
+      const cleared = await state(page);
+      assert.deepEqual(
+        [cleared.srcCell, cleared.aspectedCells, cleared.rays, cleared.src, cleared.dim, cleared.caption, cleared.events],
+        [[], [], 0, [], [], '', [null]],
+      );
+      assert.equal(await page.locator('#k .ch-all-rays').getAttribute('class'), 'ch-all-rays');
+      assert.deepEqual(errors(), []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('clicks select a graha or a house once however often it was drawn; touch takes two taps', async () => {
+    const { context, page, errors } = await openHarness();
+    try {
+      await drawK(page, HOVER_CHART, 5);
+      await page.click('#k .ch-graha[data-graha="sun"]');
+      // house 3 of a Vrishchika lagna is Makara, empty: click inside its cell
+      await page.locator('#k .ch-cell[data-house="3"]').click({ position: { x: 20, y: 40 } });
+      assert.deepEqual((await state(page)).selected, [
+        ['graha', 'sun'],
+        ['house', '3'],
+      ]);
+
+      await page.evaluate(() => {
+        const real = window.matchMedia.bind(window);
+        window.matchMedia = (q) => (q === '(hover: none)' ? { matches: true, media: q } : real(q));
+      });
+      await drawK(page, HOVER_CHART);
+      await page.locator('#k .ch-graha[data-graha="mars"]').dispatchEvent('click');
+      let s = await state(page);
+      assert.deepEqual([s.src, s.selected, s.events.map((e) => e.key)], [['mars'], [], ['mars']]);
+      await page.locator('#k .ch-graha[data-graha="saturn"]').dispatchEvent('click');
+      s = await state(page);
+      assert.deepEqual([s.src, s.aspectedCells, s.selected], [['saturn'], ['1', '6', '10'], []]);
+      await page.locator('#k .ch-graha[data-graha="saturn"]').dispatchEvent('click');
+      assert.deepEqual((await state(page)).selected, [['graha', 'saturn']]);
+      assert.deepEqual(errors(), []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('sky wheel in the browser', () => {
+  // Nine transit grahas in Mithuna, and a natal chart with its lagna and three contact lines.
+  const crowded = {
+    transit: [
+      ['sun', 61], ['moon', 62], ['mars', 64], ['mercury', 66.5], ['jupiter', 70], ['venus', 74], ['saturn', 79], ['rahu', 85], ['ketu', 89],
+    ].map(([key, lon]) => ({ key, lon })),
+    natal: [['sun', 10], ['moon', 200], ['mars', 12], ['mercury', 15], ['jupiter', 150], ['venus', 330], ['saturn', 314.6], ['rahu', 95], ['ketu', 275]].map(([key, lon]) => ({ key, lon })),
+    lagna: 215.5,
+    links: [
+      { id: 'jupiter-trine-sun', transit: 'jupiter', natal: 'sun', impact: 92, lean: 'best', applying: true },
+      { id: 'saturn-opp-lagna', transit: 'saturn', natal: 'lagna', impact: 40, lean: 'bad', applying: false },
+      { id: 'mars-sq-venus', transit: 'mars', natal: 'venus', impact: 12, lean: 'mixed', applying: true },
+    ],
+    place: 'Hyderabad &amp; Secunderabad',
+    caption: 'no predictions · positions, motion, clocks',
+  };
+
+  it('keeps nine bodies of one sign on their tracks, apart and near their longitude', async () => {
+    const { context, page, errors } = await openHarness();
+    try {
+      const r = await page.evaluate((opts) => {
+        window.fx.wheel.drawSkyWheel(document.getElementById('w'), opts);
+        const bodies = [...document.querySelectorAll('#w .ob-body.is-transit')].map((g) => {
+          const c = g.querySelector('circle');
+          const x = Number(c.getAttribute('cx')) - 400;
+          const y = Number(c.getAttribute('cy')) - 400;
+          const lon = opts.transit.find((b) => `graha:${b.key}` === g.getAttribute('data-learn')).lon;
+          const at = (((Math.atan2(y, x) * 180) / Math.PI + 90) % 360 + 360) % 360;
+          return { lon, r: Math.hypot(x, y), off: Math.abs(((at - lon + 540) % 360) - 180), leader: !!g.querySelector('.ob-leader'), x, y };
+        });
+        let min = Infinity;
+        for (let i = 0; i < bodies.length; i++) for (let j = i + 1; j < bodies.length; j++) min = Math.min(min, Math.hypot(bodies[i].x - bodies[j].x, bodies[i].y - bodies[j].y));
+        return { bodies, min, links: document.querySelectorAll('#w .ob-link').length, cap: document.querySelector('#w .ob-cap')?.textContent, hub: document.querySelector('#w .ob-hub-v').textContent };
+      }, crowded);
+      assert.equal(r.bodies.length, 9);
+      for (const b of r.bodies) {
+        assert.ok([268, 228].some((t) => Math.abs(b.r - t) < 0.01), `radius ${b.r}`);
+        assert.ok(b.leader ? b.off <= 20.0001 : b.off < 0.01, `${b.lon}: off by ${b.off}`);
+      }
+      assert.ok(r.min >= 38 - 0.01, `closest pair ${r.min}`);
+      assert.deepEqual([r.links, r.cap, r.hub], [3, crowded.caption, 'Hyderabad & Secunderabad']);
+      assert.deepEqual(errors(), []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('screenshots: the kundli in "both" mode with crowded cells and the crowded wheel, at two sizes', async () => {
+    for (const [size, kw, ww] of [['large', '420px', '560px'], ['small', '260px', '340px']]) {
+      const { context, page, errors } = await openHarness({ width: size === 'large' ? 1000 : 400, height: 1100 });
+      try {
+        await page.evaluate(([kw, ww]) => {
+          document.body.style.setProperty('--kw', kw);
+          document.body.style.setProperty('--ww', ww);
+        }, [kw, ww]);
+        await drawK(page, {
+          lagna: 7,
+          place: { sun: 4, moon: 4, mars: 4, mercury: 4, jupiter: 4, venus: 4, saturn: 4, rahu: 1, ketu: 7 },
+          natal: { sun: 7, moon: 7, mars: 8, mercury: 7, jupiter: 3, venus: 6, saturn: 10, rahu: 1, ketu: 7 },
+          retro: ['saturn', 'mercury'],
+          showAspects: true,
+        });
+        await page.locator('#k').screenshot({ path: await screenshot(page, `kundli-${size}`) });
+        await page.hover('#k .ch-graha[data-graha="ketu"]');
+        await page.locator('#k').screenshot({ path: await screenshot(page, `kundli-${size}-hover`) });
+        // a D2-like chart: every graha in Karka or Simha
+        await drawK(page, { lagna: 3, place: { sun: 4, moon: 3, mars: 4, mercury: 4, jupiter: 3, venus: 4, saturn: 4, rahu: 4, ketu: 4 }, retro: ['mars', 'saturn'] });
+        await page.locator('#k').screenshot({ path: await screenshot(page, `kundli-${size}-d2`) });
+        await page.evaluate((opts) => window.fx.wheel.drawSkyWheel(document.getElementById('w'), opts), crowded);
+        await page.locator('#w').screenshot({ path: await screenshot(page, `wheel-${size}`) });
+        assert.deepEqual(errors(), []);
+      } finally {
+        await context.close();
+      }
+    }
+  });
+});
