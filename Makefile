@@ -43,7 +43,8 @@ test-e2e:
 proof-quit: native
 	KORVAN_QUIT_RUNS=20 KORVAN_QUIT_NICE=-10 node --test e2e/desktop/quit.test.mjs
 
-bench: web
+# The desktop benchmark needs the built program (and skips itself without Xvfb).
+bench: all
 	npm run --silent bench
 
 clean:
