@@ -2,7 +2,7 @@
 // and a notification area, as a user's session runs it. For each start: the
 // time from launch until the tray icon is shown, and the memory of the program
 // and of every WebKit helper it started (the proportional set size of each
-// descendant, summed), once idle with its four windows hidden, then with the
+// descendant, summed, and the part of it private to them), once idle with its four windows hidden, then with the
 // panel shown and then with the full window shown. Medians over several
 // starts, printed with their targets; nothing fails. Without Xvfb (or the
 // built program) it says it was skipped.
@@ -63,13 +63,19 @@ function tree(pid) {
   return out;
 }
 
-/** Proportional set size in kB of one process, from its smaps_rollup; 0 once it has ended. */
-function pssKb(pid) {
+/**
+ * Memory in kB of one process, from its smaps_rollup (zeros once it has ended):
+ * pss, its proportional set size, and own, its private pages (shared library
+ * pages count in pss in part, split with every process on the machine that
+ * maps them, so own moves less with what else runs).
+ */
+function memoryKb(pid) {
   try {
-    const m = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
-    return m ? Number(m[1]) : 0;
+    const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    const kb = (key) => Number((text.match(new RegExp(`^${key}:\\s+(\\d+) kB`, 'm')) ?? [])[1] ?? 0);
+    return { pss: kb('Pss'), own: kb('Private_Clean') + kb('Private_Dirty') };
   } catch {
-    return 0;
+    return { pss: 0, own: 0 };
   }
 }
 
@@ -81,10 +87,11 @@ function comm(pid) {
   }
 }
 
-/** The program's and its helpers' memory: {totalMb, parts: [{name, mb}]}. */
+/** The program's and its helpers' memory in MB: {totalMb, ownMb, parts: [{name, mb}]}. */
 function footprint(pid) {
-  const parts = tree(pid).map((p) => ({ name: comm(p), mb: pssKb(p) / 1024 }));
-  return { totalMb: parts.reduce((s, p) => s + p.mb, 0), parts };
+  const parts = tree(pid).map((p) => ({ name: comm(p), ...memoryKb(p) }));
+  const sum = (key) => parts.reduce((s, p) => s + p[key], 0) / 1024;
+  return { totalMb: sum('pss'), ownMb: sum('own'), parts: parts.map((p) => ({ name: p.name, mb: p.pss / 1024 })) };
 }
 
 /** Samples the footprint until it stops moving (four samples within 1 MB) or 15 s have passed. */
@@ -190,6 +197,8 @@ if (missing) {
       ]) {
         const mb = median(runs.map((r) => r[key].totalMb));
         console.log(`  ${name.padEnd(50)} ${mb.toFixed(1).padStart(8)} MB   ${verdict(mb, TARGET_MB, 'MB')}`);
+        const own = median(runs.map((r) => r[key].ownMb));
+        console.log(`    of which private to these processes: ${own.toFixed(1)} MB`);
         // the processes of the start nearest the median, largest first
         const near = runs.reduce((a, b) => (Math.abs(b[key].totalMb - mb) < Math.abs(a[key].totalMb - mb) ? b : a));
         const parts = [...near[key].parts].sort((a, b) => b.mb - a.mb).map((p) => `${p.name} ${p.mb.toFixed(1)}`);
