@@ -65,7 +65,8 @@ format: deps
 	npm run --silent format
 	@clang-format -i $(NATIVE_SOURCES) && echo "clang-format: $(words $(NATIVE_SOURCES)) files"
 
-bench: web
+# The desktop benchmark needs the built program (and skips itself without Xvfb).
+bench: all
 	npm run --silent bench
 
 clean:

@@ -277,6 +277,15 @@ void gtk_backend::remove_live(gtk_window *w) noexcept {
   m_live.erase(std::remove(m_live.begin(), m_live.end(), w), m_live.end());
 }
 
+WebKitWebView *gtk_backend::related_view() const noexcept {
+  for (const gtk_window *w : m_live) {
+    if (w->view() != nullptr) {
+      return w->view();
+    }
+  }
+  return nullptr;
+}
+
 bool gtk_backend::is_live(const gtk_window *w) const noexcept {
   return std::find(m_live.begin(), m_live.end(), w) != m_live.end();
 }

@@ -37,6 +37,8 @@ public:
 
   [[nodiscard]] host_core &core() const noexcept { return *m_core; }
   [[nodiscard]] WebKitWebContext *web() const noexcept { return m_web.get(); }
+  /** The view that a new window's view is made related to, so that all share one web process; null for the first. */
+  [[nodiscard]] WebKitWebView *related_view() const noexcept;
   [[nodiscard]] GdkDisplay *display() const noexcept { return m_display; }
 
 private:

@@ -81,11 +81,20 @@ gtk_window::gtk_window(gtk_backend &owner, const WindowDef &def)
   webkit_user_script_unref(user_script);
   webkit_user_content_manager_register_script_message_handler_with_reply(m_content.get(), message_handler, nullptr);
 
-  m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_owner.web(), "user-content-manager",
-                                        m_content.get(), nullptr));
-  WebKitSettings *settings = webkit_web_view_get_settings(m_view);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  gobject_ptr<WebKitSettings> settings(webkit_settings_new());
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+  webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+  webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // Our pages are of one origin: a view related to an earlier one shares its
+  // web process (and context) instead of starting one of its own. Each view
+  // keeps its own content manager, so each page gets its own bridge token.
+  if (WebKitWebView *related = m_owner.related_view()) {
+    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", settings.get(),
+                                          "user-content-manager", m_content.get(), nullptr));
+  } else {
+    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_owner.web(), "settings",
+                                          settings.get(), "user-content-manager", m_content.get(), nullptr));
+  }
   if (!def.resizable) {
     // A fixed window takes its size from its content's request.
     gtk_widget_set_size_request(GTK_WIDGET(m_view), static_cast<int>(std::lround(def.width)),
