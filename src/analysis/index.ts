@@ -16,7 +16,6 @@ export * from './grahaLore';
 export * from './relations';
 export * from './pairReadings';
 export * from './bhavas';
-export * from './linkKinds';
 export * from './contactTables';
 export * from './chartKinds';
 export * from './contacts';

@@ -9,7 +9,7 @@ import {
 } from './chartTables';
 import { GOCHARA_GOOD_HOUSES } from './favourTables';
 import { GRAHA_LORE } from './grahaLore';
-import { LINK_KINDS } from './linkKinds';
+import { LINK_KINDS } from '../engine/linkKinds';
 import { PAIR_READINGS } from './pairReadings';
 import { mutualRelation, naturalRelation, pairKey } from './relations';
 import { YOGA_CATALOGUE } from './yogas';

@@ -16,3 +16,5 @@ export * from './transit';
 export * from './birth';
 export * from './natal';
 export * from './dasha';
+export * from './nakshatraLore';
+export * from './linkKinds';

@@ -1,7 +1,5 @@
 /** The nakshatra and relation topics, generated from the nakshatra lore and the link kinds. */
-import { LINK_KINDS } from '../analysis';
-import { GRAHA_BY_KEY, NAKSHATRAS } from '../engine';
-import { GANA_TEXTS, NAKSHATRA_LORE, NAKSHATRA_NATURE_TEXTS } from '../readings/combine/nakshatraLore';
+import { GANA_TEXTS, GRAHA_BY_KEY, LINK_KINDS, NAKSHATRA_LORE, NAKSHATRA_NATURE_TEXTS, NAKSHATRAS } from '../engine';
 import type { Topic } from './topic';
 
 /**

@@ -12,7 +12,6 @@ import {
   DASHA_NOTE,
   GRAHA_LORE,
   HOUSE_CLASSES,
-  LINK_KINDS,
   PAIR_READINGS,
   isBenefic,
   isMalefic,
@@ -24,9 +23,8 @@ import {
   type Bhava,
   type NaturalRelation,
 } from '../../analysis';
-import { COMBUST_ORB, GRAHA_BY_KEY, NAKSHATRAS, RASHIS, type GrahaKey } from '../../engine';
+import { COMBUST_ORB, GANA_TEXTS, GRAHA_BY_KEY, LINK_KINDS, NAKSHATRA_LORE, NAKSHATRA_NATURE_TEXTS, NAKSHATRAS, RASHIS, type GrahaKey } from '../../engine';
 import { autoDignity, nakshatraInSign, signDignityText } from './dignity';
-import { NAKSHATRA_LORE, GANA_TEXTS, NAKSHATRA_NATURE_TEXTS } from './nakshatraLore';
 import { houseClassNote, lordshipNote } from './notes';
 import type {
   CombinationInput,

@@ -1,5 +1,4 @@
 /** The Combine tab: the combination composer, its tables, the tab's view and the reading's text file. */
-export * from './nakshatraLore';
 export * from './tables';
 export * from './words';
 export * from './dignity';

@@ -3,7 +3,7 @@
  * read, and the patches of its nested parts, which carry every sibling entry
  * (also ones this version does not understand) unchanged.
  */
-import { LINK_KINDS } from '../../analysis';
+import { LINK_KINDS } from '../../engine';
 import { GRAHA_BY_KEY, type GrahaKey } from '../../engine';
 import { isGrahaKey } from './words';
 
@@ -86,7 +86,7 @@ export function readSelection(raw: unknown): CombineSelection {
  */
 export function condPatch(raw: unknown, key: GrahaKey, field: 'retro' | 'dignity', value: boolean | string): Record<string, unknown> {
   const cond = isObject(raw) ? raw : {};
-  const entry = Object.prototype.hasOwnProperty.call(cond, key) && isObject(cond[key]) ? (cond[key] as Record<string, unknown>) : {};
+  const entry = Object.prototype.hasOwnProperty.call(cond, key) && isObject(cond[key]) ? cond[key] : {};
   return { ...cond, [key]: { ...entry, [field]: value } };
 }
 
