@@ -7,7 +7,7 @@ import globals from 'globals';
 import tseslint from 'typescript-eslint';
 
 // The service folders: small, each one concern, usable from every layer above analysis/.
-const SERVICES = ['format', 'storage', 'places', 'profiles', 'update', 'desktop', 'bridge', 'pwa', 'learn', 'config'];
+const SERVICES = ['format', 'storage', 'places', 'profiles', 'account', 'update', 'desktop', 'bridge', 'pwa', 'learn', 'config'];
 
 // What each folder of src/ may import, besides itself. This is the README's "Layout":
 // engine ← analysis ← drawings ← views/readings ← main, and the service folders import
@@ -79,6 +79,16 @@ export default defineConfig(
   {
     files: ['e2e/**/*.mjs'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
+  },
+  // The page benchmark, like them, hands functions to the browser.
+  {
+    files: ['bench/page.bench.mjs'],
+    languageOptions: { globals: { ...globals.node, ...globals.browser } },
+  },
+  // The setup card's scripts: plain scripts in the card's page.
+  {
+    files: ['ui/**/*.js'],
+    languageOptions: { sourceType: 'script', globals: { ...globals.browser } },
   },
   // Script that the e2e driver injects into its pages runs in the page.
   {

@@ -88,7 +88,7 @@ export async function startSyncServer(switches = {}) {
     const more = sw.alwaysMore || due.length > page.length;
     const top = rows.length ? rows[rows.length - 1].seq : 0;
     const cursor = more && page.length ? Math.max(since, page[page.length - 1].seq) : Math.max(since, top);
-    const records = page.map(({ seq, ...record }) => record);
+    const records = page.map(({ seq: _seq, ...record }) => record);
     return { records, cursor, more, applied };
   }
 
@@ -112,7 +112,7 @@ export async function startSyncServer(switches = {}) {
     req.on('data', (c) => (text += c));
     req.on('end', () => {
       const path = new URL(req.url, 'http://127.0.0.1').pathname;
-      let body = {};
+      let body;
       try {
         body = text ? JSON.parse(text) : {};
       } catch {
@@ -192,7 +192,7 @@ export async function startSyncServer(switches = {}) {
     /** The account's rows as {id -> record}, deletions included. */
     rows(email) {
       const user = users.get(email);
-      return user ? Object.fromEntries([...user.rows].map(([id, { seq, ...r }]) => [id, r])) : null;
+      return user ? Object.fromEntries([...user.rows].map(([id, { seq: _seq, ...r }]) => [id, r])) : null;
     },
     /** Puts records on the account as if another device had sent them. */
     put(email, records) {

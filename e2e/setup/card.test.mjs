@@ -3,7 +3,7 @@
 // and screenshots of the four states.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { dirname, join, resolve } from 'node:path';
+import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser, openPage, screenshot } from '../lib/browser.mjs';
 import { serveDist } from '../../scripts/serve.mjs';
@@ -73,7 +73,7 @@ test('install mode without an installation: ready, work, done, and Open KORVAN l
   assert.ok(v.options && v.change);
   assert.deepEqual(v.go, { text: 'Install', danger: false });
   assert.deepEqual(v.cancel, { text: 'Cancel', danger: false });
-  assert.equal(await page.evaluate(() => fmtMB(3705344)), '3.5 MB');
+  assert.equal(await page.evaluate(() => window.fmtMB(3705344)), '3.5 MB');
   await screenshot(page, 'setup-card-ready');
 
   await click(page, 'opt-desktop');

@@ -152,7 +152,7 @@ test('installs through the card, the installed program starts in the tray, and -
   const uninstallKey = (r) => r.keys?.Software?.keys?.Microsoft?.keys?.Windows?.keys?.CurrentVersion?.keys?.Uninstall?.keys?.KORVAN;
   assert.equal(uninstallKey(registry()).values.UninstallString.text, `"${join(installDir(), 'uninstall.exe')}" --uninstall`);
   assert.match(log(), /install requested: dir=.* desktop=true\n/);
-  assert.match(log(), /  100\.0%  Done\ninstall: done\n/);
+  assert.match(log(), / {2}100\.0% {2}Done\ninstall: done\n/);
 
   // Open KORVAN: the card starts the program and ends.
   await clickCard(driver, win, 'btn-go');
@@ -193,7 +193,7 @@ test('installs through the card, the installed program starts in the tray, and -
   await waitFor(() => !existsSync(installDir()), { timeoutMs: 10000, what: 'the clean-up script to remove the folder' });
 
   // What stays: the log (with the uninstall's lines) and the program's web data.
-  assert.match(log(), /   95\.0%  Cleaning up\n  100\.0%  Done\n/);
+  assert.match(log(), / {3}95\.0% {2}Cleaning up\n {2}100\.0% {2}Done\n/);
   assert.ok(existsSync(webData));
   await waitFor(() => !existsSync(join(tmp, 'korvan-cleanup.sh')), { what: 'the script to delete itself' });
 });

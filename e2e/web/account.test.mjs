@@ -5,7 +5,7 @@
 // the same profiles, with no acknowledged edit lost.
 import { after, before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, openPage, screenshot, startDevServer } from '../lib/browser.mjs';
+import { launchBrowser, newContext, newPage, screenshot, startDevServer } from '../lib/browser.mjs';
 import { startSyncServer } from '../lib/syncServer.mjs';
 
 const SETTINGS = 'korvan.settings.v1';

@@ -149,7 +149,7 @@ function usableToken(v: unknown): v is string {
  *   server when the answer holds no usable token (nothing is stored then)
  */
 export async function authenticate(path: string, email: unknown, password: unknown, nowMs: number = Date.now()): Promise<AccountInfo> {
-  const mail = String(email ?? '').trim().toLowerCase();
+  const mail = (typeof email === 'string' ? email : '').trim().toLowerCase();
   if (!mail.includes('@')) throw new AccountError('bad_email', M.badEmail);
   const pass = typeof password === 'string' ? password : '';
   if (pass.length < MIN_PASSWORD_CHARS) throw new AccountError('weak_password', M.weakPassword);

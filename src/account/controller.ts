@@ -62,12 +62,13 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
   readonly handlers: AccountHandlers;
 
   constructor(private readonly host: AccountHost<S>) {
+    // Each action shows its own outcome (notice or error) in the page, so the buttons need not wait for it.
     this.handlers = {
-      onSignIn: (c) => this.signInWith(signIn, c, 'Signed in.'),
-      onSignUp: (c) => this.signInWith(signUp, c, 'Account created.'),
-      onSignOut: () => this.runAccountAction(() => signOut(), () => null),
-      onSyncNow: () => this.runAccountAction(() => this.runSync({ loud: true }), (m) => m),
-      onDeleteAccount: () => this.runAccountAction(() => deleteAccount(), () => null),
+      onSignIn: (c) => void this.signInWith(signIn, c, 'Signed in.'),
+      onSignUp: (c) => void this.signInWith(signUp, c, 'Account created.'),
+      onSignOut: () => void this.runAccountAction(() => signOut(), () => null),
+      onSyncNow: () => void this.runAccountAction(() => this.runSync({ loud: true }), (m) => m),
+      onDeleteAccount: () => void this.runAccountAction(() => deleteAccount(), () => null),
     };
   }
 

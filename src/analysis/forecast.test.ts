@@ -3,6 +3,9 @@ import * as astro from '../engine/astro';
 import { ingressesWithin } from '../engine/ingress';
 import { MS_PER_DAY } from '../engine/angles';
 import { skySnapshot } from '../engine/sky';
+import type * as skyModule from '../engine/sky';
+import type * as astroModule from '../engine/astro';
+import type * as ingressModule from '../engine/ingress';
 import { dayAreaReading, monthAreaReading } from './areaReadings';
 import { barDetail, barDrivers, previousBar } from './barDetail';
 import { forecastDays, forecastMonths, forecastRange, forecastSummary, type ForecastBar } from './forecast';
@@ -15,7 +18,7 @@ import { FIXED_PROFILE } from './testing/readings';
 // Pass-through spies: the results are the real ones, the calls are counted and can be made to fail.
 const failing = new Set<number>();
 vi.mock('../engine/sky', async (importOriginal) => {
-  const real = await importOriginal<typeof import('../engine/sky')>();
+  const real = await importOriginal<typeof skyModule>();
   return {
     ...real,
     skySnapshot: vi.fn((t: Date) => {
@@ -25,11 +28,11 @@ vi.mock('../engine/sky', async (importOriginal) => {
   };
 });
 vi.mock('../engine/astro', async (importOriginal) => {
-  const real = await importOriginal<typeof import('../engine/astro')>();
+  const real = await importOriginal<typeof astroModule>();
   return Object.fromEntries(Object.entries(real).map(([k, v]) => [k, typeof v === 'function' ? vi.fn(v as never) : v]));
 });
 vi.mock('../engine/ingress', async (importOriginal) => {
-  const real = await importOriginal<typeof import('../engine/ingress')>();
+  const real = await importOriginal<typeof ingressModule>();
   return { ...real, ingressesWithin: vi.fn(real.ingressesWithin) };
 });
 
@@ -89,7 +92,7 @@ describe('samples', () => {
     const [feb] = forecastMonths(LAGNA_ONLY, { from: new Date(2027, 1, 10), months: 1 });
     expect(feb.at).toEqual(new Date(2027, 1, 1));
     const t = sampledAt();
-    expect(t.map((x, i) => (i ? (x - t[i - 1]) / MS_PER_DAY : 0)).slice(1)).toEqual([5.6, 5.6, 5.6, 5.6].map((d) => expect.closeTo(d, 9)));
+    expect(t.map((x, i) => (i ? (x - t[i - 1]) / MS_PER_DAY : 0)).slice(1)).toEqual([5.6, 5.6, 5.6, 5.6].map((d): unknown => expect.closeTo(d, 9)));
     expect(t[0] - feb.at.getTime()).toBeCloseTo(2.8 * MS_PER_DAY, 0);
     expect(monthAreaReading(LAGNA_ONLY, new Date(2027, 1, 20))).not.toBeNull();
     const days = vi.mocked(ingressesWithin).mock.calls.map((c) => c[2]);

@@ -12,7 +12,7 @@ import { drishtiSigns } from './drishti';
 import { functionalRole } from './functionalRole';
 import { areaNarrative, lifeAreas } from './lifeAreas';
 import { AREA_VARGAS, LIFE_AREAS, type LifeArea } from './lifeAreaTables';
-import type { HouseRow, Reading } from './reading';
+import type { Reading } from './reading';
 import { DASHA_LEVEL_KEYS } from './readingProfile';
 import { DIGNITY_PHRASES } from './vargaTables';
 import type { DetectedYoga } from './yogas';
@@ -184,7 +184,7 @@ export function lifeAreaReading(
   const { natal, vargas } = reading;
   if (!natal || !vargas) return null;
   const charts: BirthCharts = { natal, vargas };
-  const scores = lifeAreas({ houses: reading.natalHouses as HouseRow[] | null, favour: reading.natalFavour }, { kind: 'natal' });
+  const scores = lifeAreas({ houses: reading.natalHouses, favour: reading.natalFavour }, { kind: 'natal' });
   const areas = LIFE_AREAS.map((area): LifeAreaRecord => {
     const involved: GrahaKey[] = [area.karaka];
     const involve = (k: GrahaKey) => {

@@ -20,10 +20,10 @@ export interface KundliOptions {
   /** The transit (or only) house rows. */
   readonly houses: readonly KundliRow[];
   readonly natalHouses?: readonly KundliRow[] | null;
-  /** "both" by default. */
-  readonly layer?: KundliLayer | string;
+  /** A `KundliLayer`, "both" by default; a stored text of another value reads as "both". */
+  readonly layer?: string;
   /** "house" by default: house 1 is the lagna. "sign": houses counted from Mesha. */
-  readonly frame?: KundliFrame | string;
+  readonly frame?: string;
   readonly showAspects?: boolean;
   /** ("graha", key) or ("house", the house number as text). */
   readonly onSelect?: (kind: 'graha' | 'house', id: string) => void;
@@ -151,7 +151,7 @@ export function kundliMarkup(options: Omit<KundliOptions, 'onSelect'>): { markup
       const g = r.grahas[slot.index];
       const extra = grahaClass(g);
       const cls = `ch-graha${layout.crowded ? ' is-crowded' : ''}${extra ? ` ${extra}` : ''}`;
-      const abbr = GRAHA_BY_KEY[g.key as GrahaKey]?.abbr ?? g.key;
+      const abbr = GRAHA_BY_KEY[g.key]?.abbr ?? g.key;
       labels.push(
         html`<text class="${cls}" data-graha="${g.key}" data-house="${r.house}" x="${fixed(slot.x, 1)}" y="${fixed(slot.y, 1)}" text-anchor="middle">${abbr}${g.retrograde ? RETRO_MARK : null}${raw(grahaMark(g))}</text>`,
       );
@@ -161,7 +161,7 @@ export function kundliMarkup(options: Omit<KundliOptions, 'onSelect'>): { markup
     .filter((r) => r.grahas.length > 0 && r.house >= 1 && r.house <= 12)
     .map((r) => {
       const a = houseAnchor(r.house);
-      const text = r.grahas.map((g) => GRAHA_BY_KEY[g.key as GrahaKey]?.abbr ?? g.key).join(' ');
+      const text = r.grahas.map((g) => GRAHA_BY_KEY[g.key]?.abbr ?? g.key).join(' ');
       return html`<text class="ch-natal" data-natal-house="${r.house}" x="${a.x}" y="${a.y + 30}" text-anchor="middle" font-size="11">${text}</text>`;
     });
 

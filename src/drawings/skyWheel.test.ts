@@ -40,7 +40,7 @@ describe('placeBodies', () => {
   });
 
   it.each([
-    ['nine at one longitude', Array(9).fill(15)],
+    ['nine at one longitude', Array<number>(9).fill(15)],
     ['nine across one sign', [0.5, 4, 7, 10, 13, 16, 19, 24, 29]],
     ['nine across the 0° seam', [350, 352, 354, 356, 358, 0, 2, 4, 6]],
   ])('keeps %s on the transit orbit 38 units apart within 20° of each longitude', (_what, lons) => {
@@ -58,7 +58,7 @@ describe('placeBodies', () => {
   });
 
   it('overlaps at its own longitude on the track when nothing fits', () => {
-    const placed = placeBodies(bodies(Array(14).fill(0)).concat(bodies(Array(5).fill(0))), 268);
+    const placed = placeBodies(bodies(Array<number>(14).fill(0)).concat(bodies(Array<number>(5).fill(0))), 268);
     expect(placed.at(-1)).toMatchObject({ r: 268, at: 0 });
   });
 });

@@ -116,7 +116,7 @@ interface HeldDay {
 
 /** festival name → lunar year → the days it is held on */
 type Held = Map<string, Map<number, HeldDay[]>>;
-const noneHeld = (): Held => new Map(FESTIVALS.map((r) => [r[3], new Map()]));
+const noneHeld = (): Held => new Map(FESTIVALS.map((r) => [r[3], new Map<number, HeldDay[]>()]));
 
 /** Notes the festivals of one day (numbered dayNo) in the lunar year of its next sunrise. */
 function noteHeld(held: Held, dayNo: number, nextSunrise: Date, festivals: readonly FestivalEntry[], at: ObservanceTithis): void {

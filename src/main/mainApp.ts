@@ -22,7 +22,8 @@ import { lazyField, type RenderContext } from './renderContext';
 import { hideSaveNotice, showSaveFailure, type RecordName } from './saveNotice';
 import { renderPane, type PaneHost } from './tabs';
 import { drawSettingsTab, listenProfiles, type InstallState, type SettingsHost } from './settingsTab';
-import { activeProfileOf, personalReading } from './personalReading';
+import { personalReading } from './personalReading';
+import { activeProfileOf } from '../profiles/profiles';
 import { AccountController } from '../account';
 
 /** The clock's tick and the live view's redraw. */

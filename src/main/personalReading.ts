@@ -8,15 +8,6 @@ import type { SkySnapshot } from '../engine';
 import type { Profile } from '../profiles/profiles';
 
 /**
- * The active profile: the one whose id is `activeProfile`, else the first.
- * @returns the profile, or null when the list is empty
- */
-export function activeProfileOf(s: { profiles: readonly Profile[] | null; activeProfile: string | null }): Profile | null {
-  const list = Array.isArray(s.profiles) ? s.profiles : [];
-  return list.find((p) => p?.id === s.activeProfile) ?? list[0] ?? null;
-}
-
-/**
  * The reading of a profile at an instant, or the generic one in its place.
  * @param profile the active profile, or null
  * @param snap the sky at `now`

@@ -62,6 +62,9 @@ export function isEarthPoint(lat: unknown, lon: unknown): lat is number {
   );
 }
 
+/** The fields of a parsed JSON object; anything else has none. */
+const fieldsOf = (v: unknown): Record<string, unknown> => (typeof v === 'object' && v !== null && !Array.isArray(v) ? (v as Record<string, unknown>) : {});
+
 /**
  * The usable places of a geocoder answer (a GeoJSON feature collection), in order.
  * Features that are not named places of `PLACE_KINDS`, lie off the globe, or
@@ -73,13 +76,13 @@ export function parsePlaceResults(answer: unknown, limit = 10): PlaceHit[] {
   const features = (answer as { features?: unknown } | null)?.features;
   if (!Array.isArray(features)) return [];
   const out: PlaceHit[] = [];
-  for (const f of features) {
+  for (const f of features as unknown[]) {
     if (out.length >= limit) break;
-    const props = (f?.properties ?? {}) as Record<string, unknown>;
-    const coords = f?.geometry?.coordinates;
+    const feature = fieldsOf(f);
+    const props = fieldsOf(feature.properties);
+    const coords: unknown = fieldsOf(feature.geometry).coordinates;
     const name = text(props.name);
-    const lon = Array.isArray(coords) ? coords[0] : undefined;
-    const lat = Array.isArray(coords) ? coords[1] : undefined;
+    const [lon, lat]: unknown[] = Array.isArray(coords) ? (coords as unknown[]) : [];
     const value = text(props.osm_value);
     if (!name || !isEarthPoint(lat, lon) || props.osm_key !== 'place' || !PLACE_KINDS.includes(value)) continue;
     const county = text(props.county);

@@ -7,6 +7,7 @@ import { RASHIS } from '../engine';
 import { MONTH_NAMES } from '../format/format';
 import { html, raw, type SafeHtml } from '../format/html';
 import { dismissOnOutsideClick } from '../learn/outsideClick';
+import { storedList } from '../storage/storage';
 import type { Profile } from './profiles';
 
 /** How many recent profiles are listed above the full list. */
@@ -58,13 +59,13 @@ export function birthDateText(date: string): string {
 
 /** The picker's list from the settings record's profiles, active id and recent ids. */
 export function buildProfileList(source: ProfileListSource): ProfileList {
-  const profiles = (Array.isArray(source.profiles) ? source.profiles : []).map((p) => {
+  const profiles = storedList(source.profiles).map((p) => {
     const b = p.birth;
     const birth = b?.date ? `${birthDateText(String(b.date))}${b.place ? ` · ${b.place}` : ''}` : null;
     const lagna = Number.isInteger(p.lagnaSign) ? (RASHIS[p.lagnaSign]?.sa ?? null) : null;
     return { id: String(p.id), name: String(p.name ?? ''), birth, lagna };
   });
-  return { profiles, activeId: source.activeProfile ?? null, recent: Array.isArray(source.recent) ? [...source.recent] : [] };
+  return { profiles, activeId: source.activeProfile ?? null, recent: [...storedList(source.recent)] };
 }
 
 /** Up to two initials of a name, upper case; "?" when there are none. */

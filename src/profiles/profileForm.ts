@@ -47,7 +47,7 @@ function chartInputs(p: Pick<Profile, 'birth'>): { at: Date; lat: number; lon: n
   const b = p.birth;
   if (!b?.date || !b.time || !isEarthPoint(b.lat, b.lon)) return null;
   const at = birthInstant(p);
-  return at ? { at, lat: b.lat as number, lon: b.lon as number } : null;
+  return at ? { at, lat: b.lat, lon: b.lon as number } : null;
 }
 
 /**
@@ -79,9 +79,9 @@ export function birthSaveState(profile: Pick<Profile, 'birth'>, at: Date): strin
   }
   const missing = [!b?.date && 'date', !b?.time && 'time', !hasPlace && 'place'].filter(Boolean);
   if (missing.length) return status('ss-warn', `Incomplete — still needs ${missing.join(', ')}.`);
-  const year = Number(String(b!.date).split('-')[0]);
+  const year = Number(String(b.date).split('-')[0]);
   if (!(year >= MIN_BIRTH_YEAR && year <= MAX_BIRTH_YEAR)) {
-    return status('ss-warn', `Year ${String(b!.date).split('-')[0]} is outside ${MIN_BIRTH_YEAR}–${MAX_BIRTH_YEAR}.`);
+    return status('ss-warn', `Year ${String(b.date).split('-')[0]} is outside ${MIN_BIRTH_YEAR}–${MAX_BIRTH_YEAR}.`);
   }
   const input = chartInputs(profile);
   if (!input) return status('ss-warn', 'Birth details are not usable yet.');
@@ -110,8 +110,8 @@ export function birthCoordsHtml(birth: BirthDetails | null | undefined, zone: st
   if (!isEarthPoint(birth?.lat, birth?.lon)) {
     return html`<span class="ro-note">Pick a place and its coordinates appear here.</span>`.text;
   }
-  const offset = Number.isFinite(birth!.offsetMinutes) ? birth!.offsetMinutes : DEFAULT_OFFSET_MINUTES;
-  return html`<span class="ro-val">${formatLatLon(birth!.lat as number, birth!.lon as number)}</span> <span class="ro-note">${zone ? `${zone} · ` : ''}${utcOffsetText(offset)}</span>`
+  const offset = Number.isFinite(birth.offsetMinutes) ? birth.offsetMinutes : DEFAULT_OFFSET_MINUTES;
+  return html`<span class="ro-val">${formatLatLon(birth.lat, birth.lon as number)}</span> <span class="ro-note">${zone ? `${zone} · ` : ''}${utcOffsetText(offset)}</span>`
     .text;
 }
 

@@ -3,6 +3,7 @@
  * filters applied when the settings are loaded. Pure: the clock's instant and
  * the randomness source are arguments with defaults.
  */
+import { storedList } from '../storage/storage';
 
 /** Birth data as the profile editor writes it; times are local civil time. */
 export interface BirthDetails {
@@ -33,6 +34,15 @@ export interface Profile {
   updatedAt?: number;
   birth?: BirthDetails | null;
   dasha?: StatedDasha;
+}
+
+/**
+ * The active profile: the one whose id is `activeProfile`, else the first.
+ * @returns the profile, or null when the list is empty
+ */
+export function activeProfileOf(s: { profiles: readonly Profile[] | null; activeProfile: string | null }): Profile | null {
+  const list = storedList(s.profiles);
+  return list.find((p) => p?.id === s.activeProfile) ?? list[0] ?? null;
 }
 
 /** The record of a deleted profile: its id and the deletion time in ms since 1970. */

@@ -17,7 +17,7 @@ const day = (d: Date) => d.toISOString().slice(0, 16).replace('T', ' ');
 
 function favourLines(table: Partial<Record<GrahaKey, Favour>>): string[] {
   return Object.values(table).map(
-    (f) => `  ${f!.key} ${f!.pct} ${f!.band}${f!.amplified ? ' amplified' : ''}: ${f!.factors.map((x) => `${x.label} ${x.delta} (${x.note})`).join('; ')}`,
+    (f) => `  ${f.key} ${f.pct} ${f.band}${f.amplified ? ' amplified' : ''}: ${f.factors.map((x) => `${x.label} ${x.delta} (${x.note})`).join('; ')}`,
   );
 }
 
@@ -53,10 +53,10 @@ export function readingText(r: Reading, at: Date): string {
     const v = r.vargas;
     section('vargas', [
       `  lagnaVargottama ${v.lagnaVargottama}`,
-      ...v.charts.map((c) => `  ${c.id} lagna ${c.lagnaSign}: ${Object.values(c.grahas).map((g) => `${g!.key} ${g!.sign} ${g!.dignity}`).join(', ')}`),
+      ...v.charts.map((c) => `  ${c.id} lagna ${c.lagnaSign}: ${Object.values(c.grahas).map((g) => `${g.key} ${g.sign} ${g.dignity}`).join(', ')}`),
       ...Object.values(v.strength).map(
         (s) =>
-          `  ${s!.key} vimshopaka ${s!.vimshopaka} ${s!.band}; dignified ${s!.dignified.join(' ')}; debilitated ${s!.debilitated.join(' ')}; vargottama ${s!.vargottama}; dashavarga ${s!.schemes.dashavarga?.count ?? '-'} ${s!.schemes.dashavarga?.name ?? ''}`,
+          `  ${s.key} vimshopaka ${s.vimshopaka} ${s.band}; dignified ${s.dignified.join(' ')}; debilitated ${s.debilitated.join(' ')}; vargottama ${s.vargottama}; dashavarga ${s.schemes.dashavarga?.count ?? '-'} ${s.schemes.dashavarga?.name ?? ''}`,
       ),
     ]);
   } else section('vargas', ['  none']);

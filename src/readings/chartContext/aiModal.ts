@@ -27,7 +27,7 @@ const MARKUP = html`<div class="modal-card is-tall" role="dialog" aria-modal="tr
 const close = (m: AiModal) => m.root.classList.remove('is-open');
 
 async function copyArea(m: AiModal): Promise<void> {
-  let ok = false;
+  let ok: boolean;
   try {
     if (!navigator.clipboard) throw new Error('no clipboard');
     await navigator.clipboard.writeText(m.area.value);

@@ -38,7 +38,7 @@ const input = (extra: Partial<AiContextInput> = {}): AiContextInput => ({
 });
 
 /** The text with bullet continuations joined back onto their bullet. */
-const unwrapped = (text: string) => text.replace(/\n  (?=\S)/g, ' ');
+const unwrapped = (text: string) => text.replace(/\n {2}(?=\S)/g, ' ');
 
 describe('composeChartContext', () => {
   it('writes the sections in order and ends with the question', () => {

@@ -4,7 +4,6 @@
  * listeners are bound once per host and always read the latest options; the
  * focused control (and a number being typed) survive each redraw.
  */
-import type { GrahaKey } from '../../engine';
 import { composeCombination } from './compose';
 import { nakshatraInSign } from './dignity';
 import { combineMarkup, RESTING_STATUS, type CombineProfile } from './combineMarkup';
@@ -123,8 +122,8 @@ function onClick(host: HTMLElement, st: HostState, target: Element): void {
   };
   const change = (patch: Record<string, unknown>) => st.opts.onChange(patch);
   let el: HTMLElement | null;
-  if ((el = hit('data-copy'))) void onCopy(host, st);
-  else if ((el = hit('data-download'))) void onDownload(host, st);
+  if (hit('data-copy')) void onCopy(host, st);
+  else if (hit('data-download')) void onDownload(host, st);
   else if ((el = hit('data-kind'))) change({ kind: el.dataset.kind });
   else if ((el = hit('data-graha'))) {
     const key = el.dataset.graha;
@@ -138,7 +137,7 @@ function onClick(host: HTMLElement, st: HostState, target: Element): void {
   } else if ((el = hit('data-preset'))) {
     const patch = presetPatch(Number(el.dataset.preset));
     if (patch) change(patch);
-  } else if ((el = hit('data-clear'))) change(CLEARED());
+  } else if (hit('data-clear')) change(CLEARED());
   else if ((el = hit('data-learn'))) {
     const key = el.dataset.learn ?? '';
     const at = key.indexOf(':');
@@ -155,7 +154,7 @@ function onSelect(st: HostState, el: HTMLSelectElement | HTMLInputElement): void
   else if (el.id === 'cb-nak') change({ nakshatra: v === '' ? null : Number(v) });
   else if (el.id === 'cb-apart') commitApart(st, v);
   else if (el.dataset.dignity && isGrahaKey(el.dataset.dignity)) {
-    change({ cond: condPatch(storedField(st, 'cond'), el.dataset.dignity as GrahaKey, 'dignity', v) });
+    change({ cond: condPatch(storedField(st, 'cond'), el.dataset.dignity, 'dignity', v) });
   } else if (el.dataset.dasha) {
     const lord = isGrahaKey(v) ? v : null;
     change({ dasha: dashaPatch(storedField(st, 'dasha'), el.dataset.dasha as DashaLevelKey, lord), dashaFrom: null });

@@ -2,7 +2,8 @@
  * The Combine tab's markup: the selection card with its controls and the
  * reading card with the composed reading. Pure: text from records.
  */
-import { BHAVAS, CHART_KINDS, DASHA_LEVELS, DASHA_LEVELS_NOTE, DASHA_NOTE, LINK_KINDS, ordinal } from '../../analysis';
+import { BHAVAS, CHART_KINDS, DASHA_LEVELS, DASHA_LEVELS_NOTE, DASHA_NOTE, ordinal } from '../../analysis';
+import { LINK_KINDS } from '../../analysis';
 import { hasValidBirth, GRAHAS, NAKSHATRAS, RASHIS, type GrahaKey, type HasBirth } from '../../engine';
 import { html, raw, type SafeHtml } from '../../format/html';
 import { nakshatraPadasInSign } from './dignity';

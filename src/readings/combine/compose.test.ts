@@ -205,7 +205,7 @@ describe('the composer tables and helpers', () => {
     ['venus', 3, null, 'rules the 4th and 11th'],
     ['rahu', 0, 10, ''],
   ])('lordshipNote of %s for lagna %i, house %s', (g, lagna, house, text) => {
-    expect(lordshipNote(g as never, lagna as number, house as number | null)).toBe(text);
+    expect(lordshipNote(g as never, lagna, house)).toBe(text);
   });
 
   it.each([
@@ -215,6 +215,6 @@ describe('the composer tables and helpers', () => {
     [1, ['jupiter', 'sun'], 'An angle: what sits here acts in the open. A trine: the most fortunate kind of house.'],
     [2, ['jupiter'], ''],
   ])('houseClassNote of the %ith with %j', (h, grahas, text) => {
-    expect(houseClassNote(BHAVAS[h as number]!, grahas as never)).toBe(text);
+    expect(houseClassNote(BHAVAS[h]!, grahas as never)).toBe(text);
   });
 });

@@ -86,7 +86,7 @@ export function readSelection(raw: unknown): CombineSelection {
  */
 export function condPatch(raw: unknown, key: GrahaKey, field: 'retro' | 'dignity', value: boolean | string): Record<string, unknown> {
   const cond = isObject(raw) ? raw : {};
-  const entry = Object.prototype.hasOwnProperty.call(cond, key) && isObject(cond[key]) ? (cond[key] as Record<string, unknown>) : {};
+  const entry = Object.prototype.hasOwnProperty.call(cond, key) && isObject(cond[key]) ? cond[key] : {};
   return { ...cond, [key]: { ...entry, [field]: value } };
 }
 

@@ -1,3 +1,3 @@
 /** The Settings tab. */
 export { renderSettings, typedPlace } from './settings';
-export { activeProfileOf, AGREEMENT_TEXT, HORA_MODES, settingsMarkup, type SettingsOptions, type SettingsTabRecord } from './settingsMarkup';
+export { AGREEMENT_TEXT, HORA_MODES, settingsMarkup, type SettingsOptions, type SettingsTabRecord } from './settingsMarkup';

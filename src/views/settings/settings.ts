@@ -5,7 +5,8 @@
 import { initialPlace, type Place } from '../../places/places';
 import { attachPlaceSearch } from '../../places/placeSearch';
 import { bindProfileForm } from '../../profiles/profileForm';
-import { activeProfileOf, settingsMarkup, type SettingsOptions } from './settingsMarkup';
+import { activeProfileOf } from '../../profiles/profiles';
+import { settingsMarkup, type SettingsOptions } from './settingsMarkup';
 
 const clamp = (x: number, limit: number): number => Math.min(limit, Math.max(-limit, x));
 

@@ -7,7 +7,7 @@ import { ayanamsa } from '../../engine';
 import { html, raw, type SafeHtml } from '../../format/html';
 import { DEFAULT_PLACE, formatLatLon, systemTimeZone, type Place } from '../../places/places';
 import { profileFormHtml } from '../../profiles/profileForm';
-import type { Profile } from '../../profiles/profiles';
+import { activeProfileOf, type Profile } from '../../profiles/profiles';
 
 /** The fields of the settings record the tab reads. */
 export interface SettingsTabRecord {
@@ -53,12 +53,6 @@ export const HORA_MODES: readonly { value: string; label: string }[] = Object.fr
 
 /** The tab's accuracy claim, from a comparison of sidereal positions with the Swiss Ephemeris' Lahiri. */
 export const AGREEMENT_TEXT = 'to under an arcminute';
-
-/** The profile shown: the active one, else the first, else none. */
-export function activeProfileOf(s: Pick<SettingsTabRecord, 'profiles' | 'activeProfile'>): Profile | null {
-  const list = Array.isArray(s.profiles) ? s.profiles : [];
-  return list.find((p) => p.id === s.activeProfile) ?? list[0] ?? null;
-}
 
 const cardHead = (left: string, right = ''): SafeHtml =>
   html`<div class="card-h"><span class="lbl">${left}</span>${right ? html`<span class="lbl">${right}</span>` : ''}</div>`;
