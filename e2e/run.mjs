@@ -16,6 +16,12 @@ if (files.length === 0) {
   console.error('e2e: no test files found');
   process.exit(1);
 }
+// The page's tests serve the built page: without it their set-up fails while the
+// browser it launched alongside keeps the test process alive, so stop here instead.
+if (files.some((f) => basename(dirname(f)) === 'web') && !existsSync(join(root, '..', 'dist', 'index.html'))) {
+  console.error('e2e: dist/index.html is missing; build the page first (make web)');
+  process.exit(1);
+}
 // Tests that load the machine on purpose run by themselves, after the others.
 const ALONE = new Set(['quit.test.mjs']);
 const alone = files.filter((f) => ALONE.has(basename(f)));
