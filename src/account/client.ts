@@ -7,6 +7,7 @@
 import { HOSTS } from '../config/hosts';
 import { ACCOUNT_MESSAGES as M, AccountError } from './errors';
 import { readAccount, writeAccount, type AccountInfo } from './record';
+import { isObject } from '../storage/storage';
 
 /** How long one request may take, answer body included, before it counts as failed (ms). */
 export const REQUEST_TIMEOUT_MS = 20_000;
@@ -46,7 +47,6 @@ export interface RequestOptions {
   timeoutMs?: number;
 }
 
-const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 
 function parseBody(text: string): unknown {
   if (!text) return undefined;

@@ -2,7 +2,7 @@
  * The stored sign-in, `AccountRecord`, under `korvan.account.v1`: read again at
  * every use (another window may have signed in or out meanwhile), never cached.
  */
-import { readStored, storeValue } from '../storage/storage';
+import { isObject, readStored, storeValue } from '../storage/storage';
 
 /** Storage key of the account record. */
 export const ACCOUNT_KEY = 'korvan.account.v1';
@@ -33,7 +33,6 @@ export interface AccountInfo {
   cursor: number;
 }
 
-const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 
 function syncedOf(v: unknown): SyncedVersions {

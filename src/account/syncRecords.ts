@@ -6,6 +6,7 @@
 import type { ProfileFields } from '../profiles/actions';
 import { addTombstone, type BirthDetails, type Profile, type Tombstone } from '../profiles/profiles';
 import type { SyncedVersions } from './record';
+import { isObject } from '../storage/storage';
 
 /** One change in either direction; a deletion has a `deletedAt` and no payload. */
 export interface SyncRecord {
@@ -32,7 +33,6 @@ export interface MergeResult extends SyncLists {
 /** The longest profile id accepted from the service, in characters. */
 const MAX_ID_CHARS = 200;
 
-const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 const textOrNull = (v: unknown): boolean => v === null || v === undefined || typeof v === 'string';
 const numberOrNull = (v: unknown): boolean => v === null || v === undefined || finite(v);

@@ -10,8 +10,8 @@ import { nakshatraInSign, renderCombine } from '../readings/combine';
 import { readingInstant } from './dates';
 import { openTopic } from './openTopic';
 import type { PaneHost } from './tabs';
+import { isObject } from '../storage/storage';
 
-const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 
 /** Lays a patch over the selection as stored now, stores it and draws again. */
 function patchCombine(host: PaneHost, patch: Record<string, unknown>): void {

@@ -9,7 +9,7 @@ import { dialModeOf, type DialMode } from '../drawings/dayDial';
 import { initialPlace, type Place } from '../places/places';
 import type { ProfileFields } from '../profiles/actions';
 import { applyTombstones, dropSampleProfiles, type Profile, type Tombstone } from '../profiles/profiles';
-import { readStored, StoredRecord, type RecordShape, type StoredChange } from '../storage/storage';
+import { isObject, readStored, StoredRecord, type RecordShape, type StoredChange } from '../storage/storage';
 
 /** The running version text. */
 export { APP_VERSION } from '../config/version';
@@ -144,8 +144,6 @@ export function defaultSettings(): Settings {
   return structuredClone(SETTINGS_DEFAULTS);
 }
 
-const isObject = (v: unknown): v is Record<string, unknown> =>
-  typeof v === 'object' && v !== null && !Array.isArray(v);
 
 /** What the load-time repairs read besides the stored record. */
 export interface RepairContext {

@@ -11,6 +11,9 @@ export function corruptKey(key: string): string {
   return `${key}.corrupt`;
 }
 
+/** Whether a stored or received value is a plain record (an object that is not a list). */
+export const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+
 /**
  * A list field of a stored record: the list, or an empty one when it is
  * missing or, in a damaged record, not a list.

@@ -50,6 +50,7 @@ import {
   type Dignity,
 } from './tables';
 import { allPairs, grahaLabel, isGrahaKey, joinAnd, ownValue, withArticle } from './words';
+import { isObject } from '../../storage/storage';
 
 export const EMPTY_HEADLINE = 'Choose at least one graha.';
 
@@ -63,7 +64,6 @@ interface DashaLord {
 
 const sa = (key: GrahaKey): string => GRAHA_BY_KEY[key].sa;
 const line = (text: string, learn?: string): ReadingLine => (learn ? { text, learn } : { text });
-const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 
 function intIn(v: unknown, min: number, max: number): number | null {
   return typeof v === 'number' && Number.isInteger(v) && v >= min && v <= max ? v : null;

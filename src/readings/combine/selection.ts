@@ -6,6 +6,7 @@
 import { LINK_KINDS } from '../../analysis';
 import { GRAHA_BY_KEY, type GrahaKey } from '../../engine';
 import { isGrahaKey } from './words';
+import { isObject } from '../../storage/storage';
 
 export type DashaLevelKey = 'maha' | 'antar' | 'pratyantar';
 export const DASHA_LEVEL_KEYS: readonly DashaLevelKey[] = Object.freeze(['maha', 'antar', 'pratyantar']);
@@ -40,7 +41,6 @@ export const COMBINE_PRESETS: readonly CombinePreset[] = Object.freeze([
   { label: 'Mars + Saturn in the 6th', grahas: ['mars', 'saturn'], relation: 'aspect', house: 6, nakshatra: 18 },
 ].map((p) => Object.freeze({ ...p, grahas: Object.freeze(p.grahas as GrahaKey[]) })));
 
-const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 const intIn = (v: unknown, min: number, max: number): number | null =>
   typeof v === 'number' && Number.isInteger(v) && v >= min && v <= max ? v : null;
 

@@ -6,7 +6,7 @@
  * understand are kept as they are and not shown.
  */
 import { isoDate, runningSlot, type DayTimes, type VedicDay } from '../../engine';
-import { StoredRecord, type WriteFailure } from '../../storage/storage';
+import { isObject, StoredRecord, type WriteFailure } from '../../storage/storage';
 
 /** Storage key of the journal record. */
 export const JOURNAL_KEY = 'korvan.journal.v1';
@@ -38,8 +38,6 @@ export type JournalStore = Record<string, unknown>;
 /** A Vedic day has 24 horas. */
 const HORAS_PER_DAY = 24;
 
-const isObject = (v: unknown): v is Record<string, unknown> =>
-  typeof v === 'object' && v !== null && !Array.isArray(v);
 
 /** Whether a stored value is a note this version can show: an id, a time, a text and an hora 0–23. */
 export function isJournalEntry(v: unknown): v is JournalEntry {
