@@ -11,10 +11,10 @@
 option(KORVAN_WERROR "Treat compiler warnings as errors (CI)" OFF)
 set(KORVAN_WARNINGS -Wall -Wextra -Wpedantic)
 if(NOT DEFINED KORVAN_WSHADOW_DIRS)
-  set(KORVAN_WSHADOW_DIRS host platform shell tools)
+  set(KORVAN_WSHADOW_DIRS host platform shell tools setup e2e)
 endif()
 if(NOT DEFINED KORVAN_WCONVERSION_DIRS)
-  set(KORVAN_WCONVERSION_DIRS host platform shell tools)
+  set(KORVAN_WCONVERSION_DIRS host platform shell tools setup e2e)
 endif()
 
 # The warning options for targets defined under the top folder `top`.

@@ -34,8 +34,8 @@ struct card {
     services.start_program = [this](const std::string &program) { started.push_back(program); };
     services.start_worker = [this](std::function<void()> work) { workers.push_back(std::move(work)); };
     builder b;
-    b.invoke_handler(setup_commands(), [this](app &a, std::string_view name, const nlohmann::json &args) {
-      return handle_setup_command(a, name, args, services);
+    b.invoke_handler(setup_commands(), [this](app &a, std::string_view name, const nlohmann::json &call_args) {
+      return handle_setup_command(a, name, call_args, services);
     });
     context ctx;
     static const embedded_asset none[] = {{"", nullptr, 0}};
