@@ -205,6 +205,21 @@ describe('the Snapshot tab', () => {
     await context.close();
   });
 
+  it('a new stretch says it is being worked out, then draws its bars', async () => {
+    const { context, page, errors } = await open(withRavi());
+    await bars(page);
+    // the click renders at once; the series follows once the page has painted
+    const busy = await page.evaluate(() => {
+      document.querySelector('[data-range="7m"]').click();
+      return document.querySelector('#pane-snapshot .sn-busy')?.textContent ?? null;
+    });
+    assert.equal(busy, 'Working it out…');
+    await page.waitForFunction(() => document.querySelectorAll('.sn-bar-col').length === 7 && !document.querySelector('.sn-busy'));
+    assert.deepEqual(await page.$$eval('.sn-bar-lbl', (els) => els.slice(0, 2).map((e) => e.textContent)), ['NowMar', 'Apr’26']);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   it('a previewed date marks the bar of that date as Today', async () => {
     const { context, page } = await open(withRavi());
     await bars(page);
@@ -256,6 +271,38 @@ describe('the Snapshot tab', () => {
     const closed = await sheet();
     assert.deepEqual([closed.open, closed.locked, closed.focus], [false, false, '1']);
     assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('the sheet closes on a swipe right of more than 80 px that stays level, and on the scrim', async () => {
+    const { context, page } = await openPage(browser, dev.url, {
+      ...TZ,
+      clockAt: AT,
+      storage: withRavi(),
+      coarse: true,
+      viewport: { width: 400, height: 800 },
+    });
+    await bars(page);
+    await page.click('[data-bar="0"]');
+    const swipe = (dx, dy) =>
+      page.evaluate(
+        ([dx, dy]) => {
+          const panel = document.querySelector('.sh-panel');
+          const touch = (x, y) => new Touch({ identifier: 1, target: panel, clientX: x, clientY: y });
+          panel.dispatchEvent(
+            new TouchEvent('touchstart', { touches: [touch(100, 300)], changedTouches: [touch(100, 300)], bubbles: true }),
+          );
+          panel.dispatchEvent(new TouchEvent('touchend', { touches: [], changedTouches: [touch(100 + dx, 300 + dy)], bubbles: true }));
+          return document.querySelector('.sh-root').classList.contains('is-open');
+        },
+        [dx, dy],
+      );
+    assert.deepEqual([await swipe(-120, 0), await swipe(80, 0), await swipe(120, 60)], [true, true, true]);
+    assert.equal(await swipe(81, 59), false);
+    await page.click('[data-bar="1"]');
+    // at 400 px the panel covers the scrim; a click on it still closes
+    await page.$eval('.sh-scrim', (el) => el.click());
+    assert.equal(await page.locator('.sh-root.is-open').count(), 0);
     await context.close();
   });
 

@@ -37,7 +37,8 @@ export function drawSnapshot(host: SnapshotHost, ctx: RenderContext, pane: HTMLE
     tz: ctx.tz,
     place: s.place,
     profiles: s.profiles ?? [],
-    activeId: s.activeProfile,
+    // The profile read is the stored active one, or the first when none is stored.
+    activeId: profile?.id ?? s.activeProfile,
     outlook: caches.outlook,
     // A span that reads nothing still shows as chosen, with its own hint.
     reading: area.data ?? (profile ? { span: area.span, areas: [] } : null),
