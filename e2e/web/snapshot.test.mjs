@@ -152,6 +152,20 @@ describe('the Snapshot tab', () => {
     await context.close();
   });
 
+  it('a marked term opens its topic; a contact toggle and a bar do not', async () => {
+    const { context, page, errors } = await open(withRavi());
+    await bars(page);
+    const drawers = () => page.locator('.learn-drawer.is-open').count();
+    await page.click('[data-ct-kind="trine"]');
+    await page.click('[data-bar="0"]');
+    await page.keyboard.press('Escape');
+    assert.equal(await drawers(), 0);
+    await page.locator('.sn-next-row').first().click();
+    await page.waitForSelector('.learn-drawer.is-open .lp-topic h1');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   it('the day area reading is worked out again only when the local hour changes', async () => {
     // 10:58 in Hyderabad: the 30-second renders at 10:58:30 and 10:59 stay within the hour, 11:00 does not.
     const { context, page, errors } = await open(withRavi(), { clockAt: new Date('2026-03-09T05:28:00Z') });
