@@ -10,6 +10,7 @@ import type { StoredChange, StoredRecord, WriteFailure } from '../storage/storag
 import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
 import { APP_VERSION, isTabId, settingsRecord, type Settings } from './settings';
 import { MonthCache, NextChangesCache } from './caches';
+import { SnapshotCaches } from './snapshotCaches';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
 import { setupDesktopChrome, setupDesktopWidget, type DesktopHost } from './desktopChrome';
@@ -44,6 +45,8 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   selected: Date;
   readonly changes = new NextChangesCache();
   readonly months = new MonthCache();
+  /** The Snapshot tab's outlook, area reading and show-all-contacts flag. */
+  readonly snapshot = new SnapshotCaches();
   /** whether the page runs inside the desktop program; fixed for the page's life */
   desktop = false;
   /** the start-at-login state last read from the desktop program */

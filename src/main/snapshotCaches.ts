@@ -1,0 +1,115 @@
+/**
+ * The two caches the frame keeps for the Snapshot tab: the outlook series and the area reading, each
+ * keyed by the profile's id, its `updatedAt` and the stretch or span, so that renders within the same
+ * key reuse them and any edit of the profile computes them again.
+ */
+import { buildReading, dayAreaReading, lifeAreaReading, monthAreaReading, type ForecastBar } from '../analysis';
+import { isoDate, skySnapshot } from '../engine';
+import type { Profile } from '../profiles/profiles';
+import { forecastSeries, type AnyAreaReading, type OutlookRange, type ReadingSpan } from '../views/snapshot';
+
+export interface OutlookState {
+  /** null: nothing computed (or no profile). */
+  key: string | null;
+  range: OutlookRange;
+  series: ForecastBar[];
+  /** Local dates year-month-day; empty until a custom stretch is chosen. */
+  from: string;
+  to: string;
+  /** The series for `key` is being worked out. */
+  busy: boolean;
+}
+
+export interface AreaReadingCache {
+  key: string | null;
+  span: ReadingSpan;
+  data: AnyAreaReading | null;
+}
+
+/** Runs work once the page has had a chance to paint what is on it now. */
+export type AfterPaint = (work: () => void) => void;
+
+const afterPaint: AfterPaint = (work) => {
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(work, 0));
+  else setTimeout(work, 0);
+};
+
+const pad2 = (n: number) => String(n).padStart(2, '0');
+
+export class SnapshotCaches {
+  outlook: OutlookState = { key: null, range: '7d', series: [], from: '', to: '', busy: false };
+  area: AreaReadingCache = { key: null, span: 'day', data: null };
+  /** Whether the Snapshot tab lists all contacts. */
+  contactsAll = false;
+
+  constructor(
+    private readonly series: typeof forecastSeries = forecastSeries,
+    private readonly later: AfterPaint = afterPaint,
+  ) {}
+
+  /**
+   * Brings the outlook up to date for a profile. A new key shows as busy at once and its series is worked
+   * out after the page has painted, then `done` is called (to render again); a forecast that throws leaves
+   * an empty series under its key, so it is not tried again until the key changes.
+   * @param profile the active profile, or null
+   * @param nowMs the clock, ms: the series start now and the key holds today's local date
+   * @param done called once a deferred series is in place
+   */
+  refreshOutlook(
+    profile: Profile | null,
+    nowMs: number,
+    done: () => void,
+    change: Partial<Pick<OutlookState, 'range' | 'from' | 'to'>> = {},
+  ): void {
+    const { range = this.outlook.range, from = this.outlook.from, to = this.outlook.to } = change;
+    if (!profile) {
+      this.outlook = { ...this.outlook, range, from, to, key: null, series: [], busy: false };
+      return;
+    }
+    const now = new Date(nowMs);
+    const key = [profile.id, profile.updatedAt, range, from, to, isoDate(now)].join('|');
+    if (key === this.outlook.key) return;
+    this.outlook = { key, range, from, to, series: [], busy: true };
+    this.later(() => {
+      if (this.outlook.key !== key) return;
+      let series: ForecastBar[] = [];
+      try {
+        series = this.series(profile, range, { from, to }, now);
+      } catch (err) {
+        console.warn('korvan: the outlook could not be worked out', err);
+      }
+      this.outlook = { ...this.outlook, series, busy: false };
+      done();
+    });
+  }
+
+  /**
+   * Brings the area reading up to date for a profile at the reading instant; the day reading is kept for
+   * the local hour, the month reading for the local month, the life reading for the local date.
+   * @param profile the active profile, or null
+   * @param at the reading instant
+   * @param span the span to read (default the cached one)
+   */
+  refreshAreaReading(profile: Profile | null, at: Date, span: ReadingSpan = this.area.span): void {
+    if (!profile) {
+      this.area = { key: null, span, data: null };
+      return;
+    }
+    const day = isoDate(at);
+    const period = span === 'month' ? day.slice(0, 7) : span === 'life' ? day : `${day}T${pad2(at.getHours())}`;
+    const key = [profile.id, profile.updatedAt, span, period].join('|');
+    if (key === this.area.key) {
+      this.area.span = span;
+      return;
+    }
+    let data: AnyAreaReading | null = null;
+    try {
+      if (span === 'month') data = monthAreaReading(profile, at);
+      else if (span === 'life') data = lifeAreaReading(buildReading(profile, skySnapshot(at), at));
+      else data = dayAreaReading(profile, at);
+    } catch (err) {
+      console.warn('korvan: the area reading could not be worked out', err);
+    }
+    this.area = { key, span, data };
+  }
+}

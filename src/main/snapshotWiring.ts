@@ -1,0 +1,82 @@
+/** The frame's side of the Snapshot tab: the caches refreshed for the active profile, the options and callbacks. */
+import type { AspectId } from '../analysis';
+import { isoDate } from '../engine';
+import { addProfile } from '../profiles/actions';
+import { renderSnapshot, type OutlookRange, type ReadingSpan } from '../views/snapshot';
+import { shiftDays } from './dates';
+import { openTopic } from './openTopic';
+import type { RenderContext } from './renderContext';
+import { openPicker, profileHost, type SettingsHost } from './settingsTab';
+import type { SnapshotCaches } from './snapshotCaches';
+import type { PaneHost } from './tabs';
+
+/** Days from today to the end of a first custom stretch. */
+const CUSTOM_DAYS = 30;
+
+export type SnapshotHost = PaneHost & SettingsHost & { readonly snapshot: SnapshotCaches };
+
+/** Refreshes the outlook and the area reading, then draws the tab into its pane. */
+export function drawSnapshot(host: SnapshotHost, ctx: RenderContext, pane: HTMLElement): void {
+  const caches = host.snapshot;
+  const p = ctx.p ?? null;
+  const profile = p?.profile ?? null;
+  const redraw = () => {
+    if (host.settings.tab === 'snapshot') host.render();
+  };
+  const outlook = (change?: { range?: OutlookRange; from?: string; to?: string }) =>
+    caches.refreshOutlook(profile, host.now(), redraw, change);
+  outlook();
+  caches.refreshAreaReading(profile, ctx.now);
+  const s = host.settings;
+  const area = caches.area;
+  renderSnapshot(pane, {
+    p,
+    clock: ctx.clock ?? [],
+    d: ctx.d,
+    now: ctx.now,
+    tz: ctx.tz,
+    place: s.place,
+    profiles: s.profiles ?? [],
+    // The profile read is the stored active one, or the first when none is stored.
+    activeId: profile?.id ?? s.activeProfile,
+    outlook: caches.outlook,
+    // A span that reads nothing still shows as chosen, with its own hint.
+    reading: area.data ?? (profile ? { span: area.span, areas: [] } : null),
+    contactPrefs: { kinds: s.contactKinds as AspectId[], moon: s.contactMoon, lines: s.contactLines },
+    contactsAll: caches.contactsAll,
+    clockNow: () => host.now(),
+    onContactPrefs: (change) => {
+      const next: Record<string, unknown> = {};
+      if (Array.isArray(change.kinds)) next.contactKinds = [...change.kinds];
+      if ('moon' in change) next.contactMoon = change.moon !== false;
+      if ('lines' in change) next.contactLines = change.lines !== false;
+      host.store(next);
+      host.render();
+    },
+    onContactsAll: (all) => {
+      caches.contactsAll = Boolean(all);
+      host.render();
+    },
+    onReadingSpan: (span: ReadingSpan) => {
+      if (span !== 'day' && span !== 'month' && span !== 'life') return;
+      caches.refreshAreaReading(profile, host.readingInstant(), span);
+      host.render();
+    },
+    onRange: (range) => {
+      if (range !== '7d' && range !== '7m' && range !== 'custom') return;
+      if (range === 'custom' && !caches.outlook.from) {
+        const today = new Date(host.now());
+        outlook({ range, from: isoDate(today), to: isoDate(shiftDays(today, CUSTOM_DAYS)) });
+      } else outlook({ range });
+      host.render();
+    },
+    onCustom: (from, to) => {
+      if (!from || !to || !(to > from)) return;
+      outlook({ range: 'custom', from, to });
+      host.render();
+    },
+    onPickProfile: () => openPicker(host),
+    onAddProfile: () => addProfile(profileHost(host)),
+    onLearn: (kind, id) => openTopic(kind, id),
+  });
+}

@@ -1,0 +1,79 @@
+import { describe, expect, it } from 'vitest';
+import type { Contact } from '../../analysis';
+import type { DashaPeriod } from '../../engine';
+import { contactsCard, normalisePrefs } from './contactsMarkup';
+import { dashaStripCard } from './dashaStrip';
+import { joinAnd } from './small';
+
+const contact = (i: number, kind: Contact['kind'] = 'trine'): Contact =>
+  ({
+    id: `sun-${kind}-${i}`,
+    transit: 'sun',
+    natal: 'moon',
+    kind,
+    orb: 1,
+    allowed: 8,
+    applying: true,
+    retrograde: false,
+    tHouse: 1,
+    nHouse: 2,
+    impact: 50,
+    lean: 'good',
+    text: 't',
+    why: [],
+  }) as unknown as Contact;
+const all = normalisePrefs(undefined);
+
+describe('contacts card', () => {
+  it.each([
+    [8, false, null],
+    [8, true, null],
+    [9, false, 'Show all 9'],
+    [9, true, 'Show the strongest eight'],
+  ])('%i contacts, all %s: button %s', (n, showAll, button) => {
+    const html = contactsCard({ contacts: Array.from({ length: n }, (_, i) => contact(i)) }, all, showAll)!.text;
+    expect(/data-ct-all>([^<]*)</.exec(html)?.[1] ?? null).toBe(button);
+  });
+
+  it('says how many the filter switched off, and normalises the prefs', () => {
+    const list = [contact(1), contact(2, 'square'), contact(3, 'square')];
+    const html = contactsCard({ contacts: list }, normalisePrefs({ kinds: ['trine', 'bogus'] }), false)!.text;
+    expect(html).toContain('1 of 3 shown · 2 switched off');
+    expect(normalisePrefs({ kinds: 'x', moon: 0, lines: false })).toEqual({ kinds: all.kinds, moon: true, lines: false });
+    expect(contactsCard({ contacts: null }, all, false)).toBeNull();
+  });
+});
+
+describe('dasha strip', () => {
+  it('measures a pratyantar against its antar only; thin cells under 4.5 %', () => {
+    const Y = 365.25 * 86_400_000;
+    const t0 = Date.UTC(2000, 0, 1);
+    const period = (level: 1 | 2 | 3, lord: DashaPeriod['lord'], a: number, b: number): DashaPeriod => ({
+      level,
+      lord,
+      start: new Date(t0 + a),
+      end: new Date(t0 + b),
+    });
+    const maha = period(1, 'venus', 0, 20 * Y);
+    const life = [period(1, 'ketu', -Y, 0), maha, period(1, 'sun', 20 * Y, 26 * Y)].map((p) => ({ ...p, ageStart: 0, ageEnd: 0 }));
+    const antar = period(2, 'venus', 0, (20 * 20 * Y) / 120);
+    const praty = period(3, 'venus', 0, (antar.end.getTime() * 20) / 120);
+    const html = dashaStripCard(
+      { dashaLife: life, dasha: { maha, antar, pratyantar: praty, computed: true } },
+      'UTC',
+      new Date(t0 + 86_400_000),
+    ).text;
+    const row2 = html.split('data-level="2"')[1];
+    // Venus takes 20 of 120 years of every level: 16.667 % of its row
+    expect(row2).toContain('class="sd-cell is-now" style="flex:16.667 1 0"');
+    // a one-year balance of Ketu is 3.7 % of a 27-year life row: thin, and past
+    const row0 = html.split('data-level="1"')[0];
+    expect(row0.match(/class="sd-cell[^"]*"/g)).toEqual(['class="sd-cell is-past is-thin"', 'class="sd-cell is-now"', 'class="sd-cell"']);
+    expect(html.split('data-level="0"')[1].split('data-level="1"')[1]).not.toContain('is-thin');
+    expect(dashaStripCard({ dashaLife: null, dasha: null }, 'UTC', 0).text).toContain('the whole cycle follows');
+  });
+
+  it('joinAnd', () => {
+    expect([joinAnd([]), joinAnd(['a']), joinAnd(['a', 'b']), joinAnd(['a', 'b', 'c'])]).toEqual(['', 'a', 'a and b', 'a, b and c']);
+  });
+});

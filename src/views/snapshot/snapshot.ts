@@ -1,0 +1,185 @@
+/**
+ * The Snapshot tab: today's sky read for the active profile. The view keeps no state of its own; every
+ * control calls back into the frame, which renders again. Listeners are delegated and bound once per host.
+ */
+import { ASPECT_IDS, BANDS, filterContacts, wheelBodies, type AspectId, type ForecastBar, type Reading } from '../../analysis';
+import type { DayTimes, TransitClockRow } from '../../engine';
+import { drawSkyWheel } from '../../drawings/skyWheel';
+import { html } from '../../format/html';
+import { splitTopicKey } from '../../format/topicKey';
+import type { Place } from '../../places/places';
+import type { Profile } from '../../profiles/profiles';
+import { areaByAreaCard, type AnyAreaReading, type ReadingSpan } from './areasMarkup';
+import { openBarSheet } from './barSheet';
+import { contactsCard, normalisePrefs, transitOnBirthCard, type ContactPrefs } from './contactsMarkup';
+import { dashaStripCard, placeDashaZoom } from './dashaStrip';
+import { forecastChart, type OutlookRange } from './forecastChart';
+import { highlightsCard, nextRashiCard } from './sideCards';
+import { todayTimelineCard } from './timeline';
+
+/** The outlook as the tab reads it: the frame's series with its range and custom dates. */
+export interface OutlookView {
+  range: string;
+  series: readonly ForecastBar[];
+  /** Local dates, year-month-day; empty when not chosen. */
+  from: string;
+  to: string;
+  /** The series is being worked out. */
+  busy: boolean;
+}
+
+export interface SnapshotOptions {
+  p: Reading<Profile> | null;
+  clock: readonly TransitClockRow[];
+  d: DayTimes;
+  now: Date;
+  tz: string;
+  place: Place | null;
+  profiles?: readonly Profile[];
+  activeId: string | null;
+  outlook?: OutlookView;
+  reading?: AnyAreaReading | null;
+  onReadingSpan?: (span: ReadingSpan) => void;
+  contactPrefs?: Partial<ContactPrefs>;
+  onContactPrefs?: (change: Partial<ContactPrefs>) => void;
+  contactsAll?: boolean;
+  onContactsAll?: (all: boolean) => void;
+  onRange?: (range: OutlookRange) => void;
+  onCustom?: (from: string, to: string) => void;
+  onPickProfile?: () => void;
+  onAddProfile?: () => void;
+  onLearn?: (kind: string, id: string) => void;
+  /** The clock for the Next rashi spans, ms (default Date.now). */
+  clockNow?: () => number;
+}
+
+const EMPTY_OUTLOOK: OutlookView = { range: '7d', series: [], from: '', to: '', busy: false };
+
+interface HostState {
+  opts: SnapshotOptions;
+  prefs: ContactPrefs;
+}
+
+const hosts = new WeakMap<HTMLElement, HostState>();
+
+/** Clicks on these are the tab's own controls, never a learning topic. */
+const NOT_LEARN = '[data-bar], [data-ct-kind], [data-ct-moon], [data-ct-lines], [data-ct-all]';
+
+function emptyCard(): string {
+  return html`<section class="sn-empty card"><div class="sn-empty-mark" aria-hidden="true">✦</div><p>The sky is the same for everyone, and the other tabs show it. This tab reads it into one person's houses, so it needs a profile: a name, a birth date, a time and a place.</p><button type="button" class="btn" data-add-profile>Add profile</button></section>`
+    .text;
+}
+
+function snapshotMarkup(o: SnapshotOptions, p: Reading<Profile>, prefs: ContactPrefs): string {
+  const outlook = o.outlook ?? EMPTY_OUTLOOK;
+  const name = o.profiles?.find((x) => x?.id === o.activeId)?.name || 'Profile';
+  const who = html`<div class="sn-who"><button type="button" id="sn-pick" class="btn ghost">${name} ▾</button><span class="sn-who-note">${p.natalHouses ? 'birth chart loaded' : 'lagna only'}</span></div>`;
+  const side = html`<div class="sn-side">${nextRashiCard(o.clock, (o.clockNow ?? Date.now)())}${transitOnBirthCard(p, prefs)}${dashaStripCard(p, o.tz, o.now)}${todayTimelineCard(o.d, o.tz, o.now)}</div>`;
+  return html`${who}<div class="sn-top"><section class="sn-orbit card" id="sn-orbit"></section>${side}</div>${highlightsCard(p, o.now)}${contactsCard(p, prefs, Boolean(o.contactsAll))}${areaByAreaCard(o.reading ?? null, { tz: o.tz })}${forecastChart(outlook.series, { range: outlook.range, tz: o.tz, from: outlook.from, to: outlook.to, busy: outlook.busy, now: o.now })}`
+    .text;
+}
+
+function drawWheel(host: HTMLElement, o: SnapshotOptions, p: Reading<Profile>, prefs: ContactPrefs): void {
+  const orbit = host.querySelector<HTMLElement>('#sn-orbit');
+  if (!orbit) return;
+  const links = prefs.lines && p.contacts ? filterContacts(p.contacts, { kinds: prefs.kinds, moon: prefs.moon }) : [];
+  const transit = wheelBodies(Object.fromEntries(o.clock.map((r) => [r.graha, r.lon])));
+  drawSkyWheel(orbit, {
+    transit,
+    natal: p.natal ? wheelBodies(p.natal.grahas) : null,
+    lagna: p.natal ? p.natal.ascendant : null,
+    links,
+    place: html`${o.place?.name ?? ''}`.text,
+    caption: 'no predictions · positions, motion, clocks',
+  });
+  if (!links.length) return;
+  const swatches = BANDS.map((b) => html`<span><i class="ob-sw s-${b}"></i>${b}</span>`);
+  orbit.insertAdjacentHTML(
+    'beforeend',
+    html`<div class="ob-key" aria-hidden="true">${swatches}<span><i class="ob-sw is-sep"></i>dashed: separating</span><span>outer ring today · inner ring birth · La the birth lagna</span></div>`
+      .text,
+  );
+}
+
+function setHot(host: HTMLElement, row: Element, on: boolean): void {
+  const id = row.getAttribute('data-contact') ?? '';
+  row.classList.toggle('is-hot', on);
+  const svg = host.querySelector('#sn-orbit svg');
+  svg?.classList.toggle('has-hot', on);
+  for (const l of host.querySelectorAll('#sn-orbit [data-contact]'))
+    if (l.getAttribute('data-contact') === id) l.classList.toggle('is-hot', on);
+}
+
+function onClick(host: HTMLElement, e: MouseEvent): void {
+  const st = hosts.get(host);
+  const t = e.target instanceof Element ? e.target : null;
+  if (!st || !t) return;
+  const o = st.opts;
+  const el = <T extends Element = HTMLElement>(sel: string) => {
+    const found = t.closest<T & Element>(sel);
+    return found && host.contains(found) ? found : null;
+  };
+  if (el('[data-add-profile]')) return o.onAddProfile?.();
+  if (el('#sn-pick')) return o.onPickProfile?.();
+  const span = el('[data-reading]');
+  if (span) return o.onReadingSpan?.((span.getAttribute('data-reading') ?? 'day') as ReadingSpan);
+  const range = el('[data-range]');
+  if (range) return o.onRange?.((range.getAttribute('data-range') ?? '7d') as OutlookRange);
+  if (el('#sn-go')) {
+    const value = (id: string) => host.querySelector<HTMLInputElement>(`#${id}`)?.value ?? '';
+    return o.onCustom?.(value('sn-from'), value('sn-to'));
+  }
+  const kind = el('[data-ct-kind]');
+  if (kind) {
+    const id = kind.getAttribute('data-ct-kind') as AspectId;
+    const on = new Set(st.prefs.kinds);
+    if (on.has(id)) on.delete(id);
+    else on.add(id);
+    return o.onContactPrefs?.({ kinds: ASPECT_IDS.filter((k) => on.has(k)) });
+  }
+  if (el('[data-ct-moon]')) return o.onContactPrefs?.({ moon: !st.prefs.moon });
+  if (el('[data-ct-lines]')) return o.onContactPrefs?.({ lines: !st.prefs.lines });
+  if (el('[data-ct-all]')) return o.onContactsAll?.(!o.contactsAll);
+  const bar = el('[data-bar]');
+  if (bar) {
+    const series = o.outlook?.series ?? [];
+    const i = Number(bar.getAttribute('data-bar'));
+    if (o.p && series[i]) openBarSheet({ series, i, profile: o.p.profile, tz: o.tz, onLearn: o.onLearn }, host.ownerDocument);
+    return;
+  }
+  if (t.closest(NOT_LEARN)) return;
+  const key = splitTopicKey(el('[data-learn]')?.getAttribute('data-learn'));
+  if (key) o.onLearn?.(key[0], key[1]);
+}
+
+function bind(host: HTMLElement): void {
+  host.addEventListener('click', (e) => onClick(host, e));
+  host.addEventListener('pointerover', (e) => {
+    const row = e.target instanceof Element ? e.target.closest('.ct-row[data-contact]') : null;
+    if (row && !(e.relatedTarget instanceof Node && row.contains(e.relatedTarget))) setHot(host, row, true);
+  });
+  host.addEventListener('pointerout', (e) => {
+    const row = e.target instanceof Element ? e.target.closest('.ct-row[data-contact]') : null;
+    if (row && !(e.relatedTarget instanceof Node && row.contains(e.relatedTarget))) setHot(host, row, false);
+  });
+  if (typeof ResizeObserver === 'function') new ResizeObserver(() => placeDashaZoom(host)).observe(host);
+}
+
+/**
+ * Draws the Snapshot tab into host (the frame's `#pane-snapshot`), replacing its content, and wires it to
+ * the callbacks of the options.
+ */
+export function renderSnapshot(host: HTMLElement, opts: SnapshotOptions): void {
+  const prefs = normalisePrefs(opts.contactPrefs);
+  const first = !hosts.has(host);
+  hosts.set(host, { opts, prefs });
+  if (first) bind(host);
+  const p = opts.p;
+  if (!p) {
+    host.innerHTML = emptyCard();
+    return;
+  }
+  host.innerHTML = snapshotMarkup(opts, p, prefs);
+  drawWheel(host, opts, p, prefs);
+  placeDashaZoom(host);
+}

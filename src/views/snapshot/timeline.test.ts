@@ -1,0 +1,51 @@
+import { describe, expect, it } from 'vitest';
+import { at, dayAt, H } from '../kaala/testDay';
+import { cutAround, hourTicks, todayTimelineCard } from './timeline';
+
+const segs = (markup: string, track: string) =>
+  [
+    ...(markup.split(`tdl-track ${track}`)[1]?.split('</div>')[0] ?? '').matchAll(
+      /<span class="tdl-seg ([^"]*)" style="([^"]*)"[^>]*><span>([^<]*)</g,
+    ),
+  ].map((m) => `${m[3]} ${m[1]} ${m[2]}`);
+
+describe('day timeline', () => {
+  it('cuts Abhijit around Yamaganda and drops a remnant of a minute or less', () => {
+    const abhijit = { name: 'Abhijit Muhurta', tone: 'good', start: 5.6 * H, end: 6.4 * H };
+    expect(cutAround([abhijit], [{ start: 4.5 * H, end: 6 * H }])).toEqual([{ ...abhijit, start: 6 * H }]);
+    expect(cutAround([abhijit], [{ start: 5.6 * H + 60_000, end: 6.4 * H - 60_000 }])).toEqual([]);
+    expect(cutAround([abhijit], [{ start: 7 * H, end: 8 * H }])).toEqual([abhijit]);
+  });
+
+  it('by day: the kaal track sorted, Abhijit only outside Yamaganda, past and now by the instant', () => {
+    const card = todayTimelineCard(dayAt(at(5)), 'UTC', at(5)).text;
+    expect(segs(card, 'is-kaal')).toEqual([
+      'Rahu is-bad is-past left:12.50%;width:12.50%',
+      'Yamaganda is-bad is-now left:37.50%;width:12.50%',
+      'Abhijit is-good is-narrow left:50.00%;width:3.33%',
+      'Gulika is-bad left:62.50%;width:12.50%',
+    ]);
+    expect(card).toContain('<div class="tdl-caption">Now · ');
+    expect(card).toContain('in <span class="is-bad">Yamaganda</span> till 12:00');
+  });
+
+  it('after sunset: the night span, an empty kaal track and sunset first', () => {
+    const card = todayTimelineCard(dayAt(at(13)), 'UTC', at(13)).text;
+    expect(card).toContain('<span class="tdl-empty">reckoned in daylight</span>');
+    expect(card).toMatch(/<div class="sn-ends"><span>sunset <b>18:00<\/b><\/span><span>sunrise <b>06:00<\/b>/);
+    expect(segs(card, 'is-hora')).toHaveLength(12);
+  });
+
+  it('ticks on whole hours of a half-hour zone, major at hours divisible by 3', () => {
+    // 06:00 UTC is 11:30 in Kolkata: the first whole hour is 12:00 there, 06:30 UTC
+    const ticks = hourTicks({ start: at(0).getTime(), end: at(12).getTime() }, 'Asia/Kolkata');
+    expect(ticks[0]).toEqual({ at: at(0.5).getTime(), major: true });
+    expect(ticks).toHaveLength(12);
+    expect(ticks.filter((t) => t.major).map((t) => (t.at - at(0).getTime()) / H)).toEqual([0.5, 3.5, 6.5, 9.5]);
+  });
+
+  it('a day with no sunrise shows the hint card', () => {
+    const d = { ...dayAt(at(1)), day: { ...dayAt(at(1)).day, sunrise: null as unknown as Date } };
+    expect(todayTimelineCard(d, 'UTC', at(1)).text).toContain('No sunrise to count from at this place today.');
+  });
+});

@@ -1,0 +1,201 @@
+/** The Snapshot tab's day timeline: the running half of the Vedic day with hora, choghadiya and kaal tracks. */
+import { GRAHA_BY_KEY, type DayTimes, type KaalWindow } from '../../engine';
+import { duration, formatterFor, time } from '../../format/format';
+import { html, type SafeHtml } from '../../format/html';
+import { grahaStyle, pct, pointName } from './small';
+
+/** The learning topic of each kaal window by name; any other name reads as Rahu Kaal. */
+export const KAAL_TOPICS: Readonly<Record<string, string>> = Object.freeze({
+  'Rahu Kaal': 'time:rahukaal',
+  Yamaganda: 'time:yamaganda',
+  'Gulika Kaal': 'time:gulika',
+  'Abhijit Muhurta': 'time:abhijit',
+});
+
+const HOUR_MS = 3_600_000;
+/** Clipped pieces this short or shorter are dropped, ms. */
+const MIN_PIECE_MS = 30_000;
+/** Abhijit remnants this short or shorter are dropped, ms. */
+const MIN_CUT_MS = 60_000;
+
+const ms = (t: Date | number | null | undefined): number => (t instanceof Date ? t.getTime() : t == null ? NaN : Number(t));
+
+interface Span {
+  start: number;
+  end: number;
+}
+
+/** A kaal window as milliseconds, possibly a piece of one. */
+interface Piece extends Span {
+  name: string;
+  tone: string;
+}
+
+/**
+ * Cuts each good piece around every bad window: an untouched piece stays whole, a touched one keeps
+ * its parts before the bad start and after the bad end, dropping parts of a minute or less.
+ */
+export function cutAround(good: readonly Piece[], bad: readonly Span[]): Piece[] {
+  let pieces = [...good];
+  for (const b of bad) {
+    pieces = pieces.flatMap((p) => {
+      if (b.end <= p.start || b.start >= p.end) return [p];
+      return [
+        { ...p, end: b.start },
+        { ...p, start: b.end },
+      ].filter((q) => q.end - q.start > MIN_CUT_MS);
+    });
+  }
+  return pieces;
+}
+
+/** The hour and minute of an instant on the place's clock. */
+function clockOf(t: number, tz: string): { hour: number; minute: number } {
+  const parts = formatterFor(tz, { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' }).formatToParts(new Date(t));
+  const get = (type: string) => Number(parts.find((p) => p.type === type)?.value ?? 0);
+  return { hour: get('hour') % 24, minute: get('minute') };
+}
+
+/**
+ * The instants of the place's whole hours within a span, each with whether its hour is divisible by 3.
+ * @param span start and end, ms
+ * @param tz the place's zone
+ */
+export function hourTicks(span: Span, tz: string): { at: number; major: boolean }[] {
+  let t = Math.ceil(span.start / 60_000) * 60_000;
+  const { minute } = clockOf(t, tz);
+  if (minute) t += (60 - minute) * 60_000;
+  const out: { at: number; major: boolean }[] = [];
+  for (; t < span.end; t += HOUR_MS) out.push({ at: t, major: clockOf(t, tz).hour % 3 === 0 });
+  return out;
+}
+
+interface Seg extends Span {
+  cls: string;
+  label: string;
+  topic: string;
+  title: string;
+  style?: string;
+}
+
+function clip<T extends Span>(list: readonly T[], span: Span): T[] {
+  return list
+    .map((x) => ({ ...x, start: Math.max(x.start, span.start), end: Math.min(x.end, span.end) }))
+    .filter((x) => x.end - x.start > MIN_PIECE_MS);
+}
+
+function segMarkup(s: Seg, pos: (t: number) => number, at: number): SafeHtml {
+  const left = pos(s.start);
+  const width = pos(s.end) - left;
+  const state = at >= s.end ? ' is-past' : at >= s.start ? ' is-now' : '';
+  const narrow = width < 6 ? ' is-narrow' : '';
+  const style = `left:${left.toFixed(2)}%;width:${width.toFixed(2)}%${s.style ? `;${s.style}` : ''}`;
+  return html`<span class="tdl-seg ${s.cls}${state}${narrow}" style="${style}" data-learn="${s.topic}" title="${s.title}"><span>${s.label}</span></span>`;
+}
+
+const shortKaal = (name: string) => name.replace(' Kaal', '').replace(' Muhurta', '');
+
+/**
+ * The timeline card of the day at the instant.
+ * @param d the day's divisions
+ * @param tz the place's zone
+ * @param at the reading instant (Date or ms; default now)
+ */
+export function todayTimelineCard(d: DayTimes, tz: string, at: Date | number = Date.now()): SafeHtml {
+  const now = ms(at);
+  const sunrise = ms(d.day?.sunrise);
+  const sunset = ms(d.day?.sunset);
+  const next = ms(d.day?.nextSunrise);
+  const weekday = formatterFor(tz, { weekday: 'long' }).format(new Date(Number.isFinite(sunrise) ? sunrise : Date.now()));
+  if (![sunrise, sunset, next].every(Number.isFinite)) {
+    return html`<section class="card sn-card"><div class="card-h"><span class="lbl">Today</span></div><p class="hint">No sunrise to count from at this place today.</p></section>`;
+  }
+  const day = now < sunset;
+  const span: Span = day ? { start: sunrise, end: sunset } : { start: sunset, end: next };
+  const len = span.end - span.start || 1;
+  const pos = (t: number) => pct(((t - span.start) / len) * 100);
+
+  const horas = clip(
+    d.horas.map((h) => ({ start: ms(h.start), end: ms(h.end), h })),
+    span,
+  ).map(({ start, end, h }): Seg => ({
+    start,
+    end,
+    cls: 'is-hora',
+    label: GRAHA_BY_KEY[h.lord]?.abbr ?? h.lord,
+    topic: `graha:${h.lord}`,
+    title: `${pointName(h.lord)} hora · ${time(h.start, tz)} – ${time(h.end, tz)}`,
+    style: grahaStyle(h.lord),
+  }));
+  const choghs = clip(
+    d.choghadiya.map((c) => ({ start: ms(c.start), end: ms(c.end), c })),
+    span,
+  ).map(({ start, end, c }): Seg => ({
+    start,
+    end,
+    cls: `q-${c.quality}`,
+    label: c.name,
+    topic: 'time:choghadiya',
+    title: `${c.name} · ${c.quality} · ${time(c.start, tz)} – ${time(c.end, tz)}`,
+  }));
+  const windows = Object.values(d.kaal ?? {})
+    .filter((w): w is KaalWindow => Boolean(w?.name) && Number.isFinite(ms(w.start)) && Number.isFinite(ms(w.end)))
+    .map((w): Piece => ({ name: w.name, tone: w.tone || 'bad', start: ms(w.start), end: ms(w.end) }));
+  const bad = windows.filter((w) => w.tone !== 'good');
+  const kaal = day
+    ? clip(
+        [
+          ...bad,
+          ...cutAround(
+            windows.filter((w) => w.tone === 'good'),
+            bad,
+          ),
+        ],
+        span,
+      )
+        .sort((a, b) => a.start - b.start)
+        .map((w): Seg => ({
+          start: w.start,
+          end: w.end,
+          cls: `is-${w.tone}`,
+          label: shortKaal(w.name),
+          topic: KAAL_TOPICS[w.name] ?? 'time:rahukaal',
+          title: `${w.name} · ${time(w.start, tz)} – ${time(w.end, tz)}`,
+        }))
+    : [];
+  const track = (cls: string, segs: Seg[], empty?: string) =>
+    html`<div class="tdl-track ${cls}">${segs.length || empty === undefined ? segs.map((s) => segMarkup(s, pos, now)) : html`<span class="tdl-empty">${empty}</span>`}</div>`;
+
+  const ticks = hourTicks(span, tz).map((t) => {
+    const p = pos(t.at);
+    const label = t.major && p > 6 && p < 94 ? html`<b>${time(t.at, tz)}</b>` : null;
+    return html`<span class="tdl-tick${t.major ? ' is-major' : ''}" style="left:${p.toFixed(2)}%">${label}</span>`;
+  });
+  const inSpan = now >= span.start && now <= span.end;
+  const nowPos = pos(now);
+  const marker = inSpan
+    ? html`<span class="tdl-now${nowPos < 10 ? ' is-left' : nowPos > 90 ? ' is-right' : ''}" style="left:${nowPos.toFixed(2)}%"><span class="tdl-now-t">${time(now, tz)}</span></span>`
+    : null;
+
+  const parts: SafeHtml[] = [];
+  if (d.hora)
+    parts.push(
+      html`<b class="g-col" style="${grahaStyle(d.hora.lord)}">${pointName(d.hora.lord)}</b> hora, ${duration(ms(d.hora.end) - now)} left`,
+    );
+  if (d.chogh) parts.push(html`<span class="q-${d.chogh.quality}">${d.chogh.name}</span>`);
+  const running = (list: Piece[]) => list.find((w) => now >= w.start && now < w.end);
+  const runningWindow = running(bad) ?? running(windows.filter((w) => w.tone === 'good'));
+  if (runningWindow) {
+    parts.push(html`in <span class="is-${runningWindow.tone}">${runningWindow.name}</span> till ${time(runningWindow.end, tz)}`);
+  } else if (day) {
+    const coming = bad.filter((w) => w.start > now).sort((a, b) => a.start - b.start)[0];
+    if (coming) parts.push(html`<span class="is-bad">${coming.name}</span> from ${time(coming.start, tz)}`);
+  }
+  const caption =
+    parts.length && inSpan ? html`<div class="tdl-caption">Now · ${parts.flatMap((p, i) => (i ? [html` · `, p] : [p]))}</div>` : null;
+  const ends = day
+    ? html`<span>sunrise <b>${time(span.start, tz)}</b></span><span>sunset <b>${time(span.end, tz)}</b></span>`
+    : html`<span>sunset <b>${time(span.start, tz)}</b></span><span>sunrise <b>${time(span.end, tz)}</b></span>`;
+
+  return html`<section class="card sn-card sn-today"><div class="card-h"><span class="lbl">Today, from your sunrise</span><span class="tag">${weekday}</span></div><div class="tdl"><div class="tdl-labels" aria-hidden="true"><span>Hora</span><span>Chogh</span><span>Kaal</span></div><div class="tdl-body">${marker}${track('is-hora', horas)}${track('is-chogh', choghs)}${track('is-kaal', kaal, day ? 'none today' : 'reckoned in daylight')}<div class="tdl-axis">${ticks}</div></div></div><div class="sn-ends">${ends}</div>${caption}</section>`;
+}
