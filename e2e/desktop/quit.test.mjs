@@ -18,6 +18,9 @@ const LABELS = ['main', 'panel'];
 // to the storage process takes a while, then a small one: the last writes.
 const PADDING = 2_000_000;
 
+/** How long a page may take to load beside the load. */
+const LOADED_MS = 60_000;
+
 let display;
 let home;
 const busy = [];
@@ -56,8 +59,9 @@ test(`${RUNS} quits straight after a write keep the write, with the machine busy
   for (let run = 0; run <= RUNS; run++) {
     const driver = await startDriver(display, home.path);
     try {
-      await driver.waitLoaded('main');
-      await driver.waitLoaded('panel');
+      // The four pages share one web process, which the spinning load slows most of all.
+      await driver.waitLoaded('main', { timeoutMs: LOADED_MS });
+      await driver.waitLoaded('panel', { timeoutMs: LOADED_MS });
       if (run > 0) {
         for (const label of LABELS) {
           const found = await runStored(driver, label);

@@ -206,9 +206,10 @@ export async function startDriver(display, home, options = {}) {
     eval: evalIn,
     windows: () => request('windows'),
     /** Waits until the window's document has loaded (and its bridge, when it is ours). */
-    waitLoaded: (label, { bridge = true } = {}) =>
+    waitLoaded: (label, { bridge = true, timeoutMs } = {}) =>
       waitFor(() => evalIn(label, `return document.readyState === 'complete' && (${!bridge} || !!window.__KORVAN__)`), {
         what: `the page of ${label}`,
+        timeoutMs,
       }),
     /** Sends the window's page to `href` and waits until the new document has loaded with its bridge. */
     async navigate(label, href) {
