@@ -159,7 +159,8 @@ function wireKundli(host: HTMLElement, st: HostState, draw: (chartHost: HTMLElem
   chartHost.addEventListener('graha-hover', (e) => {
     const cap = host.querySelector('#chart-cap');
     const detail = (e as CustomEvent<GrahaHoverDetail>).detail;
-    if (!cap) return;
+    // A chart drawn over by a later render may still report its pointer leaving.
+    if (!cap || !chartHost.isConnected) return;
     cap.textContent = detail ? drishtiCaption(detail.key, drawing.houses) : hoverHint();
     cap.classList.toggle('is-live', !!detail);
   });

@@ -52,13 +52,21 @@ export function bindVargaCard(card: HTMLElement | null, r: Pick<Reading, 'vargas
     const gap = parseFloat(getComputedStyle(slider).columnGap) || 0;
     return width + gap;
   };
-  const current = () => Math.round(slider.scrollLeft / pitch());
+  const atEnd = () => slider.scrollLeft + slider.clientWidth >= slider.scrollWidth - 1;
+  // The chart last gone to: with several slides in view the last ones cannot
+  // scroll to the start, so the scroll position alone never names them.
+  let shown = 0;
+  const current = () => {
+    const i = Math.min(last, Math.max(0, Math.round(slider.scrollLeft / pitch())));
+    return atEnd() && shown > i ? shown : i;
+  };
   const mark = (m: number) => {
     for (const chip of card.querySelectorAll<HTMLElement>('.vg-chip')) chip.classList.toggle('is-on', Number(chip.dataset.vgGo) === m);
   };
   const go = (m: number, smooth = true) => {
     const i = Math.min(last, Math.max(0, Math.round(m)));
     slider.scrollTo({ left: i * pitch(), behavior: smooth ? 'smooth' : 'auto' });
+    shown = i;
     mark(i);
     o.onAt?.(i);
   };
@@ -73,7 +81,7 @@ export function bindVargaCard(card: HTMLElement | null, r: Pick<Reading, 'vargas
     }
     const step = t?.closest<HTMLElement>('[data-vg-step]');
     if (step) {
-      go(current() + Number(step.dataset.vgStep));
+      go(shown + Number(step.dataset.vgStep));
       return;
     }
     if (t?.closest('[data-vg-ai]')) o.onAi?.();
@@ -85,7 +93,8 @@ export function bindVargaCard(card: HTMLElement | null, r: Pick<Reading, 'vargas
       if (timer !== null) clearTimeout(timer);
       timer = setTimeout(() => {
         timer = null;
-        const i = Math.min(last, Math.max(0, current()));
+        const i = current();
+        shown = i;
         mark(i);
         o.onAt?.(i);
       }, SETTLE_MS);
