@@ -86,6 +86,33 @@ describe('the Personal tab', () => {
     }
   });
 
+  it('writes only keys that name a topic, in every mode of every card', async () => {
+    const { context, page, errors } = await open({ profiles: [RAVI], activeProfile: 'p-ravi', dashaMode: 'life' });
+    try {
+      const keys = new Set();
+      const collect = async () => {
+        for (const k of await page.$$eval('#pane-personal [data-learn]', (els) => els.map((e) => e.getAttribute('data-learn')))) keys.add(k);
+      };
+      await collect();
+      for (const sel of ['[data-scored="area:natal"]', '[data-scored="bala:natal"]', '[data-layer="natal"]']) {
+        await page.locator(sel).click();
+        await collect();
+      }
+      const missing = await page.evaluate(async (list) => {
+        const { resolveTopic } = await import('/src/learn/resolve.ts');
+        return list.filter((k) => {
+          const at = k.indexOf(':');
+          return !resolveTopic(k.slice(0, at), k.slice(at + 1), { lagnaSign: 1, from: new Date().toISOString() });
+        });
+      }, [...keys]);
+      assert.ok(keys.size > 40, [...keys].join(' '));
+      assert.deepEqual(missing, []);
+      assert.deepEqual(errors(), []);
+    } finally {
+      await context.close();
+    }
+  });
+
   it('steps the scrubber by one and thirty days, previews a drag without a render and keeps it through the timer', async () => {
     const { context, page, errors } = await open({ profiles: [RAVI], activeProfile: 'p-ravi' });
     try {
@@ -107,6 +134,15 @@ describe('the Personal tab', () => {
       assert.equal(await page.locator('[data-scrub-today]').isDisabled(), false);
       await page.locator('[data-scrub-today]').click();
       assert.equal(await shownDate(page), '2026-03-09');
+
+      // an open date picker stays open through the live render
+      await page.locator('#scrub-date').click();
+      const picker = page.locator('.dp[data-dp-for="scrub-date"]');
+      assert.equal(await picker.isVisible(), true);
+      await renders(page, 1);
+      assert.equal(await picker.isVisible(), true);
+      await page.keyboard.press('Escape');
+      await page.mouse.click(5, 5);
 
       // a drag: the preview moves, nothing is rendered, and the live render waits for the release
       const range = page.locator('#day-scrub');
@@ -199,6 +235,10 @@ describe('the Personal tab', () => {
       }
       assert.equal(await page.locator('[data-yoga-tab="transit"]').getAttribute('aria-selected'), 'true');
       assert.match(await page.locator('.vg-card .hint').textContent(), /need a birth date, time and place/);
+      await page.locator('[data-send-ai]').click();
+      assert.ok((await page.locator('#ai-text').inputValue()).includes(`<b id=x>&"'`));
+      assert.equal(await page.locator('#x').count(), 0);
+      await page.keyboard.press('Escape');
       await screenshot(page, 'personal-400-no-birth');
       assert.deepEqual(errors(), []);
     } finally {
@@ -216,6 +256,12 @@ describe('the Personal tab', () => {
         assert.equal(await page.locator('#pane-personal .fav').count(), 0);
         assert.equal(await page.locator('#pane-personal .chip.hs').count(), 0);
         assert.equal(await page.locator('[data-add-profile]').count(), 2);
+        for (const i of [0, 1]) {
+          await page.locator('[data-add-profile]').nth(i).click();
+          await page.waitForSelector('.pf-dialog.is-open');
+          await page.keyboard.press('Escape');
+          await page.waitForSelector('.pf-dialog.is-open', { state: 'detached' });
+        }
         await screenshot(page, `personal-generic-${width}`);
         assert.deepEqual(errors(), []);
       } finally {
