@@ -158,6 +158,14 @@ describe('the Personal tab', () => {
       await page.mouse.up();
       await page.waitForFunction((d) => document.getElementById('scrub-date').value === d, during.date);
       assert.equal(await page.locator('#hud-date-input').inputValue(), during.date);
+
+      // the keyboard keeps its place on the range from one day to the next
+      await page.locator('[data-scrub-today]').click();
+      await page.locator('#day-scrub').focus();
+      await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('ArrowRight');
+      assert.equal(await shownDate(page), '2026-03-11');
+      assert.equal(await page.evaluate(() => document.activeElement?.id), 'day-scrub');
       assert.deepEqual(errors(), []);
     } finally {
       await context.close();

@@ -12,6 +12,7 @@ import { splitTopicKey } from '../../format/topicKey';
 import { bindDayScrubber } from './controlsMarkup';
 import { openIndex, openRows, runningIndex, type DashaOpen } from './dashaMarkup';
 import { hoverHint } from './grahaMarkup';
+import { rememberFocus } from './keepFocus';
 import type { GenericOptions, PersonalLearnContext, PersonalOptions } from './options';
 import { areaScores, genericMarkup, leadingArea, personalMarkup, personalModes } from './personalMarkup';
 import { bindVargaCard } from './vargaCard';
@@ -201,6 +202,7 @@ export function renderGeneric(host: HTMLElement, o: GenericOptions): void {
   st.ctx = ctx;
   st.areas = [];
   const generic = o.generic ?? { houses: houseTable({ grahas: {} }, 0) };
+  const refocus = rememberFocus(host);
   host.innerHTML = genericMarkup({
     generic,
     profiles: o.profiles,
@@ -222,6 +224,7 @@ export function renderGeneric(host: HTMLElement, o: GenericOptions): void {
     }),
   );
   wireScrubber(host, st, o);
+  refocus();
 }
 
 /**
@@ -254,6 +257,7 @@ export function renderPersonal(host: HTMLElement, o: PersonalOptions): void {
   const kept = oldCard && key !== null && oldCard.dataset.vgKey === key ? oldCard : null;
   const keptScroll = kept?.querySelector<HTMLElement>('.vg-slider')?.scrollLeft ?? 0;
   const dlTop = host.querySelector<HTMLElement>('.dl')?.scrollTop ?? 0;
+  const refocus = rememberFocus(host);
   kept?.remove();
 
   host.innerHTML = personalMarkup({
@@ -316,6 +320,7 @@ export function renderPersonal(host: HTMLElement, o: PersonalOptions): void {
     onSelect: (kind, id) => st.opts.onLearn?.(kind, id, st.ctx),
   });
   wireScrubber(host, st, o);
+  refocus();
 
   const dl = host.querySelector<HTMLElement>('.dl');
   if (dl && p.dashaLife) {
