@@ -7,7 +7,7 @@ import globals from 'globals';
 import tseslint from 'typescript-eslint';
 
 // The service folders: small, each one concern, usable from every layer above analysis/.
-const SERVICES = ['format', 'storage', 'places', 'profiles', 'update', 'desktop', 'bridge', 'pwa', 'learn', 'config'];
+const SERVICES = ['format', 'storage', 'places', 'profiles', 'account', 'update', 'desktop', 'bridge', 'pwa', 'learn', 'config'];
 
 // What each folder of src/ may import, besides itself. This is the README's "Layout":
 // engine ← analysis ← drawings ← views/readings ← main, and the service folders import

@@ -5,7 +5,7 @@ import { activeProfileOf, personalReading } from './personalReading';
 
 const NOW = new Date(Date.UTC(2026, 11, 15, 12));
 const SKY = skySnapshot(NOW);
-const profile = (over: Partial<Profile> | Record<string, unknown>): Profile => ({ id: 'p-1', name: 'A', lagnaSign: 3, moonSign: 4, ...over }) as Profile;
+const profile = (over: Partial<Profile> | Record<string, unknown>): Profile => ({ id: 'p-1', name: 'A', lagnaSign: 3, moonSign: 4, ...over });
 
 describe('the reading of the Personal and Snapshot tabs', () => {
   it('is the active profile, else the first, else none', () => {

@@ -12,7 +12,8 @@ import type { Profile } from '../profiles/profiles';
  * @returns the profile, or null when the list is empty
  */
 export function activeProfileOf(s: { profiles: readonly Profile[] | null; activeProfile: string | null }): Profile | null {
-  const list = Array.isArray(s.profiles) ? s.profiles : [];
+  // Stored data may hold anything here, nulls in the list included.
+  const list = (Array.isArray(s.profiles) ? s.profiles : []) as readonly (Profile | null)[];
   return list.find((p) => p?.id === s.activeProfile) ?? list[0] ?? null;
 }
 

@@ -56,7 +56,7 @@ export const AGREEMENT_TEXT = 'to under an arcminute';
 
 /** The profile shown: the active one, else the first, else none. */
 export function activeProfileOf(s: Pick<SettingsTabRecord, 'profiles' | 'activeProfile'>): Profile | null {
-  const list = Array.isArray(s.profiles) ? s.profiles : [];
+  const list = (Array.isArray(s.profiles) ? s.profiles : []) as readonly Profile[];
   return list.find((p) => p.id === s.activeProfile) ?? list[0] ?? null;
 }
 
