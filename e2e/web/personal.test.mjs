@@ -197,6 +197,16 @@ describe('the Personal tab', () => {
       assert.equal(topics[2][1], 'mars');
       await page.waitForFunction(() => document.querySelector('.vg-chip.is-on')?.textContent === 'D9');
 
+      // the yoga tab is remembered over the live render, not over a reload
+      await page.locator('[data-yoga-tab="varga"]').click();
+      assert.equal(await page.locator('[data-yoga-pane="varga"]').evaluate((e) => e.classList.contains('is-active')), true);
+      await renders(page, 1);
+      assert.equal(await page.locator('[data-yoga-tab="varga"]').getAttribute('aria-selected'), 'true');
+      assert.equal(await page.evaluate(() => window.__topics.length), 3, 'a tab switch opens no topic');
+      await page.reload();
+      await page.waitForSelector('#chart-host svg');
+      assert.equal(await page.locator('[data-yoga-tab="natal"]').getAttribute('aria-selected'), 'true');
+
       assert.deepEqual(errors(), []);
     } finally {
       await context.close();
