@@ -10,8 +10,10 @@ import { drawCombine } from './combineWiring';
 import { firstOfMonthStep } from './dates';
 import { openTopic } from './openTopic';
 import { drawSnapshot, type SnapshotHost } from './snapshotWiring';
+import { drawPersonal } from './personalWiring';
 import type { RenderContext } from './renderContext';
 import type { Settings } from './settings';
+import type { SettingsHost } from './settingsTab';
 
 /** What the tab wiring needs of the main application. */
 export interface PaneHost {
@@ -85,7 +87,7 @@ function drawJournal(host: PaneHost, ctx: RenderContext, pane: HTMLElement): voi
  * Draws exactly the stored tab's pane; the other panes keep what they last
  * showed. The Settings tab is drawn only by its own drawer, never here.
  */
-export function renderPane(host: SnapshotHost, ctx: RenderContext, doc: Document = document): void {
+export function renderPane(host: SnapshotHost & SettingsHost, ctx: RenderContext, doc: Document = document): void {
   const tab = host.settings.tab;
   const pane = doc.getElementById(`pane-${tab}`);
   if (!pane) return;
@@ -93,4 +95,5 @@ export function renderPane(host: SnapshotHost, ctx: RenderContext, doc: Document
   else if (tab === 'kaala') drawKaala(host, ctx, pane);
   else if (tab === 'journal') drawJournal(host, ctx, pane);
   else if (tab === 'combine') drawCombine(host, pane, ctx.tz);
+  else if (tab === 'personal') drawPersonal(host, ctx, pane);
 }

@@ -1,0 +1,11 @@
+/** The Personal tab, its generic view without a profile, and the divisional-charts card. */
+export { renderGeneric, renderPersonal } from './personal';
+export type { GenericOptions, LearnCall, PersonalLearnContext, PersonalOptions } from './options';
+export { vargaPrompt } from './vargaPrompt';
+export { vargaCard, vargaCardKey, vargaMatrix, vargaSlide, rashiGlyph } from './vargaMarkup';
+export { bindVargaCard } from './vargaCard';
+export { chartControls, dayScrubber, bindDayScrubber, profileChooser } from './controlsMarkup';
+export { changeRow, grahaChips, grahaRow, hoverHint } from './grahaMarkup';
+export { yogaCard, yogaList, yogasCard } from './yogaMarkup';
+export { scoredHeader, strengthCard } from './scoredMarkup';
+export { dashaCard, dashaLifeList, dashaRow, runningIndex } from './dashaMarkup';

@@ -1,0 +1,337 @@
+/**
+ * The Personal tab and its generic view without a profile. Each render
+ * rewrites the host; the host's listeners are delegated and bound once, and
+ * read the latest render's options. The divisional-charts card is kept while
+ * its key stays the same, so its slider keeps its place.
+ */
+import { houseTable, type GenericReading, type Reading } from '../../analysis';
+import { drawKundli, drishtiCaption, type GrahaHoverDetail, type KundliDrawing } from '../../drawings/kundli';
+import { areaWhy, drawRadar } from '../../drawings/radar';
+import { GRAHA_BY_KEY, type GrahaPosition } from '../../engine';
+import { splitTopicKey } from '../../format/topicKey';
+import { bindDayScrubber } from './controlsMarkup';
+import { openIndex, openRows, runningIndex, type DashaOpen } from './dashaMarkup';
+import { hoverHint } from './grahaMarkup';
+import { rememberFocus } from './keepFocus';
+import type { GenericOptions, PersonalLearnContext, PersonalOptions } from './options';
+import { areaScores, genericMarkup, leadingArea, personalMarkup, personalModes } from './personalMarkup';
+import { bindVargaCard } from './vargaCard';
+import { vargaCard, vargaCardKey } from './vargaMarkup';
+
+interface HostState {
+  opts: PersonalOptions | GenericOptions;
+  ctx: PersonalLearnContext;
+  /** The graha under the pointer, drawn again after a render. */
+  hovered: string | null;
+  /** The scrubber's range is being dragged. */
+  dragging: boolean;
+  /** A render that waited for a drag or an open date picker. */
+  pending: (() => void) | null;
+  /** The scrubber itself asked for this render. */
+  forced: boolean;
+  dashaOpen: DashaOpen;
+  leadCaption: string;
+  areas: ReturnType<typeof areaScores>;
+}
+
+const hosts = new WeakMap<HTMLElement, HostState>();
+
+/** Clicks inside the drawn charts are the charts' own. */
+const CHART_HOSTS = '#chart-host, #radar-host, #bala-host, [data-vg-chart], [data-vg-go]';
+
+function isPersonal(o: PersonalOptions | GenericOptions): o is PersonalOptions {
+  return 'p' in o && !!o.p;
+}
+
+function onClick(host: HTMLElement, st: HostState, e: Event): void {
+  const t = e.target instanceof Element ? e.target : null;
+  if (!t || !host.contains(t)) return;
+  const o = st.opts;
+  const closest = (sel: string) => t.closest<HTMLElement>(sel);
+  if (closest('#who-pick')) return o.onPickProfile?.();
+  if (closest('[data-add-profile]')) return o.onAddProfile?.();
+  const aspects = closest('[data-aspects]');
+  if (aspects) return o.onAspects?.(!o.showAspects);
+  if (isPersonal(o)) {
+    const btn = (sel: string) => {
+      const el = closest(sel);
+      return el && !(el as HTMLButtonElement).disabled ? el : null;
+    };
+    let el: HTMLElement | null;
+    if (closest('[data-edit-profile]')) return o.onEditProfile?.();
+    if (closest('[data-send-ai]')) return o.onSendAi?.();
+    if ((el = btn('[data-scored]'))) {
+      const [name, mode] = (el.dataset.scored ?? '').split(':');
+      return o.onScoredMode?.(name, mode);
+    }
+    if ((el = btn('[data-layer]'))) return o.onLayer?.(el.dataset.layer ?? 'both');
+    if ((el = btn('[data-dasha-mode]'))) return o.onDasha?.({ mode: el.dataset.dashaMode, open: { maha: null, antar: null } });
+    if ((el = closest('[data-dl-maha]'))) {
+      const i = Number(el.dataset.dlMaha);
+      const life = o.p?.dashaLife ?? [];
+      const open = st.dashaOpen.maha ?? runningIndex(life, o.now);
+      return o.onDasha?.({ open: i === open ? { maha: -1, antar: null } : { maha: i, antar: null } });
+    }
+    if ((el = closest('[data-dl-antar]'))) {
+      const i = Number(el.dataset.dlAntar);
+      return o.onDasha?.({ open: el.classList.contains('is-open') ? { maha: st.dashaOpen.maha, antar: -1 } : { maha: st.dashaOpen.maha, antar: i } });
+    }
+    if ((el = closest('[data-yoga-tab]'))) {
+      const tab = el.dataset.yogaTab ?? '';
+      o.onYogaTab?.(tab);
+      for (const b of host.querySelectorAll<HTMLElement>('[data-yoga-tab]')) b.classList.toggle('is-on', b === el);
+      for (const b of host.querySelectorAll<HTMLElement>('[data-yoga-tab]')) b.setAttribute('aria-selected', b === el ? 'true' : 'false');
+      for (const p of host.querySelectorAll<HTMLElement>('[data-yoga-pane]')) p.classList.toggle('is-active', p.dataset.yogaPane === tab);
+      return;
+    }
+  }
+  if (t.closest(CHART_HOSTS)) return;
+  const marked = closest('[data-learn]');
+  const key = splitTopicKey(marked?.getAttribute('data-learn'));
+  if (key) o.onLearn?.(key[0], key[1], st.ctx);
+}
+
+function pickerOpen(): boolean {
+  const popup = document.querySelector<HTMLElement>('.dp[data-dp-for="scrub-date"]');
+  return !!popup && !popup.hidden;
+}
+
+function bind(host: HTMLElement, st: HostState): void {
+  host.addEventListener('click', (e) => onClick(host, st, e));
+  host.addEventListener('pointerdown', (e) => {
+    if (e.target instanceof Element && e.target.closest('#day-scrub')) st.dragging = true;
+  });
+  // The release's change reaches the scrubber after this capture, so its render is not held back.
+  host.addEventListener('change', () => (st.dragging = false), true);
+  const release = () => {
+    if (!st.dragging) return;
+    setTimeout(() => {
+      st.dragging = false;
+      const run = st.pending;
+      st.pending = null;
+      run?.();
+    }, 0);
+  };
+  window.addEventListener('pointerup', release);
+  window.addEventListener('pointercancel', release);
+  host.addEventListener('graha-hover', (e) => {
+    const detail = (e as CustomEvent<GrahaHoverDetail>).detail;
+    st.hovered = detail?.key ?? null;
+  });
+  host.addEventListener('pointerover', (e) => {
+    const row = e.target instanceof Element ? e.target.closest<HTMLElement>('.rd-row[data-area]') : null;
+    const cap = host.querySelector('#radar-cap');
+    const area = row ? st.areas.find((a) => a.id === row.dataset.area) : null;
+    if (cap && area) cap.textContent = areaWhy(area);
+  });
+  host.addEventListener('pointerout', (e) => {
+    const wrap = host.querySelector('.rd-wrap');
+    const to = e.relatedTarget;
+    if (!wrap || !(e.target instanceof Node) || !wrap.contains(e.target) || (to instanceof Node && wrap.contains(to))) return;
+    const cap = host.querySelector('#radar-cap');
+    if (cap) cap.textContent = st.leadCaption;
+  });
+}
+
+function stateOf(host: HTMLElement, opts: PersonalOptions | GenericOptions, ctx: PersonalLearnContext): HostState {
+  let st = hosts.get(host);
+  if (!st) {
+    st = { opts, ctx, hovered: null, dragging: false, pending: null, forced: false, dashaOpen: { maha: null, antar: null }, leadCaption: '', areas: [] };
+    hosts.set(host, st);
+    bind(host, st);
+  }
+  return st;
+}
+
+/** Whether this render waits: while the range is dragged or the date picker is open. */
+function holds(st: HostState, run: () => void): boolean {
+  if (st.forced) {
+    st.forced = false;
+    return false;
+  }
+  if (!st.dragging && !pickerOpen()) return false;
+  st.pending = run;
+  return true;
+}
+
+function wireKundli(host: HTMLElement, st: HostState, draw: (chartHost: HTMLElement) => KundliDrawing): void {
+  const chartHost = host.querySelector<HTMLElement>('#chart-host');
+  if (!chartHost) return;
+  chartHost.addEventListener('graha-hover', (e) => {
+    const cap = host.querySelector('#chart-cap');
+    const detail = (e as CustomEvent<GrahaHoverDetail>).detail;
+    // A chart drawn over by a later render may still report its pointer leaving.
+    if (!cap || !chartHost.isConnected) return;
+    cap.textContent = detail ? drishtiCaption(detail.key, drawing.houses) : hoverHint();
+    cap.classList.toggle('is-live', !!detail);
+  });
+  const drawing = draw(chartHost);
+  if (st.hovered) drawing.highlight(st.hovered);
+}
+
+function wireScrubber(host: HTMLElement, st: HostState, o: GenericOptions): void {
+  bindDayScrubber(host, {
+    dayOffset: o.dayOffset ?? 0,
+    onScrub: (days) => {
+      st.forced = true;
+      st.dragging = false;
+      st.pending = null;
+      o.onScrub?.(days);
+      st.forced = false;
+    },
+  });
+}
+
+/** The grahas of a reading regrouped by sign from Mesha, for the generic view. */
+function bySign(p: Reading): GenericReading {
+  const grahas: Record<string, GrahaPosition> = {};
+  for (const row of p.houses) for (const g of row.grahas) grahas[g.key] = g;
+  return { houses: houseTable({ grahas }, 0) };
+}
+
+/**
+ * Draws the view without a profile into host: today's sky by sign, the
+ * grahas and their next changes, and an invitation to add a profile.
+ */
+export function renderGeneric(host: HTMLElement, o: GenericOptions): void {
+  const ctx: PersonalLearnContext = { lagnaSign: null, from: o.now.toISOString() };
+  const st = stateOf(host, o, ctx);
+  const run = () => renderGeneric(host, o);
+  if (holds(st, run)) return;
+  st.opts = o;
+  st.ctx = ctx;
+  st.areas = [];
+  const generic = o.generic ?? { houses: houseTable({ grahas: {} }, 0) };
+  const refocus = rememberFocus(host);
+  host.innerHTML = genericMarkup({
+    generic,
+    profiles: o.profiles,
+    clock: o.clock,
+    changes: o.changes,
+    now: o.now,
+    tz: o.tz,
+    live: o.live ?? true,
+    dayOffset: o.dayOffset ?? 0,
+    showAspects: o.showAspects ?? false,
+  });
+  wireKundli(host, st, (chartHost) =>
+    drawKundli(chartHost, {
+      houses: generic.houses,
+      frame: 'sign',
+      layer: 'transit',
+      showAspects: o.showAspects ?? false,
+      onSelect: (kind, id) => o.onLearn?.(kind, id, st.ctx),
+    }),
+  );
+  wireScrubber(host, st, o);
+  refocus();
+}
+
+/**
+ * Draws the Personal tab into host (the frame's `#pane-personal`) and wires
+ * it to the callbacks of the options. Without a reading or without profiles
+ * it draws the generic view instead.
+ */
+export function renderPersonal(host: HTMLElement, o: PersonalOptions): void {
+  const p = o.p;
+  if (!p || o.profiles.length === 0) {
+    renderGeneric(host, { ...o, generic: o.generic ?? (p ? bySign(p) : null) });
+    return;
+  }
+  const ctx: PersonalLearnContext = { lagnaSign: p.houses[0]?.signIndex ?? null, from: o.now.toISOString() };
+  const st = stateOf(host, o, ctx);
+  if (holds(st, () => renderPersonal(host, o))) return;
+  st.opts = o;
+  st.ctx = ctx;
+  const modes = personalModes(p, o);
+  const areas = areaScores(p, modes.areaChart);
+  const lead = leadingArea(areas);
+  st.areas = areas;
+  st.leadCaption = lead ? areaWhy(lead) : '';
+  st.dashaOpen = { maha: openIndex(o.dashaOpen?.maha), antar: openIndex(o.dashaOpen?.antar) };
+  const active = o.profiles.find((x) => x.id === o.activeId) ?? o.profiles[0] ?? null;
+
+  // The divisional card survives while its key holds; the lifetime list keeps its scroll.
+  const key = p.vargas ? vargaCardKey(p) : null;
+  const oldCard = host.querySelector<HTMLElement>('.vg-card[data-vg-key]');
+  const kept = oldCard && key !== null && oldCard.dataset.vgKey === key ? oldCard : null;
+  const keptScroll = kept?.querySelector<HTMLElement>('.vg-slider')?.scrollLeft ?? 0;
+  const dlTop = host.querySelector<HTMLElement>('.dl')?.scrollTop ?? 0;
+  const refocus = rememberFocus(host);
+  kept?.remove();
+
+  host.innerHTML = personalMarkup({
+    p,
+    profiles: o.profiles,
+    active,
+    modes,
+    areas,
+    clock: o.clock,
+    changes: o.changes,
+    now: o.now,
+    tz: o.tz,
+    live: o.live ?? true,
+    dayOffset: o.dayOffset ?? 0,
+    showAspects: o.showAspects ?? false,
+    dashaOpen: st.dashaOpen,
+    yogaTab: o.yogaTab ?? null,
+  });
+
+  const slot = host.querySelector('#vg-host');
+  if (slot && kept) {
+    slot.replaceWith(kept);
+    const slider = kept.querySelector<HTMLElement>('.vg-slider');
+    if (slider) slider.scrollLeft = keptScroll;
+  } else if (slot) {
+    const wrap = document.createElement('div');
+    wrap.innerHTML = vargaCard(p);
+    const card = wrap.firstElementChild as HTMLElement | null;
+    if (card) {
+      slot.replaceWith(card);
+      bindVargaCard(card, p, {
+        at: o.vargaAt ?? 0,
+        onAt: (i) => (st.opts as PersonalOptions).onVargaAt?.(i),
+        onAi: () => (st.opts as PersonalOptions).onVargaAi?.(),
+        onLearn: (kind, id) => st.opts.onLearn?.(kind, id),
+      });
+    }
+  }
+
+  wireKundli(host, st, (chartHost) =>
+    drawKundli(chartHost, {
+      houses: p.houses,
+      natalHouses: p.natalHouses,
+      layer: modes.layer,
+      showAspects: o.showAspects ?? false,
+      onSelect: (kind, id) => st.opts.onLearn?.(kind, id),
+    }),
+  );
+  drawRadar(host.querySelector<HTMLElement>('#radar-host'), {
+    areas: areas.map((a) => ({ id: a.id, label: a.label, score: a.score, band: a.band })),
+    onSelect: (kind, id) => st.opts.onLearn?.(kind, id),
+  });
+  const strength = modes.balaChart === 'natal' && p.natalBala ? p.natalBala : p.bala;
+  const at = modes.balaChart === 'natal' ? 'at birth' : 'today';
+  drawRadar(host.querySelector<HTMLElement>('#bala-host'), {
+    areas: strength.map((b) => ({ id: b.key, label: GRAHA_BY_KEY[b.key].sa, score: b.pct, band: b.band })),
+    kind: 'graha',
+    aria: `Graha strength ${modes.balaChart === 'natal' ? 'in the birth chart' : 'today'}, six of the Shadbala measures`,
+    meanLabel: `Average across the seven grahas ${at}`,
+    onSelect: (kind, id) => st.opts.onLearn?.(kind, id, st.ctx),
+  });
+  wireScrubber(host, st, o);
+  refocus();
+
+  const dl = host.querySelector<HTMLElement>('.dl');
+  if (dl && p.dashaLife) {
+    if (dlTop > 0) dl.scrollTop = dlTop;
+    else {
+      const { maha } = openRows(p.dashaLife, o.now, { maha: null, antar: null });
+      const row = maha >= 0 ? dl.querySelector<HTMLElement>(`[data-dl-maha="${maha}"]`) : null;
+      if (row) {
+        const top = row.getBoundingClientRect().top - dl.getBoundingClientRect().top;
+        if (top + row.offsetHeight > dl.clientHeight) dl.scrollTop = top - 8;
+      }
+    }
+  }
+}
