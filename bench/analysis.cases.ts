@@ -1,5 +1,18 @@
 /** Benchmark cases of the chart analysis on ready-made charts and skies (building them is not timed). */
-import { balaTable, barDetail, detectYogas, forecastDays, forecastMonths, forecastRange, favourTable, transitContacts, vargaCharts, vargaSummary, VARGAS, yogaChart } from '../src/analysis/index';
+import {
+  balaTable,
+  barDetail,
+  detectYogas,
+  forecastDays,
+  forecastMonths,
+  forecastRange,
+  favourTable,
+  transitContacts,
+  vargaCharts,
+  vargaSummary,
+  VARGAS,
+  yogaChart,
+} from '../src/analysis/index';
 import { natalChart, skySnapshot, type NatalChart, type SkySnapshot } from '../src/engine/index';
 import type { BenchCase } from './harness';
 
@@ -10,10 +23,17 @@ const DAY = 86400000;
 const CHARTS: readonly NatalChart[] = Array.from({ length: 60 }, (_, i) => natalChart(new Date(BIRTH + i * 37.3 * DAY), 28.6139, 77.209));
 const chart = (i: number) => CHARTS[i % CHARTS.length];
 /** Forty skies, 9.1 days apart. */
-const SKIES: readonly SkySnapshot[] = Array.from({ length: 40 }, (_, i) => skySnapshot(new Date(Date.UTC(2026, 11, 15, 12) + i * 9.1 * DAY)));
+const SKIES: readonly SkySnapshot[] = Array.from({ length: 40 }, (_, i) =>
+  skySnapshot(new Date(Date.UTC(2026, 11, 15, 12) + i * 9.1 * DAY)),
+);
 
 export const ANALYSIS_CASES: readonly BenchCase[] = [
-  { name: 'detectYogas (natal chart)', targetMs: 0.5, runs: 5000, fn: (i) => detectYogas(yogaChart(chart(i).grahas, chart(i).lagnaSign, 'natal')) },
+  {
+    name: 'detectYogas (natal chart)',
+    targetMs: 0.5,
+    runs: 5000,
+    fn: (i) => detectYogas(yogaChart(chart(i).grahas, chart(i).lagnaSign, 'natal')),
+  },
   {
     name: 'favourTable + balaTable (natal chart)',
     targetMs: 0.5,
@@ -49,8 +69,18 @@ const forecastFrom = (i: number) => new Date(Date.UTC(2026, 11, 15, 12) + i * 3.
 const MONTH_BARS = forecastMonths(FORECAST_PROFILE, { from: forecastFrom(0), months: 36 });
 
 export const FORECAST_CASES: readonly BenchCase[] = [
-  { name: 'forecastDays (7 days, 28 readings)', targetMs: 60, runs: 40, fn: (i) => forecastDays(FORECAST_PROFILE, { from: forecastFrom(i), days: 7 }) },
-  { name: 'forecastMonths (7 months, 35 readings)', targetMs: 60, runs: 40, fn: (i) => forecastMonths(FORECAST_PROFILE, { from: forecastFrom(i * 10), months: 7 }) },
+  {
+    name: 'forecastDays (7 days, 28 readings)',
+    targetMs: 60,
+    runs: 40,
+    fn: (i) => forecastDays(FORECAST_PROFILE, { from: forecastFrom(i), days: 7 }),
+  },
+  {
+    name: 'forecastMonths (7 months, 35 readings)',
+    targetMs: 60,
+    runs: 40,
+    fn: (i) => forecastMonths(FORECAST_PROFILE, { from: forecastFrom(i * 10), months: 7 }),
+  },
   {
     name: 'forecastRange (36 months, 180 readings)',
     targetMs: 300,

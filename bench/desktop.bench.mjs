@@ -10,7 +10,17 @@
 import { execFile, execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { promisify } from 'node:util';
-import { startDisplay, tempHome, startProgram, programPath, programWindows, sleep, waitFor, xdotool, windowGeometry } from '../e2e/lib/desktop.mjs';
+import {
+  startDisplay,
+  tempHome,
+  startProgram,
+  programPath,
+  programWindows,
+  sleep,
+  waitFor,
+  xdotool,
+  windowGeometry,
+} from '../e2e/lib/desktop.mjs';
 
 const run = promisify(execFile);
 const STARTS = Number(process.argv[2] ?? process.env.KORVAN_BENCH_STARTS ?? 5);

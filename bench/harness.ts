@@ -43,7 +43,8 @@ export function runAll(title: string, cases: readonly BenchCase[]): BenchResult[
   const results = cases.map(measure);
   const width = Math.max(...results.map((r) => r.name.length));
   for (const r of results) {
-    const verdict = r.targetMs === undefined ? 'no target' : `target ≤ ${r.targetMs} ms   ${r.medianMs <= r.targetMs ? 'within target' : 'OVER TARGET'}`;
+    const verdict =
+      r.targetMs === undefined ? 'no target' : `target ≤ ${r.targetMs} ms   ${r.medianMs <= r.targetMs ? 'within target' : 'OVER TARGET'}`;
     console.log(`  ${r.name.padEnd(width)}  ${r.medianMs.toFixed(3).padStart(9)} ms   ${verdict}   (${r.runs} runs)`);
   }
   return results;

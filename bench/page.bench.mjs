@@ -91,7 +91,8 @@ const median = (xs) => {
   return s.length % 2 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
 };
 const line = (name, ms, target) => {
-  const verdict = target === undefined ? '' : `target ${target}   ${ms <= Number(target.replace(/[^\d.]/g, '')) ? 'within target' : 'OVER TARGET'}`;
+  const verdict =
+    target === undefined ? '' : `target ${target}   ${ms <= Number(target.replace(/[^\d.]/g, '')) ? 'within target' : 'OVER TARGET'}`;
   console.log(`  ${name.padEnd(50)} ${ms.toFixed(1).padStart(8)} ms   ${verdict}`);
 };
 

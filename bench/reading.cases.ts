@@ -12,7 +12,9 @@ const PROFILE = {
   birth: { date: '1990-05-17', time: '08:42', lat: 28.6139, lon: 77.209, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'Delhi' },
 };
 /** Forty skies, 9.1 days apart; building them is not timed. */
-const SKIES: readonly SkySnapshot[] = Array.from({ length: 40 }, (_, i) => skySnapshot(new Date(Date.UTC(2026, 11, 15, 12) + i * 9.1 * DAY)));
+const SKIES: readonly SkySnapshot[] = Array.from({ length: 40 }, (_, i) =>
+  skySnapshot(new Date(Date.UTC(2026, 11, 15, 12) + i * 9.1 * DAY)),
+);
 
 export const READING_CASES: readonly BenchCase[] = [
   {

@@ -8,9 +8,15 @@ import { spawnSync } from 'node:child_process';
 const root = dirname(fileURLToPath(import.meta.url));
 const suites = process.argv.slice(2).length
   ? process.argv.slice(2)
-  : readdirSync(root, { withFileTypes: true }).filter((d) => d.isDirectory() && d.name !== 'lib' && d.name !== 'out').map((d) => d.name);
+  : readdirSync(root, { withFileTypes: true })
+      .filter((d) => d.isDirectory() && d.name !== 'lib' && d.name !== 'out')
+      .map((d) => d.name);
 const files = suites.flatMap((s) =>
-  existsSync(join(root, s)) ? readdirSync(join(root, s)).filter((f) => f.endsWith('.test.mjs')).map((f) => join(root, s, f)) : [],
+  existsSync(join(root, s))
+    ? readdirSync(join(root, s))
+        .filter((f) => f.endsWith('.test.mjs'))
+        .map((f) => join(root, s, f))
+    : [],
 );
 if (files.length === 0) {
   console.error('e2e: no test files found');

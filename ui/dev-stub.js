@@ -21,15 +21,16 @@
   }
 
   function installRun(dir, desktop) {
-    const steps = [[2, 'Unpacking'], [6, 'Preparing the folder']];
+    const steps = [
+      [2, 'Unpacking'],
+      [6, 'Preparing the folder'],
+    ];
     for (let written = 1; written <= 6; written++) steps.push([10 + (58 * written) / 6, 'Writing KORVAN']);
     steps.push([72, 'Installing the uninstaller'], [82, 'Start Menu shortcut']);
     if (desktop) steps.push([88, 'Desktop shortcut']);
     steps.push([93, 'Registering with Windows'], [97, 'Verifying']);
     if (q.get('fail')) {
-      simulate(steps.slice(0, 5), () =>
-        emit('setup:error', 'cannot write ' + dir + '/korvan.exe: Text file busy (os error 26)'),
-      );
+      simulate(steps.slice(0, 5), () => emit('setup:error', 'cannot write ' + dir + '/korvan.exe: Text file busy (os error 26)'));
       return;
     }
     steps.push([100, 'Done']);

@@ -17,8 +17,7 @@ const DONE_PAUSE_MS = 420;
 
 const TEXT = {
   uninstallTagline: 'Remove from this computer',
-  uninstallLede:
-    'This removes KORVAN, its shortcuts and its Windows entry. Your profiles and journal stay where they are.',
+  uninstallLede: 'This removes KORVAN, its shortcuts and its Windows entry. Your profiles and journal stay where they are.',
   uninstallDone: 'KORVAN has been removed.',
 };
 
@@ -105,8 +104,7 @@ async function boot() {
     $('btn-dir').hidden = true;
   } else if (probe.installed_at != null) {
     installedFound = true;
-    $('ready-lede').textContent =
-      'Version ' + (probe.installed_version ?? '—') + ' is already installed here. Continuing replaces it.';
+    $('ready-lede').textContent = 'Version ' + (probe.installed_version ?? '—') + ' is already installed here. Continuing replaces it.';
   }
   show('ready');
 }

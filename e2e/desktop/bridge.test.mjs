@@ -52,7 +52,10 @@ test('a deep link serves the page, with the policy header', async () => {
     `const r = await fetch('/journal/2026-01-01'); return [r.status, r.headers.get('content-security-policy'), await r.text()];`,
   );
   assert.equal(status, 200);
-  assert.match(policy, /^default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: korvan: korvan:\/\/localhost; font-src 'self'; connect-src 'self' /);
+  assert.match(
+    policy,
+    /^default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: korvan: korvan:\/\/localhost; font-src 'self'; connect-src 'self' /,
+  );
   assert.match(body, /<title>KORVAN<\/title>/);
   await driver.navigate('learn', '/some/deep/link?tab=kaala');
   assert.deepEqual(await driver.eval('learn', 'return [location.pathname, document.title, window.__KORVAN__.label]'), [
@@ -86,7 +89,10 @@ test('pages may list, show, hide and focus windows but not resize them', async (
 
 test('events reach the window they are sent to', async () => {
   await driver.eval('learn', `window.got = []; window.__KORVAN__.listen('learn:topic', (e) => window.got.push(e.payload)); return null;`);
-  await driver.eval('profiles', `window.got = []; window.__KORVAN__.listen('learn:topic', (e) => window.got.push(e.payload)); return null;`);
+  await driver.eval(
+    'profiles',
+    `window.got = []; window.__KORVAN__.listen('learn:topic', (e) => window.got.push(e.payload)); return null;`,
+  );
   await driver.eval('main', `await window.__KORVAN__.emit('learn:topic', { key: 'graha:sun' }, 'learn'); return null;`);
   await waitFor(async () => (await driver.eval('learn', 'return window.got.length')) === 1, { what: 'the event' });
   assert.deepEqual(await driver.eval('learn', 'return window.got'), [{ key: 'graha:sun' }]);

@@ -28,20 +28,31 @@ after(async () => {
 });
 
 test('the reading is saved by the desktop program and the tab names the file', async () => {
-  await driver.eval('main', `localStorage.setItem('korvan.settings.v1', JSON.stringify({ tab: 'combine' })); location.reload(); return null;`);
+  await driver.eval(
+    'main',
+    `localStorage.setItem('korvan.settings.v1', JSON.stringify({ tab: 'combine' })); location.reload(); return null;`,
+  );
   await waitFor(() => driver.eval('main', `return !!document.querySelector('#pane-combine [data-download]')`), { what: 'the Combine tab' });
   await driver.eval('main', `await window.__KORVAN__.window('show', 'main'); return null;`);
   // painted once the window is shown: two frames later
   await driver.eval('main', `await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))); return null;`);
   await driver.eval('main', `document.querySelector('#pane-combine [data-download]').click(); return null;`);
   const said = await waitFor(
-    () => driver.eval('main', `const t = document.getElementById('cb-said').textContent; return t.startsWith('saved to') || t === 'could not save' ? t : null`),
+    () =>
+      driver.eval(
+        'main',
+        `const t = document.getElementById('cb-said').textContent; return t.startsWith('saved to') || t === 'could not save' ? t : null`,
+      ),
     { what: 'the save status' },
   );
   await screenshot(display, 'desktop-combine-saved');
   assert.equal(said, `saved to ${NAME}`);
   const text = await readFile(join(home.path, 'Downloads', NAME), 'utf8');
-  assert.deepEqual(text.split('\n').slice(0, 3), ['KORVAN · combination reading', '─'.repeat(60), 'Surya and Shani in the same rashi in the 10th house in Hasta']);
+  assert.deepEqual(text.split('\n').slice(0, 3), [
+    'KORVAN · combination reading',
+    '─'.repeat(60),
+    'Surya and Shani in the same rashi in the 10th house in Hasta',
+  ]);
   // the date is in the web view's own locale ("15 Dec 2026", "Dec 15, 2026")
   assert.match(text.split('\n')[3], /^No lagna set · \S.*\d{4}$/);
 });

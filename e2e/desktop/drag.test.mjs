@@ -112,10 +112,13 @@ test('dragging the header or the brand name moves the panel with the pointer', a
     assert.ok(near(await geometry(panelId), expected), `${selector}: ${JSON.stringify(await geometry(panelId))}`);
   }
   const last = await geometry(panelId);
-  const moves = await waitFor(async () => {
-    const seen = await driver.eval('panel', 'return window.__e2eMoves');
-    return seen.length > 0 && near(seen.at(-1), last) && seen;
-  }, { what: 'the page told of the move' });
+  const moves = await waitFor(
+    async () => {
+      const seen = await driver.eval('panel', 'return window.__e2eMoves');
+      return seen.length > 0 && near(seen.at(-1), last) && seen;
+    },
+    { what: 'the page told of the move' },
+  );
   assert.ok(moves.length >= 2, 'the page hears the moves as they happen');
   assert.equal(await driver.eval('main', `return window.__KORVAN__.window('is_visible', 'panel')`), true, 'the move kept the focus');
 });

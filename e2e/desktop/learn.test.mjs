@@ -26,7 +26,8 @@ after(async () => {
 });
 
 const visible = async (label) => (await driver.windows()).find((w) => w.label === label)?.visible;
-const waitVisible = (label, want) => waitFor(async () => (await visible(label)) === want, { what: `${label} ${want ? 'shown' : 'hidden'}` });
+const waitVisible = (label, want) =>
+  waitFor(async () => (await visible(label)) === want, { what: `${label} ${want ? 'shown' : 'hidden'}` });
 const learnTitle = () => driver.eval('learn', `return document.querySelector('#lp-scroll .lp-topic h1')?.textContent ?? null;`);
 
 async function xWindow(pick) {
@@ -49,7 +50,9 @@ test('a term clicked in the panel opens the learn window docked beside it; anoth
   await xdotool(display, 'mousemove', ig.x + Math.floor(ig.width / 2), ig.y + Math.floor(ig.height / 2), 'click', 1);
   await waitVisible('panel', true);
   const panel = await xWindow((w) => w.name === 'KORVAN' && w.width === 400 && w.mapped);
-  await waitFor(() => driver.eval('panel', `return !!document.querySelector('#hud-live [data-learn="time:hora"]');`), { what: 'the header chips' });
+  await waitFor(() => driver.eval('panel', `return !!document.querySelector('#hud-live [data-learn="time:hora"]');`), {
+    what: 'the header chips',
+  });
   assert.equal(await visible('learn'), false);
 
   await clickInPanel(panel.id, '#hud-live [data-learn="time:hora"]');
@@ -75,7 +78,10 @@ test('a term clicked in the panel opens the learn window docked beside it; anoth
 });
 
 test('an event sent before a page listens reaches its first listener, the latest one only and not once stale', async () => {
-  await driver.eval('main', `await window.__KORVAN__.emit('korvan:test-held', { n: 1 }, 'learn'); await window.__KORVAN__.emit('korvan:test-held', { n: 2 }, 'learn'); return null;`);
+  await driver.eval(
+    'main',
+    `await window.__KORVAN__.emit('korvan:test-held', { n: 1 }, 'learn'); await window.__KORVAN__.emit('korvan:test-held', { n: 2 }, 'learn'); return null;`,
+  );
   const got = await driver.eval(
     'learn',
     `const seen = [];

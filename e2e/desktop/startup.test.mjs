@@ -42,7 +42,10 @@ test('starts into the tray with four windows, none mapped, and a second copy sta
   const first = await startedCopy();
   const windows = await appWindows(first.pid);
   assert.deepEqual(windows.map((w) => w.name).sort(), [...WINDOW_TITLES].sort());
-  assert.ok(windows.every((w) => !w.mapped), JSON.stringify(windows));
+  assert.ok(
+    windows.every((w) => !w.mapped),
+    JSON.stringify(windows),
+  );
   const icon = (await programWindows(display, first.pid)).find((w) => w.name === 'KORVAN — Vedic sky & time');
   assert.ok(icon.mapped, 'the tray icon is shown');
 

@@ -6,7 +6,16 @@ import assert from 'node:assert/strict';
 import { mkdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import {
-  startDisplay, tempHome, startDriver, programWindows, screenshot, waitFor, sleep, xdotool, windowGeometry, netWmState,
+  startDisplay,
+  tempHome,
+  startDriver,
+  programWindows,
+  screenshot,
+  waitFor,
+  sleep,
+  xdotool,
+  windowGeometry,
+  netWmState,
 } from '../lib/desktop.mjs';
 
 const SCREEN = { width: 1920, height: 1080 };
@@ -68,10 +77,13 @@ test('a left click on the tray icon shows the panel above the icon; a click on t
   const icon = await clickIcon(1);
   await waitVisible('panel', true);
   const { panel } = await xWindows();
-  const g = await waitFor(async () => {
-    const now = await windowGeometry(display, panel.id);
-    return now.y + now.height <= icon.y ? now : null;
-  }, { what: 'the panel placed above the icon' });
+  const g = await waitFor(
+    async () => {
+      const now = await windowGeometry(display, panel.id);
+      return now.y + now.height <= icon.y ? now : null;
+    },
+    { what: 'the panel placed above the icon' },
+  );
   const want = Math.min(Math.max(icon.x + icon.width / 2 - 200, 8), SCREEN.width - 400 - 8);
   assert.ok(Math.abs(g.x - want) <= 2, `x ${g.x}, expected ${want}`);
   assert.ok(Math.abs(g.y + g.height + 8 - icon.y) <= 2, `bottom ${g.y + g.height}, icon at ${icon.y}`);
@@ -133,10 +145,13 @@ test('a stored widget setting pins the panel again at its place after a restart,
   await waitVisible('panel', true);
   const { panel } = await xWindows();
   await waitFor(async () => (await netWmState(display, panel.id)).includes('_NET_WM_STATE_BELOW'), { what: 'the panel below' });
-  const g = await waitFor(async () => {
-    const now = await windowGeometry(display, panel.id);
-    return Math.abs(now.x - pos.x) <= 2 && Math.abs(now.y - pos.y) <= 2 ? now : null;
-  }, { what: 'the panel at its stored place' });
+  const g = await waitFor(
+    async () => {
+      const now = await windowGeometry(display, panel.id);
+      return Math.abs(now.x - pos.x) <= 2 && Math.abs(now.y - pos.y) <= 2 ? now : null;
+    },
+    { what: 'the panel at its stored place' },
+  );
   assert.ok(g);
 
   await menuItem(3);

@@ -108,10 +108,13 @@ export async function startDisplay({ tray = false, width = 1920, height = 1080 }
         { env, stdio: 'ignore' },
       );
       helpers.push(t);
-      await waitFor(async () => {
-        const { stdout } = await run('xdotool', ['search', '--class', 'trayer'], { env }).catch(() => ({ stdout: '' }));
-        return stdout.trim().length > 0;
-      }, { timeoutMs: 5000, what: 'trayer' });
+      await waitFor(
+        async () => {
+          const { stdout } = await run('xdotool', ['search', '--class', 'trayer'], { env }).catch(() => ({ stdout: '' }));
+          return stdout.trim().length > 0;
+        },
+        { timeoutMs: 5000, what: 'trayer' },
+      );
     }
     return {
       display,
@@ -219,8 +222,7 @@ export async function startDriver(display, home, options = {}) {
       });
     },
     /** Waits until the window's page has drawn two frames (it is on screen and painted). */
-    painted: (label) =>
-      evalIn(label, 'await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))); return null;'),
+    painted: (label) => evalIn(label, 'await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))); return null;'),
     /** Quits as the tray menu does and waits for the end (the program settles its pages and web helpers first). */
     async quit() {
       await request('quit', { code: 0 }).catch(() => {});
@@ -235,7 +237,10 @@ export async function programWindows(display, pid) {
   const { stdout } = await run('xdotool', ['search', '--all', '--pid', String(pid), '--name', '^KORVAN'], { env: display.env }).catch(
     (e) => ({ stdout: e.stdout ?? '' }),
   );
-  const ids = stdout.split('\n').map((s) => s.trim()).filter(Boolean);
+  const ids = stdout
+    .split('\n')
+    .map((s) => s.trim())
+    .filter(Boolean);
   const out = [];
   for (const id of ids) {
     const info = (await run('xwininfo', ['-id', id], { env: display.env })).stdout;

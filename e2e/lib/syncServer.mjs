@@ -122,7 +122,7 @@ export async function startSyncServer(switches = {}) {
       const entry = { method: req.method, path, body, auth, origin: req.headers.origin, at: Date.now() };
       requests.push(entry);
       const send = (status, answer) => {
-        const delay = typeof sw.delayFor === 'function' ? sw.delayFor(path) ?? sw.delayMs : sw.delayMs;
+        const delay = typeof sw.delayFor === 'function' ? (sw.delayFor(path) ?? sw.delayMs) : sw.delayMs;
         inFlight.now++;
         inFlight.max = Math.max(inFlight.max, inFlight.now);
         const held = { res };
@@ -148,7 +148,8 @@ export async function startSyncServer(switches = {}) {
       if (req.method === 'POST' && (path === '/api/signup' || path === '/api/signin')) {
         const email = typeof body.email === 'string' ? body.email : '';
         const password = typeof body.password === 'string' ? body.password : '';
-        if (!email.includes('@') || password.length < 10) return send(400, { error: 'bad_request', message: 'Email and password, please.' });
+        if (!email.includes('@') || password.length < 10)
+          return send(400, { error: 'bad_request', message: 'Email and password, please.' });
         if (path === '/api/signup') {
           if (users.has(email)) return send(409, { error: 'taken', message: 'That email already has an account.' });
           users.set(email, { email, pass: hashPassword(password), rows: new Map(), seq: 0 });
@@ -204,7 +205,17 @@ export async function startSyncServer(switches = {}) {
     /** Every stored token hash (the tests check no token is kept in clear). */
     tokenHashes: () => [...tokens.keys()],
     reset() {
-      Object.assign(sw, { delayMs: 0, delayFor: undefined, failStatus: 0, failPaths: ['*'], failBody: undefined, down: false, expire: false, alwaysMore: false, pageSize: 50 });
+      Object.assign(sw, {
+        delayMs: 0,
+        delayFor: undefined,
+        failStatus: 0,
+        failPaths: ['*'],
+        failBody: undefined,
+        down: false,
+        expire: false,
+        alwaysMore: false,
+        pageSize: 50,
+      });
       requests.length = 0;
       // Answers still held back from the last test are dropped, unanswered.
       for (const held of pending) {

@@ -115,7 +115,10 @@ test('install mode without an installation: ready, work, done, and Open KORVAN l
 
   await click(page, 'btn-go');
   v = await view(page);
-  assert.deepEqual(v.calls.slice(-2), [{ cmd: 'launch', args: { dir: '/home/you/Apps/KORVAN' } }, { cmd: 'quit', args: {} }]);
+  assert.deepEqual(v.calls.slice(-2), [
+    { cmd: 'launch', args: { dir: '/home/you/Apps/KORVAN' } },
+    { cmd: 'quit', args: {} },
+  ]);
   assert.deepEqual(errors, []);
   assert.deepEqual(cspViolations, []);
   await context.close();
@@ -134,10 +137,7 @@ test('uninstall mode: red Uninstall, no options, and the removed text with only 
   const { page, context } = await card('?mode=uninstall');
   let v = await view(page);
   assert.equal(v.tagline, 'Remove from this computer');
-  assert.equal(
-    v.readyLede,
-    'This removes KORVAN, its shortcuts and its Windows entry. Your profiles and journal stay where they are.',
-  );
+  assert.equal(v.readyLede, 'This removes KORVAN, its shortcuts and its Windows entry. Your profiles and journal stay where they are.');
   assert.equal(v.sizeNote, '');
   assert.equal(v.options, false);
   assert.equal(v.change, false);
@@ -181,10 +181,13 @@ test('unticked Open KORVAN offers only Close; Change takes a chosen folder and k
   const { page, context } = await card('?manual=1');
   await click(page, 'btn-dir');
   await page.waitForFunction(() => document.getElementById('dir').value.endsWith('-chosen'));
-  assert.deepEqual((await view(page)).calls.find((c) => c.cmd === 'pick_dir'), {
-    cmd: 'pick_dir',
-    args: { current: '/home/you/.local/share/KORVAN' },
-  });
+  assert.deepEqual(
+    (await view(page)).calls.find((c) => c.cmd === 'pick_dir'),
+    {
+      cmd: 'pick_dir',
+      args: { current: '/home/you/.local/share/KORVAN' },
+    },
+  );
   await click(page, 'opt-launch');
   await click(page, 'btn-go');
   assert.equal((await view(page)).calls.at(-1).args.dir, '/home/you/.local/share/KORVAN-chosen');

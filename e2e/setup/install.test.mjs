@@ -71,23 +71,25 @@ function processesOf(path) {
 
 /** The card's X window of process `pid`. */
 async function cardWindow(pid) {
-  return waitFor(
-    async () => (await programWindows(display, pid)).find((w) => w.name === 'KORVAN Setup' && w.mapped && w.width === 560),
-    { timeoutMs: 20000, what: 'the card window' },
-  );
+  return waitFor(async () => (await programWindows(display, pid)).find((w) => w.name === 'KORVAN Setup' && w.mapped && w.width === 560), {
+    timeoutMs: 20000,
+    what: 'the card window',
+  });
 }
 
 /** Clicks the element `id` of the card with the real pointer. */
 async function clickCard(driver, win, id) {
-  const box = await driver.eval('main', `const r = document.getElementById(${JSON.stringify(id)}).getBoundingClientRect();
-    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
+  const box = await driver.eval(
+    'main',
+    `const r = document.getElementById(${JSON.stringify(id)}).getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`,
+  );
   const at = await windowGeometry(display, win.id);
   await xdotool(display, 'mousemove', '--sync', Math.round(at.x + box.x), Math.round(at.y + box.y));
   await xdotool(display, 'click', '1');
 }
 
-const cardState = (driver) =>
-  driver.eval('main', `return [...document.querySelectorAll('.state.is-on')].map((s) => s.id.slice(2)).join()`);
+const cardState = (driver) => driver.eval('main', `return [...document.querySelectorAll('.state.is-on')].map((s) => s.id.slice(2)).join()`);
 
 async function startCard(bin, args = []) {
   const driver = await startDriver(display, home.path, { bin, args, env: env() });
@@ -144,8 +146,12 @@ test('installs through the card, the installed program starts in the tray, and -
   assert.ok(readFileSync(app).equals(readFileSync(payloadPath)), 'the installed program is the built one, byte for byte');
   assert.ok(readFileSync(join(installDir(), 'uninstall.exe')).equals(readFileSync(setupDriverPath)));
   const startMenu = join(home.path, '.config', 'Microsoft', 'Windows', 'Start Menu', 'Programs', 'KORVAN.lnk');
-  for (const f of [startMenu, join(home.path, 'Desktop', 'KORVAN.lnk'), join(home.path, 'Desktop', 'KORVAN.desktop'),
-    join(home.path, '.local', 'share', 'applications', 'korvan.desktop')]) {
+  for (const f of [
+    startMenu,
+    join(home.path, 'Desktop', 'KORVAN.lnk'),
+    join(home.path, 'Desktop', 'KORVAN.desktop'),
+    join(home.path, '.local', 'share', 'applications', 'korvan.desktop'),
+  ]) {
     assert.ok(existsSync(f), f);
   }
   const registry = () => JSON.parse(readFileSync(join(home.path, '.config', 'korvan', 'registry.json'), 'utf8'));

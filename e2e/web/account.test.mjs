@@ -142,7 +142,12 @@ describe('signing up, in and out', () => {
     const { context, page, errors } = await computer({
       settings: { profiles: [ASHA, RAVI], activeProfile: ASHA.id, tombstones: [{ id: 'p-gone', deletedAt: 5 }] },
     });
-    assert.deepEqual(await button(page), { in: false, text: 'Sign in', title: 'Sign in or create an account', label: 'Sign in or create an account' });
+    assert.deepEqual(await button(page), {
+      in: false,
+      text: 'Sign in',
+      title: 'Sign in or create an account',
+      label: 'Sign in or create an account',
+    });
     await openAccount(page);
     assert.equal(await page.evaluate(() => document.activeElement?.id), 'acc-email');
     for (const [email, password, message] of [
@@ -165,7 +170,14 @@ describe('signing up, in and out', () => {
     assert.deepEqual([signup.path, signup.body, signup.auth], ['/api/signup', { email: 'asha.rao@example.com', password: PASSWORD }, null]);
     assert.equal(first.path, '/api/sync');
     assert.equal(first.body.since, 0);
-    assert.deepEqual(first.body.records.map((r) => [r.id, r.deletedAt ?? null]), [['p-asha', null], ['p-ravi', null], ['p-gone', 5]]);
+    assert.deepEqual(
+      first.body.records.map((r) => [r.id, r.deletedAt ?? null]),
+      [
+        ['p-asha', null],
+        ['p-ravi', null],
+        ['p-gone', 5],
+      ],
+    );
     assert.deepEqual(first.body.records[0].payload.birth, ASHA.birth);
     const account = await stored(page, ACCOUNT);
     assert.equal(first.auth, `Bearer ${account.token}`);
@@ -210,7 +222,10 @@ describe('signing up, in and out', () => {
     assert.equal(await page.locator('.acc-layer').evaluate((el) => el.classList.contains('is-open')), false);
     await openAccount(page);
     assert.match((await card(page)).text, /Sync now/);
-    assert.deepEqual(errors.filter((e) => !/401|500/.test(e)), []);
+    assert.deepEqual(
+      errors.filter((e) => !/401|500/.test(e)),
+      [],
+    );
     await context.close();
   });
 
@@ -249,13 +264,19 @@ describe('one sync', () => {
   it('follows more from each new cursor, and stops after a bounded number of exchanges', async () => {
     const email = newEmail();
     sync.createAccount(email, PASSWORD);
-    sync.put(email, [1, 2, 3, 4, 5].map((n) => ({ kind: 'profile', id: `p-${n}`, updatedAt: n, payload: { name: `N${n}`, lagnaSign: 0, moonSign: 0 } })));
+    sync.put(
+      email,
+      [1, 2, 3, 4, 5].map((n) => ({ kind: 'profile', id: `p-${n}`, updatedAt: n, payload: { name: `N${n}`, lagnaSign: 0, moonSign: 0 } })),
+    );
     sync.switches.pageSize = 2;
     const { context, page } = await computer({ email });
     await until(async () => (await stored(page)).profiles?.length === 5, 'five profiles');
     const pages = syncs();
     assert.equal(pages.length, 3);
-    assert.deepEqual(pages.map((r) => r.body.since > 0), [false, true, true]);
+    assert.deepEqual(
+      pages.map((r) => r.body.since > 0),
+      [false, true, true],
+    );
     assert.ok(pages[1].body.since < pages[2].body.since);
     sync.requests.length = 0;
     sync.switches.alwaysMore = true;
@@ -327,7 +348,12 @@ describe('one sync', () => {
 describe('when a sync runs', () => {
   it('at the clock start, every 5 minutes while it runs (one timer however often the page is shown), and 3 s after the last of a burst of edits', async () => {
     const email = newEmail();
-    const { context, page } = await computer({ email, settings: { profiles: [ASHA], activeProfile: ASHA.id }, clockAt: Date.now(), instrumented: true });
+    const { context, page } = await computer({
+      email,
+      settings: { profiles: [ASHA], activeProfile: ASHA.id },
+      clockAt: Date.now(),
+      instrumented: true,
+    });
     await until(() => syncs().length === 1, 'the sync at start');
     await page.clock.fastForward(300_000);
     await until(() => syncs().length === 2, 'the periodic sync');
@@ -362,12 +388,21 @@ describe('when a sync runs', () => {
     await until(() => syncs().length === n + 1, 'the sync after the edits');
     await new Promise((ok) => setTimeout(ok, 200));
     assert.equal(syncs().length, n + 1);
-    assert.deepEqual(syncs().at(-1).body.records.map((r) => r.payload?.name), ['A3']);
+    assert.deepEqual(
+      syncs()
+        .at(-1)
+        .body.records.map((r) => r.payload?.name),
+      ['A3'],
+    );
     await context.close();
   });
 
   it('signed out, no timer syncs', async () => {
-    const { context, page } = await computer({ settings: { profiles: [ASHA], activeProfile: ASHA.id }, clockAt: Date.now(), instrumented: true });
+    const { context, page } = await computer({
+      settings: { profiles: [ASHA], activeProfile: ASHA.id },
+      clockAt: Date.now(),
+      instrumented: true,
+    });
     await rename(page, 'Alone');
     await page.clock.fastForward(600_000);
     await new Promise((ok) => setTimeout(ok, 200));
@@ -437,7 +472,11 @@ describe('two computers', () => {
     assert.deepEqual(await storedNames(a.page), want);
     assert.deepEqual(await storedNames(b.page), want);
     assert.equal(sync.rows(email)['p-meera'].deletedAt > 0, true);
-    for (const c of [a, b]) assert.deepEqual((await stored(c.page)).tombstones.map((t) => t.id), ['p-meera']);
+    for (const c of [a, b])
+      assert.deepEqual(
+        (await stored(c.page)).tombstones.map((t) => t.id),
+        ['p-meera'],
+      );
     assert.deepEqual([...a.errors, ...b.errors], []);
     await a.context.close();
     await b.context.close();

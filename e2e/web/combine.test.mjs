@@ -75,11 +75,25 @@ describe('the Combine tab', () => {
   it('keeps the other graha conditions when one is changed, and the focus on the changed control', async () => {
     const { context, page } = await openPage(browser, server.url, {
       clockAt: AT,
-      storage: withAsha({ combine: { grahas: ['sun', 'saturn'], relation: 'conjunct', house: 10, nakshatra: 12, kind: 'transit', dasha: {}, cond: { sun: { retro: true, dignity: 'own', note: 'kept' } }, apart: null } }),
+      storage: withAsha({
+        combine: {
+          grahas: ['sun', 'saturn'],
+          relation: 'conjunct',
+          house: 10,
+          nakshatra: 12,
+          kind: 'transit',
+          dasha: {},
+          cond: { sun: { retro: true, dignity: 'own', note: 'kept' } },
+          apart: null,
+        },
+      }),
     });
     await page.focus('[data-dignity="saturn"]');
     await page.selectOption('[data-dignity="saturn"]', 'exalted');
-    assert.deepEqual((await storedCombine(page)).cond, { sun: { retro: true, dignity: 'own', note: 'kept' }, saturn: { dignity: 'exalted' } });
+    assert.deepEqual((await storedCombine(page)).cond, {
+      sun: { retro: true, dignity: 'own', note: 'kept' },
+      saturn: { dignity: 'exalted' },
+    });
     assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('data-dignity')), 'saturn');
     await page.click('[data-retro="saturn"][data-val="1"]');
     assert.deepEqual((await storedCombine(page)).cond.saturn, { dignity: 'exalted', retro: true });
@@ -102,9 +116,19 @@ describe('the Combine tab', () => {
   });
 
   it('fills the dasha from a chart, keeps the chart when a level is set by hand, and hides the block for a birth reading', async () => {
-    const born = { ...ASHA, id: 'p-born', name: 'Ravi', lagnaSign: 0, birth: { date: '1990-05-17', time: '06:30', lat: 17.385, lon: 78.4867, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'Hyderabad' } };
+    const born = {
+      ...ASHA,
+      id: 'p-born',
+      name: 'Ravi',
+      lagnaSign: 0,
+      birth: { date: '1990-05-17', time: '06:30', lat: 17.385, lon: 78.4867, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'Hyderabad' },
+    };
     const dhanu = { ...ASHA, id: 'p-dhanu', name: 'Mira', lagnaSign: 8 };
-    const { context, page, errors } = await openPage(browser, server.url, { clockAt: AT, timezoneId: 'Asia/Kolkata', storage: onCombine({ profiles: [dhanu, born] }) });
+    const { context, page, errors } = await openPage(browser, server.url, {
+      clockAt: AT,
+      timezoneId: 'Asia/Kolkata',
+      storage: onCombine({ profiles: [dhanu, born] }),
+    });
     // Dhanu puts the 10th in Kanya, which holds Hasta: the nakshatra stays; no birth, so no lords
     await page.selectOption('#cb-profile', 'p-dhanu');
     assert.deepEqual(await storedCombine(page).then((c) => [c.profileId, c.nakshatra, c.dashaFrom, c.dasha]), ['p-dhanu', 12, null, {}]);
@@ -133,7 +157,18 @@ describe('the Combine tab', () => {
     assert.deepEqual([c.grahas, c.relation, c.house, c.nakshatra, c.profileId], [['moon', 'jupiter'], 'aspect', 5, 7, 'p-born']);
     await page.click('[data-clear]');
     c = await storedCombine(page);
-    assert.deepEqual(c, { grahas: [], relation: 'conjunct', house: null, nakshatra: null, kind: 'transit', dasha: {}, profileId: null, dashaFrom: null, cond: {}, apart: null });
+    assert.deepEqual(c, {
+      grahas: [],
+      relation: 'conjunct',
+      house: null,
+      nakshatra: null,
+      kind: 'transit',
+      dasha: {},
+      profileId: null,
+      dashaFrom: null,
+      cond: {},
+      apart: null,
+    });
     assert.equal(await page.textContent('#pane-combine .cb-head'), 'Choose at least one graha.');
     assert.deepEqual(errors, []);
     await context.close();
@@ -144,7 +179,18 @@ describe('the Combine tab', () => {
       const { context, page } = await openPage(browser, server.url, {
         clockAt: AT,
         viewport: { width, height: 1400 },
-        storage: withAsha({ combine: { grahas: ['sun', 'saturn', 'mercury'], relation: 'conjunct', house: 10, nakshatra: 12, kind: 'transit', dasha: { maha: 'mercury', antar: 'venus' }, cond: {}, apart: 9 } }),
+        storage: withAsha({
+          combine: {
+            grahas: ['sun', 'saturn', 'mercury'],
+            relation: 'conjunct',
+            house: 10,
+            nakshatra: 12,
+            kind: 'transit',
+            dasha: { maha: 'mercury', antar: 'venus' },
+            cond: {},
+            apart: 9,
+          },
+        }),
       });
       const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
       assert.equal(overflow, 0, 'nothing runs off the side');
@@ -168,9 +214,15 @@ describe('the Send to AI modal', () => {
     await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: dev.url.replace(/\/$/, '') });
     const text = `# Vedic (sidereal) chart context\n\n${'word '.repeat(2468)}\nMy question: `;
     await page.evaluate(async (t) => (await import('/src/readings/chartContext/index.ts')).openAiModal(t), text);
-    assert.equal(await page.textContent('#ai-count'), `${text.length.toLocaleString('en-GB')} characters · about ${Math.round(text.length / 4).toLocaleString('en-GB')} tokens`);
+    assert.equal(
+      await page.textContent('#ai-count'),
+      `${text.length.toLocaleString('en-GB')} characters · about ${Math.round(text.length / 4).toLocaleString('en-GB')} tokens`,
+    );
     assert.equal(await page.getAttribute('.modal-card', 'aria-label'), 'Chart context for a language model');
-    assert.deepEqual(await page.evaluate(() => [document.activeElement?.id, document.activeElement.selectionStart, document.activeElement.scrollTop]), ['ai-text', text.length, 0]);
+    assert.deepEqual(
+      await page.evaluate(() => [document.activeElement?.id, document.activeElement.selectionStart, document.activeElement.scrollTop]),
+      ['ai-text', text.length, 0],
+    );
     await page.keyboard.type('what now?');
     await page.click('[data-ai-copy]');
     await page.waitForFunction(() => document.querySelector('[data-ai-copy]').textContent === 'Copied', null, { timeout: 3000 });

@@ -99,12 +99,30 @@ describe('kundli in the browser', () => {
     const { context, page, errors } = await openHarness();
     try {
       const charts = [
-        { lagna: 7, place: { sun: 4, moon: 9, mars: 4, mercury: 5, jupiter: 11, venus: 3, saturn: 10, rahu: 0, ketu: 6 }, natal: { sun: 1, moon: 1, mars: 2, saturn: 7 } },
+        {
+          lagna: 7,
+          place: { sun: 4, moon: 9, mars: 4, mercury: 5, jupiter: 11, venus: 3, saturn: 10, rahu: 0, ketu: 6 },
+          natal: { sun: 1, moon: 1, mars: 2, saturn: 7 },
+        },
         // A D2-like chart: everything in Karka and Simha, retrograde marks widening the labels.
-        { lagna: 3, place: { sun: 4, moon: 3, mars: 4, mercury: 4, jupiter: 3, venus: 4, saturn: 4, rahu: 4, ketu: 3 }, retro: ['mars', 'saturn', 'mercury'] },
-        { lagna: 0, place: { sun: 5, moon: 5, mars: 5, mercury: 5, jupiter: 5, venus: 5, saturn: 5, rahu: 5, ketu: 5 }, natal: { sun: 5, moon: 5, mars: 5 }, retro: ['jupiter'] },
+        {
+          lagna: 3,
+          place: { sun: 4, moon: 3, mars: 4, mercury: 4, jupiter: 3, venus: 4, saturn: 4, rahu: 4, ketu: 3 },
+          retro: ['mars', 'saturn', 'mercury'],
+        },
+        {
+          lagna: 0,
+          place: { sun: 5, moon: 5, mars: 5, mercury: 5, jupiter: 5, venus: 5, saturn: 5, rahu: 5, ketu: 5 },
+          natal: { sun: 5, moon: 5, mars: 5 },
+          retro: ['jupiter'],
+        },
       ];
-      for (let lagna = 0; lagna < 12; lagna++) charts.push({ lagna, place: { sun: 2, moon: 2, mars: 2, mercury: 2, jupiter: 2, venus: 2, saturn: 2, rahu: 8, ketu: 2 }, natal: { moon: 8 } });
+      for (let lagna = 0; lagna < 12; lagna++)
+        charts.push({
+          lagna,
+          place: { sun: 2, moon: 2, mars: 2, mercury: 2, jupiter: 2, venus: 2, saturn: 2, rahu: 8, ketu: 2 },
+          natal: { moon: 8 },
+        });
       for (const chart of charts) {
         await drawK(page, chart);
         const r = await page.evaluate(({ lagna, place }) => {
@@ -120,11 +138,20 @@ describe('kundli in the browser', () => {
             const b = t.getBBox();
             const cell = cells[house - 1];
             // the ink of a label sits within the lower three quarters of its line box, a little inside its advance
-            const corners = [[b.x + 2, b.y + b.height * 0.3], [b.x + b.width - 2, b.y + b.height * 0.3], [b.x + 2, b.y + b.height * 0.8], [b.x + b.width - 2, b.y + b.height * 0.8]];
+            const corners = [
+              [b.x + 2, b.y + b.height * 0.3],
+              [b.x + b.width - 2, b.y + b.height * 0.3],
+              [b.x + 2, b.y + b.height * 0.8],
+              [b.x + b.width - 2, b.y + b.height * 0.8],
+            ];
             if (!corners.every(([x, y]) => inCell(cell, x, y))) bad.push(`${key ?? 'sign'} outside house ${house}`);
           }
           // no two texts of one cell overlap
-          const texts = [...svg.querySelectorAll('.ch-graha, .ch-sign, .ch-natal')].map((t) => ({ t, b: t.getBBox(), h: t.getAttribute('data-house') ?? t.getAttribute('data-natal-house') }));
+          const texts = [...svg.querySelectorAll('.ch-graha, .ch-sign, .ch-natal')].map((t) => ({
+            t,
+            b: t.getBBox(),
+            h: t.getAttribute('data-house') ?? t.getAttribute('data-natal-house'),
+          }));
           for (let i = 0; i < texts.length; i++) {
             for (let j = i + 1; j < texts.length; j++) {
               const a = texts[i].b;
@@ -219,9 +246,27 @@ describe('sky wheel in the browser', () => {
   // Nine transit grahas in Mithuna, and a natal chart with its lagna and three contact lines.
   const crowded = {
     transit: [
-      ['sun', 61], ['moon', 62], ['mars', 64], ['mercury', 66.5], ['jupiter', 70], ['venus', 74], ['saturn', 79], ['rahu', 85], ['ketu', 89],
+      ['sun', 61],
+      ['moon', 62],
+      ['mars', 64],
+      ['mercury', 66.5],
+      ['jupiter', 70],
+      ['venus', 74],
+      ['saturn', 79],
+      ['rahu', 85],
+      ['ketu', 89],
     ].map(([key, lon]) => ({ key, lon })),
-    natal: [['sun', 10], ['moon', 200], ['mars', 12], ['mercury', 15], ['jupiter', 150], ['venus', 330], ['saturn', 314.6], ['rahu', 95], ['ketu', 275]].map(([key, lon]) => ({ key, lon })),
+    natal: [
+      ['sun', 10],
+      ['moon', 200],
+      ['mars', 12],
+      ['mercury', 15],
+      ['jupiter', 150],
+      ['venus', 330],
+      ['saturn', 314.6],
+      ['rahu', 95],
+      ['ketu', 275],
+    ].map(([key, lon]) => ({ key, lon })),
     lagna: 215.5,
     links: [
       { id: 'jupiter-trine-sun', transit: 'jupiter', natal: 'sun', impact: 92, lean: 'best', applying: true },
@@ -242,16 +287,26 @@ describe('sky wheel in the browser', () => {
           const x = Number(c.getAttribute('cx')) - 400;
           const y = Number(c.getAttribute('cy')) - 400;
           const lon = opts.transit.find((b) => `graha:${b.key}` === g.getAttribute('data-learn')).lon;
-          const at = (((Math.atan2(y, x) * 180) / Math.PI + 90) % 360 + 360) % 360;
+          const at = ((((Math.atan2(y, x) * 180) / Math.PI + 90) % 360) + 360) % 360;
           return { lon, r: Math.hypot(x, y), off: Math.abs(((at - lon + 540) % 360) - 180), leader: !!g.querySelector('.ob-leader'), x, y };
         });
         let min = Infinity;
-        for (let i = 0; i < bodies.length; i++) for (let j = i + 1; j < bodies.length; j++) min = Math.min(min, Math.hypot(bodies[i].x - bodies[j].x, bodies[i].y - bodies[j].y));
-        return { bodies, min, links: document.querySelectorAll('#w .ob-link').length, cap: document.querySelector('#w .ob-cap')?.textContent, hub: document.querySelector('#w .ob-hub-v').textContent };
+        for (let i = 0; i < bodies.length; i++)
+          for (let j = i + 1; j < bodies.length; j++) min = Math.min(min, Math.hypot(bodies[i].x - bodies[j].x, bodies[i].y - bodies[j].y));
+        return {
+          bodies,
+          min,
+          links: document.querySelectorAll('#w .ob-link').length,
+          cap: document.querySelector('#w .ob-cap')?.textContent,
+          hub: document.querySelector('#w .ob-hub-v').textContent,
+        };
       }, crowded);
       assert.equal(r.bodies.length, 9);
       for (const b of r.bodies) {
-        assert.ok([268, 228].some((t) => Math.abs(b.r - t) < 0.01), `radius ${b.r}`);
+        assert.ok(
+          [268, 228].some((t) => Math.abs(b.r - t) < 0.01),
+          `radius ${b.r}`,
+        );
         assert.ok(b.leader ? b.off <= 20.0001 : b.off < 0.01, `${b.lon}: off by ${b.off}`);
       }
       assert.ok(r.min >= 38 - 0.01, `closest pair ${r.min}`);
@@ -263,13 +318,19 @@ describe('sky wheel in the browser', () => {
   });
 
   it('screenshots: the kundli in "both" mode with crowded cells and the crowded wheel, at two sizes', async () => {
-    for (const [size, kw, ww] of [['large', '420px', '560px'], ['small', '260px', '340px']]) {
+    for (const [size, kw, ww] of [
+      ['large', '420px', '560px'],
+      ['small', '260px', '340px'],
+    ]) {
       const { context, page, errors } = await openHarness({ width: size === 'large' ? 1000 : 400, height: 1100 });
       try {
-        await page.evaluate(([kw, ww]) => {
-          document.body.style.setProperty('--kw', kw);
-          document.body.style.setProperty('--ww', ww);
-        }, [kw, ww]);
+        await page.evaluate(
+          ([kw, ww]) => {
+            document.body.style.setProperty('--kw', kw);
+            document.body.style.setProperty('--ww', ww);
+          },
+          [kw, ww],
+        );
         await drawK(page, {
           lagna: 7,
           place: { sun: 4, moon: 4, mars: 4, mercury: 4, jupiter: 4, venus: 4, saturn: 4, rahu: 1, ketu: 7 },
@@ -281,7 +342,11 @@ describe('sky wheel in the browser', () => {
         await page.hover('#k .ch-graha[data-graha="ketu"]');
         await page.locator('#k').screenshot({ path: await screenshot(page, `kundli-${size}-hover`) });
         // a D2-like chart: every graha in Karka or Simha
-        await drawK(page, { lagna: 3, place: { sun: 4, moon: 3, mars: 4, mercury: 4, jupiter: 3, venus: 4, saturn: 4, rahu: 4, ketu: 4 }, retro: ['mars', 'saturn'] });
+        await drawK(page, {
+          lagna: 3,
+          place: { sun: 4, moon: 3, mars: 4, mercury: 4, jupiter: 3, venus: 4, saturn: 4, rahu: 4, ketu: 4 },
+          retro: ['mars', 'saturn'],
+        });
         await page.locator('#k').screenshot({ path: await screenshot(page, `kundli-${size}-d2`) });
         await page.evaluate((opts) => window.fx.wheel.drawSkyWheel(document.getElementById('w'), opts), crowded);
         await page.locator('#w').screenshot({ path: await screenshot(page, `wheel-${size}`) });

@@ -117,7 +117,10 @@ describe('two windows on one storage', () => {
     for (const w of [a, b]) {
       await w.page.reload();
       const s = await w.page.evaluate(async () => (await import('/src/main/settings.ts')).loadSettings());
-      assert.deepEqual(s.profiles.map((p) => p.name), ['A', 'B', 'Asha']);
+      assert.deepEqual(
+        s.profiles.map((p) => p.name),
+        ['A', 'B', 'Asha'],
+      );
       assert.equal(s.place.name, 'Tokyo');
       assert.deepEqual(w.errors, []);
     }
@@ -137,11 +140,20 @@ describe('two windows on one storage', () => {
     await b.page.evaluate(() => win.actions.patchProfile(win.host, 'p-b', { name: 'B2' }));
     await b.page.evaluate(() => win.actions.deleteProfile(win.host, 'p-a')); // would leave none: refused
     const s = await storedSettings(b.page);
-    assert.deepEqual(s.profiles.map((p) => `${p.id}:${p.name}`), ['p-a:A2']);
-    assert.deepEqual(s.tombstones.map((t) => t.id), ['p-b']);
+    assert.deepEqual(
+      s.profiles.map((p) => `${p.id}:${p.name}`),
+      ['p-a:A2'],
+    );
+    assert.deepEqual(
+      s.tombstones.map((t) => t.id),
+      ['p-b'],
+    );
     await b.page.reload();
     const reloaded = await b.page.evaluate(async () => (await import('/src/main/settings.ts')).loadSettings());
-    assert.deepEqual(reloaded.profiles.map((p) => p.id), ['p-a']);
+    assert.deepEqual(
+      reloaded.profiles.map((p) => p.id),
+      ['p-a'],
+    );
     assert.equal(reloaded.activeProfile, 'p-a');
     await context.close();
   });

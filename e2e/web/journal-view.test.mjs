@@ -70,7 +70,11 @@ async function openJournal(viewport, { speech = 'none', entries = [] } = {}) {
     const state = { entries: stored, adds: [], deletes: [], learn: [], seq: 0 };
     const render = () =>
       renderJournal(pane, {
-        d, entries: state.entries, date: now, now, tz: 'Asia/Kolkata',
+        d,
+        entries: state.entries,
+        date: now,
+        now,
+        tz: 'Asia/Kolkata',
         onAdd: (note) => {
           state.adds.push(note);
           state.entries = [...state.entries, { id: `e${++state.seq}`, slot: note.slot, at: now.getTime() + state.seq, text: note.text }];
@@ -140,7 +144,9 @@ describe('Journal view in the page', () => {
   it('a redraw keeps the drafts, the caret and the scroll position', async () => {
     const { context, page, adds } = await openJournal({ width: 1080, height: 780 });
     try {
-      await box(page, 2).evaluate((el) => { el.value = 'an unfocused draft'; });
+      await box(page, 2).evaluate((el) => {
+        el.value = 'an unfocused draft';
+      });
       await box(page, 9).click();
       await page.keyboard.type('half a note');
       await box(page, 9).evaluate((el) => el.setSelectionRange(2, 6));
@@ -149,13 +155,20 @@ describe('Journal view in the page', () => {
         pane.scrollTop = 137;
         return pane.scrollTop;
       });
-      await page.evaluate(() => { window.jr.render(); window.jr.render(); });
+      await page.evaluate(() => {
+        window.jr.render();
+        window.jr.render();
+      });
       await settle(page);
       assert.deepEqual(await adds(), [], 'a redraw files nothing');
       assert.equal(await box(page, 2).inputValue(), 'an unfocused draft');
       assert.equal(await box(page, 9).inputValue(), 'half a note');
       assert.deepEqual(
-        await page.evaluate(() => [document.activeElement?.dataset.write, document.activeElement?.selectionStart, document.activeElement?.selectionEnd]),
+        await page.evaluate(() => [
+          document.activeElement?.dataset.write,
+          document.activeElement?.selectionStart,
+          document.activeElement?.selectionEnd,
+        ]),
         ['9', 2, 6],
       );
       assert.equal(await page.evaluate(() => document.getElementById('pane-journal').scrollTop), scrolled);
@@ -167,7 +180,10 @@ describe('Journal view in the page', () => {
   });
 
   it('draws the current hora in the middle, deletes at once, and opens topics', async () => {
-    const entries = [{ id: 'e-old', slot: 1, at: Date.parse('2026-03-10T02:00:00Z'), text: 'kept' }, { id: 'e-x', slot: 1, at: Date.parse('2026-03-10T02:10:00Z'), text: 'gone' }];
+    const entries = [
+      { id: 'e-old', slot: 1, at: Date.parse('2026-03-10T02:00:00Z'), text: 'kept' },
+      { id: 'e-x', slot: 1, at: Date.parse('2026-03-10T02:10:00Z'), text: 'gone' },
+    ];
     const { context, page, errors } = await openJournal({ width: 400, height: 640 }, { entries });
     try {
       const centre = await page.evaluate(() => {
@@ -177,7 +193,9 @@ describe('Journal view in the page', () => {
       });
       assert.ok(centre < 2, `current row centred (off by ${centre}px)`);
       await screenshot(page, 'journal-400');
-      await page.evaluate(() => { document.getElementById('pane-journal').scrollTop = 0; });
+      await page.evaluate(() => {
+        document.getElementById('pane-journal').scrollTop = 0;
+      });
       await page.click('[data-del="e-x"]');
       assert.deepEqual(await page.evaluate(() => window.jr.state.deletes), ['e-x']);
       assert.deepEqual(await page.locator('.jr-text').allTextContents(), ['kept']);
@@ -186,7 +204,10 @@ describe('Journal view in the page', () => {
       const learn = await page.evaluate(() => window.jr.state.learn);
       assert.equal(learn[0][0], 'graha');
       assert.deepEqual(learn[1], ['time', 'choghadiya']);
-      assert.match(await page.locator('.jr-head-card .hint').textContent(), /Dictation is unavailable in this webview, so only typing is offered\.$/);
+      assert.match(
+        await page.locator('.jr-head-card .hint').textContent(),
+        /Dictation is unavailable in this webview, so only typing is offered\.$/,
+      );
       assert.equal(await page.locator('.jr-mic').count(), 0);
       assert.deepEqual(errors(), []);
     } finally {
@@ -227,7 +248,12 @@ describe('Journal view in the page', () => {
 
       // an error ends dictation silently and leaves the text in the box
       await page.locator('[data-mic="3"]').click();
-      await page.evaluate(() => { const r = window.recognisers.at(-1); r.say('kept'); r.onerror({}); r.onend({}); });
+      await page.evaluate(() => {
+        const r = window.recognisers.at(-1);
+        r.say('kept');
+        r.onerror({});
+        r.onend({});
+      });
       assert.equal(await box(page, 3).inputValue(), 'kept');
       assert.equal(await page.locator('.jr-mic.is-live').count(), 0);
       assert.deepEqual(await adds(), []);

@@ -81,9 +81,19 @@ describe('the Journal tab', () => {
       [2, 5].map((i) => document.querySelector(`#pane-journal .jr[data-slot="${i}"] .jr-time`).textContent),
     );
     const day = (await stored(page))['2026-03-08'];
-    assert.deepEqual(day.map((e) => [e.slot, e.text]), [[2, 'earlier hora'], [5, 'later hora']]);
-    const hhmm = (ms) => new Date(ms).toLocaleTimeString('en-GB', { timeZone: 'Asia/Kolkata', hour: '2-digit', minute: '2-digit', hourCycle: 'h23' });
-    assert.deepEqual(day.map((e) => hhmm(e.at)), starts);
+    assert.deepEqual(
+      day.map((e) => [e.slot, e.text]),
+      [
+        [2, 'earlier hora'],
+        [5, 'later hora'],
+      ],
+    );
+    const hhmm = (ms) =>
+      new Date(ms).toLocaleTimeString('en-GB', { timeZone: 'Asia/Kolkata', hour: '2-digit', minute: '2-digit', hourCycle: 'h23' });
+    assert.deepEqual(
+      day.map((e) => hhmm(e.at)),
+      starts,
+    );
     await page.click('#pane-journal .jr-del >> nth=0');
     await page.click('#pane-journal .jr-del');
     assert.deepEqual(await stored(page), {});
@@ -100,7 +110,10 @@ describe('the Journal tab', () => {
     await fileNow(page, 'fresh');
     const s = await stored(page);
     // the damaged value is kept, as an item of its day after the notes
-    assert.deepEqual(s['2026-03-09'].map((e) => e.text ?? e), ['fresh', 'not a list']);
+    assert.deepEqual(
+      s['2026-03-09'].map((e) => e.text ?? e),
+      ['fresh', 'not a list'],
+    );
     assert.deepEqual(s['2026-03-01'], damaged['2026-03-01']);
     assert.deepEqual(errors, []);
     await context.close();

@@ -46,15 +46,36 @@ async function openKaala(viewport, { now = '2026-03-10T06:30:00Z' } = {}) {
     const render = () => {
       state.renders++;
       renderKaala(pane, {
-        d, now, tz: 'Asia/Kolkata', live: true, p: engine.panchangAt(now, d.day.sunrise), dialMode: state.dialMode,
-        onDialMode: (mode) => { state.calls.push(['dialMode', mode]); state.dialMode = mode; render(); },
+        d,
+        now,
+        tz: 'Asia/Kolkata',
+        live: true,
+        p: engine.panchangAt(now, d.day.sunrise),
+        dialMode: state.dialMode,
+        onDialMode: (mode) => {
+          state.calls.push(['dialMode', mode]);
+          state.dialMode = mode;
+          render();
+        },
         onLearn: (kind, id) => state.calls.push(['learn', kind, id]),
       });
       renderCalendar(pane.querySelector('#cal-host'), {
-        month, selected: state.selected, today: now, tz: 'Asia/Kolkata', open: state.calOpen,
-        onPick: (text) => { state.calls.push(['pick', text]); state.selected = engine.parseIsoDate(text); render(); },
+        month,
+        selected: state.selected,
+        today: now,
+        tz: 'Asia/Kolkata',
+        open: state.calOpen,
+        onPick: (text) => {
+          state.calls.push(['pick', text]);
+          state.selected = engine.parseIsoDate(text);
+          render();
+        },
         onMonth: (step) => state.calls.push(['month', step]),
-        onToggle: () => { state.calls.push(['toggle']); state.calOpen = !state.calOpen; render(); },
+        onToggle: () => {
+          state.calls.push(['toggle']);
+          state.calOpen = !state.calOpen;
+          render();
+        },
       });
     };
     window.kaala = { state, render };
@@ -70,7 +91,9 @@ describe('Kaala view in the page', () => {
   it('at 1080 px: two columns, the grid always shown, no toggle; clicks call back once however often it redraws', async () => {
     const { context, page, errors, calls } = await openKaala({ width: 1080, height: 780 });
     try {
-      await page.evaluate(() => { for (let i = 0; i < 5; i++) window.kaala.render(); });
+      await page.evaluate(() => {
+        for (let i = 0; i < 5; i++) window.kaala.render();
+      });
       assert.equal(await page.locator('.cal-grid-wrap').isVisible(), true);
       assert.equal(await page.locator('.cal-toggle').isVisible(), false);
       const [a, b] = await page.locator('#pane-kaala .cols > div').evaluateAll((els) => els.map((e) => e.getBoundingClientRect().top));
@@ -81,7 +104,11 @@ describe('Kaala view in the page', () => {
       await page.click('[data-month="1"]');
       await page.click('[data-month="-1"]');
       await page.click('[data-day="2026-03-14"]');
-      assert.deepEqual(await calls(), [['month', 1], ['month', -1], ['pick', '2026-03-14']]);
+      assert.deepEqual(await calls(), [
+        ['month', 1],
+        ['month', -1],
+        ['pick', '2026-03-14'],
+      ]);
       assert.match(await page.locator('.cal-day.is-sel').getAttribute('data-day'), /2026-03-14/);
       assert.equal(await page.locator('.cal-detail').count(), 1);
 
@@ -136,14 +163,17 @@ describe('Kaala view in the page', () => {
       const scrollTop = () => page.evaluate(() => document.getElementById('pane-kaala').scrollTop);
       // focusing may scroll the pane smoothly; let that finish before measuring
       let before = await scrollTop();
-      for (let last = NaN; before !== last; ) {
+      for (let last = NaN; before !== last;) {
         last = before;
         await page.waitForTimeout(150);
         before = await scrollTop();
       }
       await page.keyboard.press('Space');
       const lord = await seg.evaluate((el) => JSON.parse(el.dataset.seg).topic.split(':')[1]);
-      assert.deepEqual(await calls(), [['learn', 'hora', lord], ['learn', 'hora', lord]]);
+      assert.deepEqual(await calls(), [
+        ['learn', 'hora', lord],
+        ['learn', 'hora', lord],
+      ]);
       assert.equal(await scrollTop(), before, 'Space did not scroll');
       // a redraw (the frame's 30-second one, or after a pick) keeps the keyboard where it was
       await page.evaluate(() => window.kaala.render());

@@ -82,7 +82,9 @@ describe('the Kaala tab', () => {
     await page.click('#btn-prev-day');
     const head = () =>
       page.evaluate(() => ({
-        panchang: [...document.querySelectorAll('#pane-kaala .card-h')].find((h) => h.textContent.includes('Panchang') && !h.textContent.includes('calendar')).textContent,
+        panchang: [...document.querySelectorAll('#pane-kaala .card-h')].find(
+          (h) => h.textContent.includes('Panchang') && !h.textContent.includes('calendar'),
+        ).textContent,
         remain: document.querySelector('#pane-kaala [data-dial-remain]')?.textContent ?? null,
       }));
     const first = await head();
@@ -102,17 +104,30 @@ describe('the Kaala tab', () => {
     assert.equal(await page.textContent('#pane-kaala .cal-label'), 'January 2026');
     await page.click('#pane-kaala [data-month="1"]');
     const state = () =>
-      page.evaluate((k) => ({
-        input: document.getElementById('hud-date-input').value,
-        label: document.querySelector('#pane-kaala .cal-label').textContent,
-        sel: document.querySelector('#pane-kaala .cal-day.is-sel')?.dataset.day ?? null,
-        stored: (({ dialMode, calOpen }) => ({ dialMode, calOpen }))(JSON.parse(localStorage.getItem(k))),
-      }), KEY);
-    assert.deepEqual(await state(), { input: '2026-02-01', label: 'February 2026', sel: '2026-02-01', stored: { dialMode: 'kaal', calOpen: false } });
+      page.evaluate(
+        (k) => ({
+          input: document.getElementById('hud-date-input').value,
+          label: document.querySelector('#pane-kaala .cal-label').textContent,
+          sel: document.querySelector('#pane-kaala .cal-day.is-sel')?.dataset.day ?? null,
+          stored: (({ dialMode, calOpen }) => ({ dialMode, calOpen }))(JSON.parse(localStorage.getItem(k))),
+        }),
+        KEY,
+      );
+    assert.deepEqual(await state(), {
+      input: '2026-02-01',
+      label: 'February 2026',
+      sel: '2026-02-01',
+      stored: { dialMode: 'kaal', calOpen: false },
+    });
     await page.click('#pane-kaala .cal-toggle');
     await page.click('#pane-kaala .cal-day[data-day="2026-02-14"]');
     await page.click('#pane-kaala [data-dial="choghadiya"]');
-    assert.deepEqual(await state(), { input: '2026-02-14', label: 'February 2026', sel: '2026-02-14', stored: { dialMode: 'choghadiya', calOpen: true } });
+    assert.deepEqual(await state(), {
+      input: '2026-02-14',
+      label: 'February 2026',
+      sel: '2026-02-14',
+      stored: { dialMode: 'choghadiya', calOpen: true },
+    });
     await page.click('#pane-kaala [data-month="-1"]');
     assert.equal((await state()).input, '2026-01-01');
     assert.deepEqual(errors, []);
@@ -121,7 +136,10 @@ describe('the Kaala tab', () => {
 
   it('screenshots at the panel and full-window widths', async () => {
     for (const width of [400, 1080]) {
-      const { context, page, errors } = await openKaala(INSIDE_RAHU, { viewport: { width, height: width === 400 ? 720 : 780 }, settings: { dialMode: 'hora' } });
+      const { context, page, errors } = await openKaala(INSIDE_RAHU, {
+        viewport: { width, height: width === 400 ? 720 : 780 },
+        settings: { dialMode: 'hora' },
+      });
       await page.evaluate(() => document.fonts.ready);
       // lets the tab row's colour transitions finish
       await page.clock.runFor(500);

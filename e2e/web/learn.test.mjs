@@ -47,10 +47,7 @@ describe('the learn drawer', () => {
     await page.locator('#hud-live [data-learn="time:hora"]').click();
     await waitTitle(page, 'Hora');
     assert.deepEqual(await drawer(page), { count: 1, open: true, bodyClass: true, title: 'Hora' });
-    assert.deepEqual(
-      await page.$$eval('.learn-drawer .lp-facts dt', (d) => d.map((e) => e.textContent)),
-      ['Count', 'Starts', 'Order'],
-    );
+    assert.deepEqual(await page.$$eval('.learn-drawer .lp-facts dt', (d) => d.map((e) => e.textContent)), ['Count', 'Starts', 'Order']);
 
     await page.locator('#hud-live [data-learn="time:choghadiya"]').click();
     await waitTitle(page, 'Choghadiya');
@@ -61,7 +58,9 @@ describe('the learn drawer', () => {
     assert.equal((await drawer(page)).open, true);
 
     // a term that names nothing leaves the panel as it was
-    await page.evaluate(() => document.getElementById('hud-live').insertAdjacentHTML('beforeend', '<span id="t-none" data-learn="graha:pluto">x</span>'));
+    await page.evaluate(() =>
+      document.getElementById('hud-live').insertAdjacentHTML('beforeend', '<span id="t-none" data-learn="graha:pluto">x</span>'),
+    );
     await page.locator('#t-none').click();
     await page.waitForTimeout(100);
     assert.deepEqual(await drawer(page), { count: 1, open: true, bodyClass: true, title: 'Choghadiya' });
@@ -78,16 +77,28 @@ describe('the learn drawer', () => {
   });
 
   it('resolves every key the header and the Kaala, Journal, Combine and Settings tabs write, and opens each', async () => {
-    const combine = { grahas: ['sun', 'saturn'], relation: 'conjunct', house: 10, nakshatra: 12, kind: 'transit', dasha: { maha: 'mercury' }, cond: {}, apart: null };
+    const combine = {
+      grahas: ['sun', 'saturn'],
+      relation: 'conjunct',
+      house: 10,
+      nakshatra: 12,
+      kind: 'transit',
+      dasha: { maha: 'mercury' },
+      cond: {},
+      apart: null,
+    };
     const { context, page, errors } = await openPage(browser, built.url, {
       ...KOLKATA,
-      storage: { [KEY]: JSON.stringify({ tab: 'kaala', dialMode: 'hora', calOpen: true, profiles: [ASHA], activeProfile: ASHA.id, combine }) },
+      storage: {
+        [KEY]: JSON.stringify({ tab: 'kaala', dialMode: 'hora', calOpen: true, profiles: [ASHA], activeProfile: ASHA.id, combine }),
+      },
     });
     // every element that opens a topic: data-learn, and the dial's segments with their topic
     const collect = () =>
       page.evaluate(() => {
         const out = {};
-        for (const el of document.querySelectorAll('.pane.is-active [data-learn], #hud-live [data-learn]')) out[el.getAttribute('data-learn')] ??= 1;
+        for (const el of document.querySelectorAll('.pane.is-active [data-learn], #hud-live [data-learn]'))
+          out[el.getAttribute('data-learn')] ??= 1;
         for (const el of document.querySelectorAll('.pane.is-active .dial-seg')) {
           const seg = JSON.parse(el.getAttribute('data-seg') ?? 'null');
           if (seg?.topic) out[seg.topic] ??= 1;
@@ -121,7 +132,11 @@ describe('the learn drawer', () => {
     await page.selectOption('#cb-rel', 'conjunct');
     await page.waitForSelector('#pane-combine [data-learn="relation:conjunct"]');
     assert.ok(keys.size >= 20, `keys found: ${[...keys].join(' ')}`);
-    for (const kind of ['time', 'graha', 'hora', 'chogh', 'house', 'rashi', 'nakshatra', 'concept']) assert.ok([...keys].some((k) => k.startsWith(`${kind}:`)), kind);
+    for (const kind of ['time', 'graha', 'hora', 'chogh', 'house', 'rashi', 'nakshatra', 'concept'])
+      assert.ok(
+        [...keys].some((k) => k.startsWith(`${kind}:`)),
+        kind,
+      );
     assert.deepEqual([...keys].filter((k) => k.startsWith('relation:')).sort(), relations.map((r) => `relation:${r}`).sort());
 
     // each key opens its topic in the drawer, from the element that carries it
@@ -151,13 +166,16 @@ describe('the learn drawer', () => {
 
     // and the lookup itself agrees for every collected key
     const devPage = await openPage(browser, dev.url, KOLKATA);
-    const missing = await devPage.page.evaluate(async (all) => {
-      const { resolveTopic } = await import('/src/learn/resolve.ts');
-      return all.filter((k) => {
-        const at = k.indexOf(':');
-        return !resolveTopic(k.slice(0, at), k.slice(at + 1));
-      });
-    }, [...keys]);
+    const missing = await devPage.page.evaluate(
+      async (all) => {
+        const { resolveTopic } = await import('/src/learn/resolve.ts');
+        return all.filter((k) => {
+          const at = k.indexOf(':');
+          return !resolveTopic(k.slice(0, at), k.slice(at + 1));
+        });
+      },
+      [...keys],
+    );
     assert.deepEqual(missing, []);
     await devPage.context.close();
   });
@@ -167,7 +185,9 @@ describe('the learn drawer', () => {
       const { context, page, errors } = await openPage(browser, dev.url, { ...KOLKATA, viewport: { width, height: 780 } });
       await page.evaluate(async () => (await import('/src/main/openTopic.ts')).openTopic('transits', 'moon'));
       await waitTitle(page, 'Moon · what comes next');
-      const rows = await page.$$eval('.learn-drawer .lp-tl-row', (r) => r.map((e) => [e.classList.contains('is-now'), e.cells[0].textContent]));
+      const rows = await page.$$eval('.learn-drawer .lp-tl-row', (r) =>
+        r.map((e) => [e.classList.contains('is-now'), e.cells[0].textContent]),
+      );
       assert.equal(rows.length, 13);
       assert.deepEqual(rows[0], [true, 'now']);
       assert.ok(rows.slice(1).every(([now]) => !now));
@@ -179,7 +199,10 @@ describe('the learn drawer', () => {
       await page.evaluate(async () => (await import('/src/main/openTopic.ts')).openTopic('concept', 'vargas'));
       await waitTitle(page, 'Vargas · the divisional charts');
       await screenshot(page, `learn-drawer-vargas-${width}`);
-      for (const [kind, id, title] of [['yoga', 'gajakesari', 'Gajakesari Yoga'], ['area', 'bonds', 'Bonds']]) {
+      for (const [kind, id, title] of [
+        ['yoga', 'gajakesari', 'Gajakesari Yoga'],
+        ['area', 'bonds', 'Bonds'],
+      ]) {
         await page.evaluate(async ([k, i]) => (await import('/src/main/openTopic.ts')).openTopic(k, i), [kind, id]);
         await waitTitle(page, title);
         await screenshot(page, `learn-drawer-${kind}-${width}`);
@@ -250,7 +273,10 @@ describe('the learn window road with a stand-in desktop bridge', () => {
   };
   const learnCalls = (page) =>
     page.evaluate(() =>
-      window.__calls.filter(([kind, what]) => what === 'dock_learn' || what === 'learn:topic' || (kind === 'window' && what !== 'list' && what !== 'is_visible')),
+      window.__calls.filter(
+        ([kind, what]) =>
+          what === 'dock_learn' || what === 'learn:topic' || (kind === 'window' && what !== 'list' && what !== 'is_visible'),
+      ),
     );
 
   it('docks, shows, sends the key and gives the focus back; an outside click hides it, another term does not', async () => {
@@ -288,7 +314,13 @@ describe('the learn window road with a stand-in desktop bridge', () => {
     for (const [opts, expected] of [
       [{ labels: ['main', 'panel'] }, []],
       [{ fail: 'dock_learn' }, [['invoke', 'dock_learn']]],
-      [{ fail: 'show' }, [['invoke', 'dock_learn'], ['window', 'show', 'learn']]],
+      [
+        { fail: 'show' },
+        [
+          ['invoke', 'dock_learn'],
+          ['window', 'show', 'learn'],
+        ],
+      ],
     ]) {
       const { context, page } = await openDesktop(opts);
       await page.evaluate(() => (window.__calls.length = 0));
@@ -305,7 +337,9 @@ describe('the learn window road with a stand-in desktop bridge', () => {
     await page.waitForSelector('.lp-empty');
     // the page listens once its chunks have loaded
     await page.waitForFunction(() => window.__listens('learn:topic'));
-    await page.evaluate(() => window.__fire('learn:topic', { kind: 'transits', id: 'sun', ctx: { lagnaSign: 0, from: '2026-03-09T05:10:00Z' } }));
+    await page.evaluate(() =>
+      window.__fire('learn:topic', { kind: 'transits', id: 'sun', ctx: { lagnaSign: 0, from: '2026-03-09T05:10:00Z' } }),
+    );
     await page.waitForSelector('#lp-scroll .lp-topic');
     const houses = await page.$$eval('.lp-tl-row em', (e) => e.map((x) => x.textContent));
     assert.equal(houses.length, 13);

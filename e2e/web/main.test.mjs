@@ -197,10 +197,7 @@ describe('the clock', () => {
     await page.clock.runFor(15_000);
     await other.page.clock.runFor(15_000);
     const h = await header(page);
-    assert.deepEqual(
-      { input: h.input, date: h.date, past: h.past },
-      { input: '2026-03-10', date: 'Tue 10 Mar', past: false },
-    );
+    assert.deepEqual({ input: h.input, date: h.date, past: h.past }, { input: '2026-03-10', date: 'Tue 10 Mar', past: false });
     assert.match(h.clock, /^00:0\d:\d\d$/);
     assert.match(h.left, / left$/);
     const o = await header(other.page);

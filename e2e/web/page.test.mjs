@@ -14,16 +14,39 @@ const PANEL = { width: 400, height: 640 };
 const WINDOW = { width: 1080, height: 780 };
 
 const IDS = [
-  'hud-live', 'btn-prev-day', 'hud-date-input', 'btn-next-day', 'btn-today', 'hud-clock', 'hud-date',
-  'hud-update', 'btn-account', 'btn-combine', 'btn-setup', 'btn-install', 'btn-expand', 'btn-close',
-  'pane-snapshot', 'pane-personal', 'pane-kaala', 'pane-journal', 'pane-combine', 'pane-settings',
-  'st-place', 'st-panch', 'st-ayan',
+  'hud-live',
+  'btn-prev-day',
+  'hud-date-input',
+  'btn-next-day',
+  'btn-today',
+  'hud-clock',
+  'hud-date',
+  'hud-update',
+  'btn-account',
+  'btn-combine',
+  'btn-setup',
+  'btn-install',
+  'btn-expand',
+  'btn-close',
+  'pane-snapshot',
+  'pane-personal',
+  'pane-kaala',
+  'pane-journal',
+  'pane-combine',
+  'pane-settings',
+  'st-place',
+  'st-panch',
+  'st-ayan',
 ];
 
 const FACES = [
-  ['Chakra Petch', '500'], ['Chakra Petch', '600'],
-  ['Inter', '400'], ['Inter', '500'], ['Inter', '600'],
-  ['Space Mono', '400'], ['Space Mono', '700'],
+  ['Chakra Petch', '500'],
+  ['Chakra Petch', '600'],
+  ['Inter', '400'],
+  ['Inter', '500'],
+  ['Inter', '600'],
+  ['Space Mono', '400'],
+  ['Space Mono', '700'],
 ];
 
 // The page script fills the live chips; this is the markup it writes, so the
@@ -81,9 +104,14 @@ describe('the built files', () => {
     };
     walk(dist);
     const fixed = [
-      'index.html', 'manifest.webmanifest',
+      'index.html',
+      'manifest.webmanifest',
       ...FACES.map(([f, w]) => `fonts/${f.toLowerCase().replace(' ', '-')}-${w}.woff2`),
-      'icons/icon-192.png', 'icons/icon-512.png', 'icons/icon-maskable-192.png', 'icons/icon-maskable-512.png', 'icons/apple-touch-icon.png',
+      'icons/icon-192.png',
+      'icons/icon-512.png',
+      'icons/icon-maskable-192.png',
+      'icons/icon-maskable-512.png',
+      'icons/apple-touch-icon.png',
     ];
     for (const f of fixed) assert.ok(files.includes(f), `missing ${f}`);
     const rest = files.filter((f) => !fixed.includes(f));
@@ -99,7 +127,8 @@ describe('the page in a browser', () => {
     const head = await page.evaluate(() =>
       [...document.head.children].map((e) => {
         const a = (n) => e.getAttribute(n);
-        if (e.localName === 'meta') return `meta ${a('charset') ? 'charset=' + a('charset') : (a('name') ?? a('http-equiv')) + '=' + a('content')}`;
+        if (e.localName === 'meta')
+          return `meta ${a('charset') ? 'charset=' + a('charset') : (a('name') ?? a('http-equiv')) + '=' + a('content')}`;
         if (e.localName === 'link') return `link ${a('rel')}=${a('href')}`;
         if (e.localName === 'script') return `script ${a('type')}=${a('src')}`;
         return `${e.localName} ${e.textContent}`;
@@ -124,7 +153,10 @@ describe('the page in a browser', () => {
       'link icon=icons/icon-192.png',
     ];
     // The build may add module preloads for later chunks; the listed order must hold.
-    assert.deepEqual(head.filter((h) => !h.startsWith('script') && !h.startsWith('link stylesheet') && !h.startsWith('link modulepreload')), expected);
+    assert.deepEqual(
+      head.filter((h) => !h.startsWith('script') && !h.startsWith('link stylesheet') && !h.startsWith('link modulepreload')),
+      expected,
+    );
     assert.ok(head.indexOf(`script module=${asset('script module')}`) < head.indexOf(`link stylesheet=${asset('link stylesheet')}`));
     await context.close();
   });
@@ -136,7 +168,9 @@ describe('the page in a browser', () => {
     const facts = await page.evaluate(() => ({
       drag: [...document.querySelectorAll('[data-drag-region]')].map((e) => e.className),
       name: document.querySelector('.hud-name').innerHTML,
-      tabs: [...document.querySelectorAll('.tabs .tab')].map((t) => `${t.dataset.tab}:${t.textContent}:${t.classList.contains('is-active')}`),
+      tabs: [...document.querySelectorAll('.tabs .tab')].map(
+        (t) => `${t.dataset.tab}:${t.textContent}:${t.classList.contains('is-active')}`,
+      ),
       activePanes: [...document.querySelectorAll('.pane.is-active')].map((p) => p.id),
       icons: [...document.querySelectorAll('svg.ico')].map((s) => `${s.closest('button').id}:${s.getAttribute('aria-hidden')}`),
       update: ['target', 'rel'].map((a) => document.getElementById('hud-update').getAttribute(a)),
@@ -153,15 +187,32 @@ describe('the page in a browser', () => {
   it('at 400 px: brand, date, clock and actions on one row, the chips below, no day buttons, nothing wider than the window', async () => {
     const { context, page, errors, cspViolations } = await openPage(browser, server.url, { viewport: PANEL });
     await asPanelWouldShow(page);
-    const b = await boxes(page, ['.hud-brand', '#hud-date-input', '#hud-clock', '.hud-actions', '#btn-close', '#hud-live', '#btn-prev-day', '#btn-next-day', '#btn-today']);
+    const b = await boxes(page, [
+      '.hud-brand',
+      '#hud-date-input',
+      '#hud-clock',
+      '.hud-actions',
+      '#btn-close',
+      '#hud-live',
+      '#btn-prev-day',
+      '#btn-next-day',
+      '#btn-today',
+    ]);
     for (const s of ['#hud-date-input', '#hud-clock', '.hud-actions']) {
       assert.ok(b[s].top < b['.hud-brand'].bottom && b[s].bottom > b['.hud-brand'].top, `${s} is on the brand's row`);
     }
     assert.ok(b['#btn-close'].right <= PANEL.width, 'the close button stays inside the window');
     assert.ok(b['#hud-live'].top >= b['.hud-actions'].bottom, 'the chips sit under the first row');
     for (const s of ['#btn-prev-day', '#btn-next-day', '#btn-today']) assert.equal(b[s].display, 'none', s);
-    const widths = await page.evaluate(() => [document.documentElement.scrollWidth, document.body.scrollWidth, document.querySelector('.hud').scrollWidth]);
-    assert.ok(widths.every((w) => w <= 400), `scroll widths ${widths}`);
+    const widths = await page.evaluate(() => [
+      document.documentElement.scrollWidth,
+      document.body.scrollWidth,
+      document.querySelector('.hud').scrollWidth,
+    ]);
+    assert.ok(
+      widths.every((w) => w <= 400),
+      `scroll widths ${widths}`,
+    );
     await screenshot(page, 'page-400');
     assert.deepEqual(errors, []);
     assert.deepEqual(cspViolations, []);
@@ -175,7 +226,10 @@ describe('the page in a browser', () => {
     for (const s of ['#hud-live', '#btn-prev-day', '#btn-today', '#hud-clock', '.hud-actions']) {
       assert.ok(b[s].top < b['.hud-brand'].bottom && b[s].bottom > b['.hud-brand'].top, `${s} is on the brand's row`);
     }
-    assert.ok(b['#hud-live'].left > b['.hud-brand'].right && b['#hud-live'].right < b['#btn-prev-day'].left, 'chips between brand and date');
+    assert.ok(
+      b['#hud-live'].left > b['.hud-brand'].right && b['#hud-live'].right < b['#btn-prev-day'].left,
+      'chips between brand and date',
+    );
     assert.ok(b['.hud'].bottom - b['.hud'].top < 60, 'a single row');
     await screenshot(page, 'page-1080');
     assert.deepEqual(errors, []);
@@ -187,10 +241,17 @@ describe('the page in a browser', () => {
     const { context, page } = await openPage(browser, server.url);
     const loaded = await page.evaluate(async (faces) => {
       await Promise.all(faces.map(([family, weight]) => document.fonts.load(`${weight} 16px "${family}"`)));
-      return [...document.fonts].filter((f) => f.status === 'loaded').map((f) => `${f.family.replace(/"/g, '')} ${f.weight} ${f.style} ${f.display}`);
+      return [...document.fonts]
+        .filter((f) => f.status === 'loaded')
+        .map((f) => `${f.family.replace(/"/g, '')} ${f.weight} ${f.style} ${f.display}`);
     }, FACES);
     assert.deepEqual(loaded.sort(), FACES.map(([f, w]) => `${f} ${w} normal swap`).sort());
-    const fonts = await page.evaluate(() => performance.getEntriesByType('resource').filter((r) => r.initiatorType === 'css').map((r) => new URL(r.name).pathname));
+    const fonts = await page.evaluate(() =>
+      performance
+        .getEntriesByType('resource')
+        .filter((r) => r.initiatorType === 'css')
+        .map((r) => new URL(r.name).pathname),
+    );
     assert.equal(fonts.filter((p) => /^\/fonts\/[a-z-]+-\d00\.woff2$/.test(p)).length, 7, fonts.join(' '));
     await context.close();
   });
@@ -218,7 +279,10 @@ describe('the page in a browser', () => {
         ),
       wanted,
     );
-    assert.deepEqual(sizes, wanted.map(([, s]) => s));
+    assert.deepEqual(
+      sizes,
+      wanted.map(([, s]) => s),
+    );
     await context.close();
   });
 
@@ -245,13 +309,21 @@ describe('the page in a browser', () => {
   it('on a touch screen gives tabs, buttons, toggles and choosers 44 px and icon buttons 32 px', async () => {
     const { context, page } = await openPage(browser, server.url, { viewport: PANEL, coarse: true });
     const h = await page.evaluate(() => {
-      document.getElementById('pane-snapshot').insertAdjacentHTML(
-        'beforeend',
-        '<button class="btn">Save</button><button class="tgl" role="switch"><span class="tgl-track"><span class="tgl-knob"></span></span><span class="tgl-lbl">All aspects</span></button>' +
-          '<div class="seg"><button class="seg-btn is-on">Birth</button></div>',
-      );
+      document
+        .getElementById('pane-snapshot')
+        .insertAdjacentHTML(
+          'beforeend',
+          '<button class="btn">Save</button><button class="tgl" role="switch"><span class="tgl-track"><span class="tgl-knob"></span></span><span class="tgl-lbl">All aspects</span></button>' +
+            '<div class="seg"><button class="seg-btn is-on">Birth</button></div>',
+        );
       const height = (sel) => Math.min(...[...document.querySelectorAll(sel)].map((e) => e.getBoundingClientRect().height));
-      return { tab: height('.tab'), btn: height('.btn'), tgl: height('.tgl'), seg: height('.seg-btn'), icon: height('.hud-actions .icon-btn:not([hidden])') };
+      return {
+        tab: height('.tab'),
+        btn: height('.btn'),
+        tgl: height('.tgl'),
+        seg: height('.seg-btn'),
+        icon: height('.hud-actions .icon-btn:not([hidden])'),
+      };
     });
     for (const k of ['tab', 'btn', 'tgl', 'seg']) assert.ok(h[k] >= 44, `${k} is ${h[k]} px high`);
     assert.equal(h.icon, 32);
@@ -261,10 +333,12 @@ describe('the page in a browser', () => {
   it('lets text in an input be selected while the rest of the page cannot be', async () => {
     const { context, page } = await openPage(browser, server.url);
     await page.evaluate(() => {
-      document.getElementById('pane-snapshot').insertAdjacentHTML(
-        'beforeend',
-        '<p class="hint" id="t-prose">Plain words of the page that no drag may select.</p><div class="field"><label for="t-in">Name</label><input id="t-in" value="Asha Verma"></div>',
-      );
+      document
+        .getElementById('pane-snapshot')
+        .insertAdjacentHTML(
+          'beforeend',
+          '<p class="hint" id="t-prose">Plain words of the page that no drag may select.</p><div class="field"><label for="t-in">Name</label><input id="t-in" value="Asha Verma"></div>',
+        );
     });
     const prose = await page.locator('#t-prose').boundingBox();
     await page.mouse.move(prose.x + 2, prose.y + prose.height / 2);
@@ -286,7 +360,10 @@ describe('the page in a browser', () => {
   });
 
   it('with reduced motion a drawer opens at once', async () => {
-    for (const [reducedMotion, atOnce] of [['reduce', true], ['no-preference', false]]) {
+    for (const [reducedMotion, atOnce] of [
+      ['reduce', true],
+      ['no-preference', false],
+    ]) {
       const { context, page } = await openPage(browser, server.url, { reducedMotion });
       const left = await page.evaluate(async () => {
         document.body.insertAdjacentHTML('beforeend', '<aside class="learn-drawer"></aside>');

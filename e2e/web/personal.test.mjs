@@ -65,7 +65,9 @@ describe('the Personal tab', () => {
   it('draws every graha in the kundli in the house its Grahas row names, and keeps layer and aspects over a reload', async () => {
     const { context, page, errors } = await open({ profiles: [RAVI], activeProfile: 'p-ravi' });
     try {
-      const kundli = await page.$$eval('#chart-host .ch-graha', (els) => Object.fromEntries(els.map((e) => [e.dataset.graha, Number(e.dataset.house)])));
+      const kundli = await page.$$eval('#chart-host .ch-graha', (els) =>
+        Object.fromEntries(els.map((e) => [e.dataset.graha, Number(e.dataset.house)])),
+      );
       const rows = await page.$$eval('#pane-personal .graha', (els) =>
         Object.fromEntries(els.map((e) => [e.dataset.learn.split(':')[1], Number(e.querySelector('.chip.hs').textContent.slice(1))])),
       );
@@ -91,20 +93,24 @@ describe('the Personal tab', () => {
     try {
       const keys = new Set();
       const collect = async () => {
-        for (const k of await page.$$eval('#pane-personal [data-learn]', (els) => els.map((e) => e.getAttribute('data-learn')))) keys.add(k);
+        for (const k of await page.$$eval('#pane-personal [data-learn]', (els) => els.map((e) => e.getAttribute('data-learn'))))
+          keys.add(k);
       };
       await collect();
       for (const sel of ['[data-scored="area:natal"]', '[data-scored="bala:natal"]', '[data-layer="natal"]']) {
         await page.locator(sel).click();
         await collect();
       }
-      const missing = await page.evaluate(async (list) => {
-        const { resolveTopic } = await import('/src/learn/resolve.ts');
-        return list.filter((k) => {
-          const at = k.indexOf(':');
-          return !resolveTopic(k.slice(0, at), k.slice(at + 1), { lagnaSign: 1, from: new Date().toISOString() });
-        });
-      }, [...keys]);
+      const missing = await page.evaluate(
+        async (list) => {
+          const { resolveTopic } = await import('/src/learn/resolve.ts');
+          return list.filter((k) => {
+            const at = k.indexOf(':');
+            return !resolveTopic(k.slice(0, at), k.slice(at + 1), { lagnaSign: 1, from: new Date().toISOString() });
+          });
+        },
+        [...keys],
+      );
       assert.ok(keys.size > 40, [...keys].join(' '));
       assert.deepEqual(missing, []);
       assert.deepEqual(errors(), []);
@@ -150,7 +156,10 @@ describe('the Personal tab', () => {
       await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
       await page.mouse.down();
       await page.mouse.move(box.x + box.width * 0.75, box.y + box.height / 2, { steps: 4 });
-      const during = await page.evaluate(() => ({ value: document.getElementById('day-scrub').value, date: document.getElementById('scrub-date').value }));
+      const during = await page.evaluate(() => ({
+        value: document.getElementById('day-scrub').value,
+        date: document.getElementById('scrub-date').value,
+      }));
       assert.notEqual(during.value, '0');
       const el = await range.elementHandle();
       await renders(page, 1);
@@ -248,7 +257,13 @@ describe('the Personal tab', () => {
       assert.equal(await page.locator('.who-name').textContent(), `<b id=x>&"'`);
       assert.equal(await page.locator('.who-tag').textContent(), 'no birth data');
       assert.equal(await page.locator('.who-count').textContent(), '1');
-      for (const sel of ['[data-layer="natal"]', '[data-layer="both"]', '[data-scored="area:natal"]', '[data-scored="bala:natal"]', '[data-dasha-mode="life"]']) {
+      for (const sel of [
+        '[data-layer="natal"]',
+        '[data-layer="both"]',
+        '[data-scored="area:natal"]',
+        '[data-scored="bala:natal"]',
+        '[data-dasha-mode="life"]',
+      ]) {
         assert.equal(await page.locator(sel).isDisabled(), true, sel);
       }
       assert.equal(await page.locator('[data-yoga-tab="transit"]').getAttribute('aria-selected'), 'true');
@@ -289,12 +304,19 @@ describe('the Personal tab', () => {
   });
 
   it('at 1080 and 400 px: two columns side by side, one below 720 px', async () => {
-    for (const [width, side] of [[1080, true], [400, false]]) {
+    for (const [width, side] of [
+      [1080, true],
+      [400, false],
+    ]) {
       const { context, page, errors } = await open({ profiles: [RAVI], activeProfile: 'p-ravi' }, { width, height: 900 });
       try {
-        const [a, b] = await page.locator('#pane-personal .pe-cols > .pe-col').evaluateAll((els) => els.map((e) => e.getBoundingClientRect().top));
+        const [a, b] = await page
+          .locator('#pane-personal .pe-cols > .pe-col')
+          .evaluateAll((els) => els.map((e) => e.getBoundingClientRect().top));
         assert.equal(a === b, side);
-        const overflow = await page.evaluate(() => document.getElementById('pane-personal').scrollWidth - document.getElementById('pane-personal').clientWidth);
+        const overflow = await page.evaluate(
+          () => document.getElementById('pane-personal').scrollWidth - document.getElementById('pane-personal').clientWidth,
+        );
         assert.ok(overflow <= 0, `nothing sticks out sideways at ${width} px (${overflow})`);
         await screenshot(page, `personal-${width}`);
         assert.deepEqual(errors(), []);

@@ -93,13 +93,18 @@ describe('date picker', () => {
     await page.click('#t');
     await popup().locator('[data-clear]').click();
     assert.equal(await page.inputValue('#t'), '');
-    assert.deepEqual(await page.evaluate(() => [window.changes, window.picks]), [['2026-03-20', ''], ['2026-03-20', '']]);
+    assert.deepEqual(await page.evaluate(() => [window.changes, window.picks]), [
+      ['2026-03-20', ''],
+      ['2026-03-20', ''],
+    ]);
   });
 
   it('lists the given years, newest first, and closes on a click outside', async () => {
     await bind({ minYear: 1900, maxYear: 2200 });
     await page.click('#t');
-    const years = await popup().locator('.dp-year option').evaluateAll((os) => os.map((o) => Number(o.value)));
+    const years = await popup()
+      .locator('.dp-year option')
+      .evaluateAll((os) => os.map((o) => Number(o.value)));
     assert.equal(years[0], 2200);
     assert.equal(years.at(-1), 1900);
     assert.equal(years.length, 301);

@@ -17,7 +17,14 @@ const ASHA = {
   birth: { date: '1990-03-05', time: '10:30', lat: 16.243, lon: 80.64, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'Tenali' },
 };
 const RAVI = { id: 'p-ravi', name: 'ravi', lagnaSign: 4, moonSign: 0, updatedAt: 1 };
-const MEERA = { id: 'p-meera', name: 'Meera Devi Iyer', lagnaSign: 1, moonSign: 3, updatedAt: 1, birth: { date: '1985-11-20', time: '06:15', lat: 13.0827, lon: 80.2707, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'Chennai' } };
+const MEERA = {
+  id: 'p-meera',
+  name: 'Meera Devi Iyer',
+  lagnaSign: 1,
+  moonSign: 3,
+  updatedAt: 1,
+  birth: { date: '1985-11-20', time: '06:15', lat: 13.0827, lon: 80.2707, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'Chennai' },
+};
 
 let geo;
 let dev;
@@ -65,7 +72,11 @@ const setValue = (page, selector, value) =>
 const footer = (page, hits) =>
   page.evaluate((h) => {
     const go = document.querySelector(`${h} [data-ps-go]`);
-    return { label: go?.textContent ?? null, disabled: go?.disabled ?? null, note: document.querySelector(`${h} .ps-note`)?.textContent ?? null };
+    return {
+      label: go?.textContent ?? null,
+      disabled: go?.disabled ?? null,
+      note: document.querySelector(`${h} .ps-note`)?.textContent ?? null,
+    };
   }, hits);
 
 describe('Settings tab', () => {
@@ -116,16 +127,25 @@ describe('Settings tab', () => {
     const chipsBefore = await page.locator('#hud-live .is-hora .hl-span').textContent();
     await page.selectOption('#hora-mode', 'unequal');
     assert.equal((await stored(page)).horaMode, 'unequal');
-    assert.deepEqual(await page.evaluate(() => [document.activeElement?.id, document.activeElement?.dataset.drawn]), ['hora-mode', 'before']);
+    assert.deepEqual(await page.evaluate(() => [document.activeElement?.id, document.activeElement?.dataset.drawn]), [
+      'hora-mode',
+      'before',
+    ]);
     assert.notEqual(await page.locator('#hud-live .is-hora .hl-span').textContent(), chipsBefore, 'the header chips are re-timed at once');
     await context.close();
 
     const two = await openSettings({ tab: 'settings', profiles: [ASHA, RAVI], activeProfile: ASHA.id });
     await two.page.click('#pdel');
     const s = await stored(two.page);
-    assert.deepEqual(s.profiles.map((p) => p.id), [RAVI.id]);
+    assert.deepEqual(
+      s.profiles.map((p) => p.id),
+      [RAVI.id],
+    );
     assert.equal(s.activeProfile, RAVI.id);
-    assert.deepEqual(s.tombstones.map((t) => t.id), [ASHA.id]);
+    assert.deepEqual(
+      s.tombstones.map((t) => t.id),
+      [ASHA.id],
+    );
     assert.equal(await two.page.inputValue('#set-pname'), 'ravi');
     assert.equal(await two.page.locator('#pdel').isDisabled(), true);
     await two.context.close();
@@ -149,8 +169,15 @@ describe('place search', () => {
     assert.equal(sent[0].headers.cookie, undefined);
     assert.equal(sent[0].headers.authorization, undefined);
     // Same place within 0.02°: one hit; a road: none.
-    assert.deepEqual(await page.locator('#city-hits [data-ps-remote] .ps-name').allTextContents(), ['Tenali town', 'Chinna Tenali isolated dwelling']);
-    assert.deepEqual(await footer(page, '#city-hits'), { label: 'Searched every town and village', disabled: true, note: 'Sends what you typed to OpenStreetMap, and nothing else.' });
+    assert.deepEqual(await page.locator('#city-hits [data-ps-remote] .ps-name').allTextContents(), [
+      'Tenali town',
+      'Chinna Tenali isolated dwelling',
+    ]);
+    assert.deepEqual(await footer(page, '#city-hits'), {
+      label: 'Searched every town and village',
+      disabled: true,
+      note: 'Sends what you typed to OpenStreetMap, and nothing else.',
+    });
     await screenshot(page, 'settings-search-1080');
     await typeInto(page, '#city', 'Tenali');
     await page.press('#city', 'Enter');
@@ -158,7 +185,11 @@ describe('place search', () => {
     assert.equal(requestsFor('tenali').length, 1, 'tenali then Tenali sends one request');
     await page.type('#city', 'x');
     assert.equal(await page.locator('#city-hits [data-ps-remote]').count(), 0, 'editing the text drops the outside hits');
-    assert.deepEqual(await footer(page, '#city-hits'), { label: 'Search every town and village', disabled: false, note: 'Sends what you typed to OpenStreetMap, and nothing else.' });
+    assert.deepEqual(await footer(page, '#city-hits'), {
+      label: 'Search every town and village',
+      disabled: false,
+      note: 'Sends what you typed to OpenStreetMap, and nothing else.',
+    });
     await typeInto(page, '#city', 'roads');
     await page.click('#city-hits [data-ps-go]');
     await page.waitForSelector('#city-hits .ps-hint');
@@ -217,7 +248,9 @@ describe('place search', () => {
     await page.dblclick('#t-hits [data-ps-remote]');
     await page.waitForFunction(() => window.picks.length > 0);
     await page.waitForTimeout(300);
-    assert.deepEqual(await page.evaluate(() => window.picks), [{ name: 'Bruges, West Flanders, Flanders, Belgium', lat: 51.2093, lon: 3.2247, tz: 'Europe/Brussels' }]);
+    assert.deepEqual(await page.evaluate(() => window.picks), [
+      { name: 'Bruges, West Flanders, Flanders, Belgium', lat: 51.2093, lon: 3.2247, tz: 'Europe/Brussels' },
+    ]);
     assert.equal(await page.locator('#t-hits').innerHTML(), '');
     // In the tab: a remote pick is stored as the place.
     await typeInto(page, '#city', 'tenali');
@@ -230,7 +263,10 @@ describe('place search', () => {
   });
 
   it('a search aborted by another widget leaves neither widget searching', async () => {
-    const { context, page } = await openSettings({ tab: 'settings', profiles: [ASHA], activeProfile: ASHA.id }, { viewport: { width: 400, height: 900 } });
+    const { context, page } = await openSettings(
+      { tab: 'settings', profiles: [ASHA], activeProfile: ASHA.id },
+      { viewport: { width: 400, height: 900 } },
+    );
     await screenshot(page, 'settings-400');
     await typeInto(page, '#city', 'slowtown');
     await page.press('#city', 'Enter');
@@ -241,7 +277,11 @@ describe('place search', () => {
     await page.locator('#set-bcity').scrollIntoViewIfNeeded();
     await screenshot(page, 'settings-birth-search-400');
     await page.waitForFunction(() => document.querySelector('#city-hits [data-ps-go]')?.textContent !== 'Searching…');
-    assert.deepEqual(await footer(page, '#city-hits'), { label: 'Search every town and village', disabled: false, note: 'Sends what you typed to OpenStreetMap, and nothing else.' });
+    assert.deepEqual(await footer(page, '#city-hits'), {
+      label: 'Search every town and village',
+      disabled: false,
+      note: 'Sends what you typed to OpenStreetMap, and nothing else.',
+    });
     await context.close();
   });
 });
@@ -257,13 +297,24 @@ describe('profile editor', () => {
     await typeInto(page, '#set-bcity', 'London');
     await page.click('#set-bcity-hits [data-ps-local]');
     let birth = (await stored(page)).profiles[0].birth;
-    assert.deepEqual(birth, { date: '2021-01-15', time: '12:00', lat: 51.5074, lon: -0.1278, offsetMinutes: 0, tz: 'Europe/London', place: 'London' });
+    assert.deepEqual(birth, {
+      date: '2021-01-15',
+      time: '12:00',
+      lat: 51.5074,
+      lon: -0.1278,
+      offsetMinutes: 0,
+      tz: 'Europe/London',
+      place: 'London',
+    });
     await setValue(page, '#set-bdate', '2021-07-15');
     birth = (await stored(page)).profiles[0].birth;
     assert.equal(birth.offsetMinutes, 60, 'winter to summer moves the offset by 60');
     assert.equal(await page.inputValue('#set-boff'), '60');
     assert.match(await page.locator('#set-bwhere').innerText(), /51\.51°N 0\.13°W\s+Europe\/London · UTC\+01:00/);
-    assert.match(await page.locator('#set-save-state').innerText(), /^Saved · \w+ lagna \d+°\d\d′ · Moon in [\w ]+ · dasha [a-z]+\/[a-z]+$/);
+    assert.match(
+      await page.locator('#set-save-state').innerText(),
+      /^Saved · \w+ lagna \d+°\d\d′ · Moon in [\w ]+ · dasha [a-z]+\/[a-z]+$/,
+    );
     await page.click('#pane-settings .pf-form details.adv summary');
     await page.fill('#set-blat', '51.6');
     await page.press('#set-blat', 'Tab');
@@ -304,7 +355,10 @@ describe('profile editor', () => {
     await page.fill('#dlg-pname', 'Kiran');
     await page.click('.pf-dialog [data-dlg-save]');
     const s = await stored(page);
-    assert.deepEqual(s.profiles.map((p) => p.name), ['Asha Rao', 'ravi', 'Kiran']);
+    assert.deepEqual(
+      s.profiles.map((p) => p.name),
+      ['Asha Rao', 'ravi', 'Kiran'],
+    );
     assert.equal(s.activeProfile, s.profiles[2].id);
     assert.equal(s.recent[0], s.profiles[2].id);
     assert.equal(await page.inputValue('#set-pname'), 'Kiran');
@@ -391,9 +445,16 @@ describe('profile picker', () => {
   });
 
   it('with three pages on a test bridge, a pick in the profiles window activates the profile in both main windows', async () => {
-    const context = await newContext(browser, { ...KOLKATA, ...seed({ tab: 'settings', profiles: [ASHA, RAVI, MEERA], activeProfile: ASHA.id }) });
+    const context = await newContext(browser, {
+      ...KOLKATA,
+      ...seed({ tab: 'settings', profiles: [ASHA, RAVI, MEERA], activeProfile: ASHA.id }),
+    });
     const pages = {};
-    for (const [label, hash] of [['main', ''], ['panel', ''], ['profiles', '#profiles']]) {
+    for (const [label, hash] of [
+      ['main', ''],
+      ['panel', ''],
+      ['profiles', '#profiles'],
+    ]) {
       const page = await context.newPage();
       await page.addInitScript(testBridge, label);
       await page.goto(`${dev.url}index.html${hash}`);
@@ -405,7 +466,10 @@ describe('profile picker', () => {
       window.__bridgeLog.length = 0;
       const m = await import('/src/profiles/picker.ts');
       window.pfOpen = () =>
-        m.openProfilePicker(m.buildProfileList(JSON.parse(localStorage.getItem('korvan.settings.v1'))), { onPick: () => {}, onAdd: () => {} });
+        m.openProfilePicker(m.buildProfileList(JSON.parse(localStorage.getItem('korvan.settings.v1'))), {
+          onPick: () => {},
+          onAdd: () => {},
+        });
       window.pfOpen();
       const b = document.createElement('button');
       b.id = 't-open';
@@ -439,7 +503,9 @@ describe('profile picker', () => {
       await pages[label].waitForFunction(() => document.getElementById('set-pname')?.value === 'Meera Devi Iyer');
     }
     assert.equal((await stored(pages.main)).activeProfile, MEERA.id);
-    assert.ok((await pages.profiles.evaluate(() => window.__bridgeLog)).some((l) => l[0] === 'window' && l[1] === 'hide' && l[2] === 'profiles'));
+    assert.ok(
+      (await pages.profiles.evaluate(() => window.__bridgeLog)).some((l) => l[0] === 'window' && l[1] === 'hide' && l[2] === 'profiles'),
+    );
     await context.close();
   });
 });

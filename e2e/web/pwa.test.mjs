@@ -49,11 +49,15 @@ function startRemote() {
 function build(outDir, hostsFile, version) {
   return new Promise((ok, fail) => {
     const env = { ...process.env, KORVAN_HOSTS: hostsFile, KORVAN_VERSION: version };
-    const p = spawn(process.execPath, [join(root, 'node_modules/vite/bin/vite.js'), 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error'], {
-      cwd: root,
-      env,
-      stdio: ['ignore', 'inherit', 'inherit'],
-    });
+    const p = spawn(
+      process.execPath,
+      [join(root, 'node_modules/vite/bin/vite.js'), 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error'],
+      {
+        cwd: root,
+        env,
+        stdio: ['ignore', 'inherit', 'inherit'],
+      },
+    );
     p.on('exit', (code) => (code === 0 ? ok() : fail(new Error(`build of ${version} failed (${code})`))));
   });
 }
@@ -145,7 +149,9 @@ describe('offline and the update hand-over', () => {
     await page.waitForTimeout(500);
     assert.equal((await badge(page)).hidden, true, 'a first install is no update');
     assert.equal(loads, 0, 'taking control does not reload');
-    const oldFiles = (await readdir(join(tmp, OLD), { recursive: true, withFileTypes: true })).filter((e) => e.isFile() && e.name !== 'sw.js');
+    const oldFiles = (await readdir(join(tmp, OLD), { recursive: true, withFileTypes: true })).filter(
+      (e) => e.isFile() && e.name !== 'sw.js',
+    );
     const cached = await page.evaluate(async () => {
       const names = await caches.keys();
       return { names, keys: (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname) };
@@ -156,7 +162,15 @@ describe('offline and the update hand-over', () => {
 
     // Another origin is never answered from the cache, even with an entry stored for it.
     const echo = `${remote.origin}/echo`;
-    const ask = (url) => page.evaluate((u) => fetch(u).then((r) => r.text(), () => 'failed'), url);
+    const ask = (url) =>
+      page.evaluate(
+        (u) =>
+          fetch(u).then(
+            (r) => r.text(),
+            () => 'failed',
+          ),
+        url,
+      );
     await page.evaluate(async ([name, u]) => (await caches.open(name)).put(u, new Response('from the cache')), [`korvan-v${OLD}`, echo]);
     assert.equal(await ask(echo), 'from the network');
 
@@ -231,7 +245,14 @@ describe('the install offer', () => {
     const context = await newContext(browser);
     // the desktop program's bridge object, present before any page script runs
     await context.addInitScript(() => {
-      window.__KORVAN__ = { label: 'main', invoke: () => new Promise(() => {}), window: () => new Promise(() => {}), onWindow: () => () => true, listen: () => () => true, emit: async () => null };
+      window.__KORVAN__ = {
+        label: 'main',
+        invoke: () => new Promise(() => {}),
+        window: () => new Promise(() => {}),
+        onWindow: () => () => true,
+        listen: () => () => true,
+        emit: async () => null,
+      };
     });
     const { page } = await newPage(context, site.url);
     await page.waitForTimeout(500);

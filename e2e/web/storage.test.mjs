@@ -30,7 +30,7 @@ const count = (page) => page.textContent('#pane-journal .jr-count');
 const fillStorage = (page) =>
   page.evaluate(() => {
     let i = 0;
-    for (let size = 1 << 20; size >= 1; ) {
+    for (let size = 1 << 20; size >= 1;) {
       try {
         localStorage.setItem(`filler${i}`, 'x'.repeat(size));
         i += 1;
@@ -95,15 +95,24 @@ describe('a write that fails', () => {
     await fileNow(page, 'second');
     const notice = page.locator('#save-notice');
     assert.equal(await notice.isVisible(), true);
-    assert.match(await notice.textContent(), /^Journal change not saved: this browser's storage is full\. It stays in this window and is saved with your next change\./);
+    assert.match(
+      await notice.textContent(),
+      /^Journal change not saved: this browser's storage is full\. It stays in this window and is saved with your next change\./,
+    );
     assert.equal(await page.locator('#pane-journal .jr-entry.is-unsaved .jr-text').textContent(), 'second');
     assert.equal(await page.locator('#pane-journal .jr-unsaved').textContent(), 'not saved');
-    assert.deepEqual((await storedJournal(page))['2026-03-09'].map((e) => e.text), ['first']);
+    assert.deepEqual(
+      (await storedJournal(page))['2026-03-09'].map((e) => e.text),
+      ['first'],
+    );
     await page.click('#save-notice [data-notice="dismiss"]');
     assert.equal(await notice.isVisible(), false);
     await freeStorage(page);
     await fileNow(page, 'third');
-    assert.deepEqual((await storedJournal(page))['2026-03-09'].map((e) => e.text), ['first', 'second', 'third']);
+    assert.deepEqual(
+      (await storedJournal(page))['2026-03-09'].map((e) => e.text),
+      ['first', 'second', 'third'],
+    );
     assert.equal(await page.locator('#pane-journal .jr-entry.is-unsaved').count(), 0);
     assert.deepEqual(errors, []);
     await context.close();
@@ -116,7 +125,10 @@ describe('a write that fails', () => {
     await freeStorage(page);
     await page.click('#save-notice [data-notice="retry"]');
     assert.equal(await page.locator('#save-notice').isVisible(), false);
-    assert.deepEqual((await storedJournal(page))['2026-03-09'].map((e) => e.text), ['waiting']);
+    assert.deepEqual(
+      (await storedJournal(page))['2026-03-09'].map((e) => e.text),
+      ['waiting'],
+    );
     await fillStorage(page);
     await fileNow(page, 'lost on reload');
     await page.reload();
@@ -208,12 +220,19 @@ describe('damaged stored records', () => {
   ];
   for (const [what, text] of damaged) {
     it(`settings holding ${what}: the page starts, files notes, and the stored text is kept aside`, async () => {
-      const { context, page, errors } = await openPage(browser, `${server.url}?tab=journal`, { ...ZONE, clockAt: MORNING, storage: { [SETTINGS]: text } });
+      const { context, page, errors } = await openPage(browser, `${server.url}?tab=journal`, {
+        ...ZONE,
+        clockAt: MORNING,
+        storage: { [SETTINGS]: text },
+      });
       assert.match(await page.textContent('#hud-clock'), /^\d\d:\d\d:\d\d$/);
       assert.equal(await page.locator('#pane-journal .jr').count(), 24);
       assert.match(await page.textContent('#st-place'), /^Hyderabad/);
       await fileNow(page, 'still works');
-      assert.deepEqual((await storedJournal(page))['2026-03-09'].map((e) => e.text), ['still works']);
+      assert.deepEqual(
+        (await storedJournal(page))['2026-03-09'].map((e) => e.text),
+        ['still works'],
+      );
       assert.equal(await stored(page, `${SETTINGS}.corrupt`), text);
       assert.equal(await page.locator('#save-notice').count(), 0, 'nothing failed');
       assert.deepEqual(errors, []);
@@ -243,7 +262,10 @@ describe('damaged stored records', () => {
     await fileNow(page, 'new');
     assert.equal(await count(page), '2 entries');
     const day = (await storedJournal(page))['2026-03-09'];
-    assert.deepEqual(day.slice(0, 2).map((e) => e.text), ['shown', 'new']);
+    assert.deepEqual(
+      day.slice(0, 2).map((e) => e.text),
+      ['shown', 'new'],
+    );
     assert.deepEqual(day.slice(2), strange);
     assert.deepEqual(errors, []);
     await context.close();

@@ -140,8 +140,8 @@ status app::emit_to(std::string_view label, std::string_view event, const json &
 }
 
 command_result app::invoke(std::string_view name, const json &args) {
-  const auto spec = std::find_if(m_commands.begin(), m_commands.end(),
-                                 [&](const command_spec &c) { return c.name == name; });
+  const auto spec =
+      std::find_if(m_commands.begin(), m_commands.end(), [&](const command_spec &c) { return c.name == name; });
   if (spec == m_commands.end() || !m_handler) {
     return fail(bridge_text::not_found(name));
   }
@@ -208,8 +208,8 @@ void app::settle_pages() {
     for (const auto &label : m_unsettled) {
       labels += (labels.empty() ? "" : ", ") + label;
     }
-    log_failure("quitting", "no answer within " + std::to_string(page_settle_limit.count()) +
-                                " ms from the pages of " + labels + "; their last writes may be lost");
+    log_failure("quitting", "no answer within " + std::to_string(page_settle_limit.count()) + " ms from the pages of " +
+                                labels + "; their last writes may be lost");
   }
 }
 
@@ -253,7 +253,8 @@ command_result app::on_page_message(window &from, std::string_view document_uri,
   }
   if (kind == "settled") {
     // The answer to this round's settle request (see settle_pages).
-    if (msg.contains("id") && msg.at("id").is_number_unsigned() && msg.at("id").get<std::uint64_t>() == m_settle_round) {
+    if (msg.contains("id") && msg.at("id").is_number_unsigned() &&
+        msg.at("id").get<std::uint64_t>() == m_settle_round) {
       std::erase(m_unsettled, from.label());
     }
     return json(nullptr);
@@ -303,16 +304,15 @@ void app::on_window_event(window &from, window_event &event) {
     }
     break;
   case window_event_kind::moved:
-    m_backend->deliver(from, json{{"type", "window"},
-                                  {"what", "moved"},
-                                  {"payload", {{"x", event.position().x}, {"y", event.position().y}}}}
-                                 .dump());
+    m_backend->deliver(
+        from,
+        json{{"type", "window"}, {"what", "moved"}, {"payload", {{"x", event.position().x}, {"y", event.position().y}}}}
+            .dump());
     break;
   case window_event_kind::focused:
     m_backend->deliver(from, json{{"type", "window"}, {"what", "focus"}, {"payload", event.has_focus()}}.dump());
     break;
-  case window_event_kind::resized:
-    break;
+  case window_event_kind::resized: break;
   }
 }
 

@@ -5,24 +5,18 @@ namespace {
 
 std::string_view type_name(arg_type t) noexcept {
   switch (t) {
-  case arg_type::string:
-    return "a string";
-  case arg_type::boolean:
-    return "a boolean";
-  case arg_type::number:
-    return "a number";
+  case arg_type::string: return "a string";
+  case arg_type::boolean: return "a boolean";
+  case arg_type::number: return "a number";
   }
   return "a value";
 }
 
 bool has_type(const nlohmann::json &v, arg_type t) noexcept {
   switch (t) {
-  case arg_type::string:
-    return v.is_string();
-  case arg_type::boolean:
-    return v.is_boolean();
-  case arg_type::number:
-    return v.is_number();
+  case arg_type::string: return v.is_string();
+  case arg_type::boolean: return v.is_boolean();
+  case arg_type::number: return v.is_number();
   }
   return false;
 }

@@ -13,7 +13,8 @@ fake_window::fake_window(const WindowDef &def) : m_label(def.label) {
   state.visible = def.visible;
   state.always_on_top = def.always_on_top;
   state.skip_taskbar = def.skip_taskbar;
-  state.inner = {static_cast<std::uint32_t>(std::lround(def.width)), static_cast<std::uint32_t>(std::lround(def.height))};
+  state.inner = {static_cast<std::uint32_t>(std::lround(def.width)),
+                 static_cast<std::uint32_t>(std::lround(def.height))};
 }
 
 bool fake_window::fails(const char *op) const {

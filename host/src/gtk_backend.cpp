@@ -89,8 +89,8 @@ gtk_backend::~gtk_backend() {
   if (m_web) {
     m_web.reset();
     if (!turn_loop_until([] { return !has_child_processes(); }, helpers_end_limit)) {
-      log_failure("quitting", "the web helper processes did not end within " +
-                                  std::to_string(helpers_end_limit.count()) + " ms");
+      log_failure("quitting",
+                  "the web helper processes did not end within " + std::to_string(helpers_end_limit.count()) + " ms");
     }
   }
   if (m_filtering) {
@@ -240,8 +240,9 @@ void gtk_backend::on_asset_request(WebKitURISchemeRequest *request, gpointer dat
   try {
     const char *path = webkit_uri_scheme_request_get_path(request);
     const char *uri = webkit_uri_scheme_request_get_uri(request);
-    auto served = is_asset_origin(uri != nullptr ? uri : "") ? self->m_core->on_asset_request(path != nullptr ? path : "/")
-                                                             : result<served_asset>(fail("not found"));
+    auto served = is_asset_origin(uri != nullptr ? uri : "")
+                      ? self->m_core->on_asset_request(path != nullptr ? path : "/")
+                      : result<served_asset>(fail("not found"));
     if (!served) {
       GError *err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
       webkit_uri_scheme_request_finish_error(request, err);

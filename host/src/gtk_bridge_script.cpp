@@ -6,10 +6,11 @@ namespace korvan::detail::gtk {
 
 std::string injected_script(std::string_view token, std::string_view body) {
   const std::string handler = nlohmann::json(message_handler).dump();
-  std::string script = "(() => {\n"
-                       "const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers[" +
-                       handler + "];\nif (!handler) return;\nconst token = " + nlohmann::json(token).dump() +
-                       ";\nconst send = (text) => handler.postMessage(token + text);\n";
+  std::string script =
+      "(() => {\n"
+      "const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers[" +
+      handler + "];\nif (!handler) return;\nconst token = " + nlohmann::json(token).dump() +
+      ";\nconst send = (text) => handler.postMessage(token + text);\n";
   script.append(body);
   script.append("\n})();");
   return script;

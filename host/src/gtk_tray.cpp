@@ -73,8 +73,7 @@ status gtk_tray::create(GdkDisplay *display) {
     }
     gtk_widget_set_sensitive(w, item.enabled ? TRUE : FALSE);
     g_object_set_data_full(G_OBJECT(w), "korvan-id", g_strdup(item.id.c_str()), g_free);
-    m_signals.push_back(
-        std::make_unique<signal_connection>(w, "activate", G_CALLBACK(&gtk_tray::on_menu_item), this));
+    m_signals.push_back(std::make_unique<signal_connection>(w, "activate", G_CALLBACK(&gtk_tray::on_menu_item), this));
     gtk_menu_shell_append(GTK_MENU_SHELL(m_menu.get()), w);
   }
   gtk_widget_show_all(m_menu.get());
@@ -87,8 +86,8 @@ status gtk_tray::create_status_icon() {
     return fail("cannot make the tray icon");
   }
   compat::status_icon_set_tooltip(m_icon.get(), m_spec.tooltip.c_str());
-  m_signals.push_back(std::make_unique<signal_connection>(m_icon.get(), "button-press-event",
-                                                          G_CALLBACK(&gtk_tray::on_button), this));
+  m_signals.push_back(
+      std::make_unique<signal_connection>(m_icon.get(), "button-press-event", G_CALLBACK(&gtk_tray::on_button), this));
   m_signals.push_back(std::make_unique<signal_connection>(m_icon.get(), "button-release-event",
                                                           G_CALLBACK(&gtk_tray::on_button), this));
   compat::status_icon_set_visible(m_icon.get(), true);
@@ -108,9 +107,8 @@ status gtk_tray::create_indicator() {
   if (gdk_pixbuf_save(m_pixbuf.get(), file.c_str(), "png", nullptr, nullptr) == FALSE) {
     return fail("cannot write the tray icon image");
   }
-  m_indicator = gobject_ptr<AppIndicator>(
-      app_indicator_new_with_path(m_spec.id.c_str(), m_spec.id.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                  m_icon_dir.c_str()));
+  m_indicator = gobject_ptr<AppIndicator>(app_indicator_new_with_path(
+      m_spec.id.c_str(), m_spec.id.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS, m_icon_dir.c_str()));
   if (!m_indicator) {
     return fail("cannot make the tray icon");
   }
@@ -135,7 +133,7 @@ gboolean gtk_tray::on_button(GtkStatusIcon *icon, GdkEventButton *e, gpointer da
   guarded("a click on the tray icon", [&] {
     tray_event ev;
     ev.kind = e->type == GDK_2BUTTON_PRESS || e->type == GDK_3BUTTON_PRESS ? tray_event_kind::double_click
-                                                                          : tray_event_kind::click;
+                                                                           : tray_event_kind::click;
     ev.button = e->button == 1 ? mouse_button::left : e->button == 3 ? mouse_button::right : mouse_button::middle;
     ev.state = e->type == GDK_BUTTON_RELEASE ? button_state::up : button_state::down;
     const double s = gdk_window_get_scale_factor(e->window);

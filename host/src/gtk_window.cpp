@@ -31,8 +31,10 @@ monitor to_monitor(GdkMonitor *m) {
   gdk_monitor_get_geometry(m, &g);
   const double s = gdk_monitor_get_scale_factor(m);
   const char *model = gdk_monitor_get_model(m);
-  return monitor{model != nullptr ? model : "", {to_pixel(g.x * s), to_pixel(g.y * s)},
-                 {to_extent(g.width * s), to_extent(g.height * s)}, s};
+  return monitor{model != nullptr ? model : "",
+                 {to_pixel(g.x * s), to_pixel(g.y * s)},
+                 {to_extent(g.width * s), to_extent(g.height * s)},
+                 s};
 }
 
 /** A focus change that a grab causes, not one of the window manager's focus. */
@@ -468,6 +470,5 @@ gboolean gtk_window::on_script_message(WebKitUserContentManager * /*manager*/, J
   }
   return TRUE;
 }
-
 
 } // namespace korvan::detail::gtk

@@ -28,18 +28,18 @@ struct bridge : ::testing::Test {
 
   void SetUp() override {
     korvan::builder b;
-    b.invoke_handler({{"save_text", {{"name", korvan::arg_type::string}, {"text", korvan::arg_type::string}}},
-                      {"set_widget_mode", {{"on", korvan::arg_type::boolean}}},
-                      {"set_widget_position", {{"x", korvan::arg_type::number}, {"y", korvan::arg_type::number}}},
-                      {"declined", {}}},
-                     [this](korvan::app &, std::string_view name, const json &args)
-                         -> std::optional<korvan::command_result> {
-                       ++bodies_run;
-                       if (name == "declined") {
-                         return std::nullopt;
-                       }
-                       return korvan::command_result(args);
-                     });
+    b.invoke_handler(
+        {{"save_text", {{"name", korvan::arg_type::string}, {"text", korvan::arg_type::string}}},
+         {"set_widget_mode", {{"on", korvan::arg_type::boolean}}},
+         {"set_widget_position", {{"x", korvan::arg_type::number}, {"y", korvan::arg_type::number}}},
+         {"declined", {}}},
+        [this](korvan::app &, std::string_view name, const json &args) -> std::optional<korvan::command_result> {
+          ++bodies_run;
+          if (name == "declined") {
+            return std::nullopt;
+          }
+          return korvan::command_result(args);
+        });
     auto started = korvan::testing::start_fake(b, two_windows());
     ASSERT_TRUE(started.ok()) << started.message();
     fake = std::move(started).value();
@@ -106,11 +106,13 @@ TEST_F(bridge, WindowOperationsFollowTheCapability) {
   auto &side = *fake.backend->windows.at(1);
   ASSERT_TRUE(page({{"kind", "window"}, {"op", "show"}, {"label", "side"}}).ok());
   EXPECT_TRUE(side.state.visible);
-  ASSERT_TRUE(page({{"kind", "window"}, {"op", "set_position"}, {"label", "side"}, {"args", {{"x", 10.4}, {"y", -3.6}}}}).ok());
+  ASSERT_TRUE(
+      page({{"kind", "window"}, {"op", "set_position"}, {"label", "side"}, {"args", {{"x", 10.4}, {"y", -3.6}}}}).ok());
   EXPECT_EQ(side.state.position, (korvan::physical_position{10, -4}));
   EXPECT_EQ(page({{"kind", "window"}, {"op", "list"}}).value(), json({"main", "side"}));
 
-  const auto resize = page({{"kind", "window"}, {"op", "set_size"}, {"label", "side"}, {"args", {{"width", 9}, {"height", 9}}}});
+  const auto resize =
+      page({{"kind", "window"}, {"op", "set_size"}, {"label", "side"}, {"args", {{"width", 9}, {"height", 9}}}});
   ASSERT_FALSE(resize.ok());
   EXPECT_EQ(resize.message(), "the window operation set_size is not allowed for the window main");
   EXPECT_EQ(std::count(side.calls.begin(), side.calls.end(), "set_size"), 0);
@@ -118,7 +120,8 @@ TEST_F(bridge, WindowOperationsFollowTheCapability) {
 }
 
 TEST_F(bridge, EventsReachOneWindowOrAll) {
-  ASSERT_TRUE(page({{"kind", "emit"}, {"event", "learn:topic"}, {"payload", {{"key", "graha:sun"}}}, {"target", "side"}}).ok());
+  ASSERT_TRUE(
+      page({{"kind", "emit"}, {"event", "learn:topic"}, {"payload", {{"key", "graha:sun"}}}, {"target", "side"}}).ok());
   ASSERT_EQ(fake.backend->delivered.size(), 1u);
   EXPECT_EQ(fake.backend->delivered[0].first, "side");
   EXPECT_EQ(json::parse(fake.backend->delivered[0].second),

@@ -1,5 +1,5 @@
-#include <korvan/result.hpp>
 #include <gtest/gtest.h>
+#include <korvan/result.hpp>
 
 using korvan::fail;
 using korvan::result;

@@ -20,9 +20,7 @@ bool is_missing_error(const os_error &error) noexcept {
   }
 }
 
-os_result<reg_key> open_run_key(registry &store, std::uint32_t access) {
-  return store.open_key(run_key_path, access);
-}
+os_result<reg_key> open_run_key(registry &store, std::uint32_t access) { return store.open_key(run_key_path, access); }
 
 namespace {
 

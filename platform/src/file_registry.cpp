@@ -8,8 +8,8 @@
 
 #include <cerrno>
 #include <ctime>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -80,9 +80,12 @@ bool value_from_json(const json &j, reg_value &v) {
   }
   if (j.contains("number") && j["number"].is_number_unsigned()) {
     const auto n = j["number"].get<std::uint64_t>();
-    if (v.type == reg_type::dword && n <= 0xFFFFFFFFu) v.data = dword_value(static_cast<std::uint32_t>(n)).data;
-    else if (v.type == reg_type::qword) v.data = qword_value(n).data;
-    else return false;
+    if (v.type == reg_type::dword && n <= 0xFFFFFFFFu)
+      v.data = dword_value(static_cast<std::uint32_t>(n)).data;
+    else if (v.type == reg_type::qword)
+      v.data = qword_value(n).data;
+    else
+      return false;
     return true;
   }
   if (j.contains("hex") && j["hex"].is_string()) return from_hex(j["hex"].get<std::string>(), v.data);

@@ -19,9 +19,7 @@ os_error windows_error(std::uint32_t code) {
   case win_error::bad_net_name: text = "The network name cannot be found."; break;
   case win_error::invalid_parameter: text = "The parameter is incorrect."; break;
   case win_error::bad_pathname: text = "The specified path is invalid."; break;
-  case win_error::registry_io_failed:
-    text = "An I/O operation initiated by the registry failed unrecoverably.";
-    break;
+  case win_error::registry_io_failed: text = "An I/O operation initiated by the registry failed unrecoverably."; break;
   case win_error::key_deleted:
     text = "Illegal operation attempted on a registry key that has been marked for deletion.";
     break;

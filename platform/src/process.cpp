@@ -85,8 +85,7 @@ os_result<int> run_and_wait(const std::string &program, const std::vector<std::s
   return 128 + WTERMSIG(status);
 }
 
-os_status start_detached(const std::string &program, const std::vector<std::string> &args,
-                         detached_options options) {
+os_status start_detached(const std::string &program, const std::vector<std::string> &args, detached_options options) {
   if (auto abs = check_absolute(program); !abs) return abs;
   const auto argv = argv_of(program, args);
   int report[2];

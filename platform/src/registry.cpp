@@ -88,9 +88,7 @@ reg_node *walk(reg_node &root, std::string_view path) {
 
 } // namespace
 
-os_result<reg_key> registry::open_key(std::string_view path, std::uint32_t access) {
-  return open(path, access, false);
-}
+os_result<reg_key> registry::open_key(std::string_view path, std::uint32_t access) { return open(path, access, false); }
 
 os_result<reg_key> registry::create_key(std::string_view path, std::uint32_t access) {
   return open(path, access, true);
@@ -132,8 +130,10 @@ os_status registry::on_key(const reg_key &key, std::uint32_t needed, bool write,
 
 os_status registry::set_value(const reg_key &key, std::string_view name, const reg_value &value) {
   return on_key(key, reg_access::set_value, true, [&](reg_node &node) -> os_status {
-    if (reg_named_value *v = node.find_value(name)) v->value = value;
-    else node.values.push_back(reg_named_value{std::string(name), value});
+    if (reg_named_value *v = node.find_value(name))
+      v->value = value;
+    else
+      node.values.push_back(reg_named_value{std::string(name), value});
     return os_ok();
   });
 }
@@ -249,8 +249,10 @@ os_result<std::string> value_text(const reg_value &value) {
 
 os_result<std::uint64_t> value_number(const reg_value &value) {
   std::size_t width = 0;
-  if (value.type == reg_type::dword) width = 4;
-  else if (value.type == reg_type::qword) width = 8;
+  if (value.type == reg_type::dword)
+    width = 4;
+  else if (value.type == reg_type::qword)
+    width = 8;
   if (width == 0 || value.data.size() != width) return windows_error(win_error::unsupported_type);
   std::uint64_t n = 0;
   for (std::size_t i = 0; i < width; ++i) n |= static_cast<std::uint64_t>(value.data[i]) << (8 * i);

@@ -13,10 +13,10 @@ namespace {
 
 constexpr std::uint32_t header_size = 0x4C;
 constexpr std::array<std::uint8_t, 16> link_clsid = {0x01, 0x14, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                                      0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
+                                                     0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
 // {20D04FE0-3AEA-1069-A2D8-08002B30309D}: the computer, root of the drives.
 constexpr std::array<std::uint8_t, 16> computer_clsid = {0xE0, 0x4F, 0xD0, 0x20, 0xEA, 0x3A, 0x69, 0x10,
-                                                          0xA2, 0xD8, 0x08, 0x00, 0x2B, 0x30, 0x30, 0x9D};
+                                                         0xA2, 0xD8, 0x08, 0x00, 0x2B, 0x30, 0x30, 0x9D};
 
 namespace flag {
 constexpr std::uint32_t has_id_list = 0x01;
@@ -29,8 +29,8 @@ constexpr std::uint32_t has_icon_location = 0x40;
 constexpr std::uint32_t is_unicode = 0x80;
 } // namespace flag
 
-constexpr std::uint32_t ours = flag::has_id_list | flag::has_name | flag::has_relative_path |
-                               flag::has_working_dir | flag::has_icon_location | flag::is_unicode;
+constexpr std::uint32_t ours = flag::has_id_list | flag::has_name | flag::has_relative_path | flag::has_working_dir |
+                               flag::has_icon_location | flag::is_unicode;
 static_assert(ours == 0xDD);
 
 constexpr std::uint8_t item_computer = 0x1F;

@@ -11,11 +11,20 @@ namespace korvan::platform::detail {
 inline bool next_code_point(std::string_view text, std::size_t &i, std::uint32_t &cp) noexcept {
   const auto b0 = static_cast<unsigned char>(text[i]);
   std::size_t len = 0;
-  if (b0 < 0x80) { len = 1; cp = b0; }
-  else if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1Fu; }
-  else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0Fu; }
-  else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07u; }
-  else return false;
+  if (b0 < 0x80) {
+    len = 1;
+    cp = b0;
+  } else if ((b0 & 0xE0) == 0xC0) {
+    len = 2;
+    cp = b0 & 0x1Fu;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3;
+    cp = b0 & 0x0Fu;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4;
+    cp = b0 & 0x07u;
+  } else
+    return false;
   if (i + len > text.size()) return false;
   for (std::size_t k = 1; k < len; ++k) {
     const auto b = static_cast<unsigned char>(text[i + k]);

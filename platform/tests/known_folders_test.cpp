@@ -19,10 +19,8 @@ TEST(KnownFolders, WindowsNamesComeFirstThenXdgThenHome) {
   EXPECT_EQ(temp_folder(windows), "C:\\Tmp");
   EXPECT_EQ(xdg_config_folder(windows), "/cfg");
 
-  const auto xdg = fixed_environment({{"HOME", "/home/ana"},
-                                      {"XDG_CONFIG_HOME", "/cfg"},
-                                      {"XDG_DATA_HOME", "/data"},
-                                      {"TEMP", "/var/tmp"}});
+  const auto xdg = fixed_environment(
+      {{"HOME", "/home/ana"}, {"XDG_CONFIG_HOME", "/cfg"}, {"XDG_DATA_HOME", "/data"}, {"TEMP", "/var/tmp"}});
   EXPECT_EQ(home_folder(xdg), "/home/ana");
   EXPECT_EQ(local_app_data_folder(xdg), "/data");
   EXPECT_EQ(app_data_folder(xdg), "/cfg");

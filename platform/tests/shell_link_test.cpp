@@ -53,7 +53,8 @@ TEST(ShellLink, WritesTheGoldenBytesAndReadsThemBack) {
   EXPECT_EQ(golden[5], 0x14);
   EXPECT_EQ(golden[6], 0x02);
   EXPECT_EQ(golden[19], 0x46);
-  EXPECT_EQ(golden[20], 0xDD) << "HasLinkTargetIDList, HasName, HasRelativePath, HasWorkingDir, HasIconLocation, IsUnicode";
+  EXPECT_EQ(golden[20], 0xDD)
+      << "HasLinkTargetIDList, HasName, HasRelativePath, HasWorkingDir, HasIconLocation, IsUnicode";
   EXPECT_EQ(std::vector<std::uint8_t>(golden.end() - 4, golden.end()), std::vector<std::uint8_t>(4, 0));
   auto back = read_shell_link(golden);
   ASSERT_TRUE(back) << back.error().message();
@@ -88,8 +89,8 @@ TEST(ShellLink, AnIndependentReaderSeesTheSameLink) {
   temp_dir dir;
   const std::string file = dir / "KORVAN.lnk";
   const auto bytes = write_shell_link(sample());
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   const std::string info = run_capture("/usr/bin/lnkinfo '" + file + "' 2>&1");
   EXPECT_NE(info.find("Description\t\t\t: KORVAN"), std::string::npos) << info;
   EXPECT_NE(info.find("Relative path\t\t\t: ./korvan.exe"), std::string::npos) << info;

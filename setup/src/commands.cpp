@@ -65,8 +65,8 @@ void start_run(const command_services &c, const std::string &log, std::function<
 
 } // namespace
 
-std::optional<command_result> handle_setup_command(app &application, std::string_view name,
-                                                   const nlohmann::json &args, const command_services &c) {
+std::optional<command_result> handle_setup_command(app &application, std::string_view name, const nlohmann::json &args,
+                                                   const command_services &c) {
   // The bridge has checked every listed argument's presence and JSON type.
   const std::string log = setup_log_path(c.run.env);
   if (name == "probe") {

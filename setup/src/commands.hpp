@@ -41,8 +41,8 @@ std::string mode_of(const std::vector<std::string> &arguments);
 nlohmann::json probe_result(const command_services &services);
 
 /** The command handler; std::nullopt for a name that is not one of the six. */
-std::optional<command_result> handle_setup_command(app &application, std::string_view name,
-                                                   const nlohmann::json &args, const command_services &services);
+std::optional<command_result> handle_setup_command(app &application, std::string_view name, const nlohmann::json &args,
+                                                   const command_services &services);
 
 /** The services of this process, its arguments and the host's folder dialog;
  *  events reach the card through `application`. */

@@ -18,7 +18,7 @@ WindowDef setup_window() {
   w.width = 560;
   w.height = 360;
   w.center = true;
-  w.resizable = false; // and so never maximised
+  w.resizable = false;   // and so never maximised
   w.decorations = false; // the card draws its own title bar, which drags the window
   w.always_on_top = false;
   w.skip_taskbar = false;
@@ -30,8 +30,8 @@ capability setup_capability() {
   return {"setup",
           {"main"},
           {"app:default", "event:default", "image:default", "menu:default", "path:default", "resources:default",
-           "tray:default", "webview:default", "window:default", "window:close", "window:minimize",
-           "window:set_focus", "window:start_dragging"}};
+           "tray:default", "webview:default", "window:default", "window:close", "window:minimize", "window:set_focus",
+           "window:start_dragging"}};
 }
 
 result<context> build_setup_context() {

@@ -28,8 +28,7 @@ std::string default_install_dir(const platform::environment &env) {
 }
 
 std::string start_menu_shortcut_path(const platform::environment &env) {
-  return join(join(or_empty(platform::app_data_folder(env)), "Microsoft/Windows/Start Menu/Programs"),
-              shortcut_file());
+  return join(join(or_empty(platform::app_data_folder(env)), "Microsoft/Windows/Start Menu/Programs"), shortcut_file());
 }
 
 std::string desktop_shortcut_path(const platform::environment &env) {

@@ -67,10 +67,9 @@ status make_launcher(file_system &files, const std::string &target, const std::s
   auto full = files.canonical(target);
   if (!full) return fail("cannot build a shortcut for " + target + ": " + full.error().message());
   // Desktops start only launchers marked executable from the Desktop folder.
-  return write_small_file(files, path,
-                          platform::launcher_desktop_entry(std::string(product_name), full.value(),
-                                                           folder_of(full.value())),
-                          0755);
+  return write_small_file(
+      files, path, platform::launcher_desktop_entry(std::string(product_name), full.value(), folder_of(full.value())),
+      0755);
 }
 
 } // namespace korvan::setup

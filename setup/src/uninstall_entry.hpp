@@ -12,7 +12,8 @@
 namespace korvan::setup {
 
 inline constexpr std::string_view uninstall_key_parent = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-inline constexpr std::string_view uninstall_key_path = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KORVAN";
+inline constexpr std::string_view uninstall_key_path =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KORVAN";
 
 /** Creates or opens the entry and writes its nine values in order, the paths
  *  derived from `install_dir`; `estimated_kib` is EstimatedSize. Fails with

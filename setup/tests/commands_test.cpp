@@ -39,7 +39,8 @@ struct card {
     });
     context ctx;
     static const embedded_asset none[] = {{"", nullptr, 0}};
-    static const asset_table table{[](std::string_view) noexcept -> const embedded_asset * { return nullptr; }, none, 0};
+    static const asset_table table{[](std::string_view) noexcept -> const embedded_asset * { return nullptr; }, none,
+                                   0};
     ctx.assets = &table;
     auto started_app = korvan::testing::start_fake(b, std::move(ctx));
     application = std::move(started_app.value().application);
@@ -90,8 +91,14 @@ TEST(Commands, ModeAndSizeTextAndTheDefaultFolderWithoutAnyEnvironment) {
     EXPECT_EQ(mode_of(args), mode) << args.back();
   }
   for (const auto &[text, value] : std::vector<std::pair<std::string, std::optional<std::uint64_t>>>{
-           {"3705344", 3705344}, {"+12", 12}, {"", std::nullopt}, {"+", std::nullopt}, {"-1", std::nullopt},
-           {"12a", std::nullopt}, {" 12", std::nullopt}, {"18446744073709551615", 18446744073709551615ull},
+           {"3705344", 3705344},
+           {"+12", 12},
+           {"", std::nullopt},
+           {"+", std::nullopt},
+           {"-1", std::nullopt},
+           {"12a", std::nullopt},
+           {" 12", std::nullopt},
+           {"18446744073709551615", 18446744073709551615ull},
            {"18446744073709551616", std::nullopt}}) {
     EXPECT_EQ(parse_size_text(text), value) << text;
   }

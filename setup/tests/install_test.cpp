@@ -107,8 +107,9 @@ TEST(Install, AFirstInstallRunsEveryStepInOrderAndWritesTheBuiltProgram) {
   EXPECT_EQ(start_menu_shortcut_path(p.services.env),
             p.home + "/.config/Microsoft/Windows/Start Menu/Programs/KORVAN.lnk");
   EXPECT_EQ(desktop_shortcut_path(p.services.env), p.home + "/Desktop/KORVAN.lnk");
-  EXPECT_NE(read_text(menu_launcher_path(p.services.env)).find("Exec=\"" + fs::canonical(dir).string() + "/korvan.exe\""),
-            std::string::npos);
+  EXPECT_NE(
+      read_text(menu_launcher_path(p.services.env)).find("Exec=\"" + fs::canonical(dir).string() + "/korvan.exe\""),
+      std::string::npos);
   EXPECT_TRUE(fs::exists(desktop_launcher_path(p.services.env)));
 
   const std::string log = p.log();
@@ -174,8 +175,7 @@ TEST(Install, EachFailingStepSendsItsOneMessageAndNoDone) {
        [](const fake_platform &, const std::string &) {
          return std::string("the embedded payload is unreadable: incorrect header check");
        }},
-      {"a truncated payload",
-       [](fake_platform &p, const std::string &) { p.services.payload.size /= 2; },
+      {"a truncated payload", [](fake_platform &p, const std::string &) { p.services.payload.size /= 2; },
        [](const fake_platform &, const std::string &) {
          return std::string("the embedded payload is unreadable: the stream ends early");
        }},
@@ -193,8 +193,7 @@ TEST(Install, EachFailingStepSendsItsOneMessageAndNoDone) {
        [&](const fake_platform &, const std::string &dir) {
          return "cannot write " + app_of(dir) + ": Text file busy (os error 26)";
        }},
-      {"a chunk",
-       [](fake_platform &p, const std::string &) { p.files.failing_write = 3; },
+      {"a chunk", [](fake_platform &p, const std::string &) { p.files.failing_write = 3; },
        [&](const fake_platform &, const std::string &dir) {
          return "cannot write " + app_of(dir) + ": No space left on device (os error 28)";
        }},
@@ -226,13 +225,11 @@ TEST(Install, EachFailingStepSendsItsOneMessageAndNoDone) {
        [](const fake_platform &p, const std::string &) {
          return "cannot create " + start_menu_shortcut_path(p.services.env) + ": Not a directory (os error 20)";
        }},
-      {"the Desktop link",
-       [](fake_platform &p, const std::string &) { write_text(p.home + "/Desktop", "in the way"); },
+      {"the Desktop link", [](fake_platform &p, const std::string &) { write_text(p.home + "/Desktop", "in the way"); },
        [](const fake_platform &p, const std::string &) {
          return "cannot create " + desktop_shortcut_path(p.services.env) + ": Not a directory (os error 20)";
        }},
-      {"the uninstall key",
-       [](fake_platform &p, const std::string &) { p.registry.deny_changes(true); },
+      {"the uninstall key", [](fake_platform &p, const std::string &) { p.registry.deny_changes(true); },
        [](const fake_platform &, const std::string &) {
          return std::string("cannot open the uninstall key: Access is denied. (os error 5)");
        }},
@@ -255,8 +252,8 @@ TEST(Install, EachFailingStepSendsItsOneMessageAndNoDone) {
        },
        [](const fake_platform &, const std::string &) {
          const auto n = built_program().size();
-         return "the app did not land intact \u2014 " + std::to_string(n - 1) + " bytes on disk, " +
-                std::to_string(n) + " expected";
+         return "the app did not land intact \u2014 " + std::to_string(n - 1) + " bytes on disk, " + std::to_string(n) +
+                " expected";
        }},
   };
   for (const auto &c : cases) {
@@ -268,8 +265,8 @@ TEST(Install, EachFailingStepSendsItsOneMessageAndNoDone) {
     ASSERT_FALSE(p.events.empty()) << c.what;
     EXPECT_EQ(p.events.back().name, "setup:error") << c.what;
     EXPECT_EQ(p.events.back().payload, expected) << c.what;
-    EXPECT_EQ(std::count_if(p.events.begin(), p.events.end(), [](const event &e) { return e.name != "setup:progress"; }),
-              1)
+    EXPECT_EQ(
+        std::count_if(p.events.begin(), p.events.end(), [](const event &e) { return e.name != "setup:progress"; }), 1)
         << c.what;
     auto steps = p.steps();
     EXPECT_EQ(std::find(steps.begin(), steps.end(), "Done"), steps.end()) << c.what;

@@ -29,8 +29,10 @@ result<bool> set_autostart(const autostart_services &services, bool on) {
   std::string program;
   if (services.program_path) {
     auto path = services.program_path();
-    if (path) program = std::move(path).value();
-    else if (on) return fail(path.error().message());
+    if (path)
+      program = std::move(path).value();
+    else if (on)
+      return fail(path.error().message());
     // Switching off needs no path: it only serves to put a login entry back
     // should the Run value refuse to go.
   } else if (on) {

@@ -29,7 +29,8 @@ dock_plan plan_dock(dock_side side, physical_position anchor_pos, physical_size 
   const std::uint32_t frame = target_outer.height > target_inner.height ? target_outer.height - target_inner.height : 0;
   const std::uint32_t outer = std::max<std::uint32_t>(anchor_outer.height, 360);
   const std::uint32_t inner = std::max<std::uint32_t>(outer > frame ? outer - frame : 0, 200);
-  return dock_plan{physical_position{to_pixel(static_cast<double>(x)), anchor_pos.y}, physical_size{target_inner.width, inner}};
+  return dock_plan{physical_position{to_pixel(static_cast<double>(x)), anchor_pos.y},
+                   physical_size{target_inner.width, inner}};
 }
 
 void dock_window(app &application, std::string_view label, dock_side side) {

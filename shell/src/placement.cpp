@@ -1,6 +1,5 @@
 #include "placement.hpp"
 
-
 namespace korvan::shell {
 
 namespace {

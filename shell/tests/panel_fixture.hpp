@@ -15,7 +15,12 @@
 namespace korvan::shell::testing {
 
 inline WindowDef hidden_window(const char *label, double w, double h, bool decorations) {
-  return {.label = label, .url = "index.html", .title = "KORVAN", .width = w, .height = h, .decorations = decorations,
+  return {.label = label,
+          .url = "index.html",
+          .title = "KORVAN",
+          .width = w,
+          .height = h,
+          .decorations = decorations,
           .visible = false};
 }
 

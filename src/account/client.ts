@@ -47,7 +47,6 @@ export interface RequestOptions {
   timeoutMs?: number;
 }
 
-
 function parseBody(text: string): unknown {
   if (!text) return undefined;
   try {
@@ -57,8 +56,7 @@ function parseBody(text: string): unknown {
   }
 }
 
-const shortText = (v: unknown): string =>
-  typeof v === 'string' ? v.trim().slice(0, MAX_MESSAGE_CHARS) : '';
+const shortText = (v: unknown): string => (typeof v === 'string' ? v.trim().slice(0, MAX_MESSAGE_CHARS) : '');
 
 /**
  * One request to the service.

@@ -66,9 +66,21 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
     this.handlers = {
       onSignIn: (c) => void this.signInWith(signIn, c, 'Signed in.'),
       onSignUp: (c) => void this.signInWith(signUp, c, 'Account created.'),
-      onSignOut: () => void this.runAccountAction(() => signOut(), () => null),
-      onSyncNow: () => void this.runAccountAction(() => this.runSync({ loud: true }), (m) => m),
-      onDeleteAccount: () => void this.runAccountAction(() => deleteAccount(), () => null),
+      onSignOut: () =>
+        void this.runAccountAction(
+          () => signOut(),
+          () => null,
+        ),
+      onSyncNow: () =>
+        void this.runAccountAction(
+          () => this.runSync({ loud: true }),
+          (m) => m,
+        ),
+      onDeleteAccount: () =>
+        void this.runAccountAction(
+          () => deleteAccount(),
+          () => null,
+        ),
     };
   }
 
@@ -164,17 +176,16 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
     this.periodicTimer = null;
   }
 
-  private signInWith(
-    action: (email: string, password: string) => Promise<unknown>,
-    c: Credentials,
-    done: string,
-  ): Promise<void> {
-    return this.runAccountAction(async () => {
-      await action(c.email, c.password);
-      this.refreshAccountViews();
-      if (this.clockRunning) this.startPeriodic();
-      return this.runSync({ loud: true });
-    }, (message) => message ?? done);
+  private signInWith(action: (email: string, password: string) => Promise<unknown>, c: Credentials, done: string): Promise<void> {
+    return this.runAccountAction(
+      async () => {
+        await action(c.email, c.password);
+        this.refreshAccountViews();
+        if (this.clockRunning) this.startPeriodic();
+        return this.runSync({ loud: true });
+      },
+      (message) => message ?? done,
+    );
   }
 
   /**

@@ -2,9 +2,19 @@ import { describe, expect, it } from 'vitest';
 import type { Profile, Tombstone } from '../profiles/profiles';
 import { mergeSyncRecords, readSyncRecords, syncedAfter, syncOutbox, withSyncMerge, type SyncRecord } from './syncRecords';
 
-const prof = (id: string, updatedAt: number, name = id, extra: Partial<Profile> = {}): Profile => ({ id, name, lagnaSign: 1, moonSign: 2, updatedAt, ...extra });
+const prof = (id: string, updatedAt: number, name = id, extra: Partial<Profile> = {}): Profile => ({
+  id,
+  name,
+  lagnaSign: 1,
+  moonSign: 2,
+  updatedAt,
+  ...extra,
+});
 const change = (id: string, updatedAt: number, name = id, extra: Record<string, unknown> = {}): SyncRecord => ({
-  kind: 'profile', id, updatedAt, payload: { name, lagnaSign: 1, moonSign: 2, ...extra },
+  kind: 'profile',
+  id,
+  updatedAt,
+  payload: { name, lagnaSign: 1, moonSign: 2, ...extra },
 });
 const deletion = (id: string, at: number): SyncRecord => ({ kind: 'profile', id, updatedAt: at, deletedAt: at, payload: null });
 const tomb = (id: string, deletedAt: number): Tombstone => ({ id, deletedAt });
@@ -24,7 +34,15 @@ describe('mergeSyncRecords', () => {
     ['a profile deleted here later stays deleted', [], [tomb('a', 6)], [change('a', 5)], [], ['a@6'], false],
     ['a profile changed after the local deletion comes back', [], [tomb('a', 5)], [change('a', 6)], ['a@6:a'], ['a@5'], true],
     ['records apply in order', [prof('a', 1)], [], [change('a', 3, 'three'), change('a', 2, 'two'), deletion('a', 3)], [], ['a@3'], true],
-    ['a record of another kind or without an id is skipped', [], [], [{ ...change('x', 1), kind: 'note' } as unknown as SyncRecord, change('', 1)], [], [], false],
+    [
+      'a record of another kind or without an id is skipped',
+      [],
+      [],
+      [{ ...change('x', 1), kind: 'note' } as unknown as SyncRecord, change('', 1)],
+      [],
+      [],
+      false,
+    ],
   ];
   it.each(cases)('%s', (_, profiles, tombstones, received, wantProfiles, wantTombs, changed) => {
     const before = JSON.stringify({ profiles, tombstones });
@@ -36,7 +54,9 @@ describe('mergeSyncRecords', () => {
   });
 
   it('a newer copy replaces the local one whole: fields the payload lacks are gone', () => {
-    const local = prof('a', 1, 'a', { birth: { date: '1990-01-01', time: '10:00', lat: 1, lon: 2, offsetMinutes: 330, tz: null, place: null } });
+    const local = prof('a', 1, 'a', {
+      birth: { date: '1990-01-01', time: '10:00', lat: 1, lon: 2, offsetMinutes: 330, tz: null, place: null },
+    });
     const out = mergeSyncRecords({ profiles: [local], tombstones: [] }, [change('a', 2)]);
     expect(out.profiles[0]).toEqual({ id: 'a', name: 'a', lagnaSign: 1, moonSign: 2, updatedAt: 2 });
   });
@@ -54,7 +74,12 @@ describe('syncOutbox', () => {
 
   it('with nothing known sends every profile, then every deletion', () => {
     expect(syncOutbox(lists, {}).map((r) => `${r.id}:${r.deletedAt ?? 'p'}`)).toEqual(['a:p', 'b:p', 'c:4']);
-    expect(syncOutbox(lists, {})[0]).toEqual({ kind: 'profile', id: 'a', updatedAt: 5, payload: { name: 'a', lagnaSign: 1, moonSign: 2, updatedAt: 5 } });
+    expect(syncOutbox(lists, {})[0]).toEqual({
+      kind: 'profile',
+      id: 'a',
+      updatedAt: 5,
+      payload: { name: 'a', lagnaSign: 1, moonSign: 2, updatedAt: 5 },
+    });
   });
 
   it('sends what differs from the versions the service holds, whatever the clocks say', () => {
@@ -105,6 +130,8 @@ describe('readSyncRecords', () => {
     const [r] = readSyncRecords([{ ...change('a', 3), payload: { id: 'other', name: 'A', lagnaSign: 0, moonSign: 0 } }]);
     expect(r.payload).toEqual({ name: 'A', lagnaSign: 0, moonSign: 0 });
     expect(readSyncRecords([{ kind: 'profile', id: 'a', updatedAt: 1, deletedAt: 1, payload: null }])[0].updatedAt).toBe(1);
-    expect(readSyncRecords([{ kind: 'profile', id: 'a', updatedAt: 'x', payload: { name: 'A', lagnaSign: 0, moonSign: 0 } }])[0].updatedAt).toBe(0);
+    expect(
+      readSyncRecords([{ kind: 'profile', id: 'a', updatedAt: 'x', payload: { name: 'A', lagnaSign: 0, moonSign: 0 } }])[0].updatedAt,
+    ).toBe(0);
   });
 });

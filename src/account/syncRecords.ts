@@ -45,8 +45,13 @@ function isBirth(v: unknown): v is BirthDetails | null | undefined {
   if (v === null || v === undefined) return true;
   if (!isObject(v)) return false;
   return (
-    textOrNull(v.date) && textOrNull(v.time) && numberOrNull(v.lat) && numberOrNull(v.lon) &&
-    finite(v.offsetMinutes) && textOrNull(v.tz) && textOrNull(v.place)
+    textOrNull(v.date) &&
+    textOrNull(v.time) &&
+    numberOrNull(v.lat) &&
+    numberOrNull(v.lon) &&
+    finite(v.offsetMinutes) &&
+    textOrNull(v.tz) &&
+    textOrNull(v.place)
   );
 }
 
@@ -108,9 +113,7 @@ export function deletionRecord(t: Tombstone): SyncRecord {
  */
 export function syncOutbox(lists: SyncLists, synced: SyncedVersions): SyncRecord[] {
   const profiles = lists.profiles.filter((p) => synced[profileKey(p.id)] !== (p.updatedAt ?? 0)).map(profileRecord);
-  const deletions = lists.tombstones
-    .filter((t) => !(synced[deletionKey(t.id)] >= t.deletedAt))
-    .map(deletionRecord);
+  const deletions = lists.tombstones.filter((t) => !(synced[deletionKey(t.id)] >= t.deletedAt)).map(deletionRecord);
   return [...profiles, ...deletions];
 }
 

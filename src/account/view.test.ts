@@ -16,7 +16,12 @@ describe('accountCardHtml', () => {
   });
 
   it('signed in: the e-mail escaped, the notice, and busy buttons disabled', () => {
-    const out = accountCardHtml({ ...base, account: { email: '<i>a@b.c</i>', since: 1, cursor: 0 }, busy: true, notice: 'Synced — 1 sent, 0 received.' });
+    const out = accountCardHtml({
+      ...base,
+      account: { email: '<i>a@b.c</i>', since: 1, cursor: 0 },
+      busy: true,
+      notice: 'Synced — 1 sent, 0 received.',
+    });
     expect(out).toContain('&lt;i&gt;a@b.c&lt;/i&gt;');
     expect(out).not.toContain('<i>');
     expect(out).toContain('class="acc-msg ss-ok" role="status">Synced — 1 sent, 0 received.');

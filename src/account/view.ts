@@ -66,14 +66,16 @@ export function accountCardHtml(s: AccountViewState): string {
 <div class="ro-field"><span class="ro-val acc-email-val">${s.account.email}</span><span class="ro-note">signed in</span></div>
 <p class="hint">Your profiles are copied to the KORVAN service, so the same ones open on your other devices. Charts are still worked out on this device: the server holds the birth details, never a reading.</p>
 ${messages(s)}<div class="row2 acc-actions"><button type="button" class="btn" id="acc-sync"${disabled(s.busy)}>${s.busy ? 'Syncing…' : 'Sync now'}</button><button type="button" class="btn ghost" id="acc-out"${disabled(s.busy)}>Sign out</button></div>
-<details class="adv acc-danger"><summary>Delete this account</summary><p class="hint">This removes the account and everything stored under it on the server, for good. What is on this device stays here: signing out never meant losing it.</p><button type="button" class="btn ghost acc-del" id="acc-del"${disabled(s.busy)}>Delete account and its server copy</button></details></section>`.text;
+<details class="adv acc-danger"><summary>Delete this account</summary><p class="hint">This removes the account and everything stored under it on the server, for good. What is on this device stays here: signing out never meant losing it.</p><button type="button" class="btn ghost acc-del" id="acc-del"${disabled(s.busy)}>Delete account and its server copy</button></details></section>`
+      .text;
   }
   return html`<section class="card acc-card"><div class="card-h"><span class="lbl">Account</span><span class="lbl">this device only</span></div>
 <p class="hint">Everything works signed out, and nothing leaves this device. An account is for one thing: opening the same charts on your phone and your desktop.</p>
 <div class="field"><label for="acc-email">Email</label><input type="email" id="acc-email" autocomplete="username" spellcheck="false" placeholder="you@example.com"></div>
 <div class="field"><label for="acc-pass">Password</label><input type="password" id="acc-pass" autocomplete="current-password" placeholder="At least 10 characters"></div>
 ${messages({ ...s, notice: null })}<div class="row2 acc-actions"><button type="button" class="btn" id="acc-in"${disabled(s.busy)}>${s.busy ? 'Working…' : 'Sign in'}</button><button type="button" class="btn ghost" id="acc-up"${disabled(s.busy)}>Create account</button></div>
-<p class="hint">Birth details stored on a server are personal data, and holding them is a commitment rather than a feature. What is kept, for how long, and how to delete all of it is written in the <a href="${PRIVACY_URL}" target="_blank" rel="noreferrer noopener">privacy policy</a>; it is worth the minute before you make an account.</p></section>`.text;
+<p class="hint">Birth details stored on a server are personal data, and holding them is a commitment rather than a feature. What is kept, for how long, and how to delete all of it is written in the <a href="${PRIVACY_URL}" target="_blank" rel="noreferrer noopener">privacy policy</a>; it is worth the minute before you make an account.</p></section>`
+    .text;
 }
 
 interface Modal {
@@ -88,7 +90,8 @@ let modal: Modal | null = null;
 function makeModal(doc: Document, handlers: AccountHandlers): Modal {
   const layer = doc.createElement('div');
   layer.className = 'modal acc-layer';
-  layer.innerHTML = html`<div class="modal-card is-form acc-modal" role="dialog" aria-modal="true" aria-label="Account"><div class="modal-bar"><span>Account</span><span class="modal-sub"></span><button type="button" class="icon-btn" data-acc-close aria-label="Close" title="Close">✕</button></div><div class="modal-body"></div></div>`.text;
+  layer.innerHTML =
+    html`<div class="modal-card is-form acc-modal" role="dialog" aria-modal="true" aria-label="Account"><div class="modal-bar"><span>Account</span><span class="modal-sub"></span><button type="button" class="icon-btn" data-acc-close aria-label="Close" title="Close">✕</button></div><div class="modal-body"></div></div>`.text;
   doc.body.appendChild(layer);
   const made: Modal = { layer, body: layer.querySelector<HTMLElement>('.modal-body')!, handlers };
   layer.querySelector('[data-acc-close]')?.addEventListener('click', closeAccountModal);

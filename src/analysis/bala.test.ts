@@ -4,7 +4,12 @@ import { SEVEN_GRAHAS } from './chartTables';
 import type { ChartGraha } from './chart';
 import { roundHalfUp } from './round';
 
-const g = (key: ChartGraha['key'], lon: number, speed?: number): ChartGraha => ({ key, lon, speed, rashi: { index: Math.floor(lon / 30) } });
+const g = (key: ChartGraha['key'], lon: number, speed?: number): ChartGraha => ({
+  key,
+  lon,
+  speed,
+  rashi: { index: Math.floor(lon / 30) },
+});
 
 describe('grahaBala', () => {
   it('computes the Sun exalted on the lagna without a birth time', () => {

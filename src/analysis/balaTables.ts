@@ -38,9 +38,7 @@ export const MEAN_DAILY_MOTION: Readonly<Record<VisibleGrahaKey, number>> = Obje
 });
 
 /** Natural rank, weakest first; the value is the place (1–7) × 60/7. */
-export const NAISARGIKA_ORDER: readonly VisibleGrahaKey[] = Object.freeze([
-  'saturn', 'mars', 'mercury', 'jupiter', 'venus', 'moon', 'sun',
-]);
+export const NAISARGIKA_ORDER: readonly VisibleGrahaKey[] = Object.freeze(['saturn', 'mars', 'mercury', 'jupiter', 'venus', 'moon', 'sun']);
 
 /** The grahas that the paksha part counts as benefics (Mercury always). */
 export const PAKSHA_BENEFICS: readonly VisibleGrahaKey[] = Object.freeze(['jupiter', 'venus', 'mercury', 'moon']);
@@ -48,14 +46,16 @@ export const PAKSHA_BENEFICS: readonly VisibleGrahaKey[] = Object.freeze(['jupit
 export type BalaPartId = 'uchcha' | 'dig' | 'cheshta' | 'naisargika' | 'paksha' | 'kendradi';
 
 /** The six parts in their fixed order. */
-export const BALA_PARTS: readonly { readonly id: BalaPartId; readonly label: string; readonly of: string }[] = Object.freeze([
-  { id: 'uchcha', label: 'Uchcha', of: 'nearness to its own exaltation' },
-  { id: 'dig', label: 'Dig', of: 'the quarter of the sky it is at home in' },
-  { id: 'cheshta', label: 'Cheshta', of: 'its motion against its own average' },
-  { id: 'naisargika', label: 'Naisargika', of: 'its permanent natural rank' },
-  { id: 'paksha', label: 'Paksha', of: 'the Moon’s phase, which benefics and malefics read opposite ways' },
-  { id: 'kendradi', label: 'Kendradi', of: 'whether it stands in an angle' },
-].map((p) => Object.freeze(p as { id: BalaPartId; label: string; of: string })));
+export const BALA_PARTS: readonly { readonly id: BalaPartId; readonly label: string; readonly of: string }[] = Object.freeze(
+  [
+    { id: 'uchcha', label: 'Uchcha', of: 'nearness to its own exaltation' },
+    { id: 'dig', label: 'Dig', of: 'the quarter of the sky it is at home in' },
+    { id: 'cheshta', label: 'Cheshta', of: 'its motion against its own average' },
+    { id: 'naisargika', label: 'Naisargika', of: 'its permanent natural rank' },
+    { id: 'paksha', label: 'Paksha', of: 'the Moon’s phase, which benefics and malefics read opposite ways' },
+    { id: 'kendradi', label: 'Kendradi', of: 'whether it stands in an angle' },
+  ].map((p) => Object.freeze(p as { id: BalaPartId; label: string; of: string })),
+);
 
 /** Six parts of at most 60 virupas. */
 export const BALA_MAX_VIRUPAS = 360;

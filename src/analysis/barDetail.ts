@@ -158,8 +158,14 @@ export function barDrivers(
     };
   });
   return {
-    lifts: drivers.filter((d) => d.pull > 0).sort((a, b) => b.pull - a.pull).slice(0, DRIVERS_SHOWN),
-    holds: drivers.filter((d) => d.pull < 0).sort((a, b) => a.pull - b.pull).slice(0, DRIVERS_SHOWN),
+    lifts: drivers
+      .filter((d) => d.pull > 0)
+      .sort((a, b) => b.pull - a.pull)
+      .slice(0, DRIVERS_SHOWN),
+    holds: drivers
+      .filter((d) => d.pull < 0)
+      .sort((a, b) => a.pull - b.pull)
+      .slice(0, DRIVERS_SHOWN),
   };
 }
 

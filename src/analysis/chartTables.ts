@@ -11,9 +11,7 @@ export const PANAPHARA_HOUSES: readonly number[] = Object.freeze([2, 5, 8, 11]);
 export const APOKLIMA_HOUSES: readonly number[] = Object.freeze([3, 6, 9, 12]);
 
 /** The seven visible grahas, in this order. */
-export const SEVEN_GRAHAS: readonly VisibleGrahaKey[] = Object.freeze([
-  'sun', 'moon', 'mars', 'mercury', 'jupiter', 'venus', 'saturn',
-]);
+export const SEVEN_GRAHAS: readonly VisibleGrahaKey[] = Object.freeze(['sun', 'moon', 'mars', 'mercury', 'jupiter', 'venus', 'saturn']);
 
 /** The two lunar nodes. */
 export const NODES: readonly GrahaKey[] = Object.freeze(['rahu', 'ketu']);

@@ -27,7 +27,10 @@ export interface ContactSummary {
  * @param options kinds (default all five aspect ids) and moon (default true)
  * @returns the kept contacts in their order
  */
-export function filterContacts(list: readonly Contact[] | null | undefined, options: { kinds?: readonly AspectId[]; moon?: boolean } = {}): Contact[] {
+export function filterContacts(
+  list: readonly Contact[] | null | undefined,
+  options: { kinds?: readonly AspectId[]; moon?: boolean } = {},
+): Contact[] {
   const { kinds = ASPECT_IDS, moon = true } = options;
   return (list ?? []).filter((c) => kinds.includes(c.kind) && (moon || c.transit !== 'moon'));
 }
@@ -62,5 +65,13 @@ export function contactSummary(list: readonly Contact[]): ContactSummary {
     counts[c.lean] += 1;
   }
   const tone = total > 0 ? weighted / total : 0;
-  return { impact, band: summaryBand(impact), tone, lean: bandOf(tone, SUMMARY_LEAN_THRESHOLDS), count: list.length, counts, strongest: ranked[0] };
+  return {
+    impact,
+    band: summaryBand(impact),
+    tone,
+    lean: bandOf(tone, SUMMARY_LEAN_THRESHOLDS),
+    count: list.length,
+    counts,
+    strongest: ranked[0],
+  };
 }

@@ -19,13 +19,51 @@ export interface Aspect {
   readonly rel: string;
 }
 
-export const ASPECTS: readonly Aspect[] = Object.freeze([
-  { id: 'conjunction', angle: 0, glyph: '☌', name: 'Conjunction', verb: 'sits on', weight: 1, tone: 0, rel: 'the same point' },
-  { id: 'sextile', angle: 60, glyph: '⚹', name: 'Sextile', verb: 'is sextile to', weight: 0.55, tone: 0.7, rel: 'the 3rd/11th relation, friendly in Tajika' },
-  { id: 'square', angle: 90, glyph: '□', name: 'Square', verb: 'squares', weight: 0.8, tone: -0.8, rel: 'the 4th/10th relation, inimical in Tajika' },
-  { id: 'trine', angle: 120, glyph: '△', name: 'Trine', verb: 'trines', weight: 0.75, tone: 1, rel: 'the 5th/9th relation, friendly in Tajika' },
-  { id: 'opposition', angle: 180, glyph: '☍', name: 'Opposition', verb: 'opposes', weight: 0.9, tone: -1, rel: 'the 7th relation, inimical in Tajika' },
-].map((a) => Object.freeze(a as Aspect)));
+export const ASPECTS: readonly Aspect[] = Object.freeze(
+  [
+    { id: 'conjunction', angle: 0, glyph: '☌', name: 'Conjunction', verb: 'sits on', weight: 1, tone: 0, rel: 'the same point' },
+    {
+      id: 'sextile',
+      angle: 60,
+      glyph: '⚹',
+      name: 'Sextile',
+      verb: 'is sextile to',
+      weight: 0.55,
+      tone: 0.7,
+      rel: 'the 3rd/11th relation, friendly in Tajika',
+    },
+    {
+      id: 'square',
+      angle: 90,
+      glyph: '□',
+      name: 'Square',
+      verb: 'squares',
+      weight: 0.8,
+      tone: -0.8,
+      rel: 'the 4th/10th relation, inimical in Tajika',
+    },
+    {
+      id: 'trine',
+      angle: 120,
+      glyph: '△',
+      name: 'Trine',
+      verb: 'trines',
+      weight: 0.75,
+      tone: 1,
+      rel: 'the 5th/9th relation, friendly in Tajika',
+    },
+    {
+      id: 'opposition',
+      angle: 180,
+      glyph: '☍',
+      name: 'Opposition',
+      verb: 'opposes',
+      weight: 0.9,
+      tone: -1,
+      rel: 'the 7th relation, inimical in Tajika',
+    },
+  ].map((a) => Object.freeze(a as Aspect)),
+);
 
 export const ASPECT_BY_ID: Readonly<Record<AspectId, Aspect>> = Object.freeze(
   Object.fromEntries(ASPECTS.map((a) => [a.id, a])) as Record<AspectId, Aspect>,

@@ -36,7 +36,10 @@ describe('transitContacts', () => {
       factors: { closeness: 1, kind: 1, transit: 1, natal: 1, dasha: 1, phase: 1 },
     });
     // Closing in from behind while moving forward applies too; standing still separates.
-    expect(transitContacts(sky({ saturn: { lon: 99.9999, speed: 0.03 } }), natal({ moon: 100 }, 5))[0]).toMatchObject({ applying: true, impact: 88 });
+    expect(transitContacts(sky({ saturn: { lon: 99.9999, speed: 0.03 } }), natal({ moon: 100 }, 5))[0]).toMatchObject({
+      applying: true,
+      impact: 88,
+    });
     expect(transitContacts(sky({ saturn: { lon: 100.5, speed: 0 } }), natal({ moon: 100 }, 5))[0].applying).toBe(false);
   });
 
@@ -56,7 +59,10 @@ describe('transitContacts', () => {
   });
 
   it('tries only the conjunction for a node, with the node orbs', () => {
-    const list = transitContacts(sky({ rahu: { lon: 40, speed: -0.05, retrograde: true } }), natal({ venus: 40, jupiter: 160, mars: 130 }, 41));
+    const list = transitContacts(
+      sky({ rahu: { lon: 40, speed: -0.05, retrograde: true } }),
+      natal({ venus: 40, jupiter: 160, mars: 130 }, 41),
+    );
     expect(list.map((c) => [c.id, c.allowed, c.retrograde])).toEqual([
       ['rahu-conjunction-venus', 3.5, false],
       ['rahu-conjunction-lagna', 3, false],
@@ -65,7 +71,9 @@ describe('transitContacts', () => {
 
   it('writes the contact sentences', () => {
     const list = transitContacts(sky({ saturn: { lon: 280, speed: 0.1 }, jupiter: { lon: 135, speed: 0.1 } }), natal({ moon: 190 }, 15));
-    expect(list.map((c) => c.text)).toEqual(expect.arrayContaining(['Shani in the 10th squares natal Chandra in the 7th', 'Guru in the 5th trines natal Lagna']));
+    expect(list.map((c) => c.text)).toEqual(
+      expect.arrayContaining(['Shani in the 10th squares natal Chandra in the 7th', 'Guru in the 5th trines natal Lagna']),
+    );
   });
 
   it('scales a separating contact by 0.85 when the speed is reversed', () => {
@@ -98,7 +106,10 @@ describe('transitContacts', () => {
   it('gives nothing without a grahas map and skips points without a longitude', () => {
     expect(transitContacts({}, natal({ moon: 1 }, 5))).toEqual([]);
     expect(transitContacts(sky({ sun: { lon: 1 } }), null)).toEqual([]);
-    const list = transitContacts(sky({ sun: { lon: NaN }, moon: { lon: 10, speed: 13 } }), { ...natal({ sun: 10, mars: NaN }, 0), ascendant: NaN });
+    const list = transitContacts(sky({ sun: { lon: NaN }, moon: { lon: 10, speed: 13 } }), {
+      ...natal({ sun: 10, mars: NaN }, 0),
+      ascendant: NaN,
+    });
     expect(list.map((c) => c.id)).toEqual(['moon-conjunction-sun']);
   });
 });
@@ -124,7 +135,8 @@ describe('natalPointWeight', () => {
 });
 
 describe('filterContacts and contactSummary', () => {
-  const contact = (over: Partial<Contact>): Contact => ({ impact: 50, tone: 0, lean: 'mixed', kind: 'trine', transit: 'sun', ...over }) as Contact;
+  const contact = (over: Partial<Contact>): Contact =>
+    ({ impact: 50, tone: 0, lean: 'mixed', kind: 'trine', transit: 'sun', ...over }) as Contact;
 
   it('keeps the chosen kinds, without the transit Moon when asked', () => {
     const list = [contact({ kind: 'sextile' }), contact({ kind: 'trine', transit: 'moon' }), contact({ kind: 'trine', transit: 'mars' })];
@@ -147,11 +159,24 @@ describe('filterContacts and contactSummary', () => {
   });
 
   it('reads a weighted top three of 63 as 50 and of 83 as 100, with the impact-weighted tone', () => {
-    const s = contactSummary([contact({ impact: 63, tone: -1, lean: 'worst' }), contact({ impact: 63, tone: 1 }), contact({ impact: 63, tone: 1 }), contact({ impact: 10 })]);
+    const s = contactSummary([
+      contact({ impact: 63, tone: -1, lean: 'worst' }),
+      contact({ impact: 63, tone: 1 }),
+      contact({ impact: 63, tone: 1 }),
+      contact({ impact: 10 }),
+    ]);
     expect(s).toMatchObject({ impact: 50, band: 'usual', count: 4 });
     expect(s.tone).toBeCloseTo(63 / 199, 12);
     expect(contactSummary([83, 83, 83].map((impact) => contact({ impact }))).impact).toBe(100);
-    expect(contactSummary([])).toEqual({ impact: 0, band: 'light', tone: 0, lean: 'mixed', count: 0, counts: { best: 0, good: 0, mixed: 0, bad: 0, worst: 0 }, strongest: null });
+    expect(contactSummary([])).toEqual({
+      impact: 0,
+      band: 'light',
+      tone: 0,
+      lean: 'mixed',
+      count: 0,
+      counts: { best: 0, good: 0, mixed: 0, bad: 0, worst: 0 },
+      strongest: null,
+    });
   });
 });
 
@@ -166,20 +191,44 @@ describe('contact tables and texts', () => {
     ]);
     expect(ASPECT_IDS).toEqual(['conjunction', 'sextile', 'square', 'trine', 'opposition']);
     expect(CONTACT_ORBS).toEqual({ sun: 15, moon: 12, mars: 8, mercury: 7, jupiter: 9, venus: 7, saturn: 9, rahu: 0, ketu: 0, lagna: 0 });
-    expect(TRANSIT_WEIGHT).toEqual({ saturn: 1, rahu: 0.95, ketu: 0.95, jupiter: 0.9, mars: 0.7, sun: 0.6, venus: 0.55, mercury: 0.5, moon: 0.3 });
+    expect(TRANSIT_WEIGHT).toEqual({
+      saturn: 1,
+      rahu: 0.95,
+      ketu: 0.95,
+      jupiter: 0.9,
+      mars: 0.7,
+      sun: 0.6,
+      venus: 0.55,
+      mercury: 0.5,
+      moon: 0.3,
+    });
     expect(['jupiter', 'venus', 'moon', 'mercury', 'sun'].map(isBenefic)).toEqual([true, true, true, true, false]);
     expect(['sun', 'mars', 'saturn', 'rahu', 'ketu', 'moon'].map(isMalefic)).toEqual([true, true, true, true, true, false]);
   });
 
   it('holds the chart-kind and dasha texts, each once', () => {
-    expect([CHART_KINDS.birth.name, CHART_KINDS.birth.short, CHART_KINDS.birth.dasha]).toEqual(['Birth chart', 'a standing disposition', false]);
-    expect([CHART_KINDS.transit.name, CHART_KINDS.transit.short, CHART_KINDS.transit.dasha]).toEqual(['Transit', 'a passing configuration', true]);
+    expect([CHART_KINDS.birth.name, CHART_KINDS.birth.short, CHART_KINDS.birth.dasha]).toEqual([
+      'Birth chart',
+      'a standing disposition',
+      false,
+    ]);
+    expect([CHART_KINDS.transit.name, CHART_KINDS.transit.short, CHART_KINDS.transit.dasha]).toEqual([
+      'Transit',
+      'a passing configuration',
+      true,
+    ]);
     expect(Object.entries(DASHA_LEVELS).map(([k, v]) => [k, v.name, v.of])).toEqual([
       ['maha', 'Mahadasha', 'the era'],
       ['antar', 'Antardasha', 'the chapter inside it'],
       ['pratyantar', 'Pratyantardasha', 'the immediate texture'],
     ]);
-    const texts = [CHART_KINDS.birth.how, CHART_KINDS.transit.how, DASHA_NOTE, DASHA_LEVELS_NOTE, ...Object.values(DASHA_LEVELS).map((v) => v.how)];
+    const texts = [
+      CHART_KINDS.birth.how,
+      CHART_KINDS.transit.how,
+      DASHA_NOTE,
+      DASHA_LEVELS_NOTE,
+      ...Object.values(DASHA_LEVELS).map((v) => v.how),
+    ];
     expect(new Set(texts).size).toBe(7);
     for (const t of texts) expect(t.length).toBeGreaterThan(80);
   });

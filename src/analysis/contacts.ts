@@ -111,7 +111,10 @@ export function allowedOrb(transit: string, natal: string): number {
  * @param options the natal lagna sign and the running dasha (or null)
  * @returns w in 0.5–1.6 and the reasons, in the order they were applied
  */
-export function natalPointWeight(natal: ContactPoint, options: { lagnaSign: number; dasha?: RunningDasha | null }): { w: number; why: string[] } {
+export function natalPointWeight(
+  natal: ContactPoint,
+  options: { lagnaSign: number; dasha?: RunningDasha | null },
+): { w: number; why: string[] } {
   const { lagnaSign, dasha = null } = options;
   const why: string[] = [];
   let w: number;

@@ -57,7 +57,17 @@ export function drishtiOf(key: string, signs: Readonly<Record<string, number>>):
   const sign = signs[key];
   if (typeof sign !== 'number') return null;
   const castsOn = drishtiSigns(key, sign);
-  const d: Drishti = { graha: key, sign, castsOn, conjunct: [], aspected: [], aspecting: [], mutual: [], trine: [], houses: drishtiHouses(key) };
+  const d: Drishti = {
+    graha: key,
+    sign,
+    castsOn,
+    conjunct: [],
+    aspected: [],
+    aspecting: [],
+    mutual: [],
+    trine: [],
+    houses: drishtiHouses(key),
+  };
   for (const [other, s] of Object.entries(signs)) {
     if (other === key || typeof s !== 'number') continue;
     if (s === sign) d.conjunct.push(other);

@@ -17,7 +17,17 @@ describe('gocharaScore', () => {
   it('gives the table values for every graha, favourable and not', () => {
     // The 11th favours every graha; the 6th disfavours none but Venus, the 7th none but the Moon and Jupiter.
     const got = GRAHA_KEYS.map((k) => [gocharaScore(k, 11), gocharaScore(k, k === 'venus' ? 6 : k === 'moon' || k === 'jupiter' ? 12 : 7)]);
-    expect(got).toEqual([[24, -12], [18, -18], [27, -9], [18, -18], [21, -15], [9, -27], [27, -9], [27, -9], [27, -9]]);
+    expect(got).toEqual([
+      [24, -12],
+      [18, -18],
+      [27, -9],
+      [18, -18],
+      [21, -15],
+      [9, -27],
+      [27, -9],
+      [27, -9],
+      [27, -9],
+    ]);
   });
 });
 
@@ -25,9 +35,7 @@ describe('favourOf', () => {
   it('scores a node 50 plus its Gochara term in transit, and 50 with no factors at birth', () => {
     const inThird = favourOf(g('rahu', at(2)), { lagnaSign: 5, moonSign: 0 });
     expect(inThird.pct).toBe(77);
-    expect(inThird.factors).toEqual([
-      { label: '3rd from natal Moon', delta: 27, note: 'a favourable Gochara house — Rahu has 3 of 12' },
-    ]);
+    expect(inThird.factors).toEqual([{ label: '3rd from natal Moon', delta: 27, note: 'a favourable Gochara house — Rahu has 3 of 12' }]);
     expect(favourOf(g('ketu', at(4)), { lagnaSign: 5, moonSign: 0 }).pct).toBe(41);
     const natal = favourOf(g('rahu', at(4), { retrograde: true }), { lagnaSign: 5, moonSign: 0, kind: 'natal' });
     expect(natal).toMatchObject({ pct: 50, band: 'mixed', factors: [] });

@@ -125,7 +125,10 @@ export function favourOf(graha: ChartGraha, options: FavourOptions): Favour {
  * @param options as favourOf
  * @returns graha key → Favour, in the order of chart.grahas
  */
-export function favourTable(chart: { grahas: Partial<Record<GrahaKey, ChartGraha>> }, options: FavourOptions): Partial<Record<GrahaKey, Favour>> {
+export function favourTable(
+  chart: { grahas: Partial<Record<GrahaKey, ChartGraha>> },
+  options: FavourOptions,
+): Partial<Record<GrahaKey, Favour>> {
   const out: Partial<Record<GrahaKey, Favour>> = {};
   for (const [key, graha] of Object.entries(chart.grahas) as [GrahaKey, ChartGraha | undefined][]) {
     if (graha) out[key] = favourOf(graha, options);

@@ -92,7 +92,9 @@ describe('samples', () => {
     const [feb] = forecastMonths(LAGNA_ONLY, { from: new Date(2027, 1, 10), months: 1 });
     expect(feb.at).toEqual(new Date(2027, 1, 1));
     const t = sampledAt();
-    expect(t.map((x, i) => (i ? (x - t[i - 1]) / MS_PER_DAY : 0)).slice(1)).toEqual([5.6, 5.6, 5.6, 5.6].map((d): unknown => expect.closeTo(d, 9)));
+    expect(t.map((x, i) => (i ? (x - t[i - 1]) / MS_PER_DAY : 0)).slice(1)).toEqual(
+      [5.6, 5.6, 5.6, 5.6].map((d): unknown => expect.closeTo(d, 9)),
+    );
     expect(t[0] - feb.at.getTime()).toBeCloseTo(2.8 * MS_PER_DAY, 0);
     expect(monthAreaReading(LAGNA_ONLY, new Date(2027, 1, 20))).not.toBeNull();
     const days = vi.mocked(ingressesWithin).mock.calls.map((c) => c[2]);
@@ -148,7 +150,10 @@ describe('samples', () => {
   it('averages what exists (a missing area counts 50) and orders high and low with ties in area order', () => {
     const a = { mean: 60, byId: { ...byId(60), work: 80 } };
     const b = { mean: 40, byId: { wealth: 40 } as Record<LifeAreaId, number> };
-    expect(averageSamples([null, a, b])).toEqual({ mean: 50, byId: { work: 65, wealth: 50, home: 55, health: 55, bonds: 55, learning: 55 } });
+    expect(averageSamples([null, a, b])).toEqual({
+      mean: 50,
+      byId: { work: 65, wealth: 50, home: 55, health: 55, bonds: 55, learning: 55 },
+    });
     expect(averageSamples([null, null])).toBeNull();
     const hl = highLow({ work: 40, home: 70, bonds: 70, health: 40 });
     expect([hl.high.id, hl.low.id]).toEqual(['home', 'health']);
@@ -165,7 +170,11 @@ describe('month bars in local time', () => {
 
   it('start on the 1st at from’s wall-clock time on both sides of a daylight-saving change', () => {
     const bars = forecastMonths(LAGNA_ONLY, { from: new Date(2027, 1, 15, 9, 30), months: 3 });
-    expect(bars.map((b) => [b.at.getDate(), b.at.getHours(), b.at.getMinutes()])).toEqual([[1, 9, 30], [1, 9, 30], [1, 9, 30]]);
+    expect(bars.map((b) => [b.at.getDate(), b.at.getHours(), b.at.getMinutes()])).toEqual([
+      [1, 9, 30],
+      [1, 9, 30],
+      [1, 9, 30],
+    ]);
     // 09:30 EST is 14:30 UTC; 09:30 EDT is 13:30 UTC
     expect(bars.map((b) => b.at.getUTCHours())).toEqual([14, 14, 13]);
     // March loses an hour: its five samples span 31 days less one hour
@@ -186,11 +195,17 @@ describe('forecastSummary', () => {
 
 describe('barDrivers', () => {
   const part = (key: string, role: string, house: number | null, score: number) => ({ key, role, house, score, weight: 0 });
-  const area = (id: LifeAreaId, parts: ReturnType<typeof part>[]) => ({ ...LIFE_AREAS.find((a) => a.id === id)!, parts }) as unknown as AreaScore;
+  const area = (id: LifeAreaId, parts: ReturnType<typeof part>[]) =>
+    ({ ...LIFE_AREAS.find((a) => a.id === id)!, parts }) as unknown as AreaScore;
 
   it('sums role-weighted pulls per graha, names its roles and the areas pulled its way', () => {
     const areas = [
-      area('work', [part('saturn', 'in', 10, 70), part('mars', 'aspects', 10, 20), part('moon', 'in', 6, 90), part('jupiter', 'lord', 10, 50)]),
+      area('work', [
+        part('saturn', 'in', 10, 70),
+        part('mars', 'aspects', 10, 20),
+        part('moon', 'in', 6, 90),
+        part('jupiter', 'lord', 10, 50),
+      ]),
       area('wealth', [part('saturn', 'lord', 11, 40), part('mars', 'in', 2, 45)]),
       area('home', [part('saturn', 'karaka', null, 70), part('venus', 'aspects', 4, 65), part('venus', 'lord', 4, 35)]),
     ];
@@ -226,11 +241,18 @@ describe('barDetail', () => {
   it('reads a lagna-only profile: moved against the bar before, sign changes of the window, no contacts', () => {
     const [prev, bar] = forecastMonths(LAGNA_ONLY, { from: new Date(2027, 4, 1, 12), months: 2 });
     const d = barDetail(LAGNA_ONLY, bar, { prev, stretch: [prev, bar] })!;
-    expect([d.unit, d.start, d.end, d.mid]).toEqual(['month', bar.at, new Date(2027, 6, 1, 12), new Date((bar.at.getTime() + new Date(2027, 6, 1, 12).getTime()) / 2)]);
+    expect([d.unit, d.start, d.end, d.mid]).toEqual([
+      'month',
+      bar.at,
+      new Date(2027, 6, 1, 12),
+      new Date((bar.at.getTime() + new Date(2027, 6, 1, 12).getTime()) / 2),
+    ]);
     expect(d.contacts).toEqual([]);
     expect(d.chart).toEqual({ lagna: 'Simha', moon: 'Vrischika', maha: null, antar: null });
     expect(d.areas.map((a) => a.score)).toEqual(LIFE_AREAS.map((a) => Math.round(bar.byId[a.id])));
-    expect(d.moved.map((m) => m.delta)).toEqual(LIFE_AREAS.map((a) => bar.byId[a.id] - prev.byId[a.id]).sort((x, y) => Math.abs(y) - Math.abs(x)));
+    expect(d.moved.map((m) => m.delta)).toEqual(
+      LIFE_AREAS.map((a) => bar.byId[a.id] - prev.byId[a.id]).sort((x, y) => Math.abs(y) - Math.abs(x)),
+    );
     expect(d.changes.length).toBeGreaterThan(0);
     for (const c of d.changes) {
       expect(c.key).not.toBe('moon');

@@ -106,7 +106,9 @@ export function profileReader(profile: ReadingProfile): ProfileReader {
  * @returns the reader itself, or a new reader of the profile
  */
 export function readerOf(source: ProfileSource): ProfileReader {
-  return typeof (source as Partial<ProfileReader>).readAt === 'function' ? (source as ProfileReader) : profileReader(source as ReadingProfile);
+  return typeof (source as Partial<ProfileReader>).readAt === 'function'
+    ? (source as ProfileReader)
+    : profileReader(source as ReadingProfile);
 }
 
 /**

@@ -55,7 +55,10 @@ describe('collectHighlights: now', () => {
     const r = {
       ...READING,
       kantaka: { active: true, house: 4 },
-      natalHits: [{ transit: 'jupiter', natal: 'jupiter', orb: 0.35, returning: true, sign: READING.moonRashi }, { ...READING.natalHits[0] }],
+      natalHits: [
+        { transit: 'jupiter', natal: 'jupiter', orb: 0.35, returning: true, sign: READING.moonRashi },
+        { ...READING.natalHits[0] },
+      ],
     } as Reading;
     const now = collectHighlights(r, FIXED_AT).now.filter((h) => h.rank === 3);
     expect(now.map((h) => [h.title, h.detail])).toEqual([
@@ -85,7 +88,11 @@ describe('collectHighlights: birth', () => {
     const r = { ...READING, natalYogas: [yoga('Budha debilitated in Meena, cancelled by Guru in a kendra')] };
     const debilitated = collectHighlights(r, FIXED_AT).birth.filter((h) => h.title.includes('debilitated'));
     expect(debilitated.map((h) => [h.tone, h.title, h.detail])).toEqual([
-      ['mixed', 'Budha debilitated, in the 11th, Meena — with neecha bhanga', 'Its debility is cancelled by the conditions of Neecha Bhanga: Budha debilitated in Meena, cancelled by Guru in a kendra'],
+      [
+        'mixed',
+        'Budha debilitated, in the 11th, Meena — with neecha bhanga',
+        'Its debility is cancelled by the conditions of Neecha Bhanga: Budha debilitated in Meena, cancelled by Guru in a kendra',
+      ],
       ['worst', 'Guru debilitated, in the 9th, Makara', 'At its weakest by sign in the birth chart, and debilitated again in D27, D30.'],
     ]);
   });
@@ -119,9 +126,14 @@ describe('lifeAreaReading', () => {
     r!.areas.find((a) => a.id === area)!.sections.find((s) => s.id === id)!;
 
   it('names a dasha lord standing in an area house', () => {
-    const grahas = { ...READING.natal!.grahas, rahu: { ...READING.natal!.grahas.rahu, rashi: { ...READING.natal!.grahas.rahu.rashi, index: 10 }, house: 10 } };
+    const grahas = {
+      ...READING.natal!.grahas,
+      rahu: { ...READING.natal!.grahas.rahu, rashi: { ...READING.natal!.grahas.rahu.rashi, index: 10 }, house: 10 },
+    };
     const r = lifeAreaReading({ ...withDasha(['moon', 900], ['rahu', 300]), natal: { ...READING.natal!, grahas } });
-    expect(section(r, 'work', 'dasha').lines).toEqual(['Rahu runs the antardasha and stands in the 10th — this area is part of what the period is about.']);
+    expect(section(r, 'work', 'dasha').lines).toEqual([
+      'Rahu runs the antardasha and stands in the 10th — this area is part of what the period is about.',
+    ]);
   });
 
   it('counts a house in a yoga only when it is not "the 7th from" something', () => {

@@ -174,7 +174,9 @@ function birthList(charts: BirthCharts, yogas: Reading['natalYogas']): Highlight
     }
   }
 
-  const favourable = natalYogas.filter((y) => y.tone === 'good' && FAVOURABLE_YOGA.test(`${y.group} ${y.name}`) && !NEECHA_BHANGA.test(y.name));
+  const favourable = natalYogas.filter(
+    (y) => y.tone === 'good' && FAVOURABLE_YOGA.test(`${y.group} ${y.name}`) && !NEECHA_BHANGA.test(y.name),
+  );
   if (favourable.length) {
     add({
       rank: 5,
@@ -217,7 +219,11 @@ function birthList(charts: BirthCharts, yogas: Reading['natalYogas']): Highlight
   return rankOrder(out);
 }
 
-function nowList(charts: BirthCharts, reading: Pick<Reading, 'dasha' | 'sadeSati' | 'kantaka' | 'natalHits' | 'contacts'>, at: Date): Highlight[] {
+function nowList(
+  charts: BirthCharts,
+  reading: Pick<Reading, 'dasha' | 'sadeSati' | 'kantaka' | 'natalHits' | 'contacts'>,
+  at: Date,
+): Highlight[] {
   const out: Highlight[] = [];
   const L = charts.natal.lagnaSign;
   for (const level of ['maha', 'antar'] as const) {
@@ -235,7 +241,8 @@ function nowList(charts: BirthCharts, reading: Pick<Reading, 'dasha' | 'sadeSati
       rank: level === 'maha' ? 1 : 2,
       tone: toneOf(charts, v, 'mixed'),
       title: `${grahaName(v)} ${level === 'maha' ? 'mahadasha' : 'antardasha'}${countdown}`,
-      detail: `${grahaName(v)} sits in ${natalPlace(charts, v)}, ${d1Phrase(charts, v)}; across the vargas Vimshopaka ${score}${title ? `, ${title}` : ''}. ${rules}`.trim(),
+      detail:
+        `${grahaName(v)} sits in ${natalPlace(charts, v)}, ${d1Phrase(charts, v)}; across the vargas Vimshopaka ${score}${title ? `, ${title}` : ''}. ${rules}`.trim(),
       learn: 'concept:dasha',
     });
   }

@@ -16,14 +16,16 @@ export interface LifeArea {
   readonly of: string;
 }
 
-export const LIFE_AREAS: readonly LifeArea[] = Object.freeze([
-  { id: 'work', label: 'Work', houses: [10, 6], karaka: 'saturn', of: 'career, standing, and the daily grind of service' },
-  { id: 'wealth', label: 'Wealth', houses: [2, 11], karaka: 'jupiter', of: 'what you hold and what comes in' },
-  { id: 'home', label: 'Home', houses: [4], karaka: 'moon', of: 'house, mother, and ordinary comfort' },
-  { id: 'health', label: 'Health', houses: [1, 6], karaka: 'sun', of: 'the body itself and what wears at it' },
-  { id: 'bonds', label: 'Bonds', houses: [7, 5], karaka: 'venus', of: 'partner, romance, and the people you choose' },
-  { id: 'learning', label: 'Learning', houses: [9, 5], karaka: 'mercury', of: 'study, counsel, and the longer view' },
-].map((a) => Object.freeze({ ...a, houses: Object.freeze(a.houses) }) as LifeArea));
+export const LIFE_AREAS: readonly LifeArea[] = Object.freeze(
+  [
+    { id: 'work', label: 'Work', houses: [10, 6], karaka: 'saturn', of: 'career, standing, and the daily grind of service' },
+    { id: 'wealth', label: 'Wealth', houses: [2, 11], karaka: 'jupiter', of: 'what you hold and what comes in' },
+    { id: 'home', label: 'Home', houses: [4], karaka: 'moon', of: 'house, mother, and ordinary comfort' },
+    { id: 'health', label: 'Health', houses: [1, 6], karaka: 'sun', of: 'the body itself and what wears at it' },
+    { id: 'bonds', label: 'Bonds', houses: [7, 5], karaka: 'venus', of: 'partner, romance, and the people you choose' },
+    { id: 'learning', label: 'Learning', houses: [9, 5], karaka: 'mercury', of: 'study, counsel, and the longer view' },
+  ].map((a) => Object.freeze({ ...a, houses: Object.freeze(a.houses) }) as LifeArea),
+);
 
 export type AreaRole = 'in' | 'lord' | 'karaka' | 'aspects';
 
@@ -54,9 +56,21 @@ export const AREA_BAND_THRESHOLDS = Object.freeze([63, 55, 47, 37] as const);
 /** The divisional charts of each area's life reading, with the house read in each. */
 export const AREA_VARGAS: Readonly<Record<LifeAreaId, readonly { readonly varga: string; readonly house: number }[]>> = Object.freeze({
   work: [{ varga: 'D10', house: 10 }],
-  wealth: [{ varga: 'D2', house: 2 }, { varga: 'D2', house: 11 }],
+  wealth: [
+    { varga: 'D2', house: 2 },
+    { varga: 'D2', house: 11 },
+  ],
   home: [{ varga: 'D4', house: 4 }],
-  health: [{ varga: 'D30', house: 1 }, { varga: 'D30', house: 6 }],
-  bonds: [{ varga: 'D9', house: 7 }, { varga: 'D7', house: 5 }],
-  learning: [{ varga: 'D24', house: 9 }, { varga: 'D24', house: 5 }],
+  health: [
+    { varga: 'D30', house: 1 },
+    { varga: 'D30', house: 6 },
+  ],
+  bonds: [
+    { varga: 'D9', house: 7 },
+    { varga: 'D7', house: 5 },
+  ],
+  learning: [
+    { varga: 'D24', house: 9 },
+    { varga: 'D24', house: 5 },
+  ],
 });

@@ -17,7 +17,10 @@ describe('lifeAreas', () => {
     // Surya in the 10th (in, weight 3) at 80 and Shukra in the 4th aspecting it (weight 1) at 30
     const c = chart({ sun: at(9), venus: at(3) }, { sun: 80, venus: 30 });
     const work = area(c, 'work', { normalise: false });
-    expect(work.parts.map((p) => [p.key, p.role, p.house, p.weight])).toEqual([['sun', 'in', 10, 3], ['venus', 'aspects', 10, 1]]);
+    expect(work.parts.map((p) => [p.key, p.role, p.house, p.weight])).toEqual([
+      ['sun', 'in', 10, 3],
+      ['venus', 'aspects', 10, 1],
+    ]);
     expect(work.raw).toBe(71);
     expect(work.score).toBe(71);
     expect(area(chart({ sun: at(9), venus: at(3) }, { sun: 80, venus: 80, saturn: 80 }), 'work', { normalise: false }).raw).toBe(80);
@@ -39,7 +42,8 @@ describe('lifeAreas', () => {
 
   it('a graha in the 6th counts for both work and health; no houses give no areas', () => {
     const areas = lifeAreas(chart({ mars: at(5) }, { mars: 70 }));
-    for (const id of ['work', 'health']) expect(areas.find((a) => a.id === id)!.parts).toContainEqual(expect.objectContaining({ key: 'mars', role: 'in', house: 6 }));
+    for (const id of ['work', 'health'])
+      expect(areas.find((a) => a.id === id)!.parts).toContainEqual(expect.objectContaining({ key: 'mars', role: 'in', house: 6 }));
     expect(lifeAreas({ houses: [], favour: {} })).toEqual([]);
     expect(lifeAreas({ favour: {} })).toEqual([]);
   });
@@ -75,7 +79,14 @@ describe('sign drishti', () => {
     expect(drishtiSigns('saturn', 0)).toEqual([2, 6, 9]);
     expect(drishtiSigns('sun', 11)).toEqual([5]);
     const d = drishtiOf('jupiter', { jupiter: 0, sun: 0, moon: 4, mars: 6, saturn: 3 })!;
-    expect(d).toMatchObject({ castsOn: [4, 6, 8], conjunct: ['sun'], aspected: ['moon', 'mars'], aspecting: ['mars', 'saturn'], mutual: ['mars'], trine: ['moon'] });
+    expect(d).toMatchObject({
+      castsOn: [4, 6, 8],
+      conjunct: ['sun'],
+      aspected: ['moon', 'mars'],
+      aspecting: ['mars', 'saturn'],
+      mutual: ['mars'],
+      trine: ['moon'],
+    });
     expect(drishtiOf('venus', { sun: 0 })).toBeNull();
   });
 });

@@ -7,15 +7,7 @@ import { bandOf } from './chart';
 import type { Band } from './chartTables';
 import { drishtiSigns } from './drishti';
 import type { Favour } from './favour';
-import {
-  AREA_BAND_THRESHOLDS,
-  AREA_NORMS,
-  LIFE_AREAS,
-  NORM_SPREAD,
-  ROLE_WEIGHTS,
-  type AreaRole,
-  type LifeArea,
-} from './lifeAreaTables';
+import { AREA_BAND_THRESHOLDS, AREA_NORMS, LIFE_AREAS, NORM_SPREAD, ROLE_WEIGHTS, type AreaRole, type LifeArea } from './lifeAreaTables';
 import { roundHalfUp } from './round';
 import { englishList, grahaName, ordinal } from './words';
 

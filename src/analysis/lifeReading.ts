@@ -61,7 +61,6 @@ const LEVEL_WORDS = Object.freeze({ maha: 'mahadasha', antar: 'antardasha', prat
 
 const TONE_WORDS: Readonly<Record<string, string>> = Object.freeze({ good: 'favourable', bad: 'difficult' });
 
-
 /** The birth-chart grahas aspecting a sign by whole-sign drishti, in GRAHAS order, leaving out those standing in it. */
 function aspectingGrahas(charts: BirthCharts, sign: number): GrahaKey[] {
   return GRAHA_KEYS.filter((k) => {
@@ -165,10 +164,14 @@ function dashaSection(charts: BirthCharts, dasha: RunningDasha | null, area: Lif
     const h = charts.natal.grahas[lord].house;
     if (area.houses.includes(h)) what.push(`stands in the ${ordinal(h)}`);
     if (lord === area.karaka) what.push('is its karaka');
-    lines.push(`${grahaName(lord)} runs the ${LEVEL_WORDS[level]} and ${englishList(what)} — this area is part of what the period is about.`);
+    lines.push(
+      `${grahaName(lord)} runs the ${LEVEL_WORDS[level]} and ${englishList(what)} — this area is part of what the period is about.`,
+    );
   }
   if (!lines.length) {
-    lines.push('None of the running dasha lords rules, stands in or signifies this area; it is part of the chart rather than of the current period.');
+    lines.push(
+      'None of the running dasha lords rules, stands in or signifies this area; it is part of the chart rather than of the current period.',
+    );
   }
   return { id: 'dasha', title: 'In the running dasha', lines };
 }

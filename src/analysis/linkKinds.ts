@@ -23,19 +23,22 @@ export const LINK_KINDS: Readonly<Record<LinkKey, LinkKind>> = Object.freeze({
     name: 'Mutual aspect',
     short: 'each casting drishti on the other',
     how: 'Each graha casts its drishti on the other’s sign, so each influences the other without the two merging. It is usually more workable than a conjunction, since each keeps its own ground.',
-    caveat: 'Drishti here is by whole sign, and it is not symmetric for Mars, Jupiter and Saturn, whose special aspects reach signs that need not look back.',
+    caveat:
+      'Drishti here is by whole sign, and it is not symmetric for Mars, Jupiter and Saturn, whose special aspects reach signs that need not look back.',
   }),
   aspects: Object.freeze({
     name: 'One-way aspect',
     short: 'the first casting drishti on the second',
     how: 'One graha colours the other’s matters without being coloured back. The aspected graha carries that influence into everything it signifies.',
-    caveat: 'The special aspects are what make most links one-way: Mars casts the 4th, 7th and 8th; Jupiter the 5th, 7th and 9th; Saturn the 3rd, 7th and 10th; all others the 7th only.',
+    caveat:
+      'The special aspects are what make most links one-way: Mars casts the 4th, 7th and 8th; Jupiter the 5th, 7th and 9th; Saturn the 3rd, 7th and 10th; all others the 7th only.',
   }),
   exchange: Object.freeze({
     name: 'Exchange (parivartana)',
     short: 'each in the sign the other rules',
     how: 'Each graha sits in the sign the other rules, so the two houses become one subject and each carries the other’s matters. It is among the strongest links two grahas can have.',
-    caveat: 'Its quality depends on which houses are exchanged; with a dusthana it reads very differently from an exchange between angles and trines.',
+    caveat:
+      'Its quality depends on which houses are exchanged; with a dusthana it reads very differently from an exchange between angles and trines.',
   }),
   samenak: Object.freeze({
     name: 'Same nakshatra',

@@ -67,15 +67,33 @@ describe('buildReading without a birth chart', () => {
 
   it('reads the stored signs, legacy longitudes and stated dasha lords', () => {
     const saturn = SKY.grahas.saturn.lon;
-    const r = buildReading({ ...base, natal: { saturn: saturn + 0.5, venus: 'x' }, dasha: { maha: 'saturn', antar: 'saturn', pratyantar: 'nobody' } }, SKY, FIXED_AT);
-    expect([r.natal, r.dasha, r.dashaLife, r.natalFavour, r.natalBala, r.natalYogas, r.vargas, r.vargaYogas, r.natalHouses, r.contacts]).toEqual(Array(10).fill(null));
+    const r = buildReading(
+      { ...base, natal: { saturn: saturn + 0.5, venus: 'x' }, dasha: { maha: 'saturn', antar: 'saturn', pratyantar: 'nobody' } },
+      SKY,
+      FIXED_AT,
+    );
+    expect([
+      r.natal,
+      r.dasha,
+      r.dashaLife,
+      r.natalFavour,
+      r.natalBala,
+      r.natalYogas,
+      r.vargas,
+      r.vargaYogas,
+      r.natalHouses,
+      r.contacts,
+    ]).toEqual(Array(10).fill(null));
     expect(r.lagna.sa).toBe('Simha');
     expect(r.moonRashi.sa).toBe('Kanya');
     expect(r.houses[0].rashi.sa).toBe('Simha');
     expect(r.sadeSati).toEqual(sadeSati(SKY.grahas.saturn.rashi.index, 5));
     expect(r.natalHits.map((h) => [h.transit, h.natal, h.returning])).toEqual([['saturn', 'saturn', true]]);
     // two levels with one lord list it twice; a stored value that is no graha is dropped
-    expect(r.dashaPlacement.map((d) => [d.level, d.key])).toEqual([['maha', 'saturn'], ['antar', 'saturn']]);
+    expect(r.dashaPlacement.map((d) => [d.level, d.key])).toEqual([
+      ['maha', 'saturn'],
+      ['antar', 'saturn'],
+    ]);
     expect(r.favour.saturn!.amplified).toBe(true);
     expect(r.bala).toHaveLength(7);
   });
@@ -86,7 +104,10 @@ describe('buildReading without a birth chart', () => {
     { what: 'a sign out of range', profile: { ...base, moonSign: 12 } },
     { what: 'a fractional sign', profile: { ...base, lagnaSign: 1.5 } },
     { what: 'a malformed birth and no signs', profile: { id: 'p', birth: { date: '1985-13-20', time: '09:20', lat: 19, lon: 72 } } },
-    { what: 'birth parts as the wrong types', profile: { id: 'p', lagnaSign: null, birth: { date: 19850420, time: '9', lat: '19', lon: 72 } } },
+    {
+      what: 'birth parts as the wrong types',
+      profile: { id: 'p', lagnaSign: null, birth: { date: 19850420, time: '9', lat: '19', lon: 72 } },
+    },
   ])('cannot be read with $what, and says so instead of giving NaN houses', ({ profile }) => {
     expect(canReadProfile(profile as never)).toBe(false);
     expect(() => buildReading(profile as never, SKY, FIXED_AT)).toThrow(RangeError);

@@ -210,7 +210,14 @@ export function readingFrom<P extends ReadingProfile>(profile: P, basis: Reading
     const key = dasha ? dasha[level].lord : statedDashaLord(profile, level);
     const g = key ? sky.grahas[key] : undefined;
     if (key && g) {
-      dashaPlacement.push({ level, key, meta: GRAHA_BY_KEY[key], rashi: g.rashi, house: houseFrom(lagnaSign, g.rashi.index), retrograde: g.retrograde });
+      dashaPlacement.push({
+        level,
+        key,
+        meta: GRAHA_BY_KEY[key],
+        rashi: g.rashi,
+        house: houseFrom(lagnaSign, g.rashi.index),
+        retrograde: g.retrograde,
+      });
     }
   }
   return {
@@ -220,9 +227,7 @@ export function readingFrom<P extends ReadingProfile>(profile: P, basis: Reading
     dashaLife: basis.dashaLife,
     favour: favourTable(sky, { lagnaSign, moonSign, dashaLords }),
     bala: balaTable(sky, { lagnaSign, ascendantDeg: natal ? natal.ascendant : null }),
-    natalFavour: natal
-      ? favourTable(natal, { lagnaSign: natal.lagnaSign, moonSign: natal.moonSign, dashaLords, kind: 'natal' })
-      : null,
+    natalFavour: natal ? favourTable(natal, { lagnaSign: natal.lagnaSign, moonSign: natal.moonSign, dashaLords, kind: 'natal' }) : null,
     natalBala: basis.natalBala,
     transitYogas,
     natalYogas,

@@ -4,8 +4,17 @@ import { EXALTATION, GRAHA_KEYS, type GrahaKey } from '../engine/tables';
 import { BALA_OMITTED, BALA_PARTS, DIG_HOUSE, EXALTATION_POINT, MEAN_DAILY_MOTION, NAISARGIKA_ORDER, PAKSHA_BENEFICS } from './balaTables';
 import { BHAVAS, HOUSE_CLASSES } from './bhavas';
 import {
-  APOKLIMA_HOUSES, BANDS, DEBILITATION_SIGN, DUSTHANA_HOUSES, EXALTATION_SIGN, KENDRA_HOUSES, NODES, OWN_SIGNS,
-  PANAPHARA_HOUSES, SEVEN_GRAHAS, TRIKONA_HOUSES,
+  APOKLIMA_HOUSES,
+  BANDS,
+  DEBILITATION_SIGN,
+  DUSTHANA_HOUSES,
+  EXALTATION_SIGN,
+  KENDRA_HOUSES,
+  NODES,
+  OWN_SIGNS,
+  PANAPHARA_HOUSES,
+  SEVEN_GRAHAS,
+  TRIKONA_HOUSES,
 } from './chartTables';
 import { GOCHARA_GOOD_HOUSES } from './favourTables';
 import { GRAHA_LORE } from './grahaLore';
@@ -14,36 +23,68 @@ import { PAIR_READINGS } from './pairReadings';
 import { mutualRelation, naturalRelation, pairKey } from './relations';
 import { YOGA_CATALOGUE } from './yogas';
 
-const rows = (block: string) => block.trim().split('\n').map((line) => line.split(' | ').map((cell) => cell.trim()));
+const rows = (block: string) =>
+  block
+    .trim()
+    .split('\n')
+    .map((line) => line.split(' | ').map((cell) => cell.trim()));
 
 describe('chart and strength tables', () => {
   it('holds the house groups, graha sets, dignity signs and bands', () => {
-    expect([KENDRA_HOUSES, TRIKONA_HOUSES, DUSTHANA_HOUSES, PANAPHARA_HOUSES, APOKLIMA_HOUSES]).toEqual([[1, 4, 7, 10], [1, 5, 9], [6, 8, 12], [2, 5, 8, 11], [3, 6, 9, 12]]);
+    expect([KENDRA_HOUSES, TRIKONA_HOUSES, DUSTHANA_HOUSES, PANAPHARA_HOUSES, APOKLIMA_HOUSES]).toEqual([
+      [1, 4, 7, 10],
+      [1, 5, 9],
+      [6, 8, 12],
+      [2, 5, 8, 11],
+      [3, 6, 9, 12],
+    ]);
     expect(SEVEN_GRAHAS).toEqual(['sun', 'moon', 'mars', 'mercury', 'jupiter', 'venus', 'saturn']);
     expect(NODES).toEqual(['rahu', 'ketu']);
     expect(SEVEN_GRAHAS.map((k) => [OWN_SIGNS[k], EXALTATION_SIGN[k], DEBILITATION_SIGN[k]])).toEqual([
-      [[4], 0, 6], [[3], 1, 7], [[0, 7], 9, 3], [[2, 5], 5, 11], [[8, 11], 3, 9], [[1, 6], 11, 5], [[9, 10], 6, 0],
+      [[4], 0, 6],
+      [[3], 1, 7],
+      [[0, 7], 9, 3],
+      [[2, 5], 5, 11],
+      [[8, 11], 3, 9],
+      [[1, 6], 11, 5],
+      [[9, 10], 6, 0],
     ]);
     expect(BANDS).toEqual(['best', 'good', 'mixed', 'bad', 'worst']);
     expect(GRAHA_KEYS.map((k) => GOCHARA_GOOD_HOUSES[k])).toEqual([
-      [3, 6, 10, 11], [1, 3, 6, 7, 10, 11], [3, 6, 11], [2, 4, 6, 8, 10, 11], [2, 5, 7, 9, 11], [1, 2, 3, 4, 5, 8, 9, 11, 12], [3, 6, 11], [3, 6, 11], [3, 6, 11],
+      [3, 6, 10, 11],
+      [1, 3, 6, 7, 10, 11],
+      [3, 6, 11],
+      [2, 4, 6, 8, 10, 11],
+      [2, 5, 7, 9, 11],
+      [1, 2, 3, 4, 5, 8, 9, 11, 12],
+      [3, 6, 11],
+      [3, 6, 11],
+      [3, 6, 11],
     ]);
   });
 
   it('holds the strength tables, with the engine’s exaltation points', () => {
     expect(SEVEN_GRAHAS.map((k) => [EXALTATION_POINT[k], DIG_HOUSE[k], MEAN_DAILY_MOTION[k]])).toEqual([
-      [10, 10, 0.9856], [33, 4, 13.176], [298, 10, 0.524], [165, 1, 1.383], [95, 1, 0.083], [357, 4, 1.602], [200, 7, 0.034],
+      [10, 10, 0.9856],
+      [33, 4, 13.176],
+      [298, 10, 0.524],
+      [165, 1, 1.383],
+      [95, 1, 0.083],
+      [357, 4, 1.602],
+      [200, 7, 0.034],
     ]);
     for (const k of SEVEN_GRAHAS) expect(EXALTATION_POINT[k]).toBe(EXALTATION[k].exalt);
     expect(NAISARGIKA_ORDER).toEqual(['saturn', 'mars', 'mercury', 'jupiter', 'venus', 'moon', 'sun']);
     expect(PAKSHA_BENEFICS).toEqual(['jupiter', 'venus', 'mercury', 'moon']);
-    expect(BALA_PARTS.map((p) => [p.id, p.label, p.of])).toEqual(rows(`
+    expect(BALA_PARTS.map((p) => [p.id, p.label, p.of])).toEqual(
+      rows(`
       uchcha | Uchcha | nearness to its own exaltation
       dig | Dig | the quarter of the sky it is at home in
       cheshta | Cheshta | its motion against its own average
       naisargika | Naisargika | its permanent natural rank
       paksha | Paksha | the Moon’s phase, which benefics and malefics read opposite ways
-      kendradi | Kendradi | whether it stands in an angle`));
+      kendradi | Kendradi | whether it stands in an angle`),
+    );
     expect(BALA_OMITTED).toEqual([
       'Saptavargaja bala — dignity across the seven divisional charts',
       'Ojha-Yugma, Drekkana — the odd/even and decanate parts of Sthana bala',
@@ -118,7 +159,8 @@ describe('the yoga catalogue', () => {
       const own = y.meaning.split(/(?<=\.) (?=These|A “reversed”)/)[0];
       expect(own.length).toBeGreaterThan(30);
     }
-    const closing = (group: string) => new Set(YOGA_CATALOGUE.filter((y) => y.group === group).map((y) => y.meaning.slice(y.meaning.lastIndexOf('. ') + 2)));
+    const closing = (group: string) =>
+      new Set(YOGA_CATALOGUE.filter((y) => y.group === group).map((y) => y.meaning.slice(y.meaning.lastIndexOf('. ') + 2)));
     expect(closing('Pancha Mahapurusha').size).toBe(1);
     expect(closing('Viparita Raja').size).toBe(1);
     expect(closing('Nabhasa · Sankhya').size).toBe(1);
@@ -132,20 +174,50 @@ describe('interpretation texts', () => {
       ['the soul, the king, the father', 'malefic', 'fire'],
       ['the mind, the mother, the vessel', 'benefic when waxing, weak when dark', 'water'],
       ['the commander, the brother, the edge', 'malefic', 'fire'],
-      ['the messenger, the merchant, the student', 'benefic in good company, malefic in bad — he takes the colour of what he sits with', 'earth'],
+      [
+        'the messenger, the merchant, the student',
+        'benefic in good company, malefic in bad — he takes the colour of what he sits with',
+        'earth',
+      ],
       ['the teacher, the priest, the expander', 'benefic', 'ether'],
       ['the companion, the artist, the diplomat', 'benefic', 'water'],
       ['the servant, the elder, time itself', 'malefic', 'air'],
       ['the head without a body — appetite', 'malefic, and a shadow rather than a body', 'air'],
       ['the body without a head — release', 'malefic, and a shadow rather than a body', 'fire'],
     ]);
-    expect(GRAHA_LORE.mercury.karaka).toEqual(['speech and writing', 'intellect and analysis', 'commerce and accounts', 'skin and nerves', 'maternal uncles', 'short journeys', 'humour']);
-    expect(GRAHA_LORE.venus.karaka).toEqual(['spouse and partnership', 'pleasure and comfort', 'art, music and beauty', 'vehicles', 'reproductive fluids', 'luxury', 'diplomacy']);
-    expect(GRAHA_LORE.ketu.karaka).toEqual(['detachment and moksha', 'past mastery', 'insight without words', 'loss', 'medicine and healing', 'hermits', 'sudden endings']);
+    expect(GRAHA_LORE.mercury.karaka).toEqual([
+      'speech and writing',
+      'intellect and analysis',
+      'commerce and accounts',
+      'skin and nerves',
+      'maternal uncles',
+      'short journeys',
+      'humour',
+    ]);
+    expect(GRAHA_LORE.venus.karaka).toEqual([
+      'spouse and partnership',
+      'pleasure and comfort',
+      'art, music and beauty',
+      'vehicles',
+      'reproductive fluids',
+      'luxury',
+      'diplomacy',
+    ]);
+    expect(GRAHA_LORE.ketu.karaka).toEqual([
+      'detachment and moksha',
+      'past mastery',
+      'insight without words',
+      'loss',
+      'medicine and healing',
+      'hermits',
+      'sudden endings',
+    ]);
     for (const k of GRAHA_KEYS) expect(GRAHA_LORE[k].karaka).toHaveLength(7);
     expect(GRAHA_LORE.sun.strong).toBe('confidence that does not need an audience, standing that is earned rather than claimed');
     expect(GRAHA_LORE.venus.afflicted).toBe('indulgence, relationships used as anaesthetic, spending that outruns meaning');
-    expect(GRAHA_LORE.ketu.afflicted).toBe('withdrawal from what still needed doing, loss felt as unfairness, direction that will not settle');
+    expect(GRAHA_LORE.ketu.afflicted).toBe(
+      'withdrawal from what still needed doing, loss felt as unfairness, direction that will not settle',
+    );
   });
 
   it('tells a story of two or three sentences for each graha, naming it', () => {
@@ -165,7 +237,11 @@ describe('interpretation texts', () => {
       [['sun', 'moon', 'jupiter'], ['venus', 'saturn'], ['mercury']],
       [['sun', 'venus'], ['mars', 'jupiter', 'saturn'], ['moon']],
       [['sun', 'moon', 'mars'], ['saturn'], ['mercury', 'venus']],
-      [['mercury', 'saturn'], ['mars', 'jupiter'], ['sun', 'moon']],
+      [
+        ['mercury', 'saturn'],
+        ['mars', 'jupiter'],
+        ['sun', 'moon'],
+      ],
       [['mercury', 'venus'], ['jupiter'], ['sun', 'moon', 'mars']],
       [['venus', 'saturn', 'mercury'], ['jupiter'], ['sun', 'moon', 'mars']],
       [['venus', 'saturn', 'mercury'], ['jupiter'], ['sun', 'moon', 'mars']],
@@ -196,7 +272,8 @@ describe('interpretation texts', () => {
 
   it('holds the twelve bhavas and the house classes', () => {
     expect(BHAVAS[0]).toBeNull();
-    expect(BHAVAS.slice(1).map((b) => [b?.name, b?.of, b?.classes.join(', '), b?.karaka, b?.signifies.join(', ')])).toEqual(rows(`
+    expect(BHAVAS.slice(1).map((b) => [b?.name, b?.of, b?.classes.join(', '), b?.karaka, b?.signifies.join(', ')])).toEqual(
+      rows(`
       Tanu | the body and the self | kendra, trikona | sun | the body, appearance, temperament, vitality, how one begins things
       Dhana | what is held | panaphara, maraka | jupiter | wealth held, family of origin, speech, food, the face
       Sahaja | effort and siblings | apoklima, upachaya | mars | courage, younger siblings, short journeys, hands and arms, skill learned by doing
@@ -208,21 +285,26 @@ describe('interpretation texts', () => {
       Dharma | fortune and belief | trikona | jupiter | fortune, the father, teachers and law, long journeys, higher study, faith
       Karma | action in the world | kendra, upachaya | sun | career, public standing, authority, what one is known for doing
       Labha | what comes in | panaphara, upachaya | jupiter | gains, elder siblings, friends and networks, hopes, income from work
-      Vyaya | what is let go | dusthana | saturn | loss and expenditure, seclusion, foreign lands, sleep and dreams, liberation, the feet`));
+      Vyaya | what is let go | dusthana | saturn | loss and expenditure, seclusion, foreign lands, sleep and dreams, liberation, the feet`),
+    );
     expect(Object.keys(HOUSE_CLASSES)).toEqual(['kendra', 'trikona', 'dusthana', 'upachaya', 'panaphara', 'apoklima', 'maraka']);
     for (const [key, text] of Object.entries(HOUSE_CLASSES)) expect(text).toMatch(new RegExp(`^An? ${key} — `));
   });
 
   it('holds the link kinds in order with their names, and a how and caveat for each', () => {
-    expect(Object.entries(LINK_KINDS).map(([k, v]) => [k, v.name, v.short])).toEqual(rows(`
+    expect(Object.entries(LINK_KINDS).map(([k, v]) => [k, v.name, v.short])).toEqual(
+      rows(`
       conjunct | Conjunct | in the same rashi
       aspect | Mutual aspect | each casting drishti on the other
       aspects | One-way aspect | the first casting drishti on the second
       exchange | Exchange (parivartana) | each in the sign the other rules
       samenak | Same nakshatra | sharing one lunar mansion
-      dispositor | Nakshatra lord link | one ruling the nakshatra the other occupies`));
+      dispositor | Nakshatra lord link | one ruling the nakshatra the other occupies`),
+    );
     const texts = Object.values(LINK_KINDS).flatMap((v) => [v.how, v.caveat]);
     expect(new Set(texts).size).toBe(12);
-    expect(LINK_KINDS.aspects.caveat).toContain('Mars casts the 4th, 7th and 8th; Jupiter the 5th, 7th and 9th; Saturn the 3rd, 7th and 10th; all others the 7th only');
+    expect(LINK_KINDS.aspects.caveat).toContain(
+      'Mars casts the 4th, 7th and 8th; Jupiter the 5th, 7th and 9th; Saturn the 3rd, 7th and 10th; all others the 7th only',
+    );
   });
 });

@@ -6,14 +6,7 @@ import { RASHIS, type GrahaKey } from '../engine/tables';
 import { houseFrom, isDebilitatedIn, isExaltedIn, isOwnSign } from './chart';
 import { SEVEN_GRAHAS } from './chartTables';
 import { naturalRelation } from './relations';
-import {
-  COMPOUND_WORDS,
-  MOOLATRIKONA,
-  TEMPORAL_FRIEND_HOUSES,
-  VARGA_TONES,
-  type VargaDignityWord,
-  type VargaTone,
-} from './vargaTables';
+import { COMPOUND_WORDS, MOOLATRIKONA, TEMPORAL_FRIEND_HOUSES, VARGA_TONES, type VargaDignityWord, type VargaTone } from './vargaTables';
 
 /** graha → other graha → compound relation word, among the seven. */
 export type CompoundRelations = Partial<Record<GrahaKey, Partial<Record<GrahaKey, VargaDignityWord>>>>;

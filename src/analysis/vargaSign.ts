@@ -11,8 +11,20 @@ const mod12 = (x: number) => ((x % 12) + 12) % 12;
 /** Start of the count by modality: movable, fixed, dual. */
 const byModality = (s: number, starts: readonly [number, number, number]) => starts[s % 3];
 
-const D30_ODD: readonly [number, number][] = [[5, 0], [10, 10], [18, 8], [25, 2], [30, 6]];
-const D30_EVEN: readonly [number, number][] = [[5, 1], [12, 5], [20, 11], [25, 9], [30, 7]];
+const D30_ODD: readonly [number, number][] = [
+  [5, 0],
+  [10, 10],
+  [18, 8],
+  [25, 2],
+  [30, 6],
+];
+const D30_EVEN: readonly [number, number][] = [
+  [5, 1],
+  [12, 5],
+  [20, 11],
+  [25, 9],
+  [30, 7],
+];
 
 /**
  * The sign of a sidereal longitude in the varga Dn.
@@ -33,7 +45,7 @@ export function vargaSign(longitude: number, n: number): number {
     case 1:
       return s;
     case 2:
-      return (d < 15) === odd ? 4 : 3;
+      return d < 15 === odd ? 4 : 3;
     case 3:
       return mod12(s + 4 * p);
     case 4:

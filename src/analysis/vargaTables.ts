@@ -14,24 +14,26 @@ export interface Varga {
   readonly weight: number;
 }
 
-export const VARGAS: readonly Varga[] = Object.freeze([
-  { id: 'D1', n: 1, name: 'Rashi', of: 'the body, and the whole of life', weight: 3.5 },
-  { id: 'D2', n: 2, name: 'Hora', of: 'wealth and what sustains', weight: 1 },
-  { id: 'D3', n: 3, name: 'Drekkana', of: 'siblings, courage and initiative', weight: 1 },
-  { id: 'D4', n: 4, name: 'Chaturthamsha', of: 'home, property and settled assets', weight: 0.5 },
-  { id: 'D7', n: 7, name: 'Saptamsha', of: 'children and what is created', weight: 0.5 },
-  { id: 'D9', n: 9, name: 'Navamsha', of: 'marriage, dharma and inner strength', weight: 3 },
-  { id: 'D10', n: 10, name: 'Dashamsha', of: 'career, action and standing', weight: 0.5 },
-  { id: 'D12', n: 12, name: 'Dwadashamsha', of: 'parents and lineage', weight: 0.5 },
-  { id: 'D16', n: 16, name: 'Shodashamsha', of: 'vehicles, comforts and ease', weight: 2 },
-  { id: 'D20', n: 20, name: 'Vimshamsha', of: 'devotion and spiritual practice', weight: 0.5 },
-  { id: 'D24', n: 24, name: 'Siddhamsha', of: 'learning and education', weight: 0.5 },
-  { id: 'D27', n: 27, name: 'Bhamsha', of: 'innate strengths and weaknesses', weight: 0.5 },
-  { id: 'D30', n: 30, name: 'Trimshamsha', of: 'misfortune, illness and what is worked against', weight: 1 },
-  { id: 'D40', n: 40, name: 'Khavedamsha', of: "the maternal line's legacy", weight: 0.5 },
-  { id: 'D45', n: 45, name: 'Akshavedamsha', of: "the paternal line's legacy, and character", weight: 0.5 },
-  { id: 'D60', n: 60, name: 'Shashtiamsha', of: 'carried karma, and every matter at once', weight: 4 },
-].map((v) => Object.freeze(v as Varga)));
+export const VARGAS: readonly Varga[] = Object.freeze(
+  [
+    { id: 'D1', n: 1, name: 'Rashi', of: 'the body, and the whole of life', weight: 3.5 },
+    { id: 'D2', n: 2, name: 'Hora', of: 'wealth and what sustains', weight: 1 },
+    { id: 'D3', n: 3, name: 'Drekkana', of: 'siblings, courage and initiative', weight: 1 },
+    { id: 'D4', n: 4, name: 'Chaturthamsha', of: 'home, property and settled assets', weight: 0.5 },
+    { id: 'D7', n: 7, name: 'Saptamsha', of: 'children and what is created', weight: 0.5 },
+    { id: 'D9', n: 9, name: 'Navamsha', of: 'marriage, dharma and inner strength', weight: 3 },
+    { id: 'D10', n: 10, name: 'Dashamsha', of: 'career, action and standing', weight: 0.5 },
+    { id: 'D12', n: 12, name: 'Dwadashamsha', of: 'parents and lineage', weight: 0.5 },
+    { id: 'D16', n: 16, name: 'Shodashamsha', of: 'vehicles, comforts and ease', weight: 2 },
+    { id: 'D20', n: 20, name: 'Vimshamsha', of: 'devotion and spiritual practice', weight: 0.5 },
+    { id: 'D24', n: 24, name: 'Siddhamsha', of: 'learning and education', weight: 0.5 },
+    { id: 'D27', n: 27, name: 'Bhamsha', of: 'innate strengths and weaknesses', weight: 0.5 },
+    { id: 'D30', n: 30, name: 'Trimshamsha', of: 'misfortune, illness and what is worked against', weight: 1 },
+    { id: 'D40', n: 40, name: 'Khavedamsha', of: "the maternal line's legacy", weight: 0.5 },
+    { id: 'D45', n: 45, name: 'Akshavedamsha', of: "the paternal line's legacy, and character", weight: 0.5 },
+    { id: 'D60', n: 60, name: 'Shashtiamsha', of: 'carried karma, and every matter at once', weight: 4 },
+  ].map((v) => Object.freeze(v as Varga)),
+);
 
 export const VARGA_BY_ID: Readonly<Record<string, Varga>> = Object.freeze(Object.fromEntries(VARGAS.map((v) => [v.id, v])));
 
@@ -62,32 +64,54 @@ export const VARGA_SCHEMES: Readonly<Record<SchemeKey, VargaScheme>> = Object.fr
     name: 'Dashavarga',
     vargas: Object.freeze(['D1', 'D2', 'D3', 'D7', 'D9', 'D10', 'D12', 'D16', 'D30', 'D60']),
     names: Object.freeze({
-      2: 'Parijata', 3: 'Uttama', 4: 'Gopura', 5: 'Simhasana', 6: 'Paravata', 7: 'Devaloka', 8: 'Brahmaloka', 9: 'Airavata', 10: 'Shridhama',
+      2: 'Parijata',
+      3: 'Uttama',
+      4: 'Gopura',
+      5: 'Simhasana',
+      6: 'Paravata',
+      7: 'Devaloka',
+      8: 'Brahmaloka',
+      9: 'Airavata',
+      10: 'Shridhama',
     }),
   }),
   shodashavarga: Object.freeze({
     name: 'Shodashavarga',
     vargas: Object.freeze(VARGAS.map((v) => v.id)),
     names: Object.freeze({
-      2: 'Bhedaka', 3: 'Kusuma', 4: 'Nagapushpa', 5: 'Kanduka', 6: 'Kerala', 7: 'Kalpavriksha', 8: 'Chandanavana', 9: 'Purnachandra',
-      10: 'Uchchaishravasa', 11: 'Dhanvantari', 12: 'Suryakanta', 13: 'Vidruma', 14: 'Shakrasimhasana', 15: 'Goloka', 16: 'Shrivallabha',
+      2: 'Bhedaka',
+      3: 'Kusuma',
+      4: 'Nagapushpa',
+      5: 'Kanduka',
+      6: 'Kerala',
+      7: 'Kalpavriksha',
+      8: 'Chandanavana',
+      9: 'Purnachandra',
+      10: 'Uchchaishravasa',
+      11: 'Dhanvantari',
+      12: 'Suryakanta',
+      13: 'Vidruma',
+      14: 'Shakrasimhasana',
+      15: 'Goloka',
+      16: 'Shrivallabha',
     }),
   }),
 });
 
 /** Moolatrikona sign of each graha with its degree range [from, to). */
-export const MOOLATRIKONA: Readonly<Record<VisibleGrahaKey, { readonly sign: number; readonly from: number; readonly to: number }>> = Object.freeze({
-  sun: Object.freeze({ sign: 4, from: 0, to: 20 }),
-  moon: Object.freeze({ sign: 1, from: 3, to: 30 }),
-  mars: Object.freeze({ sign: 0, from: 0, to: 12 }),
-  mercury: Object.freeze({ sign: 5, from: 15, to: 20 }),
-  jupiter: Object.freeze({ sign: 8, from: 0, to: 10 }),
-  venus: Object.freeze({ sign: 6, from: 0, to: 15 }),
-  saturn: Object.freeze({ sign: 10, from: 0, to: 20 }),
-});
+export const MOOLATRIKONA: Readonly<Record<VisibleGrahaKey, { readonly sign: number; readonly from: number; readonly to: number }>> =
+  Object.freeze({
+    sun: Object.freeze({ sign: 4, from: 0, to: 20 }),
+    moon: Object.freeze({ sign: 1, from: 3, to: 30 }),
+    mars: Object.freeze({ sign: 0, from: 0, to: 12 }),
+    mercury: Object.freeze({ sign: 5, from: 15, to: 20 }),
+    jupiter: Object.freeze({ sign: 8, from: 0, to: 10 }),
+    venus: Object.freeze({ sign: 6, from: 0, to: 15 }),
+    saturn: Object.freeze({ sign: 10, from: 0, to: 20 }),
+  });
 
 export type VargaDignityWord =
-  | 'exalted' | 'moolatrikona' | 'own' | 'great friend' | 'friend' | 'neutral' | 'enemy' | 'great enemy' | 'debilitated' | 'node';
+  'exalted' | 'moolatrikona' | 'own' | 'great friend' | 'friend' | 'neutral' | 'enemy' | 'great enemy' | 'debilitated' | 'node';
 
 /** Points of each dignity word out of 20; the node word has none. */
 export const VIMSHOPAKA_POINTS: Readonly<Partial<Record<VargaDignityWord, number>>> = Object.freeze({

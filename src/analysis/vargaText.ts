@@ -84,7 +84,10 @@ export function vargaPlacementLines(
   const houseOf = texts.bhava[g.house]?.of ?? '';
   if (key === 'rahu' || key === 'ketu') {
     const lord = grahaName(RASHIS[g.sign].lord);
-    return [first, `In the ${id}, the chart of ${chart.of}, it works through the ${house}'s ${houseOf}, read through ${lord}, the lord of ${rashiName(g.sign)}.`];
+    return [
+      first,
+      `In the ${id}, the chart of ${chart.of}, it works through the ${house}'s ${houseOf}, read through ${lord}, the lord of ${rashiName(g.sign)}.`,
+    ];
   }
   const signifies = englishList((texts.karaka[key] ?? []).slice(0, 2));
   return [first, `In the ${id}, the chart of ${chart.of}, ${name}'s ${signifies} meet the ${house}'s ${houseOf}; ${TONE_PHRASES[g.tone]}.`];

@@ -37,8 +37,32 @@ const PARTS: Record<number, { start: number[]; step: number }> = {
 };
 /** [upper degree, sign] runs of the degree-based vargas, odd and even signs. */
 const BY_DEGREE: Record<number, { odd: [number, number][]; even: [number, number][] }> = {
-  2: { odd: [[15, 4], [30, 3]], even: [[15, 3], [30, 4]] },
-  30: { odd: [[5, 0], [10, 10], [18, 8], [25, 2], [30, 6]], even: [[5, 1], [12, 5], [20, 11], [25, 9], [30, 7]] },
+  2: {
+    odd: [
+      [15, 4],
+      [30, 3],
+    ],
+    even: [
+      [15, 3],
+      [30, 4],
+    ],
+  },
+  30: {
+    odd: [
+      [5, 0],
+      [10, 10],
+      [18, 8],
+      [25, 2],
+      [30, 6],
+    ],
+    even: [
+      [5, 1],
+      [12, 5],
+      [20, 11],
+      [25, 9],
+      [30, 7],
+    ],
+  },
 };
 
 describe('vargaSign', () => {
@@ -102,7 +126,9 @@ describe('vargaDignity and the Vimshopaka', () => {
     expect(vargaDignity('mercury', 5, null, 25)).toBe('exalted');
     expect(vargaDignity('moon', 1, null, null)).toBe('exalted');
     expect(vargaDignity('mercury', 5, null, null)).toBe('exalted');
-    expect((['sun', 'mars', 'jupiter', 'venus', 'saturn'] as const).map((k, i) => vargaDignity(k, [4, 0, 8, 6, 10][i], null, null))).toEqual(Array(5).fill('moolatrikona'));
+    expect(
+      (['sun', 'mars', 'jupiter', 'venus', 'saturn'] as const).map((k, i) => vargaDignity(k, [4, 0, 8, 6, 10][i], null, null)),
+    ).toEqual(Array(5).fill('moolatrikona'));
     expect(vargaDignity('rahu', 1, null, 3)).toBe('node');
     expect(vargaDignity('saturn', 0, null, null)).toBe('debilitated');
   });
@@ -135,15 +161,39 @@ describe('vargaDignity and the Vimshopaka', () => {
 
   it('holds the sixteen vargas, their weights and the schemes', () => {
     expect(VARGAS.map((v) => `${v.id} ${v.n} ${v.name} ${v.weight}`)).toEqual([
-      'D1 1 Rashi 3.5', 'D2 2 Hora 1', 'D3 3 Drekkana 1', 'D4 4 Chaturthamsha 0.5', 'D7 7 Saptamsha 0.5', 'D9 9 Navamsha 3',
-      'D10 10 Dashamsha 0.5', 'D12 12 Dwadashamsha 0.5', 'D16 16 Shodashamsha 2', 'D20 20 Vimshamsha 0.5', 'D24 24 Siddhamsha 0.5',
-      'D27 27 Bhamsha 0.5', 'D30 30 Trimshamsha 1', 'D40 40 Khavedamsha 0.5', 'D45 45 Akshavedamsha 0.5', 'D60 60 Shashtiamsha 4',
+      'D1 1 Rashi 3.5',
+      'D2 2 Hora 1',
+      'D3 3 Drekkana 1',
+      'D4 4 Chaturthamsha 0.5',
+      'D7 7 Saptamsha 0.5',
+      'D9 9 Navamsha 3',
+      'D10 10 Dashamsha 0.5',
+      'D12 12 Dwadashamsha 0.5',
+      'D16 16 Shodashamsha 2',
+      'D20 20 Vimshamsha 0.5',
+      'D24 24 Siddhamsha 0.5',
+      'D27 27 Bhamsha 0.5',
+      'D30 30 Trimshamsha 1',
+      'D40 40 Khavedamsha 0.5',
+      'D45 45 Akshavedamsha 0.5',
+      'D60 60 Shashtiamsha 4',
     ]);
     expect(VARGAS.map((v) => v.of)).toEqual([
-      'the body, and the whole of life', 'wealth and what sustains', 'siblings, courage and initiative', 'home, property and settled assets',
-      'children and what is created', 'marriage, dharma and inner strength', 'career, action and standing', 'parents and lineage',
-      'vehicles, comforts and ease', 'devotion and spiritual practice', 'learning and education', 'innate strengths and weaknesses',
-      'misfortune, illness and what is worked against', "the maternal line's legacy", "the paternal line's legacy, and character",
+      'the body, and the whole of life',
+      'wealth and what sustains',
+      'siblings, courage and initiative',
+      'home, property and settled assets',
+      'children and what is created',
+      'marriage, dharma and inner strength',
+      'career, action and standing',
+      'parents and lineage',
+      'vehicles, comforts and ease',
+      'devotion and spiritual practice',
+      'learning and education',
+      'innate strengths and weaknesses',
+      'misfortune, illness and what is worked against',
+      "the maternal line's legacy",
+      "the paternal line's legacy, and character",
       'carried karma, and every matter at once',
     ]);
     expect(VARGAS.reduce((s, v) => s + v.weight, 0)).toBe(20);
@@ -151,20 +201,47 @@ describe('vargaDignity and the Vimshopaka', () => {
       ['Shadvarga', 6, 'Kimshuka Vyanjana Chamara Chatra Kundala'],
       ['Saptavarga', 7, 'Kimshuka Vyanjana Chamara Chatra Kundala Mukuta'],
       ['Dashavarga', 10, 'Parijata Uttama Gopura Simhasana Paravata Devaloka Brahmaloka Airavata Shridhama'],
-      ['Shodashavarga', 16, 'Bhedaka Kusuma Nagapushpa Kanduka Kerala Kalpavriksha Chandanavana Purnachandra Uchchaishravasa Dhanvantari Suryakanta Vidruma Shakrasimhasana Goloka Shrivallabha'],
+      [
+        'Shodashavarga',
+        16,
+        'Bhedaka Kusuma Nagapushpa Kanduka Kerala Kalpavriksha Chandanavana Purnachandra Uchchaishravasa Dhanvantari Suryakanta Vidruma Shakrasimhasana Goloka Shrivallabha',
+      ],
     ]);
     expect(Object.values(DIGNITY_PHRASES)).toEqual([
-      'exalted', 'in its moolatrikona', 'in its own sign', "in a great friend's sign", "in a friend's sign", 'in a neutral sign',
-      "in an enemy's sign", "in a great enemy's sign", 'debilitated', 'a shadow graha',
+      'exalted',
+      'in its moolatrikona',
+      'in its own sign',
+      "in a great friend's sign",
+      "in a friend's sign",
+      'in a neutral sign',
+      "in an enemy's sign",
+      "in a great enemy's sign",
+      'debilitated',
+      'a shadow graha',
     ]);
   });
 });
 
 /** A birth chart placed by hand: Karka lagna, the Sun own in Simha, Saturn and the nodes vargottama. */
-const LONS: Record<GrahaKey, number> = { sun: 145, moon: 70, mars: 80, mercury: 125, jupiter: 190, venus: 100, saturn: 135, rahu: 315, ketu: 135 };
+const LONS: Record<GrahaKey, number> = {
+  sun: 145,
+  moon: 70,
+  mars: 80,
+  mercury: 125,
+  jupiter: 190,
+  venus: 100,
+  saturn: 135,
+  rahu: 315,
+  ketu: 135,
+};
 const natalOf = (lons: Record<GrahaKey, number>, ascendant = 95) => ({
   ascendant,
-  grahas: Object.fromEntries(Object.entries(lons).map(([key, lon]) => [key, { key, lon, retrograde: key === 'saturn' || key === 'rahu' || key === 'ketu', rashi: { index: Math.floor(lon / 30) } }])),
+  grahas: Object.fromEntries(
+    Object.entries(lons).map(([key, lon]) => [
+      key,
+      { key, lon, retrograde: key === 'saturn' || key === 'rahu' || key === 'ketu', rashi: { index: Math.floor(lon / 30) } },
+    ]),
+  ),
 });
 const texts = { bhava: BHAVAS, karaka: Object.fromEntries(Object.entries(GRAHA_LORE).map(([k, v]) => [k, v.karaka])) };
 
@@ -173,7 +250,15 @@ describe('vargaCharts', () => {
 
   it('builds sixteen charts with houses in the kundli shape', () => {
     expect(vc.charts.map((c) => c.id)).toEqual(VARGAS.map((v) => v.id));
-    expect(vc.byId.D9.grahas.saturn).toEqual({ key: 'saturn', sign: 4, house: 1, dignity: 'great enemy', tone: 'en', repeats: true, retrograde: true });
+    expect(vc.byId.D9.grahas.saturn).toEqual({
+      key: 'saturn',
+      sign: 4,
+      house: 1,
+      dignity: 'great enemy',
+      tone: 'en',
+      repeats: true,
+      retrograde: true,
+    });
     expect(vc.byId.D1.houses[1]).toMatchObject({ house: 2, signIndex: 4, rashi: { sa: 'Simha' } });
     expect(vc.byId.D1.houses[1].grahas.map((g) => g.key)).toEqual(['sun', 'mercury', 'saturn', 'ketu']);
     expect(vc.byId.D1.houses[1].grahas[3]).toEqual({ key: 'ketu', rashi: { index: 4 }, retrograde: false });
@@ -187,8 +272,12 @@ describe('vargaCharts', () => {
   });
 
   it('writes the sentences of one chart exactly', () => {
-    expect(vargaSummary(vc, 'D1')).toEqual(['Strong here: Surya, in its own sign — and dignified in 4 other charts (D3, D10, D20, D24), so this is a repeated strength.']);
-    expect(vargaSummary(vc, 'D9')).toContain('Shani, Rahu and Ketu hold the same rashi here as in the D1 — a repeated signature, which in the Navamsha is called vargottama.');
+    expect(vargaSummary(vc, 'D1')).toEqual([
+      'Strong here: Surya, in its own sign — and dignified in 4 other charts (D3, D10, D20, D24), so this is a repeated strength.',
+    ]);
+    expect(vargaSummary(vc, 'D9')).toContain(
+      'Shani, Rahu and Ketu hold the same rashi here as in the D1 — a repeated signature, which in the Navamsha is called vargottama.',
+    );
     expect(vargaSummary(vc, 'D60').at(-1)).toMatch(/^Weakest here: .*Surya, debilitated, as also in D30[;.]/);
     expect(vargaPlacementLines(vc, 'D1', 'sun', texts)).toEqual([
       'Surya in Simha, the 2nd — in its own sign.',
@@ -198,7 +287,9 @@ describe('vargaCharts', () => {
       'Surya in Tula, the 2nd — debilitated.',
       "In the D30, the chart of misfortune, illness and what is worked against, Surya's the self and vitality and bone meet the 2nd's what is held; at its weakest here.",
     ]);
-    expect(vargaPlacementLines(vc, 'D9', 'saturn', texts)[0]).toBe("Shani in Simha, the 1st — in a great enemy's sign; the same rashi as in the D1; vakri.");
+    expect(vargaPlacementLines(vc, 'D9', 'saturn', texts)[0]).toBe(
+      "Shani in Simha, the 1st — in a great enemy's sign; the same rashi as in the D1; vakri.",
+    );
     expect(vargaPlacementLines(vc, 'D1', 'rahu', texts)).toEqual([
       'Rahu in Kumbha, the 8th — a shadow graha.',
       "In the D1, the chart of the body, and the whole of life, it works through the 8th's what is hidden and what ends, read through Shani, the lord of Kumbha.",
@@ -248,7 +339,8 @@ describe('vargaYogas', () => {
       name: 'Vargottama lagna',
       group: 'Varga',
       tone: 'good',
-      detail: 'The lagna is Simha in both the D1 and the D9 — the self the chart is built on is the same in the chart of the body and the chart of inner strength.',
+      detail:
+        'The lagna is Simha in both the D1 and the D9 — the self the chart is built on is the same in the chart of the body and the chart of inner strength.',
     });
     expect(found.find((y) => y.id === 'vargottama-rahu')?.detail).toBe(
       'Rahu is in Kumbha in both the D1 and the D9. A graha whose rashi and navamsha agree is reckoned as strong as if it were in its own sign.',
@@ -262,7 +354,9 @@ describe('vargaYogas', () => {
       if (st.schemes.dashavarga?.count !== 2) continue;
       const yoga = vargaYogas(vc, []).find((y) => y.id === 'vaisheshika-jupiter');
       expect(yoga).toMatchObject({ name: 'Parijatamsha Guru', group: 'Varga · Raja', tone: 'good', strength: 2 });
-      expect(yoga?.detail).toContain(`Guru is in its own sign, exaltation or moolatrikona in 2 of the ten Dashavarga charts (${st.schemes.dashavarga.in.join(', ')})`);
+      expect(yoga?.detail).toContain(
+        `Guru is in its own sign, exaltation or moolatrikona in 2 of the ten Dashavarga charts (${st.schemes.dashavarga.in.join(', ')})`,
+      );
       expect(yoga?.detail.endsWith(". The more charts that repeat a graha's dignity, the more of a raja yoga it becomes.")).toBe(true);
       return;
     }
@@ -274,18 +368,27 @@ describe('vargaYogas', () => {
     // carried, one naming only Guru is not, and a yoga outside the Raja groups is not read.
     const vc = vargaCharts(natalOf(LONS))!;
     const natal = [
-      { id: 'kendra-trikona', name: 'Kendra-Trikona Raja Yoga', group: 'Raja', tone: 'good', detail: '7th lord Shani conjunct 9th lord Guru' },
+      {
+        id: 'kendra-trikona',
+        name: 'Kendra-Trikona Raja Yoga',
+        group: 'Raja',
+        tone: 'good',
+        detail: '7th lord Shani conjunct 9th lord Guru',
+      },
       { id: 'dhana', name: 'Dhana Yoga', group: 'Dhana', tone: 'good', detail: '2nd lord Shani and 11th lord Shukra — conjunct' },
       { id: 'amala', name: 'Amala Yoga', group: 'Raja', tone: 'good', detail: 'Guru in the 10th from the lagna' },
     ];
     const carried = vargaYogas(vc, natal).filter((y) => y.id.startsWith('raja-varga-'));
-    expect(carried).toEqual([{
-      id: 'raja-varga-kendra-trikona',
-      name: 'Kendra-Trikona Raja Yoga, carried across the vargas',
-      group: 'Varga · Raja',
-      tone: 'good',
-      detail: 'Shani (Uttamamsha, vargottama) — named in this raja yoga and dignified across several vargas, so the yoga rests on more than the birth chart alone.',
-    }]);
+    expect(carried).toEqual([
+      {
+        id: 'raja-varga-kendra-trikona',
+        name: 'Kendra-Trikona Raja Yoga, carried across the vargas',
+        group: 'Varga · Raja',
+        tone: 'good',
+        detail:
+          'Shani (Uttamamsha, vargottama) — named in this raja yoga and dignified across several vargas, so the yoga rests on more than the birth chart alone.',
+      },
+    ]);
     // Saturn at 1° Mesha is debilitated in the D1 and, in the first navamsha of Mesha, in the D9 too.
     const low = vargaYogas(vargaCharts(natalOf({ ...LONS, saturn: 1 })), []);
     expect(low.at(-1)).toEqual({

@@ -24,7 +24,11 @@ export interface YogaChart {
  * @param lagnaSign rashi index 0–11
  * @param kind "transit" (default) or "natal"
  */
-export function yogaChart(grahas: Partial<Record<GrahaKey, ChartGraha>>, lagnaSign: number, kind: 'transit' | 'natal' = 'transit'): YogaChart {
+export function yogaChart(
+  grahas: Partial<Record<GrahaKey, ChartGraha>>,
+  lagnaSign: number,
+  kind: 'transit' | 'natal' = 'transit',
+): YogaChart {
   const out: Partial<Record<GrahaKey, YogaGraha>> = {};
   for (const [key, g] of Object.entries(grahas) as [GrahaKey, ChartGraha | undefined][]) {
     if (!g) continue;

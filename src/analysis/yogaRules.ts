@@ -6,7 +6,15 @@
 import { norm360 } from '../engine/angles';
 import { RASHIS, type GrahaKey } from '../engine/tables';
 import { angularDistance, houseFrom, isDebilitatedIn, isExaltedIn, isOwnSign, lordOfHouse, signOfHouse } from './chart';
-import { APOKLIMA_HOUSES, DUSTHANA_HOUSES, EXALTATION_SIGN, KENDRA_HOUSES, PANAPHARA_HOUSES, SEVEN_GRAHAS, TRIKONA_HOUSES } from './chartTables';
+import {
+  APOKLIMA_HOUSES,
+  DUSTHANA_HOUSES,
+  EXALTATION_SIGN,
+  KENDRA_HOUSES,
+  PANAPHARA_HOUSES,
+  SEVEN_GRAHAS,
+  TRIKONA_HOUSES,
+} from './chartTables';
 import { fixed } from './round';
 import { grahaName, ordinal, rashiName } from './words';
 import { beneficsOf, house, maleficsOf, need, pairRelation, sign, type YogaChart } from './yogaChart';
@@ -206,7 +214,14 @@ const guruChandala: YogaDetect = (c) => {
 };
 
 const gada: YogaDetect = (c) => {
-  const pair = ([[1, 4], [4, 7], [7, 10], [10, 1]] as const).find((p) => allSevenIn(c, p));
+  const pair = (
+    [
+      [1, 4],
+      [4, 7],
+      [7, 10],
+      [10, 1],
+    ] as const
+  ).find((p) => allSevenIn(c, p));
   return pair ? `all seven grahas in the ${ordinal(pair[0])} and ${ordinal(pair[1])}` : null;
 };
 
@@ -249,7 +264,8 @@ export const YOGA_DETECT: Readonly<Record<string, YogaDetect>> = Object.freeze({
   'viparita-vimala': viparita(12),
   parivartana,
   'kaal-sarpa': kaalSarpa,
-  'mangal-dosha': (c) => ([1, 2, 4, 7, 8, 12].includes(house(c, 'mars')) ? `Mangala in the ${ordinal(house(c, 'mars'))} from the lagna` : null),
+  'mangal-dosha': (c) =>
+    [1, 2, 4, 7, 8, 12].includes(house(c, 'mars')) ? `Mangala in the ${ordinal(house(c, 'mars'))} from the lagna` : null,
   grahan,
   daridra: (c) => {
     const l = lord(c, 11);

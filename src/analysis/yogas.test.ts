@@ -37,9 +37,25 @@ describe('chart predicates', () => {
 
 describe('detectYogas, the catalogue examples', () => {
   it('names the occupied signs of the Sankhya yoga', () => {
-    const three = detect(0, { sun: at(0, 10), moon: at(3), mars: at(6), mercury: at(0, 20), jupiter: at(3, 5), venus: at(6, 20), saturn: at(0, 25) });
+    const three = detect(0, {
+      sun: at(0, 10),
+      moon: at(3),
+      mars: at(6),
+      mercury: at(0, 20),
+      jupiter: at(3, 5),
+      venus: at(6, 20),
+      saturn: at(0, 25),
+    });
     expect(three['sankhya-shoola']).toBe('3 rashis occupied — Mesha, Karka, Tula');
-    const two = detect(0, { sun: at(0, 10), moon: at(6), mars: at(6), mercury: at(0, 20), jupiter: at(6, 5), venus: at(6, 20), saturn: at(0, 25) });
+    const two = detect(0, {
+      sun: at(0, 10),
+      moon: at(6),
+      mars: at(6),
+      mercury: at(0, 20),
+      jupiter: at(6, 5),
+      venus: at(6, 20),
+      saturn: at(0, 25),
+    });
     expect(two['sankhya-yuga']).toBe('2 rashis occupied — Mesha, Tula');
   });
 
@@ -64,7 +80,9 @@ describe('detectYogas, the catalogue examples', () => {
 
   it('adds the combust remark to Budha-Aditya below 14°', () => {
     expect(detect(0, { sun: at(0, 5), mercury: at(0, 19) })['budha-aditya']).toBe('Surya with Budha in Mesha');
-    expect(detect(0, { sun: at(0, 5), mercury: at(0, 18.9) })['budha-aditya']).toBe('Surya with Budha in Mesha (Budha combust, 13.9° — weakened)');
+    expect(detect(0, { sun: at(0, 5), mercury: at(0, 18.9) })['budha-aditya']).toBe(
+      'Surya with Budha in Mesha (Budha combust, 13.9° — weakened)',
+    );
   });
 
   it.each([
@@ -75,7 +93,12 @@ describe('detectYogas, the catalogue examples', () => {
     ['dharma-karmadhipati', 0, { jupiter: at(9, 3), saturn: at(9, 20) }, '9th lord Guru and 10th lord Shani — conjunct'],
     ['parivartana', 0, { mars: at(1), venus: at(0) }, 'Maha: 1st lord Mangala ⇄ 2nd lord Shukra'],
     ['neecha-bhanga', 0, { saturn: at(0), mars: at(9), moon: at(2) }, 'Shani debilitated in Mesha, cancelled by Mangala in a kendra'],
-    ['neecha-bhanga', 0, { saturn: at(0), mars: at(1), sun: at(3), moon: at(2) }, 'Shani debilitated in Mesha, cancelled by Surya in a kendra'],
+    [
+      'neecha-bhanga',
+      0,
+      { saturn: at(0), mars: at(1), sun: at(3), moon: at(2) },
+      'Shani debilitated in Mesha, cancelled by Surya in a kendra',
+    ],
     ['gajakesari', 0, { moon: at(2), jupiter: at(5) }, 'Guru in the 4th from Chandra'],
     ['grahan', 0, { sun: at(3, 1), moon: at(9, 20), rahu: at(3, 9) }, 'Surya with Rahu in Karka; Chandra with Ketu in Makara'],
     ['mangal-dosha', 0, { mars: at(7) }, 'Mangala in the 8th from the lagna'],
@@ -90,7 +113,9 @@ describe('detectYogas, the catalogue examples', () => {
   });
 
   it('sorts good before mixed before bad, then by name', () => {
-    const found = detectYogas(chartOf(0, { sun: at(0, 5), moon: at(0, 20), mars: at(0, 25), mercury: at(2), jupiter: at(3), venus: at(1), saturn: at(7) }));
+    const found = detectYogas(
+      chartOf(0, { sun: at(0, 5), moon: at(0, 20), mars: at(0, 25), mercury: at(2), jupiter: at(3), venus: at(1), saturn: at(7) }),
+    );
     const rank = { good: 0, mixed: 1, bad: 2 };
     for (let i = 1; i < found.length; i++) {
       const [a, b] = [found[i - 1], found[i]];

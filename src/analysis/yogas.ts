@@ -15,9 +15,7 @@ export interface DetectedYoga extends YogaRule {
 }
 
 /** The 49 yogas in catalogue order, each with its detection. */
-export const YOGA_CATALOGUE: readonly YogaRule[] = Object.freeze(
-  YOGA_TEXTS.map((t) => Object.freeze({ ...t, detect: YOGA_DETECT[t.id] })),
-);
+export const YOGA_CATALOGUE: readonly YogaRule[] = Object.freeze(YOGA_TEXTS.map((t) => Object.freeze({ ...t, detect: YOGA_DETECT[t.id] })));
 
 const BY_ID = new Map(YOGA_CATALOGUE.map((y) => [y.id, y]));
 const TONE_ORDER: Readonly<Record<YogaTone, number>> = { good: 0, mixed: 1, bad: 2 };

@@ -2,7 +2,8 @@
 // window.__KORVAN__. Absent in an ordinary browser. Type declarations only.
 
 /** A window operation the pages may ask for. */
-type KorvanWindowOp = 'list' | 'is_visible' | 'outer_position' | 'inner_size' | 'show' | 'hide' | 'set_focus' | 'close' | 'set_position' | 'start_dragging';
+type KorvanWindowOp =
+  'list' | 'is_visible' | 'outer_position' | 'inner_size' | 'show' | 'hide' | 'set_focus' | 'close' | 'set_position' | 'start_dragging';
 
 interface KorvanBridge {
   /** The label of the window this page runs in ("main", "panel", "learn", "profiles"). */

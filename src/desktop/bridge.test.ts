@@ -80,7 +80,11 @@ describe('setWidgetMode', () => {
   });
 
   it('only switches the mode without a position, with an unusable one, or when releasing', async () => {
-    for (const [on, pos] of [[true, null], [true, { x: 40000, y: 0 }], [false, { x: 1, y: 2 }]] as const) {
+    for (const [on, pos] of [
+      [true, null],
+      [true, { x: 40000, y: 0 }],
+      [false, { x: 1, y: 2 }],
+    ] as const) {
       const d = fakeDesktop('panel');
       expect(await setWidgetMode(on, pos, d.chunks)).toBe(on);
       expect(d.calls.map((c) => c[0])).toEqual(['set_widget_mode']);

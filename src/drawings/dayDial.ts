@@ -208,9 +208,7 @@ function faceText(mode: DialMode, current: Segment | null, now: Date): string {
   out.push(text(hora ? 126 : 118, current.name.length > 10 ? 13 : 17, current.name, ' font-weight="600"'));
   out.push(text(hora ? 146 : 138, 9, current.sub, ' data-dial-label'));
   const end = current.end.getTime();
-  out.push(
-    text(hora ? 168 : 160, 13, dialRemainText(end - now.getTime()), ` data-dial-remain data-end="${end}"`),
-  );
+  out.push(text(hora ? 168 : 160, 13, dialRemainText(end - now.getTime()), ` data-dial-remain data-end="${end}"`));
   return out.join('');
 }
 
@@ -245,9 +243,7 @@ export function drawDayDial(input: DayDialInput): string {
       `d="${path}" fill="${escapeHtml(seg.color)}" stroke="var(--ink-900)" stroke-width="0.6" ` +
       `opacity="${segmentOpacity(seg, current)}"`;
     out.push(
-      seg.base
-        ? `<path ${common}/>`
-        : `<path class="dial-seg" ${common} tabindex="0" role="button" data-seg="${daySegmentAttr(seg)}"/>`,
+      seg.base ? `<path ${common}/>` : `<path class="dial-seg" ${common} tabindex="0" role="button" data-seg="${daySegmentAttr(seg)}"/>`,
     );
   }
 
@@ -279,9 +275,7 @@ export function drawDayDial(input: DayDialInput): string {
 
   const n0 = p2(73, needle);
   const n1 = p2(110, needle);
-  out.push(
-    `<line x1="${n0.x}" y1="${n0.y}" x2="${n1.x}" y2="${n1.y}" stroke="var(--radium)" stroke-width="1.8" stroke-linecap="round"/>`,
-  );
+  out.push(`<line x1="${n0.x}" y1="${n0.y}" x2="${n1.x}" y2="${n1.y}" stroke="var(--radium)" stroke-width="1.8" stroke-linecap="round"/>`);
   out.push(`<circle cx="${n1.x}" cy="${n1.y}" r="2.6" fill="var(--radium)"/>`);
 
   out.push('<circle cx="120" cy="120" r="71" fill="var(--ink-800)" stroke="var(--line)" stroke-width="1"/>');

@@ -8,7 +8,11 @@ import type { GrahaKey } from './inputs';
 function rows(lagna: number, place: Partial<Record<GrahaKey, number>>, retro: GrahaKey[] = []): KundliRow[] {
   const out = Array.from({ length: 12 }, (_, i) => ({ house: i + 1, signIndex: (lagna + i) % 12, grahas: [] as KundliGraha[] }));
   for (const [key, sign] of Object.entries(place)) {
-    out[(sign - lagna + 12) % 12].grahas.push({ key: key as GrahaKey, retrograde: retro.includes(key as GrahaKey), rashi: { index: sign } });
+    out[(sign - lagna + 12) % 12].grahas.push({
+      key: key as GrahaKey,
+      retrograde: retro.includes(key as GrahaKey),
+      rashi: { index: sign },
+    });
   }
   return out;
 }
@@ -43,23 +47,27 @@ describe('kundliMarkup', () => {
     ]);
     expect(cells[0].attrs).toMatchObject({ class: 'ch-cell is-lagna', 'data-house': '1', 'data-sign': '7' });
     expect(cells[1].attrs.class).toBe('ch-cell');
-    expect(markup).toContain(
-      '<rect class="ch-bg" x="0" y="0" width="400" height="400"/><polygon class="ch-cell is-lagna"',
-    );
+    expect(markup).toContain('<rect class="ch-bg" x="0" y="0" width="400" height="400"/><polygon class="ch-cell is-lagna"');
     expect(markup).toContain(
       '<g class="ch-lines"><rect x="0.5" y="0.5" width="399" height="399"/><line x1="0" y1="0" x2="400" y2="400"/><line x1="400" y1="0" x2="0" y2="400"/><polygon points="200,0 400,200 200,400 0,200"/></g><g class="ch-rays"></g><text class="ch-sign"',
     );
     expect(signNumbers(markup).map((t) => t.text)).toEqual(['8', '9', '10', '11', '12', '1', '2', '3', '4', '5', '6', '7']);
     // Mars in Simha is the 10th from Vrishchika.
     expect(labels(markup)).toEqual([
-      { attrs: { class: 'ch-graha', 'data-graha': 'mars', 'data-house': '10', x: '304.0', y: '202.0', 'text-anchor': 'middle' }, text: 'Ma' },
+      {
+        attrs: { class: 'ch-graha', 'data-graha': 'mars', 'data-house': '10', x: '304.0', y: '202.0', 'text-anchor': 'middle' },
+        text: 'Ma',
+      },
     ]);
   });
 
   it('sets labels in lines of one or two round the anchor and raises the sign number by 26, 22 or 4', () => {
     const five = { sun: 0, moon: 0, mars: 0, mercury: 0, jupiter: 0 };
     const { markup } = kundliMarkup({ houses: rows(0, { ...five, venus: 1, saturn: 2, rahu: 2 }, ['jupiter']) });
-    const at = (h: string) => labels(markup).filter((l) => l.attrs['data-house'] === h).map((l) => [l.text, l.attrs.x, l.attrs.y]);
+    const at = (h: string) =>
+      labels(markup)
+        .filter((l) => l.attrs['data-house'] === h)
+        .map((l) => [l.text, l.attrs.x, l.attrs.y]);
     expect(at('1')).toEqual([
       ['Su', '179.0', '80.0'],
       ['Mo', '221.0', '80.0'],
@@ -73,7 +81,11 @@ describe('kundliMarkup', () => {
       ['Sa', '46.0', '93.0'],
       ['Ra', '46.0', '111.0'],
     ]);
-    expect(signNumbers(markup).slice(0, 4).map((t) => [t.attrs.x, t.attrs.y])).toEqual([
+    expect(
+      signNumbers(markup)
+        .slice(0, 4)
+        .map((t) => [t.attrs.x, t.attrs.y]),
+    ).toEqual([
       ['200', '70'],
       ['100', '24'],
       ['46', '78'],
@@ -86,7 +98,10 @@ describe('kundliMarkup', () => {
     expect(layers.mode).toBe('both');
     expect(elements(markup, 'svg')[0].attrs['aria-label']).toBe('Transit kundli over the birth chart, North Indian, house 1 at top centre');
     expect(elements(markup, 'text').filter((t) => t.attrs.class === 'ch-natal')).toEqual([
-      { attrs: { class: 'ch-natal', 'data-natal-house': '1', x: '200', y: '126', 'text-anchor': 'middle', 'font-size': '11' }, text: 'Mo Sa' },
+      {
+        attrs: { class: 'ch-natal', 'data-natal-house': '1', x: '200', y: '126', 'text-anchor': 'middle', 'font-size': '11' },
+        text: 'Mo Sa',
+      },
       { attrs: { class: 'ch-natal', 'data-natal-house': '6', x: '100', y: '384', 'text-anchor': 'middle', 'font-size': '11' }, text: 'Ma' },
     ]);
     expect(labels(markup)[0].attrs).toMatchObject({ x: '200.0', y: '90.0' });
@@ -101,7 +116,13 @@ describe('kundliMarkup', () => {
           // a crowded label's box: 12 units either side of its centre with ℞ (9 without, over the ghost layer), 8 above the baseline, 2 below
           const w = ghosts ? 9 : 12;
           for (const p of layout.labels) {
-            for (const [dx, dy] of [[-w, -8], [w, -8], [-w, 2], [w, 2]]) expect(insideHouse(house, { x: p.x + dx, y: p.y + dy })).toBe(true);
+            for (const [dx, dy] of [
+              [-w, -8],
+              [w, -8],
+              [-w, 2],
+              [w, 2],
+            ])
+              expect(insideHouse(house, { x: p.x + dx, y: p.y + dy })).toBe(true);
           }
           expect(layout.signY).toBeLessThanOrEqual(Math.min(...layout.labels.map((p) => p.y)) - 10);
           expect(insideHouse(house, { x: HOUSE_ANCHORS[house - 1].x, y: layout.signY - 8 })).toBe(true);

@@ -3,7 +3,19 @@
  * sign numbers and grahas, optionally the birth chart's grahas small beneath
  * the transit ones, and a hover highlight of a graha's sign drishti.
  */
-import { GRAHA_BY_KEY, SIGN_DRISHTI, drishtiOf, drishtiSigns, html, raw, type ChartGraha, type Drishti, type GrahaKey, type HouseRow, type SafeHtml } from './inputs';
+import {
+  GRAHA_BY_KEY,
+  SIGN_DRISHTI,
+  drishtiOf,
+  drishtiSigns,
+  html,
+  raw,
+  type ChartGraha,
+  type Drishti,
+  type GrahaKey,
+  type HouseRow,
+  type SafeHtml,
+} from './inputs';
 import { cellLayout, houseAnchor, housePoints } from './kundliGeometry';
 import { fixed } from './svgNumber';
 
@@ -55,7 +67,11 @@ export type GrahaHoverDetail = { readonly key: string; readonly rel: Drishti } |
  * Which rows are drawn: with natal rows, "natal" or "transit" as asked and
  * "both" otherwise; without them always "transit".
  */
-export function kundliLayers(houses: readonly KundliRow[], natalHouses: readonly KundliRow[] | null | undefined, layer: string = 'both'): KundliLayers {
+export function kundliLayers(
+  houses: readonly KundliRow[],
+  natalHouses: readonly KundliRow[] | null | undefined,
+  layer: string = 'both',
+): KundliLayers {
   if (!natalHouses) return { mode: 'transit', primary: houses, ghosts: [] };
   const mode: KundliLayer = layer === 'natal' ? 'natal' : layer === 'transit' ? 'transit' : 'both';
   return { mode, primary: mode === 'natal' ? natalHouses : houses, ghosts: mode === 'both' ? natalHouses : [] };
@@ -100,8 +116,7 @@ export function drishtiCaption(key: string, houses: readonly KundliRow[]): strin
 const RETRO_MARK = raw('<tspan class="ch-retro">\u211E</tspan>');
 
 function ariaLabel(mode: KundliLayer, frame: KundliFrame): string {
-  const what =
-    mode === 'natal' ? 'Birth kundli' : mode === 'both' ? 'Transit kundli over the birth chart' : 'Transit kundli';
+  const what = mode === 'natal' ? 'Birth kundli' : mode === 'both' ? 'Transit kundli over the birth chart' : 'Transit kundli';
   return `${what}, North Indian, ${frame === 'house' ? 'house 1 at top centre' : 'Mesha at top centre'}`;
 }
 
@@ -146,7 +161,9 @@ export function kundliMarkup(options: Omit<KundliOptions, 'onSelect'>): { markup
   for (const r of rows) {
     const a = houseAnchor(r.house);
     const layout = cellLayout(r.house, r.grahas.length, ghosts);
-    signs.push(html`<text class="ch-sign" data-house="${r.house}" x="${a.x}" y="${layout.signY}" text-anchor="middle">${r.signIndex + 1}</text>`);
+    signs.push(
+      html`<text class="ch-sign" data-house="${r.house}" x="${a.x}" y="${layout.signY}" text-anchor="middle">${r.signIndex + 1}</text>`,
+    );
     for (const slot of layout.labels) {
       const g = r.grahas[slot.index];
       const extra = grahaClass(g);
@@ -282,7 +299,13 @@ export function drawKundli(host: HTMLElement, options: KundliOptions): KundliDra
       const b = houseAnchor(to);
       const line = document.createElementNS(SVG_NS, 'line');
       line.setAttribute('class', 'ch-ray');
-      for (const [name, v] of [['x1', a.x], ['y1', a.y], ['x2', b.x], ['y2', b.y]] as const) line.setAttribute(name, String(v));
+      for (const [name, v] of [
+        ['x1', a.x],
+        ['y1', a.y],
+        ['x2', b.x],
+        ['y2', b.y],
+      ] as const)
+        line.setAttribute(name, String(v));
       rays?.append(line);
       svg.querySelector(`.ch-cell[data-house="${to}"]`)?.classList.add('is-aspected');
     }

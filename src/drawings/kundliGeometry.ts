@@ -8,18 +8,70 @@ import type { Point } from './radar';
 /** Corner points of each house cell, houses 1 to 12 (index 0 is house 1). */
 export const HOUSE_POLYGONS: readonly (readonly Point[])[] = Object.freeze(
   [
-    [[200, 0], [300, 100], [200, 200], [100, 100]],
-    [[0, 0], [200, 0], [100, 100]],
-    [[0, 0], [100, 100], [0, 200]],
-    [[0, 200], [100, 100], [200, 200], [100, 300]],
-    [[0, 200], [100, 300], [0, 400]],
-    [[0, 400], [100, 300], [200, 400]],
-    [[200, 400], [300, 300], [200, 200], [100, 300]],
-    [[200, 400], [300, 300], [400, 400]],
-    [[400, 400], [300, 300], [400, 200]],
-    [[400, 200], [300, 100], [200, 200], [300, 300]],
-    [[400, 200], [300, 100], [400, 0]],
-    [[400, 0], [300, 100], [200, 0]],
+    [
+      [200, 0],
+      [300, 100],
+      [200, 200],
+      [100, 100],
+    ],
+    [
+      [0, 0],
+      [200, 0],
+      [100, 100],
+    ],
+    [
+      [0, 0],
+      [100, 100],
+      [0, 200],
+    ],
+    [
+      [0, 200],
+      [100, 100],
+      [200, 200],
+      [100, 300],
+    ],
+    [
+      [0, 200],
+      [100, 300],
+      [0, 400],
+    ],
+    [
+      [0, 400],
+      [100, 300],
+      [200, 400],
+    ],
+    [
+      [200, 400],
+      [300, 300],
+      [200, 200],
+      [100, 300],
+    ],
+    [
+      [200, 400],
+      [300, 300],
+      [400, 400],
+    ],
+    [
+      [400, 400],
+      [300, 300],
+      [400, 200],
+    ],
+    [
+      [400, 200],
+      [300, 100],
+      [200, 200],
+      [300, 300],
+    ],
+    [
+      [400, 200],
+      [300, 100],
+      [400, 0],
+    ],
+    [
+      [400, 0],
+      [300, 100],
+      [200, 0],
+    ],
   ].map((poly) => Object.freeze(poly.map(([x, y]) => Object.freeze({ x, y })))),
 );
 
@@ -89,11 +141,23 @@ interface CrowdedGrid {
   readonly ghostShift: number;
 }
 
-const wideGrid = (nudgeY: number): CrowdedGrid => ({ perLine: 3, lineStep: 14, columnStep: 30, nudge: { x: 0, y: nudgeY }, ghostShift: -4 });
+const wideGrid = (nudgeY: number): CrowdedGrid => ({
+  perLine: 3,
+  lineStep: 14,
+  columnStep: 30,
+  nudge: { x: 0, y: nudgeY },
+  ghostShift: -4,
+});
 /** The bottom triangles widen downwards, where the ghost layer also sits: a slightly tighter grid, low in the cell. */
 const bottomGrid: CrowdedGrid = { perLine: 3, lineStep: 13, columnStep: 28, nudge: { x: 0, y: 8 }, ghostShift: -6 };
 /** The side triangles are tall and narrow: two labels a line, pulled towards the square's edge. */
-const tallGrid = (nudgeX: number): CrowdedGrid => ({ perLine: 2, lineStep: 13, columnStep: 28, nudge: { x: nudgeX, y: 0 }, ghostShift: -8 });
+const tallGrid = (nudgeX: number): CrowdedGrid => ({
+  perLine: 2,
+  lineStep: 13,
+  columnStep: 28,
+  nudge: { x: nudgeX, y: 0 },
+  ghostShift: -8,
+});
 
 /** The crowded grid of each house, 1 to 12 (index 0 is house 1). */
 const CROWDED_GRIDS: readonly CrowdedGrid[] = [

@@ -3,8 +3,7 @@ import { areaWhy, drawRadar, meanScore, radarMarkup, radarPoint, type RadarAxis 
 import { elements } from './testMarkup';
 import type { AreaScore } from './inputs';
 
-const axes = (scores: number[]): RadarAxis[] =>
-  scores.map((score, i) => ({ id: `a${i}`, label: `Axis ${i}`, score, band: 'good' }));
+const axes = (scores: number[]): RadarAxis[] => scores.map((score, i) => ({ id: `a${i}`, label: `Axis ${i}`, score, band: 'good' }));
 
 describe('radarPoint', () => {
   it('puts axis 0 straight up and the others clockwise', () => {
@@ -65,7 +64,11 @@ describe('radarMarkup', () => {
       ...Array<string>(4).fill('rd-dot'),
       ...Array<string[]>(4).fill(['rd-label', 'rd-val']).flat(),
     ]);
-    expect(elements(svg, 'circle').slice(0, 4).map((c) => c.attrs.r)).toEqual(['23', '46', '69', '92']);
+    expect(
+      elements(svg, 'circle')
+        .slice(0, 4)
+        .map((c) => c.attrs.r),
+    ).toEqual(['23', '46', '69', '92']);
   });
 
   it('uses the default texts and kind, and the given ones', () => {
@@ -125,9 +128,7 @@ describe('areaWhy', () => {
           { key: 'pluto', role: 'in', house: 2 },
         ]),
       ),
-    ).toBe(
-      'Work · best — Guru in the 10th, Shani aspecting the 6th, Mangala, lord of the 1st, Shukra as karaka, pluto in the 2nd',
-    );
+    ).toBe('Work · best — Guru in the 10th, Shani aspecting the 6th, Mangala, lord of the 1st, Shukra as karaka, pluto in the 2nd');
   });
 
   it('is empty without why parts', () => {

@@ -69,24 +69,44 @@ describe('skyWheelMarkup', () => {
     { key: 'saturn', lon: 314.6 },
     { key: 'moon', lon: 20 },
   ];
-  const link = (over: Partial<WheelLink>): WheelLink => ({ id: 'sun-conj-saturn', transit: 'sun', natal: 'saturn', impact: 100, lean: 'good', applying: true, ...over });
+  const link = (over: Partial<WheelLink>): WheelLink => ({
+    id: 'sun-conj-saturn',
+    transit: 'sun',
+    natal: 'saturn',
+    impact: 100,
+    lean: 'good',
+    applying: true,
+    ...over,
+  });
   const svgOf = (m: string) => elements(m, 'svg')[0].attrs;
 
   it('draws the frame: arcs, rims, ticks, dividers and upright rashi names', () => {
     const m = skyWheelMarkup({});
-    expect(svgOf(m)).toEqual({ class: 'orbit', viewBox: '0 0 800 800', role: 'img', 'aria-label': 'The nine graha on the sidereal zodiac' });
+    expect(svgOf(m)).toEqual({
+      class: 'orbit',
+      viewBox: '0 0 800 800',
+      role: 'img',
+      'aria-label': 'The nine graha on the sidereal zodiac',
+    });
     expect(elements(m, 'path')).toHaveLength(12);
     expect(signLabelArc(0)).toBe('M 405.69 74.25 A 325.80 325.80 0 0 1 557.95 115.05');
     // The lower half runs anticlockwise: from 29° of Kanya back to 1°.
     expect(signLabelArc(5)).toMatch(/^M [\d.]+ [\d.]+ A 325.80 325.80 0 0 0 /);
     expect(signLabelArc(5).startsWith(`M ${wheelPoint(179, 325.8).x.toFixed(2)}`)).toBe(true);
-    expect(elements(m, 'circle').filter((c) => c.attrs.class === 'ob-rim').map((c) => c.attrs.r)).toEqual(['388', '306']);
+    expect(
+      elements(m, 'circle')
+        .filter((c) => c.attrs.class === 'ob-rim')
+        .map((c) => c.attrs.r),
+    ).toEqual(['388', '306']);
     const ticks = elements(m, 'line').filter((l) => l.attrs.class?.startsWith('ob-tick'));
     expect(ticks).toHaveLength(36);
     expect(ticks[0].attrs).toEqual({ class: 'ob-tick is-major', x1: '400.00', y1: '12.00', x2: '400.00', y2: '-2.00' });
     expect(ticks[1].attrs).toMatchObject({ class: 'ob-tick' });
     expect(elements(m, 'line').filter((l) => l.attrs.class === 'ob-div')).toHaveLength(12);
-    expect(elements(m, 'textPath')[0]).toEqual({ attrs: { href: '#ob-arc-0', startOffset: '50%', 'text-anchor': 'middle' }, text: 'Mesha' });
+    expect(elements(m, 'textPath')[0]).toEqual({
+      attrs: { href: '#ob-arc-0', startOffset: '50%', 'text-anchor': 'middle' },
+      text: 'Mesha',
+    });
     expect(elements(m, 'text').find((t) => t.attrs.class === 'ob-rashi-g')).toMatchObject({ text: '\u2648\uFE0E' });
     expect(elements(m, 'circle').map((c) => c.attrs.class)).not.toContain('ob-natal-ring');
   });

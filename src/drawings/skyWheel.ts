@@ -218,8 +218,8 @@ export function skyWheelMarkup(options: SkyWheelOptions): string {
 
   const svg = html`<svg class="orbit" viewBox="0 0 800 800" role="img" aria-label="The nine graha on the sidereal zodiac"><defs>${arcs}</defs><circle class="ob-rim" cx="${C}" cy="${C}" r="${R.tick}"/><circle class="ob-rim" cx="${C}" cy="${C}" r="${R.bandIn}"/>${ticks}${dividers}${signs}${
     withNatal ? html`<circle class="ob-natal-ring" cx="${C}" cy="${C}" r="${R.natalRing}"/>` : null
-  }<circle class="ob-transit-ring" cx="${C}" cy="${C}" r="${R.transit}"/>${links}${lagnaMark}${natal.map((b) => bodyMarkup(b, true))}${transit.map((b) =>
-    bodyMarkup(b, false),
+  }<circle class="ob-transit-ring" cx="${C}" cy="${C}" r="${R.transit}"/>${links}${lagnaMark}${natal.map((b) => bodyMarkup(b, true))}${transit.map(
+    (b) => bodyMarkup(b, false),
   )}<circle class="ob-hub" cx="${C}" cy="${C}" r="${R.hub}"/><text class="ob-hub-k" x="${C}" y="374" text-anchor="middle">YOUR PLACE</text><text class="ob-hub-v" x="${C}" y="408" text-anchor="middle"${hubFit(options.place ?? '')}>${raw(options.place ?? '')}</text><text class="ob-hub-s" x="${C}" y="436" text-anchor="middle">sidereal</text></svg>`;
   const caption = options.caption ? html`<div class="ob-cap">${raw(options.caption)}</div>` : null;
   return html`${svg}${caption}`.text;

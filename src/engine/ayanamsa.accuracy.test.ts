@@ -53,7 +53,9 @@ describe('sidereal longitudes against the Swiss Ephemeris Lahiri, 1900–2050', 
     }
     console.log(
       `sidereal, worst arcseconds over ${rows} instants:`,
-      Object.entries(worst).map(([k, v]) => `${k} ${v.toFixed(2)}`).join(', '),
+      Object.entries(worst)
+        .map(([k, v]) => `${k} ${v.toFixed(2)}`)
+        .join(', '),
       `(ayanamsa difference from ${bestAyan.toFixed(2)})`,
     );
     expect(rows).toBe(1200);

@@ -62,9 +62,7 @@ describe('hasValidBirth', () => {
 describe('birthInstant', () => {
   it('takes 05:30 local with no stored offset as 00:00 UTC the same day', () => {
     for (const offsetMinutes of [undefined, null]) {
-      expect(birthInstant(withBirth({ date: '2000-06-15', time: '05:30', offsetMinutes }))?.toISOString()).toBe(
-        '2000-06-15T00:00:00.000Z',
-      );
+      expect(birthInstant(withBirth({ date: '2000-06-15', time: '05:30', offsetMinutes }))?.toISOString()).toBe('2000-06-15T00:00:00.000Z');
     }
   });
 

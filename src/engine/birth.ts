@@ -52,12 +52,7 @@ export function birthToUtc(b: LocalBirthTime): Date {
   // setUTCFullYear keeps years below 100 literal, which Date.UTC would not.
   const monthStart = new Date(0);
   monthStart.setUTCFullYear(b.year, b.month - 1, 1);
-  return new Date(
-    monthStart.getTime() +
-      (b.day - 1) * MS_PER_DAY +
-      b.hour * MS_PER_HOUR +
-      (b.minute - b.offsetMinutes) * MS_PER_MINUTE,
-  );
+  return new Date(monthStart.getTime() + (b.day - 1) * MS_PER_DAY + b.hour * MS_PER_HOUR + (b.minute - b.offsetMinutes) * MS_PER_MINUTE);
 }
 
 function numberParts(text: string | null | undefined, separator: string, count: number): number[] | null {

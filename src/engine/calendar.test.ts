@@ -76,7 +76,9 @@ describe('calendarMonth', () => {
     const days = jan.days.filter((d) => d.festivals.some((f) => f.name === 'Makara Sankranti'));
     expect(days).toHaveLength(1);
     expect(rashiOf(siderealLongitude('sun', days[0].sunrise)).index).toBe(8);
-    expect(days[0].festivals.find((f) => f.kind === 'sankranti')?.note).toBe('Makara Sankranti — the Sun turns north. The one major solar festival.');
+    expect(days[0].festivals.find((f) => f.kind === 'sankranti')?.note).toBe(
+      'Makara Sankranti — the Sun turns north. The one major solar festival.',
+    );
     expect([13, 14, 15]).toContain(days[0].date.getDate());
   });
 
@@ -102,7 +104,9 @@ describe('festivals in an adhika month', () => {
     expect(may31.festivals.map((f) => f.name)).toEqual(['Purnima']);
     expect(days.filter((d) => d.masa?.adhika).flatMap((d) => d.festivals.filter((f) => f.kind === 'festival'))).toEqual([]);
     // the adhika month's last day skips Shukla 1 of the nija month, which has the same name
-    const past = days.flatMap((d) => d.skipped.filter((s) => s.index < d.tithi.index).map((s) => [isoDate(d.date), d.masa?.adhika, s.num, s.masaIndex, s.masaAdhika]));
+    const past = days.flatMap((d) =>
+      d.skipped.filter((s) => s.index < d.tithi.index).map((s) => [isoDate(d.date), d.masa?.adhika, s.num, s.masaIndex, s.masaAdhika]),
+    );
     expect(past).toEqual([['2026-06-15', true, 1, 2, false]]);
   });
 });
@@ -112,19 +116,23 @@ describe('calendarMonth and calendarDay', () => {
     ['Delhi, January 2026', 2026, 0, { lat: 28.6139, lon: 77.209 }],
     ['New York, March 2067 (adhika Chaitra begins)', 2067, 2, { lat: 40.71, lon: -74.01 }],
     ['Sydney, June 2026 (adhika Jyeshtha ends)', 2026, 5, { lat: -33.87, lon: 151.21 }],
-  ])('give the same cells for %s', (_, year, month, place) => {
-    const m = calendarMonth(year, month, place);
-    for (const cell of m.days) {
-      const alone = calendarDay(cell.date, place);
-      // the month's new moons are found once for all its days; a search from
-      // another sunrise lands within its own millisecond resolution
-      for (const key of ['start', 'end'] as const) {
-        expect(Math.abs(cell.masa![key].getTime() - alone.masa![key].getTime()), `${isoDate(cell.date)} ${key}`).toBeLessThanOrEqual(2);
+  ])(
+    'give the same cells for %s',
+    (_, year, month, place) => {
+      const m = calendarMonth(year, month, place);
+      for (const cell of m.days) {
+        const alone = calendarDay(cell.date, place);
+        // the month's new moons are found once for all its days; a search from
+        // another sunrise lands within its own millisecond resolution
+        for (const key of ['start', 'end'] as const) {
+          expect(Math.abs(cell.masa![key].getTime() - alone.masa![key].getTime()), `${isoDate(cell.date)} ${key}`).toBeLessThanOrEqual(2);
+        }
+        const same = (d: typeof cell) => ({ ...d, masa: { ...d.masa, start: 0, end: 0 } });
+        expect(same(cell), isoDate(cell.date)).toEqual(same(alone));
       }
-      const same = (d: typeof cell) => ({ ...d, masa: { ...d.masa, start: 0, end: 0 } });
-      expect(same(cell), isoDate(cell.date)).toEqual(same(alone));
-    }
-  }, 30_000);
+    },
+    30_000,
+  );
 });
 
 describe('calendarDay', () => {
@@ -168,7 +176,11 @@ describe('a festival against the day before', () => {
     };
     const [day3, day4, day5] = [fallback('2056-11-03T10:00:00Z'), fallback('2056-11-04T10:00:00Z'), fallback('2056-11-05T11:00:00Z')];
     const g = festivalTithiIndex('Krishna', 13);
-    expect([day4.sunset, new Date(day5.sunset.getTime() - 24 * H), day5.sunset].map((t) => tithiIndexAt(t).index)).toEqual([g - 1, g, g + 1]);
+    expect([day4.sunset, new Date(day5.sunset.getTime() - 24 * H), day5.sunset].map((t) => tithiIndexAt(t).index)).toEqual([
+      g - 1,
+      g,
+      g + 1,
+    ]);
     const months = monthsAlong();
     const listed = (day: typeof day4, before: typeof day4) => {
       const src = memoSunMoon();
@@ -179,7 +191,9 @@ describe('a festival against the day before', () => {
     expect(listed(day4, day3)).toEqual([]);
     expect(listed(day5, day4)).toEqual(['Dhanteras', 'Naraka Chaturdashi']);
     // the same at a polar place, where the calendar falls back to 06:00 days of the computer's zone
-    const polar = calendarMonth(2056, 10, { lat: 85, lon: NEW_YORK.lon }).days.filter((d) => d.festivals.some((f) => f.name === 'Dhanteras'));
+    const polar = calendarMonth(2056, 10, { lat: 85, lon: NEW_YORK.lon }).days.filter((d) =>
+      d.festivals.some((f) => f.name === 'Dhanteras'),
+    );
     expect(polar.map((d) => isoDate(d.date))).toEqual(['2056-11-05']);
   });
 
@@ -188,11 +202,16 @@ describe('a festival against the day before', () => {
     // Vedic day of two or three local noons before it
     const place = { lat: 85, lon: NEW_YORK.lon };
     const days = calendarMonth(2018, 8, place).days;
-    const repeats = days.slice(1).filter((d, i) => Math.abs(d.sunrise.getTime() - days[i].sunrise.getTime()) < 60000 && d.sunrise.getUTCDate() === 13);
+    const repeats = days
+      .slice(1)
+      .filter((d, i) => Math.abs(d.sunrise.getTime() - days[i].sunrise.getTime()) < 60000 && d.sunrise.getUTCDate() === 13);
     expect(repeats.length).toBeGreaterThanOrEqual(1);
     for (const d of repeats) {
       const cell = days[days.indexOf(d) - 1];
-      expect(d.festivals.map((f) => f.name), isoDate(d.date)).toEqual(['Ganesh Chaturthi']);
+      expect(
+        d.festivals.map((f) => f.name),
+        isoDate(d.date),
+      ).toEqual(['Ganesh Chaturthi']);
       expect(cell.festivals).toEqual(d.festivals);
       expect(calendarDay(d.date, place).festivals, isoDate(d.date)).toEqual(d.festivals);
     }

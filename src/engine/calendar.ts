@@ -6,7 +6,20 @@
 import type { ObservanceTime } from './festivals';
 import { festivalsOn, type FestivalEntry, type SignEntered, type SkippedTithi, type TimedTithi } from './festivalRules';
 import { monthsAlong, tithiFromIndex, tithiIndexAt, type LunarMonth, type MonthLookup, type ShortTithi } from './lunarMonth';
-import { karanaAt, memoSunMoon, nakshatraAt, tithiAt, varaOf, yogaAt, type SunMoonFn, type KaranaLimb, type NakshatraLimb, type TithiLimb, type VaraInfo, type YogaLimb } from './panchang';
+import {
+  karanaAt,
+  memoSunMoon,
+  nakshatraAt,
+  tithiAt,
+  varaOf,
+  yogaAt,
+  type SunMoonFn,
+  type KaranaLimb,
+  type NakshatraLimb,
+  type TithiLimb,
+  type VaraInfo,
+  type YogaLimb,
+} from './panchang';
 import { rashiOf } from './sky';
 import { RASHIS } from './tables';
 import { localDateAt } from './localDate';
@@ -86,7 +99,13 @@ export function observanceTithis(day: SunriseDay, src: SunMoonFn, t: ShortTithi 
  *   day's own instants; called at most once, and only when a festival needs them
  * @throws when an instant is not a valid date, or what dayBefore throws
  */
-export function festivalsOfDay(day: SunriseDay, t: ShortTithi, src: SunMoonFn, months: MonthLookup, dayBefore: () => ObservanceTithis): DayFestivals {
+export function festivalsOfDay(
+  day: SunriseDay,
+  t: ShortTithi,
+  src: SunMoonFn,
+  months: MonthLookup,
+  dayBefore: () => ObservanceTithis,
+): DayFestivals {
   const { sunrise, nextSunrise } = day;
   const masa = months(sunrise);
 

@@ -1,14 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { MS_PER_DAY } from './angles';
-import {
-  dashaLife,
-  dashaYearsToMs,
-  mahadashas,
-  runningDasha,
-  subPeriods,
-  VIMSHOTTARI,
-  type DashaPeriod,
-} from './dasha';
+import { dashaLife, dashaYearsToMs, mahadashas, runningDasha, subPeriods, VIMSHOTTARI, type DashaPeriod } from './dasha';
 
 const birth = new Date(Date.UTC(1990, 4, 17, 3, 12));
 const years = (p: DashaPeriod) => (p.end.getTime() - p.start.getTime()) / dashaYearsToMs(1);

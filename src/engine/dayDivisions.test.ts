@@ -57,7 +57,11 @@ describe('openings by sunrise weekday', () => {
   });
 
   it('orders the hora lords so the 25th would be the next weekday’s', () => {
-    expect(horasOf(dayOf(0)).map((h) => h.lord).slice(0, 8)).toEqual(['sun', 'venus', 'mercury', 'moon', 'saturn', 'jupiter', 'mars', 'sun']);
+    expect(
+      horasOf(dayOf(0))
+        .map((h) => h.lord)
+        .slice(0, 8),
+    ).toEqual(['sun', 'venus', 'mercury', 'moon', 'saturn', 'jupiter', 'mars', 'sun']);
     expect(horasOf(dayOf(0))[23].lord).toBe('mercury'); // then moon, the lord of Monday
   });
 });

@@ -3,7 +3,16 @@
  * Abhijit, and what runs at an instant. Sequences follow the weekday of the
  * day's sunrise in the computer's own time zone.
  */
-import { CHOGHADIYA, GULIKA_EIGHTH, HORA_ORDER, RAHU_KAAL_EIGHTH, VARAS, YAMAGANDA_EIGHTH, type ChoghadiyaQuality, type GrahaKey } from './tables';
+import {
+  CHOGHADIYA,
+  GULIKA_EIGHTH,
+  HORA_ORDER,
+  RAHU_KAAL_EIGHTH,
+  VARAS,
+  YAMAGANDA_EIGHTH,
+  type ChoghadiyaQuality,
+  type GrahaKey,
+} from './tables';
 import { moonRiseSet, vedicDay, type GeoPoint, type MoonTimes, type VedicDay } from './vedicDay';
 
 export interface Hora {

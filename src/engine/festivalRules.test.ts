@@ -15,12 +15,25 @@ const during = (i: number) => new Date(findForward(moonSunElongation, i * 12 + 6
  * A day's input with the sunrise tithi i and, unless given, the same tithi at
  * every observance time; the day before had the tithi before i at its own.
  */
-function input(i: number, masaIndex: number | null, over: Partial<Record<ObservanceTime, number>> = {}, extra: Partial<FestivalInput> = {}): FestivalInput {
+function input(
+  i: number,
+  masaIndex: number | null,
+  over: Partial<Record<ObservanceTime, number>> = {},
+  extra: Partial<FestivalInput> = {},
+): FestivalInput {
   const time = during(i);
   const at = {} as Record<ObservanceTime, TimedTithi>;
   for (const u of ['sunrise', 'midday', 'afternoon', 'sunset', 'midnight'] as const) at[u] = { ...tithiFromIndex(over[u] ?? i), time };
   const before = () => tithiFromIndex((i + 29) % 30);
-  return { t: tithiFromIndex(i), masa: masaIndex === null ? null : month(masaIndex), sunSignChanged: null, at, skipped: [], before, ...extra };
+  return {
+    t: tithiFromIndex(i),
+    masa: masaIndex === null ? null : month(masaIndex),
+    sunSignChanged: null,
+    at,
+    skipped: [],
+    before,
+    ...extra,
+  };
 }
 const names = (x: FestivalInput) => festivalsOn(x).map((f) => f.name);
 /** The day before had tithi i at the observance time asked for. */
@@ -54,15 +67,26 @@ describe('festivalsOn', () => {
   });
 
   it('lists a festival whose tithi this day skips, in its own month or the next', () => {
-    const skip = (i: number, masaIndex: number | null, masaAdhika = false): SkippedTithi => ({ ...tithiFromIndex(i), masaIndex, masaAdhika });
+    const skip = (i: number, masaIndex: number | null, masaAdhika = false): SkippedTithi => ({
+      ...tithiFromIndex(i),
+      masaIndex,
+      masaAdhika,
+    });
     expect(names(input(4, 5, {}, { skipped: [skip(3, 5)] }))).toEqual(['Ganesh Chaturthi']);
     // Ashvina Amavasya at sunrise, Kartika Shukla 2 at the next: Pratipada skipped into Kartika
-    expect(names(input(29, 6, {}, { skipped: [skip(0, 7)] }))).toEqual(['Diwali · Lakshmi Puja', 'Govardhan Puja · Bali Pratipada', 'Amavasya']);
+    expect(names(input(29, 6, {}, { skipped: [skip(0, 7)] }))).toEqual([
+      'Diwali · Lakshmi Puja',
+      'Govardhan Puja · Bali Pratipada',
+      'Amavasya',
+    ]);
     expect(names(input(29, 6, {}, { skipped: [skip(0, null)] }))).toEqual(['Diwali · Lakshmi Puja', 'Amavasya']);
   });
 
   it('holds no festival in an adhika month, but keeps its tithi observances and Sankranti', () => {
-    const adhika = (i: number, index: number, extra: Partial<FestivalInput> = {}) => ({ ...input(i, index, {}, extra), masa: month(index, true) });
+    const adhika = (i: number, index: number, extra: Partial<FestivalInput> = {}) => ({
+      ...input(i, index, {}, extra),
+      masa: month(index, true),
+    });
     // adhika Ashadha: no Devshayani Ekadashi, no Guru Purnima; the observances stay
     expect(names(adhika(10, 3))).toEqual(['Shukla Ekadashi']);
     expect(names(adhika(14, 3, { sunSignChanged: { index: 3, ...RASHIS[3] } }))).toEqual(['Purnima', 'Karka Sankranti']);
@@ -81,7 +105,9 @@ describe('festivalsOn', () => {
 
   it('names the Sankranti by the sign entered, Makara with its own note', () => {
     const makara = festivalsOn(input(3, null, {}, { sunSignChanged: { index: 9, ...RASHIS[9] } }));
-    expect(makara).toEqual([{ name: 'Makara Sankranti', note: 'Makara Sankranti — the Sun turns north. The one major solar festival.', kind: 'sankranti' }]);
+    expect(makara).toEqual([
+      { name: 'Makara Sankranti', note: 'Makara Sankranti — the Sun turns north. The one major solar festival.', kind: 'sankranti' },
+    ]);
     const kumbha = festivalsOn(input(3, null, {}, { sunSignChanged: { index: 10, ...RASHIS[10] } }));
     expect(kumbha).toEqual([{ name: 'Kumbha Sankranti', note: 'The Sun enters a new rashi.', kind: 'sankranti' }]);
   });

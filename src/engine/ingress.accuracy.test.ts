@@ -103,49 +103,57 @@ function ourIngresses(graha: GrahaKey): Ingress[] {
 const SEARCH_TIMEOUT_MS = 30_000;
 
 describe('ingresses and stations 2025–2027 against Swiss Ephemeris', () => {
-  it('find every ingress of every graha, each where the reference stands on the boundary', () => {
-    let checked = 0;
-    const lines: string[] = [];
-    for (const graha of GRAHA_KEYS) {
-      const ref = referenceEvents(graha).ingresses;
-      const ours = ourIngresses(graha);
-      expect(ours.length, `${graha} ingress count`).toBe(ref.length);
-      let worst = 0;
-      ours.forEach((e, k) => {
-        expect([e.fromSign, e.toSign], `${graha} ingress ${k}`).toEqual([ref[k].fromSign, ref[k].toSign]);
-        const boundary = (e.retrograde ? e.fromSign : e.toSign) * 30;
-        worst = Math.max(worst, Math.abs(signedDelta(reference(graha, e.date.getTime()).lon - boundary)));
-        checked++;
-      });
-      lines.push(`${graha} ${ours.length} (worst ${(worst / ARCSEC).toFixed(2)}″)`);
-      expect(worst, `${graha} worst offset from the boundary`).toBeLessThan(INGRESS_TOL_ARCSEC[graha] * ARCSEC);
-    }
-    console.log(`reference ${swissSource(swe) || 'Moshier'}; ingresses checked: ${checked}; ${lines.join(', ')}`);
-    expect(checked).toBeGreaterThan(500);
-  }, SEARCH_TIMEOUT_MS);
-
-  it('find every station of the five planets, each near the reference’s', () => {
-    let checked = 0;
-    const lines: string[] = [];
-    for (const graha of GRAHA_KEYS) {
-      const ref = referenceEvents(graha).stations;
-      const ours = stationsWithin(graha, new Date(FROM), (TO - FROM) / MS_PER_DAY);
-      expect(ours.length, `${graha} station count`).toBe(ref.length);
-      const tolHours = STATION_TOL_HOURS[graha];
-      if (tolHours === undefined) {
-        expect(ours).toEqual([]);
-        continue;
+  it(
+    'find every ingress of every graha, each where the reference stands on the boundary',
+    () => {
+      let checked = 0;
+      const lines: string[] = [];
+      for (const graha of GRAHA_KEYS) {
+        const ref = referenceEvents(graha).ingresses;
+        const ours = ourIngresses(graha);
+        expect(ours.length, `${graha} ingress count`).toBe(ref.length);
+        let worst = 0;
+        ours.forEach((e, k) => {
+          expect([e.fromSign, e.toSign], `${graha} ingress ${k}`).toEqual([ref[k].fromSign, ref[k].toSign]);
+          const boundary = (e.retrograde ? e.fromSign : e.toSign) * 30;
+          worst = Math.max(worst, Math.abs(signedDelta(reference(graha, e.date.getTime()).lon - boundary)));
+          checked++;
+        });
+        lines.push(`${graha} ${ours.length} (worst ${(worst / ARCSEC).toFixed(2)}″)`);
+        expect(worst, `${graha} worst offset from the boundary`).toBeLessThan(INGRESS_TOL_ARCSEC[graha] * ARCSEC);
       }
-      let worstHours = 0;
-      ours.forEach((s, k) => {
-        expect(s.state, `${graha} station ${k}`).toBe(ref[k].retrograde ? 'Retrograde' : 'Direct');
-        worstHours = Math.max(worstHours, Math.abs(s.date.getTime() - ref[k].ms) / HOUR_MS);
-        checked++;
-      });
-      lines.push(`${graha} ${ours.length} (worst ${worstHours.toFixed(2)} h)`);
-      expect(worstHours, `${graha} worst station time`).toBeLessThan(tolHours);
-    }
-    console.log(`stations checked: ${checked}; ${lines.join(', ')}`);
-    expect(checked).toBeGreaterThan(25);
-  }, SEARCH_TIMEOUT_MS);
+      console.log(`reference ${swissSource(swe) || 'Moshier'}; ingresses checked: ${checked}; ${lines.join(', ')}`);
+      expect(checked).toBeGreaterThan(500);
+    },
+    SEARCH_TIMEOUT_MS,
+  );
+
+  it(
+    'find every station of the five planets, each near the reference’s',
+    () => {
+      let checked = 0;
+      const lines: string[] = [];
+      for (const graha of GRAHA_KEYS) {
+        const ref = referenceEvents(graha).stations;
+        const ours = stationsWithin(graha, new Date(FROM), (TO - FROM) / MS_PER_DAY);
+        expect(ours.length, `${graha} station count`).toBe(ref.length);
+        const tolHours = STATION_TOL_HOURS[graha];
+        if (tolHours === undefined) {
+          expect(ours).toEqual([]);
+          continue;
+        }
+        let worstHours = 0;
+        ours.forEach((s, k) => {
+          expect(s.state, `${graha} station ${k}`).toBe(ref[k].retrograde ? 'Retrograde' : 'Direct');
+          worstHours = Math.max(worstHours, Math.abs(s.date.getTime() - ref[k].ms) / HOUR_MS);
+          checked++;
+        });
+        lines.push(`${graha} ${ours.length} (worst ${worstHours.toFixed(2)} h)`);
+        expect(worstHours, `${graha} worst station time`).toBeLessThan(tolHours);
+      }
+      console.log(`stations checked: ${checked}; ${lines.join(', ')}`);
+      expect(checked).toBeGreaterThan(25);
+    },
+    SEARCH_TIMEOUT_MS,
+  );
 });

@@ -172,8 +172,12 @@ function eventsWithin<E extends { date: Date }>(
  * @throws as nextIngress
  */
 export function ingressesWithin(graha: GrahaKey, from: Date, days: number): Ingress[] {
-  return eventsWithin((o, d) => nextIngress(graha, o, d), from, days, MAX_INGRESSES, (t) =>
-    addHours(t, INGRESS_RESTART_HOURS),
+  return eventsWithin(
+    (o, d) => nextIngress(graha, o, d),
+    from,
+    days,
+    MAX_INGRESSES,
+    (t) => addHours(t, INGRESS_RESTART_HOURS),
   );
 }
 
@@ -186,7 +190,11 @@ export function ingressesWithin(graha: GrahaKey, from: Date, days: number): Ingr
  * @throws as nextStation
  */
 export function stationsWithin(graha: GrahaKey, from: Date, days: number): Station[] {
-  return eventsWithin((o, d) => nextStation(graha, o, d), from, days, MAX_STATIONS, (t) =>
-    addDays(t, STATION_RESTART_DAYS),
+  return eventsWithin(
+    (o, d) => nextStation(graha, o, d),
+    from,
+    days,
+    MAX_STATIONS,
+    (t) => addDays(t, STATION_RESTART_DAYS),
   );
 }

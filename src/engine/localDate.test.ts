@@ -12,9 +12,12 @@ describe('local dates', () => {
     expect([t.getFullYear(), t.getMonth(), t.getDate(), t.getHours(), t.getMinutes(), t.getMilliseconds()]).toEqual([y, m, d, 12, 0, 0]);
   });
 
-  it.each(['', '2026-12', '2026-00-10', '2026-12-0', 'x-1-2', '2026--1', 'Infinity-1-1', '99999999-1-1'])('parseIsoDate(%j) is null', (text) => {
-    expect(parseIsoDate(text)).toBeNull();
-  });
+  it.each(['', '2026-12', '2026-00-10', '2026-12-0', 'x-1-2', '2026--1', 'Infinity-1-1', '99999999-1-1'])(
+    'parseIsoDate(%j) is null',
+    (text) => {
+      expect(parseIsoDate(text)).toBeNull();
+    },
+  );
 
   it('writes the computer-zone date with two-digit month and day, the year unpadded', () => {
     expect(isoDate(localDateAt(2026, 2, 7, 23))).toBe('2026-03-07');

@@ -134,7 +134,11 @@ function noteHeld(held: Held, dayNo: number, nextSunrise: Date, festivals: reado
  * running when its tithi holds at its observance time on both; never in a
  * year that skips the row's month name.
  */
-function expectHeldOncePerYear(held: Held, years: readonly number[], skippedNames: ReadonlyMap<number, ReadonlySet<number>> = new Map()): void {
+function expectHeldOncePerYear(
+  held: Held,
+  years: readonly number[],
+  skippedNames: ReadonlyMap<number, ReadonlySet<number>> = new Map(),
+): void {
   for (const [masaIndex, , , name] of FESTIVALS) {
     const byYear = held.get(name)!;
     for (const y of years) {
@@ -148,7 +152,10 @@ function expectHeldOncePerYear(held: Held, years: readonly number[], skippedName
       expect(on.length, where).toBeLessThanOrEqual(2);
       if (on.length === 2) {
         expect(on[1].dayNo - on[0].dayNo, where).toBe(1);
-        expect(on.every((h) => h.atTime), where).toBe(true);
+        expect(
+          on.every((h) => h.atTime),
+          where,
+        ).toBe(true);
       }
     }
   }
@@ -159,84 +166,110 @@ const yearsBetween = (fromMs: number, toMs: number) =>
   NIJA_CHAITRA.slice(0, -1).flatMap((s, y) => (s >= fromMs && NIJA_CHAITRA[y + 1] <= toMs ? [y] : []));
 
 describe('festivals 1900–2100', () => {
-  it('holds every festival of the table once a lunar year, on one day or two running, never in an adhika month', () => {
-    // Days from 06:00 to 06:00 Indian time (00:30 UTC) with sunset at 18:00:
-    // the rules read only these three instants, and searching real sunrises for
-    // 73,000 days would take minutes. Fixed to UTC, so that a day is always 24
-    // hours long as real sunrises nearly are (local days of a zone with summer
-    // time are not). A row can be listed only on a day through which its tithi
-    // runs (at an observance time, skipped, or at sunrise), so the full rules
-    // run on those days and on every day of an adhika month.
-    const lookup = sweepLookup(MONTHS);
-    const held = noneHeld();
-    let days = 0;
-    let checked = 0;
-    let src = memoSunMoon();
-    const riseAt = (dayNo: number) => new Date(FIRST_SUNRISE_MS + dayNo * MS_PER_DAY);
-    const fixedDay = (dayNo: number) => ({ sunrise: riseAt(dayNo), sunset: new Date(riseAt(dayNo).getTime() + MS_PER_DAY / 2), nextSunrise: riseAt(dayNo + 1) });
-    let sunrise = riseAt(0);
-    for (let dayNo = 0; sunrise.getUTCFullYear() <= 2100; dayNo++) {
-      const nextSunrise = riseAt(dayNo + 1);
-      // a fresh sample source every month's worth of days; each next sunrise is the following day's sunrise
-      if (dayNo % 32 === 0) src = memoSunMoon();
-      const masa = lookup(sunrise);
-      days++;
-      if (masa && (masa.adhika || touchesARow(sunrise, nextSunrise, src, lookup))) {
+  it(
+    'holds every festival of the table once a lunar year, on one day or two running, never in an adhika month',
+    () => {
+      // Days from 06:00 to 06:00 Indian time (00:30 UTC) with sunset at 18:00:
+      // the rules read only these three instants, and searching real sunrises for
+      // 73,000 days would take minutes. Fixed to UTC, so that a day is always 24
+      // hours long as real sunrises nearly are (local days of a zone with summer
+      // time are not). A row can be listed only on a day through which its tithi
+      // runs (at an observance time, skipped, or at sunrise), so the full rules
+      // run on those days and on every day of an adhika month.
+      const lookup = sweepLookup(MONTHS);
+      const held = noneHeld();
+      let days = 0;
+      let checked = 0;
+      let src = memoSunMoon();
+      const riseAt = (dayNo: number) => new Date(FIRST_SUNRISE_MS + dayNo * MS_PER_DAY);
+      const fixedDay = (dayNo: number) => ({
+        sunrise: riseAt(dayNo),
+        sunset: new Date(riseAt(dayNo).getTime() + MS_PER_DAY / 2),
+        nextSunrise: riseAt(dayNo + 1),
+      });
+      let sunrise = riseAt(0);
+      for (let dayNo = 0; sunrise.getUTCFullYear() <= 2100; dayNo++) {
+        const nextSunrise = riseAt(dayNo + 1);
+        // a fresh sample source every month's worth of days; each next sunrise is the following day's sunrise
+        if (dayNo % 32 === 0) src = memoSunMoon();
+        const masa = lookup(sunrise);
+        days++;
+        if (masa && (masa.adhika || touchesARow(sunrise, nextSunrise, src, lookup))) {
+          checked++;
+          const t = tithiIndexAt(sunrise, src);
+          const { skipped, festivals, at } = festivalsOfDay(fixedDay(dayNo), t, src, lookup, () =>
+            observanceTithis(fixedDay(dayNo - 1), src),
+          );
+          // in an adhika month only a tithi skipped into the nija month after it brings a festival
+          for (const f of festivals)
+            if (masa.adhika && f.kind === 'festival')
+              expect(
+                skipped.some((s) => !s.masaAdhika),
+                `${iso(sunrise)} ${f.name}`,
+              ).toBe(true);
+          noteHeld(held, dayNo, nextSunrise, festivals, at);
+        }
+        sunrise = nextSunrise;
+      }
+      expect(days).toBeGreaterThan(73_000);
+      expect(checked).toBeGreaterThan(13_000);
+
+      const skippedNames = new Map<number, Set<number>>();
+      for (let i = 1; i < MONTHS.length; i++) {
+        const [prev, m] = [MONTHS[i - 1], MONTHS[i]];
+        if (!prev.adhika && (m.index - prev.index + 12) % 12 === 2)
+          skippedNames.set(yearOf(m.start.getTime()), new Set([(prev.index + 1) % 12]));
+      }
+      expectHeldOncePerYear(
+        held,
+        NIJA_CHAITRA.slice(0, -1).map((_, y) => y),
+        skippedNames,
+      );
+      expect(skippedNames.size).toBe(TWO_SIGN_MONTHS.length);
+    },
+    SWEEP_TIMEOUT_MS,
+  );
+
+  it(
+    'holds every festival once a lunar year with the real sunrises and sunsets of New York',
+    () => {
+      // Vedic days found from 16:00 UTC (about 11:00 in New York), so each
+      // begins on that UTC date whatever the computer's zone; New York's sunrises
+      // fall between 09:20 and 12:30 UTC, so a day's span lies within 08:00 of its
+      // date and 14:00 of the next. Only days whose window a row's tithi runs
+      // through are worked out, and a day before only when a festival asks.
+      const NEW_YORK = { lat: 40.7128, lon: -74.006 };
+      const [fromMs, toMs] = [Date.UTC(REAL_FROM_YEAR, 0, 1), Date.UTC(REAL_TO_YEAR + 1, 0, 1)];
+      const lookup = sweepLookup(MONTHS);
+      const held = noneHeld();
+      const found = new Map<number, VedicDay>();
+      const dayOf = (dayNo: number) => {
+        let v = found.get(dayNo);
+        if (!v) {
+          v = vedicDay(new Date(fromMs + dayNo * MS_PER_DAY + 16 * HOUR_MS), NEW_YORK);
+          expect(iso(v.sunrise), `day ${dayNo}`).toBe(iso(new Date(fromMs + dayNo * MS_PER_DAY)));
+          found.set(dayNo, v);
+        }
+        return v;
+      };
+      let src = memoSunMoon();
+      let checked = 0;
+      for (let dayNo = 0; fromMs + dayNo * MS_PER_DAY < toMs; dayNo++) {
+        if (dayNo % 32 === 0) src = memoSunMoon();
+        const date = fromMs + dayNo * MS_PER_DAY;
+        if (!touchesARow(new Date(date + 8 * HOUR_MS), new Date(date + MS_PER_DAY + 14 * HOUR_MS), src, lookup)) continue;
         checked++;
-        const t = tithiIndexAt(sunrise, src);
-        const { skipped, festivals, at } = festivalsOfDay(fixedDay(dayNo), t, src, lookup, () => observanceTithis(fixedDay(dayNo - 1), src));
-        // in an adhika month only a tithi skipped into the nija month after it brings a festival
-        for (const f of festivals) if (masa.adhika && f.kind === 'festival') expect(skipped.some((s) => !s.masaAdhika), `${iso(sunrise)} ${f.name}`).toBe(true);
-        noteHeld(held, dayNo, nextSunrise, festivals, at);
+        const day = dayOf(dayNo);
+        const { festivals, at } = festivalsOfDay(day, tithiIndexAt(day.sunrise, src), src, lookup, () =>
+          observanceTithis(dayOf(dayNo - 1), src),
+        );
+        noteHeld(held, dayNo, day.nextSunrise, festivals, at);
       }
-      sunrise = nextSunrise;
-    }
-    expect(days).toBeGreaterThan(73_000);
-    expect(checked).toBeGreaterThan(13_000);
-
-    const skippedNames = new Map<number, Set<number>>();
-    for (let i = 1; i < MONTHS.length; i++) {
-      const [prev, m] = [MONTHS[i - 1], MONTHS[i]];
-      if (!prev.adhika && (m.index - prev.index + 12) % 12 === 2) skippedNames.set(yearOf(m.start.getTime()), new Set([(prev.index + 1) % 12]));
-    }
-    expectHeldOncePerYear(held, NIJA_CHAITRA.slice(0, -1).map((_, y) => y), skippedNames);
-    expect(skippedNames.size).toBe(TWO_SIGN_MONTHS.length);
-  }, SWEEP_TIMEOUT_MS);
-
-  it('holds every festival once a lunar year with the real sunrises and sunsets of New York', () => {
-    // Vedic days found from 16:00 UTC (about 11:00 in New York), so each
-    // begins on that UTC date whatever the computer's zone; New York's sunrises
-    // fall between 09:20 and 12:30 UTC, so a day's span lies within 08:00 of its
-    // date and 14:00 of the next. Only days whose window a row's tithi runs
-    // through are worked out, and a day before only when a festival asks.
-    const NEW_YORK = { lat: 40.7128, lon: -74.006 };
-    const [fromMs, toMs] = [Date.UTC(REAL_FROM_YEAR, 0, 1), Date.UTC(REAL_TO_YEAR + 1, 0, 1)];
-    const lookup = sweepLookup(MONTHS);
-    const held = noneHeld();
-    const found = new Map<number, VedicDay>();
-    const dayOf = (dayNo: number) => {
-      let v = found.get(dayNo);
-      if (!v) {
-        v = vedicDay(new Date(fromMs + dayNo * MS_PER_DAY + 16 * HOUR_MS), NEW_YORK);
-        expect(iso(v.sunrise), `day ${dayNo}`).toBe(iso(new Date(fromMs + dayNo * MS_PER_DAY)));
-        found.set(dayNo, v);
-      }
-      return v;
-    };
-    let src = memoSunMoon();
-    let checked = 0;
-    for (let dayNo = 0; fromMs + dayNo * MS_PER_DAY < toMs; dayNo++) {
-      if (dayNo % 32 === 0) src = memoSunMoon();
-      const date = fromMs + dayNo * MS_PER_DAY;
-      if (!touchesARow(new Date(date + 8 * HOUR_MS), new Date(date + MS_PER_DAY + 14 * HOUR_MS), src, lookup)) continue;
-      checked++;
-      const day = dayOf(dayNo);
-      const { festivals, at } = festivalsOfDay(day, tithiIndexAt(day.sunrise, src), src, lookup, () => observanceTithis(dayOf(dayNo - 1), src));
-      noteHeld(held, dayNo, day.nextSunrise, festivals, at);
-    }
-    const years = yearsBetween(fromMs, toMs);
-    expect(years.length).toBe(REAL_TO_YEAR - REAL_FROM_YEAR);
-    expect(checked).toBeGreaterThan(years.length * 60);
-    expectHeldOncePerYear(held, years);
-  }, SWEEP_TIMEOUT_MS);
+      const years = yearsBetween(fromMs, toMs);
+      expect(years.length).toBe(REAL_TO_YEAR - REAL_FROM_YEAR);
+      expect(checked).toBeGreaterThan(years.length * 60);
+      expectHeldOncePerYear(held, years);
+    },
+    SWEEP_TIMEOUT_MS,
+  );
 });

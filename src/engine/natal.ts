@@ -3,15 +3,7 @@
  */
 import { julianCenturies, norm360 } from './angles';
 import { siderealTimeHours } from './astro';
-import {
-  ayanamsa,
-  dailyMotion,
-  nakshatraOf,
-  rashiOf,
-  siderealPositions,
-  type NakshatraPlacement,
-  type RashiPlacement,
-} from './sky';
+import { ayanamsa, dailyMotion, nakshatraOf, rashiOf, siderealPositions, type NakshatraPlacement, type RashiPlacement } from './sky';
 import { GRAHAS, type GrahaKey } from './tables';
 
 const DEG = Math.PI / 180;

@@ -6,16 +6,7 @@ import { norm360 } from './angles';
 import { sunMoonTropical } from './astro';
 import { findBackward, findForward, type AngleFn } from './search';
 import { ayanamsa, NAKSHATRA_SPAN } from './sky';
-import {
-  AMAVASYA,
-  FIXED_KARANAS,
-  MOVING_KARANAS,
-  NAKSHATRAS,
-  TITHI_NAMES,
-  VARAS,
-  YOGA_NAMES,
-  type GrahaKey,
-} from './tables';
+import { AMAVASYA, FIXED_KARANAS, MOVING_KARANAS, NAKSHATRAS, TITHI_NAMES, VARAS, YOGA_NAMES, type GrahaKey } from './tables';
 
 /** One span of an angle cut into equal parts, with when the current part began and ends. */
 export interface LimbSpan {
@@ -261,5 +252,11 @@ export function varaOf(t: Date): VaraInfo {
  */
 export function panchangAt(t: Date, varaInstant: Date = t): PanchangLimbs {
   const src = memoSunMoon();
-  return { tithi: tithiAt(t, src), vara: varaOf(varaInstant), nakshatra: nakshatraAt(t, src), yoga: yogaAt(t, src), karana: karanaAt(t, src) };
+  return {
+    tithi: tithiAt(t, src),
+    vara: varaOf(varaInstant),
+    nakshatra: nakshatraAt(t, src),
+    yoga: yogaAt(t, src),
+    karana: karanaAt(t, src),
+  };
 }

@@ -7,7 +7,10 @@ const at = (ms: number) => new Date(T0 + ms);
 const HOUR = 3600000;
 
 /** An angle growing 10° an hour from `start` degrees at T0. */
-const ramp = (start: number, degPerHour = 10) => (t: Date) => norm360(start + ((t.getTime() - T0) / HOUR) * degPerHour);
+const ramp =
+  (start: number, degPerHour = 10) =>
+  (t: Date) =>
+    norm360(start + ((t.getTime() - T0) / HOUR) * degPerHour);
 
 describe('bisectTime', () => {
   it('finds a sign change to the millisecond', () => {

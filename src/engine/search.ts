@@ -91,11 +91,7 @@ const GUESS_MARGIN_MS = 1;
 /** The root of the parabola in x through three (x, y) points, by inverse quadratic interpolation; NaN when two values coincide. */
 function inverseQuadratic(xa: number, ya: number, xb: number, yb: number, xc: number, yc: number): number {
   if (ya === yb || yb === yc || ya === yc) return NaN;
-  return (
-    (xa * yb * yc) / ((ya - yb) * (ya - yc)) +
-    (xb * ya * yc) / ((yb - ya) * (yb - yc)) +
-    (xc * ya * yb) / ((yc - ya) * (yc - yb))
-  );
+  return (xa * yb * yc) / ((ya - yb) * (ya - yc)) + (xb * ya * yc) / ((yb - ya) * (yb - yc)) + (xc * ya * yb) / ((yc - ya) * (yc - yb));
 }
 
 /**

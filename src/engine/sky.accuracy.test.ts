@@ -32,7 +32,15 @@ describe('tropical longitudes against the Swiss ephemeris, 1900–2050', () => {
 
   it('Sun within 3″, Moon and planets within 15″, mean node within 20″', () => {
     const bodies = swissBodies(swe);
-    const limitArcsec: Record<keyof typeof bodies, number> = { sun: 3, moon: 15, mars: 15, mercury: 15, jupiter: 15, venus: 15, saturn: 15 };
+    const limitArcsec: Record<keyof typeof bodies, number> = {
+      sun: 3,
+      moon: 15,
+      mars: 15,
+      mercury: 15,
+      jupiter: 15,
+      venus: 15,
+      saturn: 15,
+    };
     const worst: Record<string, number> = {};
     let venusNearWorst = 0;
     let venusNearRows = 0;
@@ -60,7 +68,12 @@ describe('tropical longitudes against the Swiss ephemeris, 1900–2050', () => {
       expect(e, `mean node at ${t.toISOString()}`).toBeLessThanOrEqual(20);
       rows++;
     }
-    console.log(`worst arcseconds over ${rows} instants:`, Object.entries(worst).map(([k, v]) => `${k} ${v.toFixed(2)}`).join(', '));
+    console.log(
+      `worst arcseconds over ${rows} instants:`,
+      Object.entries(worst)
+        .map(([k, v]) => `${k} ${v.toFixed(2)}`)
+        .join(', '),
+    );
     console.log(`Venus under 0.45 AU: worst ${venusNearWorst.toFixed(2)}″ over ${venusNearRows} instants`);
     expect(rows).toBe(1200);
     expect(venusNearRows).toBeGreaterThan(0);

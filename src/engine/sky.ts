@@ -5,16 +5,7 @@
  */
 import { addHours, julianCenturies, norm360, signedDelta } from './angles';
 import { moonTropical, planetTropical, sunTropical, visibleTropical } from './astro';
-import {
-  COMBUST_ORB,
-  EXALTATION,
-  NAKSHATRAS,
-  PLANET_BODIES,
-  RASHIS,
-  type GrahaKey,
-  type PlanetKey,
-  type VisibleGrahaKey,
-} from './tables';
+import { COMBUST_ORB, EXALTATION, NAKSHATRAS, PLANET_BODIES, RASHIS, type GrahaKey, type PlanetKey, type VisibleGrahaKey } from './tables';
 
 /** Degrees of one nakshatra, 360/27. */
 export const NAKSHATRA_SPAN = 13.333333333333334;

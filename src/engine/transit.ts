@@ -4,15 +4,7 @@
  * every graha, and the run of signs one graha passes through.
  */
 import { addHours, MS_PER_DAY, norm360 } from './angles';
-import {
-  INGRESS_RESTART_HOURS,
-  nextIngress,
-  nextStation,
-  signIndexOf,
-  stationsWithin,
-  type Ingress,
-  type Station,
-} from './ingress';
+import { INGRESS_RESTART_HOURS, nextIngress, nextStation, signIndexOf, stationsWithin, type Ingress, type Station } from './ingress';
 import { dailyMotion, siderealLongitude } from './sky';
 import { GRAHA_KEYS, RASHIS, type GrahaKey, type Rashi } from './tables';
 

@@ -82,7 +82,9 @@ describe('sunrise and sunset against the Swiss ephemeris', () => {
     const t = new Date(ms);
     const day = vedicDay(t, { lat, lon });
     expect(day.degenerate).toBe(true);
-    expect([day.sunrise.getHours(), day.sunrise.getMinutes(), day.sunrise.getSeconds(), day.sunrise.getMilliseconds()]).toEqual([6, 0, 0, 0]);
+    expect([day.sunrise.getHours(), day.sunrise.getMinutes(), day.sunrise.getSeconds(), day.sunrise.getMilliseconds()]).toEqual([
+      6, 0, 0, 0,
+    ]);
     expect(day.sunrise.getTime()).toBeLessThanOrEqual(ms);
     expect(ms - day.sunrise.getTime()).toBeLessThan(MS_PER_DAY);
     expect(day.dayLength).toBe(MS_PER_DAY / 2);

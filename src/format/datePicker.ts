@@ -34,9 +34,7 @@ function monthStart(t: Date, months = 0): Date {
 function gridHtml(view: Date, selected: string, now: Date, minYear: number, maxYear: number): string {
   const year = view.getFullYear();
   const month = view.getMonth();
-  const months = MONTH_NAMES.map(
-    (name, i) => html`<option value="${i}"${i === month ? html` selected` : ''}>${name}</option>`,
-  );
+  const months = MONTH_NAMES.map((name, i) => html`<option value="${i}"${i === month ? html` selected` : ''}>${name}</option>`);
   const years = [];
   for (let y = maxYear; y >= minYear; y--) {
     years.push(html`<option value="${y}"${y === year ? html` selected` : ''}>${y}</option>`);

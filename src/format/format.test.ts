@@ -1,7 +1,18 @@
 import { describe, expect, it } from 'vitest';
 import {
-  format, formatterFor, time, timeSec, dayMon, dayMonYear, monYear, weekdayDate,
-  duration, daysLeft, escapeHtml, wrapText, ordinal,
+  format,
+  formatterFor,
+  time,
+  timeSec,
+  dayMon,
+  dayMonYear,
+  monYear,
+  weekdayDate,
+  duration,
+  daysLeft,
+  escapeHtml,
+  wrapText,
+  ordinal,
 } from './format';
 import { html, raw } from './html';
 
@@ -47,8 +58,17 @@ describe('date forms in the place zone', () => {
 
 describe('duration', () => {
   it.each([
-    [null, '—'], [NaN, '—'], [Infinity, '—'], [-1, 'now'], [0, '0s'], [9_000, '9s'], [59_999, '59s'],
-    [65_000, '1m 05s'], [3_725_000, '1h 02m'], [86_400_000, '1d 00h'], [90_061_000, '1d 01h'],
+    [null, '—'],
+    [NaN, '—'],
+    [Infinity, '—'],
+    [-1, 'now'],
+    [0, '0s'],
+    [9_000, '9s'],
+    [59_999, '59s'],
+    [65_000, '1m 05s'],
+    [3_725_000, '1h 02m'],
+    [86_400_000, '1d 00h'],
+    [90_061_000, '1d 01h'],
   ])('%s ms reads %s', (ms, want) => {
     expect(duration(ms as number)).toBe(want);
   });
@@ -57,7 +77,13 @@ describe('duration', () => {
 describe('daysLeft', () => {
   const D = 86_400_000;
   it.each([
-    [null, '—'], [150 * D, '150d'], [99.96 * D, '100.0d'], [12.34 * D, '12.3d'], [1.04 * D, '1.0d'], [0.5 * D, '12h 00m'], [-5, 'now'],
+    [null, '—'],
+    [150 * D, '150d'],
+    [99.96 * D, '100.0d'],
+    [12.34 * D, '12.3d'],
+    [1.04 * D, '1.0d'],
+    [0.5 * D, '12h 00m'],
+    [-5, 'now'],
   ])('%s ms reads %s', (ms, want) => {
     expect(daysLeft(ms as number)).toBe(want);
   });
@@ -74,9 +100,7 @@ describe('escapeHtml and the html template', () => {
     const name = '<img src=x onerror=alert(1)>';
     const items = ['a&b', html`<i>${'<'}</i>`];
     const out = html`<p title="${name}">${name}${items}${raw('<br>')}${null}${false}</p>`.text;
-    expect(out).toBe(
-      '<p title="&lt;img src=x onerror=alert(1)&gt;">&lt;img src=x onerror=alert(1)&gt;a&amp;b<i>&lt;</i><br></p>',
-    );
+    expect(out).toBe('<p title="&lt;img src=x onerror=alert(1)&gt;">&lt;img src=x onerror=alert(1)&gt;a&amp;b<i>&lt;</i><br></p>');
   });
 });
 
@@ -94,8 +118,21 @@ describe('wrapText', () => {
 
 describe('ordinal', () => {
   it.each([
-    [0, '0th'], [1, '1st'], [2, '2nd'], [3, '3rd'], [4, '4th'], [11, '11th'], [12, '12th'], [13, '13th'],
-    [21, '21st'], [22, '22nd'], [101, '101st'], [111, '111th'], [112, '112th'], [-1, '-1st'], [2.5, '2.5nd'],
+    [0, '0th'],
+    [1, '1st'],
+    [2, '2nd'],
+    [3, '3rd'],
+    [4, '4th'],
+    [11, '11th'],
+    [12, '12th'],
+    [13, '13th'],
+    [21, '21st'],
+    [22, '22nd'],
+    [101, '101st'],
+    [111, '111th'],
+    [112, '112th'],
+    [-1, '-1st'],
+    [2.5, '2.5nd'],
   ])('%s → %s', (n, want) => {
     expect(ordinal(n)).toBe(want);
   });
@@ -103,7 +140,16 @@ describe('ordinal', () => {
 
 it('the format record holds exactly the eleven operations', () => {
   expect(Object.keys(format)).toEqual([
-    'time', 'timeSec', 'dayMon', 'dayMonYear', 'monYear', 'weekdayDate',
-    'duration', 'daysLeft', 'escapeHtml', 'wrapText', 'ordinal',
+    'time',
+    'timeSec',
+    'dayMon',
+    'dayMonYear',
+    'monYear',
+    'weekdayDate',
+    'duration',
+    'daysLeft',
+    'escapeHtml',
+    'wrapText',
+    'ordinal',
   ]);
 });

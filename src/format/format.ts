@@ -7,8 +7,18 @@ const DASH = '—';
 
 /** The month names, January first. */
 export const MONTH_NAMES: readonly string[] = Object.freeze([
-  'January', 'February', 'March', 'April', 'May', 'June',
-  'July', 'August', 'September', 'October', 'November', 'December',
+  'January',
+  'February',
+  'March',
+  'April',
+  'May',
+  'June',
+  'July',
+  'August',
+  'September',
+  'October',
+  'November',
+  'December',
 ]);
 
 /** Weekday initials, Monday first. */
@@ -133,7 +143,9 @@ export function escapeHtml(value: unknown): string {
  * @returns the lines joined by "\n"
  */
 export function wrapText(text: string, width = 78, prefix = ''): string {
-  const words = String(text ?? '').split(/\s+/).filter((w) => w !== '');
+  const words = String(text ?? '')
+    .split(/\s+/)
+    .filter((w) => w !== '');
   const lines: string[] = [];
   let line = '';
   for (const word of words) {

@@ -27,13 +27,50 @@ describe('resolveTopic', () => {
   });
 
   it('gives nothing for keys that name nothing, prototype names included', () => {
-    const kinds = ['graha', 'concept', 'house', 'rashi', 'time', 'transits', 'hora', 'chogh', 'yoga', 'area', 'nakshatra', 'relation', 'foo', '', '__proto__', 'constructor'];
+    const kinds = [
+      'graha',
+      'concept',
+      'house',
+      'rashi',
+      'time',
+      'transits',
+      'hora',
+      'chogh',
+      'yoga',
+      'area',
+      'nakshatra',
+      'relation',
+      'foo',
+      '',
+      '__proto__',
+      'constructor',
+    ];
     for (const kind of kinds) {
       for (const id of ['', '__proto__', 'constructor', 'toString', 'hasOwnProperty', 'nope']) {
         expect(resolveTopic(kind, id, null, NOW), `${kind}:${id}`).toBeNull();
       }
     }
-    for (const [kind, id] of [['foo', 'sun'], ['graha', 'Sun'], ['house', '13'], ['rashi', '12'], ['hora', 'rahu'], ['chogh', 'amrita'], ['nakshatra', '27'], ['nakshatra', '-1'], ['nakshatra', '1.5'], ['nakshatra', ' 3'], ['relation', 'Conjunct'], ['yoga', 'Gajakesari'], ['yoga', 'gajakesari '], ['area', 'Work'], ['area', 'career'], ['area', 'sun'], ['time', 'hora '], [1, 'sun'], ['graha', null]]) {
+    for (const [kind, id] of [
+      ['foo', 'sun'],
+      ['graha', 'Sun'],
+      ['house', '13'],
+      ['rashi', '12'],
+      ['hora', 'rahu'],
+      ['chogh', 'amrita'],
+      ['nakshatra', '27'],
+      ['nakshatra', '-1'],
+      ['nakshatra', '1.5'],
+      ['nakshatra', ' 3'],
+      ['relation', 'Conjunct'],
+      ['yoga', 'Gajakesari'],
+      ['yoga', 'gajakesari '],
+      ['area', 'Work'],
+      ['area', 'career'],
+      ['area', 'sun'],
+      ['time', 'hora '],
+      [1, 'sun'],
+      ['graha', null],
+    ]) {
       expect(resolveTopic(kind, id, null, NOW), `${kind}:${id}`).toBeNull();
     }
   });
@@ -43,7 +80,13 @@ describe('nakshatraTopic and relationTopic', () => {
   it('reads a nakshatra from its lore', () => {
     const t = nakshatraTopic('12')!;
     expect([t.title, t.sub]).toEqual(['Hasta', 'Nakshatra 13 of 27 · lord Chandra']);
-    expect(t.facts).toEqual([['Lord', 'Chandra'], ['Deity', 'Savitr, the impelling sun'], ['Symbol', 'an open hand'], ['Gana', 'deva'], ['Nature', 'swift']]);
+    expect(t.facts).toEqual([
+      ['Lord', 'Chandra'],
+      ['Deity', 'Savitr, the impelling sun'],
+      ['Symbol', 'an open hand'],
+      ['Gana', 'deva'],
+      ['Nature', 'swift'],
+    ]);
     expect(t.body[0]).toBe('Hasta is about skill of the hand — craft, dexterity, and holding what has been obtained.');
     expect(t.body[1]).toMatch(/^Its deity is Savitr, the impelling sun, and its symbol is an open hand\. Deva gana — /);
     expect(t.body).toHaveLength(5);
@@ -65,9 +108,15 @@ describe('yogaTopic and areaTopic', () => {
       const t = resolveTopic('yoga', y.id)!;
       expect(t, y.id).not.toBeNull();
       expect([t.title, t.sub]).toEqual([y.name, `${y.group} · ${words[y.tone]}`]);
-      expect(t.facts).toEqual([['Group', y.group], ['Reading', words[y.tone]], ['Condition', y.rule]]);
+      expect(t.facts).toEqual([
+        ['Group', y.group],
+        ['Reading', words[y.tone]],
+        ['Condition', y.rule],
+      ]);
       expect(t.body[0]).toBe(y.meaning);
-      expect(t.body[1]).toMatch(/^This app tests exactly one condition for it: [a-zA-Z].*[^.]\. Where classical sources disagree, that is the reading used — and it is the whole of what a detection here claims\.$/);
+      expect(t.body[1]).toMatch(
+        /^This app tests exactly one condition for it: [a-zA-Z].*[^.]\. Where classical sources disagree, that is the reading used — and it is the whole of what a detection here claims\.$/,
+      );
       expect(t.body).toHaveLength(3);
     }
   });
@@ -86,9 +135,17 @@ describe('yogaTopic and areaTopic', () => {
     expect(LIFE_AREAS.map((a) => resolveTopic('area', a.id)?.title)).toEqual(['Work', 'Wealth', 'Home', 'Health', 'Bonds', 'Learning']);
     const t = areaTopic('work')!;
     expect(t.sub).toBe('Houses 10 and 6 · karaka Shani');
-    expect(t.facts).toEqual([['Houses', '10, 6'], ['Karaka', 'Shani'], ['Covers', 'career, standing, and the daily grind of service']]);
-    expect(t.body[0]).toBe('Work is read from the 10th and the 6th, the houses that classically signify career, standing, and the daily grind of service, with Shani as its natural karaka.');
-    expect(areaTopic('home')!.body[0]).toBe('Home is read from the 4th, the houses that classically signify house, mother, and ordinary comfort, with Chandra as its natural karaka.');
+    expect(t.facts).toEqual([
+      ['Houses', '10, 6'],
+      ['Karaka', 'Shani'],
+      ['Covers', 'career, standing, and the daily grind of service'],
+    ]);
+    expect(t.body[0]).toBe(
+      'Work is read from the 10th and the 6th, the houses that classically signify career, standing, and the daily grind of service, with Shani as its natural karaka.',
+    );
+    expect(areaTopic('home')!.body[0]).toBe(
+      'Home is read from the 4th, the houses that classically signify house, mother, and ordinary comfort, with Chandra as its natural karaka.',
+    );
     expect(areaTopic('home')!.sub).toBe('Houses 4 · karaka Chandra');
     for (const a of LIFE_AREAS) {
       const body = areaTopic(a.id)!.body;
@@ -151,14 +208,29 @@ describe('transitsTopic', () => {
     expect(t.body[1]).toMatch(/^No profile is loaded/);
     // the Moon never turns back: closing its circle is no loop
     expect(t.body.some((p) => p.includes('re-enters'))).toBe(false);
-    expect(t.body.at(-1)).toBe('A date here is where the graha will be, and nothing more. Nothing about it says what any of it will feel like.');
+    expect(t.body.at(-1)).toBe(
+      'A date here is where the graha will be, and nothing more. Nothing about it says what any of it will feel like.',
+    );
   });
 
   it('counts houses from the context’s lagna and reads from its instant', () => {
     const from = '2026-03-05T06:00:00Z';
     const t = transitsTopic('sun', { lagnaSign: 0, from }, Date.parse('2030-01-01T00:00:00Z'))!;
     for (const r of t.timeline!) {
-      const sign = ['Mesha', 'Vrishabha', 'Mithuna', 'Karka', 'Simha', 'Kanya', 'Tula', 'Vrischika', 'Dhanu', 'Makara', 'Kumbha', 'Meena'].indexOf(r.what.split(' · ')[0]);
+      const sign = [
+        'Mesha',
+        'Vrishabha',
+        'Mithuna',
+        'Karka',
+        'Simha',
+        'Kanya',
+        'Tula',
+        'Vrischika',
+        'Dhanu',
+        'Makara',
+        'Kumbha',
+        'Meena',
+      ].indexOf(r.what.split(' · ')[0]);
       expect(r.house).toBe(`H${sign + 1}`);
     }
     expect(t.facts![0][1]).toMatch(/^Kumbha · Aquarius · house 11$/);
@@ -172,7 +244,9 @@ describe('transitsTopic', () => {
     // Mars turns back from Simha into Karka in early 2027 and re-enters Simha in spring
     const t = transitsTopic('mars', null, Date.parse('2026-06-30T12:00:00Z'))!;
     const loop = t.body.find((p) => p.includes('re-enters'))!;
-    expect(loop).toMatch(/^Mars re-enters a rashi it has already left once in this span\. That is a retrograde loop: it crosses the boundary, turns back, and crosses it again\./);
+    expect(loop).toMatch(
+      /^Mars re-enters a rashi it has already left once in this span\. That is a retrograde loop: it crosses the boundary, turns back, and crosses it again\./,
+    );
     const back = t.timeline!.find((r) => r.note.startsWith('entered walking backwards'))!;
     expect(back.what).toBe('Karka · Cancer');
     expect(back.note).toMatch(/^entered walking backwards · turns direct \d{1,2} [A-Z][a-z]{2} 2027$/);

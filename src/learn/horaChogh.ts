@@ -32,8 +32,7 @@ export const CHOGH_TEXTS: Readonly<Record<string, string>> = Object.freeze({
   Chal: 'Chal belongs to Venus. It suits anything that moves: travel above all, and errands that should go smoothly.',
   Labh: 'Labh belongs to Mercury. It is the slot for profit: trade, negotiation, and starting a course of study.',
   Amrit: 'Amrit belongs to the Moon. It is the best window of the day, to be used for anything that matters.',
-  Kaal:
-    'Kaal belongs to Saturn. It is avoided for beginnings, except for accumulation: what is put away in Kaal is said to stay put away.',
+  Kaal: 'Kaal belongs to Saturn. It is avoided for beginnings, except for accumulation: what is put away in Kaal is said to stay put away.',
   Shubh:
     'Shubh belongs to Jupiter. It is chosen for ceremony, marriage and formal beginnings, and is held strong enough to override a poor day.',
   Rog: 'Rog belongs to Mars. It is avoided, above all for matters of health and of conflict — unless the confrontation cannot be avoided anyway.',

@@ -31,7 +31,15 @@ describe('topicHtml', () => {
       body: ['p'],
       timeline: [
         { when: 'now', away: '', what: 'Mesha · Aries', house: 'H1', held: '3d', note: '', current: true },
-        { when: '8 Mar 2026', away: 'in 3d', what: 'Vrishabha · Taurus', house: '', held: '', note: 'turns direct 9 Mar 2026', current: false },
+        {
+          when: '8 Mar 2026',
+          away: 'in 3d',
+          what: 'Vrishabha · Taurus',
+          house: '',
+          held: '',
+          note: 'turns direct 9 Mar 2026',
+          current: false,
+        },
       ],
     }).text;
     expect(out).toContain('<thead><tr><th>When</th><th>Rashi</th><th>Holds</th></tr></thead>');

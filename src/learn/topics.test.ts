@@ -32,9 +32,13 @@ describe('TOPICS', () => {
     expect(Object.keys(CONCEPT_TOPICS)).toEqual(
       'areas retrograde combust exalted drishti vargas contacts sadesati kantaka dasha lagna ayanamsa favour bala transit'.split(' '),
     );
-    expect(Object.keys(TIME_TOPICS)).toEqual('hora choghadiya rahukaal yamaganda gulika abhijit tithi nakshatra yoga karana vara'.split(' '));
-    for (const k of ['house-1', 'house-12', 'rashi-0', 'rashi-11', 'time-rahukaal', 'concept-sadesati']) expect(TOPICS.has(k), k).toBe(true);
-    for (const k of ['house-0', 'house-13', 'rashi-12', 'rashi--1', '__proto__', 'constructor', 'graha-', '']) expect(TOPICS.get(k), k).toBeUndefined();
+    expect(Object.keys(TIME_TOPICS)).toEqual(
+      'hora choghadiya rahukaal yamaganda gulika abhijit tithi nakshatra yoga karana vara'.split(' '),
+    );
+    for (const k of ['house-1', 'house-12', 'rashi-0', 'rashi-11', 'time-rahukaal', 'concept-sadesati'])
+      expect(TOPICS.has(k), k).toBe(true);
+    for (const k of ['house-0', 'house-13', 'rashi-12', 'rashi--1', '__proto__', 'constructor', 'graha-', ''])
+      expect(TOPICS.get(k), k).toBeUndefined();
   });
 
   it('gives every written topic its told number of paragraphs, 107 in all, none empty and none reused', () => {
@@ -67,11 +71,11 @@ describe('TOPICS', () => {
   it('has four facts for Ketu, five for Rahu, and all three "Adds" of the favour score in order', () => {
     expect(TOPICS.get('graha-ketu')!.facts).toHaveLength(4);
     expect(TOPICS.get('graha-rahu')!.facts).toHaveLength(5);
-    expect(TOPICS.get('concept-favour')!.facts!.filter(([l]) => l === 'Adds').map(([, v]) => v)).toEqual([
-      'what the graha rules for your lagna',
-      'dignity — exalted, own sign, debilitated',
-      'condition — combust, retrograde',
-    ]);
+    expect(
+      TOPICS.get('concept-favour')!
+        .facts!.filter(([l]) => l === 'Adds')
+        .map(([, v]) => v),
+    ).toEqual(['what the graha rules for your lagna', 'dignity — exalted, own sign, debilitated', 'condition — combust, retrograde']);
   });
 
   it('builds houses and rashis from their rows', () => {
@@ -89,7 +93,14 @@ describe('TOPICS', () => {
     });
     expect(TOPICS.get('house-10')!.title).toBe('10th · Karma');
     const mesha = TOPICS.get('rashi-0')!;
-    expect([mesha.title, mesha.sub, mesha.facts]).toEqual(['Mesha · Aries', 'ruled by Mars', [['Rashi', '1 of 12'], ['Lord', 'Mars']]]);
+    expect([mesha.title, mesha.sub, mesha.facts]).toEqual([
+      'Mesha · Aries',
+      'ruled by Mars',
+      [
+        ['Rashi', '1 of 12'],
+        ['Lord', 'Mars'],
+      ],
+    ]);
     expect(TOPICS.get('rashi-11')!.body[0]).toBe('Water, dual. Imaginative, porous, hard to pin down.');
   });
 

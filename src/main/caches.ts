@@ -50,9 +50,7 @@ type MonthRef = readonly [year: number, month: number];
 export class MonthCache {
   private readonly months = new Map<string, CalendarMonth>();
 
-  constructor(
-    private readonly compute: (year: number, month: number, place: GeoPoint) => CalendarMonth = calendarMonth,
-  ) {}
+  constructor(private readonly compute: (year: number, month: number, place: GeoPoint) => CalendarMonth = calendarMonth) {}
 
   /** The calendar month of the selected date's local month at the place. */
   get(selected: Date, place: GeoPoint): CalendarMonth {

@@ -20,7 +20,9 @@ describe('the live chips', () => {
     expect(chips).toEqual(['is-hora time:hora', `q-${d.chogh!.quality} time:choghadiya`, 'k-bad time:rahukaal']);
     expect(markup).toContain(`style="--hc:var(--g-${d.hora!.lord})"`);
     expect(markup).toMatch(new RegExp(`<em class="hl-left" data-hora-end="${d.hora!.end.getTime()}">[^<]+ left</em>`));
-    expect(markup).toContain(`till ${new Intl.DateTimeFormat('en-GB', { timeZone: 'Asia/Kolkata', hour: '2-digit', minute: '2-digit', hourCycle: 'h23' }).format(d.chogh!.end)}`);
+    expect(markup).toContain(
+      `till ${new Intl.DateTimeFormat('en-GB', { timeZone: 'Asia/Kolkata', hour: '2-digit', minute: '2-digit', hourCycle: 'h23' }).format(d.chogh!.end)}`,
+    );
   });
 
   it('show no countdown on another day, and each kaal window opens its own topic', () => {
@@ -60,10 +62,12 @@ describe('a kaal window', () => {
     const now = new Date(d.activeKaal!.start.getTime() + 1000);
 
     const dial = dialSegments('kaal', d).find((s) => s.name === w.name)?.topic;
-    const header = elements(liveChipsHtml(d, now, 'Asia/Kolkata', true).text, 'span').find((e) => e.attrs.class?.startsWith('hl-chip k-'))?.attrs['data-learn'];
+    const header = elements(liveChipsHtml(d, now, 'Asia/Kolkata', true).text, 'span').find((e) => e.attrs.class?.startsWith('hl-chip k-'))
+      ?.attrs['data-learn'];
     const hora = runningSlot(d.horas, w.start)!;
-    const journal = elements(journalHoraRow(hora, d, [], now, 'Asia/Kolkata').text, 'span')
-      .find((e) => e.attrs.class?.includes('jr-chip') && e.text === w.name.split(' ')[0])?.attrs['data-learn'];
+    const journal = elements(journalHoraRow(hora, d, [], now, 'Asia/Kolkata').text, 'span').find(
+      (e) => e.attrs.class?.includes('jr-chip') && e.text === w.name.split(' ')[0],
+    )?.attrs['data-learn'];
 
     expect([dial, header, journal]).toEqual([KAAL_TOPICS[key], KAAL_TOPICS[key], KAAL_TOPICS[key]]);
     expect(splitTopicKey(dial)).toEqual(['time', KAAL_TOPICS[key].slice('time:'.length)]);

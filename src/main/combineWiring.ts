@@ -12,7 +12,6 @@ import { openTopic } from './openTopic';
 import type { PaneHost } from './tabs';
 import { isObject } from '../storage/storage';
 
-
 /** Lays a patch over the selection as stored now, stores it and draws again. */
 function patchCombine(host: PaneHost, patch: Record<string, unknown>): void {
   host.store((s) => ({ ...s, combine: { ...(isObject(s.combine) ? s.combine : {}), ...patch } as typeof s.combine }));

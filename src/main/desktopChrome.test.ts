@@ -48,7 +48,11 @@ function fakeHost(settings: Partial<Settings> = {}) {
 function fakeDoc(win: unknown) {
   const els = new Map<string, { hidden: boolean; click?: () => void; addEventListener(t: string, f: () => void): void }>();
   for (const id of ['btn-close', 'btn-expand']) {
-    const el = { hidden: false, click: undefined as (() => void) | undefined, addEventListener: (_t: string, f: () => void) => (el.click = f) };
+    const el = {
+      hidden: false,
+      click: undefined as (() => void) | undefined,
+      addEventListener: (_t: string, f: () => void) => (el.click = f),
+    };
     els.set(id, el);
   }
   return { defaultView: win, getElementById: (id: string) => els.get(id) ?? null, els } as unknown as Document & { els: typeof els };

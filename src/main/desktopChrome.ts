@@ -4,14 +4,7 @@
  * inside the desktop program the buttons drive the windows, the panel's clock
  * follows its focus, and the panel pins itself again as a widget at start.
  */
-import {
-  isAutostartEnabled,
-  isPanelWindow,
-  isSaneWidgetPos,
-  onPanelMoved,
-  setWidgetMode,
-  type WidgetPos,
-} from '../desktop/bridge';
+import { isAutostartEnabled, isPanelWindow, isSaneWidgetPos, onPanelMoved, setWidgetMode, type WidgetPos } from '../desktop/bridge';
 import { readStored } from '../storage/storage';
 import { SETTINGS_KEY, type Settings } from './settings';
 import type { StoredChange } from '../storage/storage';

@@ -17,7 +17,7 @@ describe('the render context', () => {
     vi.unstubAllGlobals();
   });
 
-  it('holds the five common fields on the Journal tab and adds each tab\'s own', async () => {
+  it("holds the five common fields on the Journal tab and adds each tab's own", async () => {
     const { MainApp } = await import('./mainApp');
     const app = new MainApp({} as Document);
     const fields = () => Object.keys(app.renderContext()).sort();
@@ -28,7 +28,7 @@ describe('the render context', () => {
     expect(fields()).toEqual(['d', 'live', 'month', 'now', 'panchang', 'snap', 'tz']);
   });
 
-  it('reads another day at its local noon, with the vara of that day\'s sunrise', async () => {
+  it("reads another day at its local noon, with the vara of that day's sunrise", async () => {
     const { MainApp } = await import('./mainApp');
     const app = new MainApp({} as Document);
     app.settings = { ...app.settings, tab: 'kaala' };

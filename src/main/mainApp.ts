@@ -315,12 +315,12 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     for (const b of doc.querySelectorAll<HTMLElement>('.tab[data-tab]')) {
       b.addEventListener('click', () => this.switchTab(b.dataset.tab ?? ''));
     }
-    doc.getElementById('btn-combine')?.addEventListener('click', () =>
-      this.switchTab(this.settings.tab === 'combine' ? 'personal' : 'combine'),
-    );
-    doc.getElementById('btn-setup')?.addEventListener('click', () =>
-      this.switchTab(this.settings.tab === 'settings' ? 'personal' : 'settings'),
-    );
+    doc
+      .getElementById('btn-combine')
+      ?.addEventListener('click', () => this.switchTab(this.settings.tab === 'combine' ? 'personal' : 'combine'));
+    doc
+      .getElementById('btn-setup')
+      ?.addEventListener('click', () => this.switchTab(this.settings.tab === 'settings' ? 'personal' : 'settings'));
     const input = doc.getElementById('hud-date-input') as HTMLInputElement | null;
     if (input) {
       input.addEventListener('change', () => this.selectDate(parseIsoDate(input.value)));
@@ -363,9 +363,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
 /** The version badge: "↑ " and the version, its notes as the title, linked to its page when it names one. */
 export function showUpdateBadge(badge: HTMLAnchorElement, m: VersionManifest): void {
   badge.textContent = `↑ ${m.version}`;
-  badge.title = m.notes
-    ? `Version ${m.version} is available — ${m.notes}`
-    : `Version ${m.version} is available. You have ${APP_VERSION}.`;
+  badge.title = m.notes ? `Version ${m.version} is available — ${m.notes}` : `Version ${m.version} is available. You have ${APP_VERSION}.`;
   if (m.url) badge.href = m.url;
   else badge.removeAttribute('href');
   badge.hidden = false;

@@ -5,7 +5,13 @@ import { personalReading } from './personalReading';
 
 const NOW = new Date(Date.UTC(2026, 11, 15, 12));
 const SKY = skySnapshot(NOW);
-const profile = (over: Partial<Profile> | Record<string, unknown>): Profile => ({ id: 'p-1', name: 'A', lagnaSign: 3, moonSign: 4, ...over });
+const profile = (over: Partial<Profile> | Record<string, unknown>): Profile => ({
+  id: 'p-1',
+  name: 'A',
+  lagnaSign: 3,
+  moonSign: 4,
+  ...over,
+});
 
 describe('the reading of the Personal and Snapshot tabs', () => {
   it('is the active profile, else the first, else none', () => {
@@ -19,7 +25,11 @@ describe('the reading of the Personal and Snapshot tabs', () => {
     const read = personalReading(profile({}), SKY, NOW);
     expect(read.generic).toBeNull();
     expect(read.p!.lagna.sa).toBe('Karka');
-    for (const p of [null, profile({ lagnaSign: '3' }), profile({ moonSign: undefined, birth: { date: 'x', time: null, lat: null, lon: null, offsetMinutes: 330, tz: null, place: null } })]) {
+    for (const p of [
+      null,
+      profile({ lagnaSign: '3' }),
+      profile({ moonSign: undefined, birth: { date: 'x', time: null, lat: null, lon: null, offsetMinutes: 330, tz: null, place: null } }),
+    ]) {
       const r = personalReading(p, SKY, NOW);
       expect(r.p).toBeNull();
       expect(r.generic!.houses[0].rashi.sa).toBe('Mesha');

@@ -55,7 +55,8 @@ export function drawPersonal(host: PaneHost & SettingsHost, ctx: RenderContext, 
       const change: Partial<typeof s> = {};
       if (mode) change.dashaMode = mode;
       // Stored as text, as the record has always held them.
-      if (open) change.dashaOpen = { maha: open.maha === null ? null : String(open.maha), antar: open.antar === null ? null : String(open.antar) };
+      if (open)
+        change.dashaOpen = { maha: open.maha === null ? null : String(open.maha), antar: open.antar === null ? null : String(open.antar) };
       setAndRender(change);
     },
     dayOffset: dayOffset(host.selected, new Date(host.now())),
@@ -72,7 +73,9 @@ export function drawPersonal(host: PaneHost & SettingsHost, ctx: RenderContext, 
       if (!p) return;
       const place = s.place ?? DEFAULT_PLACE;
       const panchang = ctx.panchang ?? panchangAt(ctx.now, ctx.d.day.sunrise);
-      openAiModal(composeChartContext({ ...ctx, p, d: ctx.d, changes: ctx.changes ?? null, place: { ...place, tz: place.tz ?? ctx.tz }, panchang }));
+      openAiModal(
+        composeChartContext({ ...ctx, p, d: ctx.d, changes: ctx.changes ?? null, place: { ...place, tz: place.tz ?? ctx.tz }, panchang }),
+      );
     },
     yogaTab: memory.yogaTab,
     onYogaTab: (tab) => (memory.yogaTab = tab),

@@ -12,8 +12,7 @@ export type RecordName = 'settings' | 'journal';
 const REASONS: Readonly<Record<WriteFailure, (record: RecordName) => string>> = Object.freeze({
   full: () => "this browser's storage is full",
   unavailable: () => 'this browser does not let the page store anything',
-  unkept: (record: RecordName) =>
-    `the stored ${record} cannot be read and there is no room to keep a copy of it, so it is left as it was`,
+  unkept: (record: RecordName) => `the stored ${record} cannot be read and there is no room to keep a copy of it, so it is left as it was`,
   refused: () => 'the browser refused to store it',
 });
 
@@ -51,7 +50,8 @@ export function showSaveFailure(doc: Document, record: RecordName, failure: Writ
     });
   }
   retryOf.set(doc, onRetry);
-  el.innerHTML = html`<p class="save-notice-text">${saveFailureText(record, failure)}</p><button class="btn save-notice-retry" type="button" data-notice="retry">Try again</button><button class="icon-btn save-notice-close" type="button" data-notice="dismiss" title="Dismiss" aria-label="Dismiss">✕</button>`.text;
+  el.innerHTML =
+    html`<p class="save-notice-text">${saveFailureText(record, failure)}</p><button class="btn save-notice-retry" type="button" data-notice="retry">Try again</button><button class="icon-btn save-notice-close" type="button" data-notice="dismiss" title="Dismiss" aria-label="Dismiss">✕</button>`.text;
   el.hidden = false;
 }
 

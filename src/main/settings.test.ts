@@ -1,8 +1,17 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { memoryStorage } from '../storage/memoryStorage';
 import {
-  DEFAULT_UPDATE_URL, LEGACY_UPDATE_URLS, SETTINGS_DEFAULTS, SETTINGS_KEY,
-  defaultSettings, loadSettings, repairSettings, settingsIntact, settingsRecord, updateSettings, type Settings,
+  DEFAULT_UPDATE_URL,
+  LEGACY_UPDATE_URLS,
+  SETTINGS_DEFAULTS,
+  SETTINGS_KEY,
+  defaultSettings,
+  loadSettings,
+  repairSettings,
+  settingsIntact,
+  settingsRecord,
+  updateSettings,
+  type Settings,
 } from './settings';
 
 const IN = { systemZone: 'Asia/Kolkata' };
@@ -84,10 +93,16 @@ describe('repairSettings, step by step', () => {
     ['place at lon 500', { place: { ...PLACE, lon: 500 } }, (s: Settings) => s.place?.name === 'Hyderabad'],
     ['place that is a text', { place: 'Hyderabad' }, (s: Settings) => s.place?.lat === 17.385],
     ['tombstone null', { tombstones: [null] }, (s: Settings) => s.tombstones.length === 0],
-    ['tombstones of the wrong shape', { tombstones: [{ id: 'a', deletedAt: 5 }, { id: 1, deletedAt: 5 }, { id: 'b', deletedAt: '5' }, 'c'] },
-      (s: Settings) => s.tombstones.length === 1 && s.tombstones[0].id === 'a'],
-    ['profiles of the wrong shape', { profiles: [null, 5, 'p', { name: 'no id' }, prof('kept')] },
-      (s: Settings) => s.profiles?.length === 1 && s.profiles[0].id === 'kept' && s.activeProfile === 'kept'],
+    [
+      'tombstones of the wrong shape',
+      { tombstones: [{ id: 'a', deletedAt: 5 }, { id: 1, deletedAt: 5 }, { id: 'b', deletedAt: '5' }, 'c'] },
+      (s: Settings) => s.tombstones.length === 1 && s.tombstones[0].id === 'a',
+    ],
+    [
+      'profiles of the wrong shape',
+      { profiles: [null, 5, 'p', { name: 'no id' }, prof('kept')] },
+      (s: Settings) => s.profiles?.length === 1 && s.profiles[0].id === 'kept' && s.activeProfile === 'kept',
+    ],
     ['a number', 5, (s: Settings) => s.tab === 'snapshot'],
     ['a list', [1], (s: Settings) => s.tab === 'snapshot'],
     ['a string', 'x', (s: Settings) => s.tab === 'snapshot'],
@@ -100,7 +115,12 @@ describe('repairSettings, step by step', () => {
   });
 
   it('reports no damage for an empty, an old or an ordinary record', () => {
-    for (const stored of [undefined, {}, { place: null, horaMode: 'unequal', contactKinds: ['quincunx'] }, { place: PLACE, profiles: [prof('a')] }]) {
+    for (const stored of [
+      undefined,
+      {},
+      { place: null, horaMode: 'unequal', contactKinds: ['quincunx'] },
+      { place: PLACE, profiles: [prof('a')] },
+    ]) {
       expect(settingsIntact(stored)).toBe(true);
     }
   });
@@ -115,7 +135,10 @@ describe('repairSettings, step by step', () => {
         prof('kept'),
         'junk',
       ],
-      tombstones: [{ id: 'gone', deletedAt: 100 }, { id: 'edited', deletedAt: 100 }],
+      tombstones: [
+        { id: 'gone', deletedAt: 100 },
+        { id: 'edited', deletedAt: 100 },
+      ],
       recent: ['gone', 'kept', 'p-sample-1', 'edited'],
       activeProfile: 'gone',
       combine: { grahas: ['moon'], relation: 'opposite', profileId: 'gone', dashaFrom: 5, dasha: { maha: 'sun' } },
@@ -210,6 +233,9 @@ describe('loadSettings and updateSettings in storage', () => {
   });
 
   function writeBoth() {
-    store.setItem(SETTINGS_KEY, JSON.stringify({ profiles: [prof('old')], place: { name: 'Hyderabad', lat: 17.385, lon: 78.4867, tz: 'Asia/Kolkata' } }));
+    store.setItem(
+      SETTINGS_KEY,
+      JSON.stringify({ profiles: [prof('old')], place: { name: 'Hyderabad', lat: 17.385, lon: 78.4867, tz: 'Asia/Kolkata' } }),
+    );
   }
 });

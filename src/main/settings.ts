@@ -144,7 +144,6 @@ export function defaultSettings(): Settings {
   return structuredClone(SETTINGS_DEFAULTS);
 }
 
-
 /** What the load-time repairs read besides the stored record. */
 export interface RepairContext {
   /** The page address's query string ("?tab=kaala"); only the load passes it. */
@@ -158,8 +157,12 @@ function isEarthPoint(v: unknown): v is Place {
   if (!isObject(v)) return false;
   const { lat, lon } = v;
   return (
-    typeof lat === 'number' && Number.isFinite(lat) && Math.abs(lat) <= 90 &&
-    typeof lon === 'number' && Number.isFinite(lon) && Math.abs(lon) <= 180
+    typeof lat === 'number' &&
+    Number.isFinite(lat) &&
+    Math.abs(lat) <= 90 &&
+    typeof lon === 'number' &&
+    Number.isFinite(lon) &&
+    Math.abs(lon) <= 180
   );
 }
 

@@ -5,14 +5,7 @@
  */
 import { setAutostart, setWidgetMode } from '../desktop/bridge';
 import type { Place } from '../places/places';
-import {
-  addProfile,
-  deleteProfile,
-  patchProfile,
-  pickProfile,
-  type ProfileDialogRequest,
-  type ProfileHost,
-} from '../profiles/actions';
+import { addProfile, deleteProfile, patchProfile, pickProfile, type ProfileDialogRequest, type ProfileHost } from '../profiles/actions';
 import { openProfileDialog } from '../profiles/profileDialog';
 import { buildProfileList, listenProfilePicker, openProfilePicker, refreshProfilePicker } from '../profiles/picker';
 import type { Profile } from '../profiles/profiles';

@@ -11,18 +11,38 @@ describe('parsePlaceResults', () => {
   it('keeps named places of the accepted kinds on the globe, rounded, with where and kind', () => {
     const hits = parsePlaceResults({
       features: [
-        place('Kothapalli', 80.123456, 16.987654, { osm_value: 'isolated_dwelling', county: 'Kothapalli', district: 'Guntur', state: 'Andhra Pradesh' }),
+        place('Kothapalli', 80.123456, 16.987654, {
+          osm_value: 'isolated_dwelling',
+          county: 'Kothapalli',
+          district: 'Guntur',
+          state: 'Andhra Pradesh',
+        }),
         place('Road', 1, 1, { osm_key: 'highway', osm_value: 'primary' }),
         place('Shop', 1, 1, { osm_key: 'shop' }),
         place('Castle', 1, 1, { osm_value: 'castle' }),
         place('', 1, 1),
         place('Nowhere', 200, 95),
         { properties: { name: 'No geometry', osm_key: 'place', osm_value: 'town' } },
-        place('Abroad', 3.2, 51.2, { county: 'West Flanders', district: 'West Flanders', state: 'Flanders', countrycode: 'BE', country: 'Belgium', osm_value: 'city' }),
+        place('Abroad', 3.2, 51.2, {
+          county: 'West Flanders',
+          district: 'West Flanders',
+          state: 'Flanders',
+          countrycode: 'BE',
+          country: 'Belgium',
+          osm_value: 'city',
+        }),
       ],
     });
     expect(hits).toEqual<PlaceHit[]>([
-      { name: 'Kothapalli', where: 'Guntur, Andhra Pradesh', kind: 'isolated dwelling', country: 'IN', countryName: 'India', lat: 16.9877, lon: 80.1235 },
+      {
+        name: 'Kothapalli',
+        where: 'Guntur, Andhra Pradesh',
+        kind: 'isolated dwelling',
+        country: 'IN',
+        countryName: 'India',
+        lat: 16.9877,
+        lon: 80.1235,
+      },
       { name: 'Abroad', where: 'West Flanders, Flanders', kind: 'city', country: 'BE', countryName: 'Belgium', lat: 51.2, lon: 3.2 },
     ]);
   });
@@ -40,10 +60,22 @@ describe('parsePlaceResults', () => {
 });
 
 describe('placeLabel', () => {
-  const hit = (over: Partial<PlaceHit>): PlaceHit => ({ name: 'X', where: '', kind: 'village', country: 'IN', countryName: 'India', lat: 0, lon: 0, ...over });
+  const hit = (over: Partial<PlaceHit>): PlaceHit => ({
+    name: 'X',
+    where: '',
+    kind: 'village',
+    country: 'IN',
+    countryName: 'India',
+    lat: 0,
+    lon: 0,
+    ...over,
+  });
   it.each([
     [{ name: 'Tenali', where: 'Guntur, Andhra Pradesh, Extra' }, 'Tenali, Guntur, Andhra Pradesh'],
-    [{ name: 'Bruges', where: 'West Flanders, Flanders', country: 'BE', countryName: 'Belgium' }, 'Bruges, West Flanders, Flanders, Belgium'],
+    [
+      { name: 'Bruges', where: 'West Flanders, Flanders', country: 'BE', countryName: 'Belgium' },
+      'Bruges, West Flanders, Flanders, Belgium',
+    ],
     [{ name: 'Monaco', where: 'Monaco', country: 'MC', countryName: 'Monaco' }, 'Monaco'],
     [{ name: 'Lone', where: '', country: null, countryName: null }, 'Lone'],
   ])('%j', (over, want) => {
@@ -68,7 +100,10 @@ describe('searchPlaces', () => {
   });
 
   it('a failed status throws "search failed (503)" and is not cached; a new search aborts the one in flight', async () => {
-    vi.stubGlobal('fetch', vi.fn(async () => new Response('{}', { status: 503 })));
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async () => new Response('{}', { status: 503 })),
+    );
     await expect(searchPlaces('busy-unit')).rejects.toThrow('search failed (503)');
     const signals: AbortSignal[] = [];
     vi.stubGlobal(

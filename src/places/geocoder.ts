@@ -63,7 +63,8 @@ export function isEarthPoint(lat: unknown, lon: unknown): lat is number {
 }
 
 /** The fields of a parsed JSON object; anything else has none. */
-const fieldsOf = (v: unknown): Record<string, unknown> => (typeof v === 'object' && v !== null && !Array.isArray(v) ? (v as Record<string, unknown>) : {});
+const fieldsOf = (v: unknown): Record<string, unknown> =>
+  typeof v === 'object' && v !== null && !Array.isArray(v) ? (v as Record<string, unknown>) : {};
 
 /**
  * The usable places of a geocoder answer (a GeoJSON feature collection), in order.
@@ -109,7 +110,10 @@ export function parsePlaceResults(answer: unknown, limit = 10): PlaceHit[] {
  * of `where`, and the country's name outside India; repeats dropped.
  */
 export function placeLabel(hit: PlaceHit): string {
-  const parts = hit.where.split(', ').filter((p) => p !== '').slice(0, 2);
+  const parts = hit.where
+    .split(', ')
+    .filter((p) => p !== '')
+    .slice(0, 2);
   if (hit.country !== 'IN' && hit.countryName) parts.push(hit.countryName);
   const rest = joinDistinct(parts.filter((p) => p !== hit.name));
   return rest ? `${hit.name}, ${rest}` : hit.name;

@@ -37,7 +37,9 @@ export function initialPlace(tz: string | null = systemTimeZone()): Place {
  * @returns fresh Place records
  */
 export function searchCities(query: string, limit = 8): Place[] {
-  const q = String(query ?? '').trim().toLowerCase();
+  const q = String(query ?? '')
+    .trim()
+    .toLowerCase();
   if (!q) return [];
   const out: Place[] = [];
   for (const c of CITIES) {
@@ -71,10 +73,7 @@ export function offsetAt(tz: string, ms: number): number {
  * @param local date "Y-M-D" and time "H:MM" (empty time = 12:00; "9" = 09:00)
  * @returns minutes east of UTC, or null without zone or date, or when anything is unreadable
  */
-export function utcOffsetMinutes(
-  tz: string | null | undefined,
-  local: { date?: string | null; time?: string | null },
-): number | null {
+export function utcOffsetMinutes(tz: string | null | undefined, local: { date?: string | null; time?: string | null }): number | null {
   try {
     if (!tz || !local?.date) return null;
     const [y, mo, d] = local.date.split('-').map((p) => (p.trim() === '' ? NaN : Number(p)));

@@ -120,7 +120,12 @@ export function pickProfile<S extends ProfileFields>(host: ProfileHost<S>, id: s
 }
 
 /** Lays the change over the profile, stamps it now and runs the save path. */
-export function patchProfile<S extends ProfileFields>(host: ProfileHost<S>, id: string, change: Partial<Profile>, redrawSettings = false): void {
+export function patchProfile<S extends ProfileFields>(
+  host: ProfileHost<S>,
+  id: string,
+  change: Partial<Profile>,
+  redrawSettings = false,
+): void {
   const at = host.now();
   host.saveAndRender((s) => withPatch(s, id, change, at), redrawSettings);
 }

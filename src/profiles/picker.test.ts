@@ -28,9 +28,13 @@ describe('profile list', () => {
   it('builds entries with the birth line or the lagna', () => {
     const list = buildProfileList({
       profiles: [
-        profile('a', 'Asha', { birth: { date: '1990-03-05', time: '10:30', lat: 1, lon: 2, offsetMinutes: 330, tz: null, place: 'Tenali' } }),
+        profile('a', 'Asha', {
+          birth: { date: '1990-03-05', time: '10:30', lat: 1, lon: 2, offsetMinutes: 330, tz: null, place: 'Tenali' },
+        }),
         profile('b', 'Ravi', { lagnaSign: 4 }),
-        profile('c', 'Kiran', { birth: { date: '1990-03-05', time: null, lat: null, lon: null, offsetMinutes: 330, tz: null, place: null } }),
+        profile('c', 'Kiran', {
+          birth: { date: '1990-03-05', time: null, lat: null, lon: null, offsetMinutes: 330, tz: null, place: null },
+        }),
       ],
       activeProfile: 'b',
       recent: ['b', 'a'],

@@ -70,7 +70,9 @@ export function buildProfileList(source: ProfileListSource): ProfileList {
 
 /** Up to two initials of a name, upper case; "?" when there are none. */
 export function profileInitials(name: string): string {
-  const words = String(name || '?').split(/\s+/).filter((w) => w !== '');
+  const words = String(name || '?')
+    .split(/\s+/)
+    .filter((w) => w !== '');
   const letters = words
     .slice(0, 2)
     .map((w) => Array.from(w)[0] ?? '')
@@ -107,7 +109,8 @@ export function profileListHtml(list: ProfileList): string {
     recent.length
       ? html`<div class="pf-sec"><span>Recent</span><span>last used</span></div><div class="pf-group">${recent.map(row)}</div>`
       : ''
-  }<div class="pf-sec"><span>All profiles</span><span>${profiles.length}</span></div><div class="pf-group">${profiles.map(row)}</div>${ADD_BUTTON}`.text;
+  }<div class="pf-sec"><span>All profiles</span><span>${profiles.length}</span></div><div class="pf-group">${profiles.map(row)}</div>${ADD_BUTTON}`
+    .text;
 }
 
 /** Draws the list into a host element. */
@@ -140,7 +143,8 @@ function ensureDrawer(): HTMLElement {
   if (drawer) return drawer;
   const el = document.createElement('aside');
   el.className = 'profile-drawer';
-  el.innerHTML = html`<div class="pf-bar"><span class="pf-title">Profiles</span><button type="button" class="icon-btn" data-pf-close aria-label="Close" title="Close">✕</button></div><div class="pf-scroll"></div>`.text;
+  el.innerHTML =
+    html`<div class="pf-bar"><span class="pf-title">Profiles</span><button type="button" class="icon-btn" data-pf-close aria-label="Close" title="Close">✕</button></div><div class="pf-scroll"></div>`.text;
   el.querySelector('[data-pf-close]')?.addEventListener('click', () => closeProfilePicker());
   bindProfileList(el.querySelector<HTMLElement>('.pf-scroll')!, {
     onPick: (id) => {
@@ -216,9 +220,7 @@ export function refreshProfilePicker(list: ProfileList): void {
     if (drawer?.classList.contains('is-open')) renderProfileList(drawer.querySelector<HTMLElement>('.pf-scroll')!, list);
     return;
   }
-  void import('../bridge/event')
-    .then(({ emitTo }) => emitTo('profiles', EVENT_LIST, list))
-    .catch(() => {});
+  void import('../bridge/event').then(({ emitTo }) => emitTo('profiles', EVENT_LIST, list)).catch(() => {});
 }
 
 /** The id a "profiles:pick" carries: its text, or the `id` of an object. */

@@ -59,7 +59,9 @@ describe('form pieces', () => {
 
   it('the coordinates line and the computed fields without and with data', () => {
     expect(birthCoordsHtml(null, null)).toContain('Pick a place and its coordinates appear here.');
-    expect(birthCoordsHtml(birth({ offsetMinutes: -300 }), 'America/New_York')).toContain('16.24°N 80.64°E</span> <span class="ro-note">America/New_York · UTC−05:00');
+    expect(birthCoordsHtml(birth({ offsetMinutes: -300 }), 'America/New_York')).toContain(
+      '16.24°N 80.64°E</span> <span class="ro-note">America/New_York · UTC−05:00',
+    );
     expect(birthCoordsHtml(birth(), null)).toContain('<span class="ro-note">UTC+05:30</span>');
     const none = birthSignsHtml(null);
     expect(none.match(/—/g)).toHaveLength(2);

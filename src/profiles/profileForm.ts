@@ -4,15 +4,7 @@
  * Drawn in the Settings tab ("set-") and in the profile dialog ("dlg-"); every
  * edit is handed to the host's patch callback at once.
  */
-import {
-  birthInstant,
-  formatDegMin,
-  MAX_BIRTH_YEAR,
-  MIN_BIRTH_YEAR,
-  natalChart,
-  RASHIS,
-  runningDasha,
-} from '../engine';
+import { birthInstant, formatDegMin, MAX_BIRTH_YEAR, MIN_BIRTH_YEAR, natalChart, RASHIS, runningDasha } from '../engine';
 import { attachDatePicker } from '../format/datePicker';
 import { html, raw, type SafeHtml } from '../format/html';
 import { isEarthPoint } from '../places/geocoder';
@@ -89,10 +81,7 @@ export function birthSaveState(profile: Pick<Profile, 'birth'>, at: Date): strin
     const c = natalChart(input.at, input.lat, input.lon);
     const d = runningDasha(input.at, c.grahas.moon.lon, at);
     const dasha = d ? ` · dasha ${d.maha.lord}/${d.antar.lord}` : '';
-    return status(
-      'ss-ok',
-      `Saved · ${RASHIS[c.lagnaSign].sa} lagna ${formatDegMin(c.lagnaDeg)} · Moon in ${c.moonNakshatra}${dasha}`,
-    );
+    return status('ss-ok', `Saved · ${RASHIS[c.lagnaSign].sa} lagna ${formatDegMin(c.lagnaDeg)} · Moon in ${c.moonNakshatra}${dasha}`);
   } catch {
     return status('ss-warn', 'That birth moment could not be computed.');
   }
@@ -166,9 +155,11 @@ export function profileFormHtml(profile: Profile, ns = '', { now = new Date(), h
 </details>
 <div class="row2 pf-actions"><button type="button" class="btn ghost" id="${id('bhere')}">Use current place</button><button type="button" class="btn ghost" id="${id('bclear')}">Clear birth data</button></div>
 <div class="save-state" id="${id('save-state')}" role="status">${raw(birthSaveState(profile, now))}</div>
-${hints
-  ? html`<p class="hint">Date, time and place are the whole chart. The time drives the lagna, which moves on to the next rashi about every two hours, so a wrong time moves every house. The place sets the coordinates and the zone, and the zone is read at the birth date rather than today's. The ascendant, the Vimshottari dasha and the birth-chart yogas of the Personal tab all follow from these. Years outside ${MIN_BIRTH_YEAR}–${MAX_BIRTH_YEAR} are not accepted.</p>`
-  : ''}
+${
+  hints
+    ? html`<p class="hint">Date, time and place are the whole chart. The time drives the lagna, which moves on to the next rashi about every two hours, so a wrong time moves every house. The place sets the coordinates and the zone, and the zone is read at the birth date rather than today's. The ascendant, the Vimshottari dasha and the birth-chart yogas of the Personal tab all follow from these. Years outside ${MIN_BIRTH_YEAR}–${MAX_BIRTH_YEAR} are not accepted.</p>`
+    : ''
+}
 </div>`.text;
 }
 

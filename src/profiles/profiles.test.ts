@@ -1,8 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { withAdded, withDeleted, withPatch, withPick, type ProfileFields } from './actions';
-import {
-  TOMBSTONE_KEEP_MS, addTombstone, applyTombstones, dropSampleProfiles, newProfile, newProfileId, type Profile,
-} from './profiles';
+import { TOMBSTONE_KEEP_MS, addTombstone, applyTombstones, dropSampleProfiles, newProfile, newProfileId, type Profile } from './profiles';
 
 const DAY = 86_400_000;
 const prof = (id: string, updatedAt?: number): Profile => ({ id, name: id, lagnaSign: 0, moonSign: 0, updatedAt });
@@ -29,7 +27,11 @@ describe('ids and new profiles', () => {
 describe('tombstones', () => {
   it('a profile stays only when changed strictly after its deletion', () => {
     const list = [prof('same', 100), prof('later', 101), prof('none'), prof('other', 1)];
-    const stones = [{ id: 'same', deletedAt: 100 }, { id: 'later', deletedAt: 100 }, { id: 'none', deletedAt: 0 }];
+    const stones = [
+      { id: 'same', deletedAt: 100 },
+      { id: 'later', deletedAt: 100 },
+      { id: 'none', deletedAt: 0 },
+    ];
     expect(applyTombstones(list, stones).map((p) => p.id)).toEqual(['later', 'other']);
     expect(applyTombstones(list, [])).toBe(list);
   });
@@ -42,7 +44,10 @@ describe('tombstones', () => {
       { id: 'c', deletedAt: t - TOMBSTONE_KEEP_MS },
       { id: 'x', deletedAt: t - 5 },
     ];
-    expect(addTombstone(list, 'x', t)).toEqual([{ id: 'b', deletedAt: t - 89 * DAY }, { id: 'x', deletedAt: t }]);
+    expect(addTombstone(list, 'x', t)).toEqual([
+      { id: 'b', deletedAt: t - 89 * DAY },
+      { id: 'x', deletedAt: t },
+    ]);
     // An old deletion merged from elsewhere prunes only what is 90 days older than itself.
     expect(addTombstone(list, 'y', t - 100 * DAY).map((s) => s.id)).toEqual(['a', 'b', 'c', 'x', 'y']);
   });

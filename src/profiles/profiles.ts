@@ -114,11 +114,7 @@ export function dropSampleProfiles(profiles: readonly Profile[] = []): Profile[]
  * @param deletedAt deletion time in ms since 1970 (default now)
  * @returns a new list
  */
-export function addTombstone(
-  tombstones: readonly Tombstone[] = [],
-  id: string,
-  deletedAt: number = Date.now(),
-): Tombstone[] {
+export function addTombstone(tombstones: readonly Tombstone[] = [], id: string, deletedAt: number = Date.now()): Tombstone[] {
   const keepAfter = deletedAt - TOMBSTONE_KEEP_MS;
   return [...tombstones.filter((t) => t.id !== id && t.deletedAt > keepAfter), { id, deletedAt }];
 }

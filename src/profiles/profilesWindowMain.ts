@@ -29,10 +29,14 @@ async function wire(doc: Document, scroll: HTMLElement): Promise<void> {
   });
   bindProfileList(scroll, {
     onPick: (id) => {
-      void emit(EVENT_PICK, id).catch(() => {}).finally(hide);
+      void emit(EVENT_PICK, id)
+        .catch(() => {})
+        .finally(hide);
     },
     onAdd: () => {
-      void emit(EVENT_ADD).catch(() => {}).finally(hide);
+      void emit(EVENT_ADD)
+        .catch(() => {})
+        .finally(hide);
     },
   });
   doc.getElementById('pf-close')?.addEventListener('click', hide);

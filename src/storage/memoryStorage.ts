@@ -10,7 +10,9 @@ export function memoryStorage(seed: Record<string, string> = {}, limit = Infinit
   const store = {
     failWrites: false,
     limit,
-    get length() { return map.size; },
+    get length() {
+      return map.size;
+    },
     key: (i: number) => [...map.keys()][i] ?? null,
     getItem: (k: string) => (map.has(k) ? map.get(k)! : null),
     setItem: (k: string, v: string) => {

@@ -25,7 +25,11 @@ describe('readStored', () => {
   });
 
   it('answers the fallback when storage itself throws', () => {
-    vi.stubGlobal('localStorage', { getItem: () => { throw new Error('denied'); } });
+    vi.stubGlobal('localStorage', {
+      getItem: () => {
+        throw new Error('denied');
+      },
+    });
     expect(readStored('k', 7)).toBe(7);
   });
 });
@@ -91,7 +95,9 @@ describe('storeValue', () => {
 describe('StoredRecord', () => {
   type Rec = Record<string, number>;
   const shape = { read: (v: unknown) => (typeof v === 'object' && v !== null ? (v as Rec) : {}) };
-  const add = (k: string) => (r: Rec): Rec => ({ ...r, [k]: (r[k] ?? 0) + 1 });
+  const add =
+    (k: string) =>
+    (r: Rec): Rec => ({ ...r, [k]: (r[k] ?? 0) + 1 });
 
   it('applies each change to the record as stored now, not to an earlier copy', () => {
     store.setItem('k', JSON.stringify({ a: 1, b: 1 }));

@@ -124,7 +124,12 @@ export interface CheckOptions {
  * Asks the manifest address for the newest version.
  * @returns the manifest when it is valid and newer than `current`; null otherwise, also on any failure
  */
-export async function checkForUpdate({ url, current, fetch: fetchFn, timeoutMs = REQUEST_TIMEOUT_MS }: CheckOptions): Promise<VersionManifest | null> {
+export async function checkForUpdate({
+  url,
+  current,
+  fetch: fetchFn,
+  timeoutMs = REQUEST_TIMEOUT_MS,
+}: CheckOptions): Promise<VersionManifest | null> {
   if (!url || !current || !isAllowedManifestUrl(url)) return null;
   const doFetch: FetchFn | undefined = fetchFn ?? (typeof fetch === 'function' ? (i, o) => fetch(i, o) : undefined);
   if (!doFetch) return null;

@@ -38,8 +38,8 @@ std::vector<unsigned char> compress(const std::vector<unsigned char> &bytes) {
     size = bytes.size() + 1024;
   }
   std::vector<unsigned char> out(size);
-  if (BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
-                            bytes.data(), &size, out.data()) == BROTLI_FALSE) {
+  if (BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(), bytes.data(),
+                            &size, out.data()) == BROTLI_FALSE) {
     throw std::runtime_error("brotli could not compress a file");
   }
   out.resize(size);

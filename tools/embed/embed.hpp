@@ -33,8 +33,8 @@ constexpr std::uint64_t path_hash(std::string_view s, std::uint64_t seed) noexce
 
 struct perfect_hash {
   std::uint64_t seed = 0;
-  std::size_t slots = 0;            // a power of two
-  std::vector<std::int32_t> table;  // slot -> index into the keys, or -1
+  std::size_t slots = 0;           // a power of two
+  std::vector<std::int32_t> table; // slot -> index into the keys, or -1
 };
 
 /** A seed and slot table under which no two keys share a slot. */

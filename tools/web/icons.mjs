@@ -44,7 +44,8 @@ export function iconSvg({ maskable = false } = {}) {
 }
 
 function render(size, maskable) {
-  if (!Number.isInteger(size) || size < 1 || size > 4096) throw new RangeError(`icon size must be a whole number of pixels from 1 to 4096, got ${size}`);
+  if (!Number.isInteger(size) || size < 1 || size > 4096)
+    throw new RangeError(`icon size must be a whole number of pixels from 1 to 4096, got ${size}`);
   return new Resvg(iconSvg({ maskable }), { fitTo: { mode: 'width', value: size }, background: 'rgba(0,0,0,0)' }).render();
 }
 

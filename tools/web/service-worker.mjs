@@ -50,7 +50,9 @@ export function worker(scope, CACHE, PREFIX, PRECACHE) {
   scope.addEventListener('install', (event) => {
     // Fetched past the HTTP cache: a stale page or manifest must not enter a new version's cache.
     event.waitUntil(
-      scope.caches.open(CACHE).then((cache) => cache.addAll(PRECACHE.map((p) => new Request(new URL(p, scope.location.href), { cache: 'reload' })))),
+      scope.caches
+        .open(CACHE)
+        .then((cache) => cache.addAll(PRECACHE.map((p) => new Request(new URL(p, scope.location.href), { cache: 'reload' })))),
     );
     // No skipWaiting here: a worker taking over at once would swap the files
     // under a page whose script is already running. The page asks for it.
@@ -124,7 +126,11 @@ export function serviceWorkerPlugin({ version }) {
       handler(_options, bundle) {
         const entry = Object.values(bundle).find((f) => f.type === 'chunk' && f.isEntry)?.fileName;
         const files = [...Object.keys(bundle), ...publicFiles];
-        this.emitFile({ type: 'asset', fileName: WORKER_FILE, source: serviceWorkerSource(cacheName(version), precacheList(files, entry)) });
+        this.emitFile({
+          type: 'asset',
+          fileName: WORKER_FILE,
+          source: serviceWorkerSource(cacheName(version), precacheList(files, entry)),
+        });
       },
     },
   };
@@ -135,7 +141,13 @@ async function listFiles(dir) {
   const { join, relative, sep } = await import('node:path');
   try {
     const entries = await readdir(dir, { recursive: true, withFileTypes: true });
-    return entries.filter((e) => e.isFile()).map((e) => relative(dir, join(e.parentPath ?? e.path, e.name)).split(sep).join('/'));
+    return entries
+      .filter((e) => e.isFile())
+      .map((e) =>
+        relative(dir, join(e.parentPath ?? e.path, e.name))
+          .split(sep)
+          .join('/'),
+      );
   } catch {
     return [];
   }

@@ -58,7 +58,11 @@ function workerScope(net: Record<string, Response> = {}) {
   async function dispatch(type: string, fields: Record<string, unknown> = {}) {
     const waits: Promise<unknown>[] = [];
     let answer: Promise<Response> | undefined;
-    listeners.get(type)!({ ...fields, waitUntil: (p: Promise<unknown>) => waits.push(p), respondWith: (p: Promise<Response>) => (answer = p) });
+    listeners.get(type)!({
+      ...fields,
+      waitUntil: (p: Promise<unknown>) => waits.push(p),
+      respondWith: (p: Promise<Response>) => (answer = p),
+    });
     const response = answer ? await answer : undefined;
     await Promise.all(waits);
     return response;
@@ -84,7 +88,18 @@ const get = (url: string, init: RequestInit & { navigate?: boolean } = {}) => {
 
 describe('the built worker', () => {
   it('lists every built file once, the page first, never itself or source maps', () => {
-    const files = ['icons/icon-192.png', 'sw.js', 'fonts/inter-400.woff2', 'assets/core-x.js', 'manifest.webmanifest', 'assets/index-y.js', 'assets/index-z.css', 'index.html', 'assets/index-y.js.map', 'icons/icon-192.png'];
+    const files = [
+      'icons/icon-192.png',
+      'sw.js',
+      'fonts/inter-400.woff2',
+      'assets/core-x.js',
+      'manifest.webmanifest',
+      'assets/index-y.js',
+      'assets/index-z.css',
+      'index.html',
+      'assets/index-y.js.map',
+      'icons/icon-192.png',
+    ];
     expect(precacheList(files, 'assets/index-y.js')).toEqual([
       './',
       './index.html',
@@ -107,7 +122,11 @@ describe('the built worker', () => {
   it('stores every precache path at install and waits to be told before taking over', async () => {
     const w = await installed();
     expect([...w.stores.keys()]).toEqual([CACHE]);
-    expect([...w.stores.get(CACHE)!.entries.keys()]).toEqual([`${ORIGIN}/korvan/`, `${ORIGIN}/korvan/index.html`, `${ORIGIN}/korvan/assets/index-a1.js`]);
+    expect([...w.stores.get(CACHE)!.entries.keys()]).toEqual([
+      `${ORIGIN}/korvan/`,
+      `${ORIGIN}/korvan/index.html`,
+      `${ORIGIN}/korvan/assets/index-a1.js`,
+    ]);
     expect(w.scope.skipped).toBe(0);
     await w.dispatch('message', { data: 'something else' });
     expect(w.scope.skipped).toBe(0);
@@ -158,7 +177,10 @@ describe('the built worker', () => {
 });
 
 describe('the web app manifest', () => {
-  const manifest = JSON.parse(readFileSync(new URL('../../public/manifest.webmanifest', import.meta.url), 'utf8')) as Record<string, unknown>;
+  const manifest = JSON.parse(readFileSync(new URL('../../public/manifest.webmanifest', import.meta.url), 'utf8')) as Record<
+    string,
+    unknown
+  >;
   const icon = (src: string, sizes: string, purpose: string) => ({ src, sizes, type: 'image/png', purpose });
   const shortcutIcon = [{ src: 'icons/icon-192.png', sizes: '192x192', type: 'image/png' }];
 
@@ -167,7 +189,8 @@ describe('the web app manifest', () => {
       Object.entries({
         name: 'KORVAN — Vedic sky & time',
         short_name: 'KORVAN',
-        description: 'A sidereal Vedic sky, time and journal console. Positions, panchang, transit kundli and dasha, computed on the device.',
+        description:
+          'A sidereal Vedic sky, time and journal console. Positions, panchang, transit kundli and dasha, computed on the device.',
         id: '/',
         start_url: './',
         scope: './',

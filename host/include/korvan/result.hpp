@@ -15,8 +15,10 @@ struct error {
 
 template <typename T, typename E = korvan::error> class result {
 public:
-  result(T value) : m_v(std::in_place_index<0>, std::move(value)) {} // NOLINT(google-explicit-constructor): a value converts implicitly
-  result(E err) : m_v(std::in_place_index<1>, std::move(err)) {}     // NOLINT(google-explicit-constructor)
+  result(T value)
+      : m_v(std::in_place_index<0>, std::move(value)) {
+  } // NOLINT(google-explicit-constructor): a value converts implicitly
+  result(E err) : m_v(std::in_place_index<1>, std::move(err)) {} // NOLINT(google-explicit-constructor)
   [[nodiscard]] bool ok() const noexcept { return m_v.index() == 0; }
   explicit operator bool() const noexcept { return ok(); }
   T &value() & { return std::get<0>(m_v); }
@@ -24,11 +26,7 @@ public:
   T &&value() && { return std::get<0>(std::move(m_v)); }
   [[nodiscard]] const E &error() const { return std::get<1>(m_v); }
   /** The English message of a host error. */
-  [[nodiscard]] const std::string &message() const
-    requires std::same_as<E, korvan::error>
-  {
-    return error().message;
-  }
+  [[nodiscard]] const std::string &message() const requires std::same_as<E, korvan::error> { return error().message; }
 
 private:
   std::variant<T, E> m_v;

@@ -9,7 +9,7 @@ namespace korvan {
 
 struct WindowDef {
   std::string label;
-  std::string url;   // relative to the asset origin; may carry a fragment
+  std::string url; // relative to the asset origin; may carry a fragment
   std::string title;
   double width = 800;
   double height = 600;

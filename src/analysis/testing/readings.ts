@@ -9,7 +9,15 @@ export const FIXED_PROFILE = Object.freeze({
   lagnaSign: 0,
   moonSign: 0,
   updatedAt: 0,
-  birth: Object.freeze({ date: '1985-04-20', time: '09:20', lat: 19.076, lon: 72.8777, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'Mumbai' }),
+  birth: Object.freeze({
+    date: '1985-04-20',
+    time: '09:20',
+    lat: 19.076,
+    lon: 72.8777,
+    offsetMinutes: 330,
+    tz: 'Asia/Kolkata',
+    place: 'Mumbai',
+  }),
 });
 
 /** 15 December 2026, 12:00 UTC: Shani in Meena, the 12th from the natal Moon. */

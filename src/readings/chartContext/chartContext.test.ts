@@ -13,7 +13,12 @@ const d = dayTimes(AT, HYD);
 
 function reading(extra: Partial<ContextReading> = {}): ContextReading {
   return {
-    profile: { name: 'Ravi', lagnaSign: natal.lagnaSign, moonSign: natal.moonSign, birth: { date: '1990-05-17', time: '06:30', lat: HYD.lat, lon: HYD.lon, place: 'Hyderabad' } },
+    profile: {
+      name: 'Ravi',
+      lagnaSign: natal.lagnaSign,
+      moonSign: natal.moonSign,
+      birth: { date: '1990-05-17', time: '06:30', lat: HYD.lat, lon: HYD.lon, place: 'Hyderabad' },
+    },
     natal,
     dasha: runningDasha(BIRTH, natal.grahas.moon.lon, AT),
     natalYogas: detectYogas(yogaChart(natal.grahas, natal.lagnaSign, 'natal')),
@@ -61,7 +66,9 @@ describe('composeChartContext', () => {
     expect(text).toContain('- Born: 1990-05-17 at 06:30, Hyderabad (17.39°, 78.49°)');
     expect(text).toContain('- Sade Sati is running — **Peak** phase (Saturn in the 1st from the natal Moon).');
     expect(text).toMatch(/\n- \*\*Mahadasha: \w+ \(\w+\)\*\* — \d\d \w{3} \d{4} to \d\d \w{3} \d{4}\n/);
-    expect(text).toMatch(/\n\| Graha \| Rashi \| Degree \| Nakshatra \| House \| Motion \| Condition \|\n\|---\|---\|---\|---\|---\|---\|---\|\n/);
+    expect(text).toMatch(
+      /\n\| Graha \| Rashi \| Degree \| Nakshatra \| House \| Motion \| Condition \|\n\|---\|---\|---\|---\|---\|---\|---\|\n/,
+    );
   });
 
   it('wraps the intro without indent and bullets with two blanks, never a table row', () => {
@@ -71,19 +78,41 @@ describe('composeChartContext', () => {
     for (const [i, l] of lines.entries()) {
       if (l.startsWith('|')) continue;
       expect(l.length <= 78 || !l.trim().includes(' ')).toBe(true);
-      if (l.startsWith('  ') && l.trim()) expect(lines.slice(0, i).reverse().find((x) => !x.startsWith('  '))?.startsWith('- ')).toBe(true);
+      if (l.startsWith('  ') && l.trim())
+        expect(
+          lines
+            .slice(0, i)
+            .reverse()
+            .find((x) => !x.startsWith('  '))
+            ?.startsWith('- '),
+        ).toBe(true);
     }
     expect(lines.some((l) => l.startsWith('|') && l.length > 78)).toBe(true);
   });
 
   it('without birth data: three person lines, no birth chart, houses from the hand lagna, Saturn still read', () => {
-    const text = unwrapped(composeChartContext(
-      input({ p: reading({ profile: { name: 'Mira', lagnaSign: 4, moonSign: 2, birth: null }, natal: null, dasha: null, natalYogas: null, sadeSati: { active: false, house: 5 }, kantaka: { active: true, house: 4 } }) }),
-    ));
-    expect(text).toContain('## The person\n\n- Name: Mira\n- Lagna (ascendant): **Simha**, entered by hand.\n- No birth date, time or place is recorded');
+    const text = unwrapped(
+      composeChartContext(
+        input({
+          p: reading({
+            profile: { name: 'Mira', lagnaSign: 4, moonSign: 2, birth: null },
+            natal: null,
+            dasha: null,
+            natalYogas: null,
+            sadeSati: { active: false, house: 5 },
+            kantaka: { active: true, house: 4 },
+          }),
+        }),
+      ),
+    );
+    expect(text).toContain(
+      '## The person\n\n- Name: Mira\n- Lagna (ascendant): **Simha**, entered by hand.\n- No birth date, time or place is recorded',
+    );
     expect(text).not.toContain('## Birth chart');
     expect(text).toContain('_Houses below are counted from the lagna entered by hand._');
-    expect(text).toContain('### Saturn relative to the natal Moon\n- Sade Sati is not running.\n- Kantaka Shani is running (Saturn in the 4th from the natal Moon).\n');
+    expect(text).toContain(
+      '### Saturn relative to the natal Moon\n- Sade Sati is not running.\n- Kantaka Shani is running (Saturn in the 4th from the natal Moon).\n',
+    );
     // Surya's house counted from Simha
     const sun = text.split('\n').find((l) => l.startsWith('| Surya'))!;
     expect(parseInt(sun.split(' | ')[4], 10)).toBe(((snap.grahas.sun.rashi.index - 4 + 12) % 12) + 1);
@@ -98,7 +127,9 @@ describe('composeChartContext', () => {
     const text = unwrapped(composeChartContext(input({ p: reading({ natalYogas: [] }), live: false, changes })));
     expect(text).toContain('### Yogas in the birth chart\n_None detected._\n');
     expect(text).toContain('(local time, UTC+5:30) — a date being previewed, not the present moment');
-    expect(text).toContain('### Next change for each graha\n\n- Mangala (Mars) enters Dhanu on 20 Dec 2026\n- Guru (Jupiter) enters Karka (retrograde) on 21 Dec 2026\n- Budha (Mercury) turns direct on 22 Dec 2026\n');
+    expect(text).toContain(
+      '### Next change for each graha\n\n- Mangala (Mars) enters Dhanu on 20 Dec 2026\n- Guru (Jupiter) enters Karka (retrograde) on 21 Dec 2026\n- Budha (Mercury) turns direct on 22 Dec 2026\n',
+    );
   });
 
   it('leaves out what is missing: place, day times, panchang', () => {
@@ -124,9 +155,19 @@ describe('its pieces', () => {
   });
 
   it('a natal row has no motion and its condition is retrograde or a dash; a sky row has all', () => {
-    expect(contextGrahaRow(natal.grahas.rahu, natal.lagnaSign, false)).toMatch(/^\| Rahu \(N\. Node\) \| \w+ \(\w+\) \| \d+°\d\d′ \| [\w ]+ pada [1-4] \| \d+(st|nd|rd|th) \| retrograde \|$/);
-    const combust = { ...snap.grahas.mercury, speed: -0.5, retrograde: true, dignity: 'exalted' as const, combustion: { combust: true as const, separation: 3.25 } };
+    expect(contextGrahaRow(natal.grahas.rahu, natal.lagnaSign, false)).toMatch(
+      /^\| Rahu \(N\. Node\) \| \w+ \(\w+\) \| \d+°\d\d′ \| [\w ]+ pada [1-4] \| \d+(st|nd|rd|th) \| retrograde \|$/,
+    );
+    const combust = {
+      ...snap.grahas.mercury,
+      speed: -0.5,
+      retrograde: true,
+      dignity: 'exalted' as const,
+      combustion: { combust: true as const, separation: 3.25 },
+    };
     expect(contextGrahaRow(combust, 0, true)).toMatch(/\| -0\.500°\/day \| retrograde, exalted, combust \(3\.3° from the Sun\) \|$/);
-    expect(contextGrahaRow({ ...snap.grahas.sun, speed: 1, dignity: null, combustion: null }, 0, true)).toMatch(/\| \+1\.000°\/day \| — \|$/);
+    expect(contextGrahaRow({ ...snap.grahas.sun, speed: 1, dignity: null, combustion: null }, 0, true)).toMatch(
+      /\| \+1\.000°\/day \| — \|$/,
+    );
   });
 });

@@ -183,7 +183,11 @@ function birthChartLines(p: ContextReading, tz: string): string[] {
   ];
   if (p.dasha) {
     out.push('### Vimshottari dasha running now', '');
-    const levels = [['Mahadasha', p.dasha.maha], ['Antardasha', p.dasha.antar], ['Pratyantardasha', p.dasha.pratyantar]] as const;
+    const levels = [
+      ['Mahadasha', p.dasha.maha],
+      ['Antardasha', p.dasha.antar],
+      ['Pratyantardasha', p.dasha.pratyantar],
+    ] as const;
     for (const [name, period] of levels) {
       if (period) out.push(`- **${name}: ${grahaLabel(period.lord)}** — ${dayMonYear(period.start, tz)} to ${dayMonYear(period.end, tz)}`);
     }
@@ -204,7 +208,9 @@ function skyLines(input: AiContextInput): string[] {
   if (d?.day) out.push(`- Sunrise ${time(d.day.sunrise, tz)}, sunset ${time(d.day.sunset, tz)}`);
   if (panchang) {
     const { tithi, nakshatra, yoga, karana, vara } = panchang;
-    out.push(`- Panchang: tithi **${tithi.paksha} ${tithi.name}**, nakshatra **${nakshatra.name}**, yoga **${yoga.name}**, karana **${karana.name}**, vara **${vara.sa}**`);
+    out.push(
+      `- Panchang: tithi **${tithi.paksha} ${tithi.name}**, nakshatra **${nakshatra.name}**, yoga **${yoga.name}**, karana **${karana.name}**, vara **${vara.sa}**`,
+    );
   }
   if (d?.hora) out.push(`- Hora running now: ${grahaLabel(d.hora.lord)}`);
   out.push('');

@@ -54,7 +54,19 @@ interface HostState {
 const hosts = new WeakMap<HTMLElement, HostState>();
 
 /** Attributes that name a control across redraws, checked in this order. */
-const NAMES = ['id', 'data-graha', 'data-kind', 'data-nak', 'data-dignity', 'data-dasha', 'data-preset', 'data-copy', 'data-download', 'data-clear', 'data-learn'] as const;
+const NAMES = [
+  'id',
+  'data-graha',
+  'data-kind',
+  'data-nak',
+  'data-dignity',
+  'data-dasha',
+  'data-preset',
+  'data-copy',
+  'data-download',
+  'data-clear',
+  'data-learn',
+] as const;
 
 function rememberFocus(host: HTMLElement): () => void {
   const active = document.activeElement;
@@ -108,11 +120,23 @@ function presetPatch(i: number): Record<string, unknown> | null {
   return { grahas: [...p.grahas], relation: p.relation, house: p.house, nakshatra: p.nakshatra, cond: {}, apart: null };
 }
 
-const CLEARED = () => ({ grahas: [], relation: 'conjunct', house: null, nakshatra: null, profileId: null, dashaFrom: null, apart: null, dasha: {}, cond: {} });
+const CLEARED = () => ({
+  grahas: [],
+  relation: 'conjunct',
+  house: null,
+  nakshatra: null,
+  profileId: null,
+  dashaFrom: null,
+  apart: null,
+  dasha: {},
+  cond: {},
+});
 
 function storedField(st: HostState, key: string): unknown {
   const raw = st.opts.sel;
-  return raw && typeof raw === 'object' && Object.prototype.hasOwnProperty.call(raw, key) ? (raw as Record<string, unknown>)[key] : undefined;
+  return raw && typeof raw === 'object' && Object.prototype.hasOwnProperty.call(raw, key)
+    ? (raw as Record<string, unknown>)[key]
+    : undefined;
 }
 
 function onClick(host: HTMLElement, st: HostState, target: Element): void {
@@ -221,7 +245,14 @@ export function renderCombine(host: HTMLElement, opts: CombineOptions): void {
   const scroll = host.scrollTop;
   st.replacing = true;
   try {
-    host.innerHTML = combineMarkup({ sel, reading, lagnaSign: opts.lagnaSign, lagnaName: opts.lagnaName, profiles: opts.profiles, status: st.status });
+    host.innerHTML = combineMarkup({
+      sel,
+      reading,
+      lagnaSign: opts.lagnaSign,
+      lagnaName: opts.lagnaName,
+      profiles: opts.profiles,
+      status: st.status,
+    });
   } finally {
     st.replacing = false;
   }

@@ -4,7 +4,16 @@ import { composeCombination } from './compose';
 import { combineMarkup, lineMarkup, shortDignity, type CombineProfile } from './combineMarkup';
 import { readSelection } from './selection';
 
-const DEFAULT = { grahas: ['sun', 'saturn'], relation: 'conjunct', house: 10, nakshatra: 12, kind: 'transit', dasha: {}, cond: {}, apart: null };
+const DEFAULT = {
+  grahas: ['sun', 'saturn'],
+  relation: 'conjunct',
+  house: 10,
+  nakshatra: 12,
+  kind: 'transit',
+  dasha: {},
+  cond: {},
+  apart: null,
+};
 
 function draw(stored: Record<string, unknown> = {}, lagnaSign: number | null = null, profiles: CombineProfile[] = []) {
   const sel = readSelection({ ...DEFAULT, ...stored });
@@ -31,7 +40,11 @@ describe('the Combine tab markup', () => {
     const m = draw({}, 0);
     expect(m).toContain('read for Mesha lagna');
     expect(optionTexts(m, 'cb-house')[10]).toBe('10th · Karma · Makara');
-    expect(elements(m, 'button').filter((b) => 'data-nak' in b.attrs).map((b) => b.attrs['data-nak'])).toEqual(['20', '21', '22']);
+    expect(
+      elements(m, 'button')
+        .filter((b) => 'data-nak' in b.attrs)
+        .map((b) => b.attrs['data-nak']),
+    ).toEqual(['20', '21', '22']);
     expect(m).toContain('Uttara Ashadha <span class="dim">padas 2–4</span>');
     expect(m).toContain('Shravana <span class="dim">all padas</span>');
     expect(elements(m, 'optgroup').map((g) => g.attrs.label)).toEqual(['In Makara — the 10th', 'Elsewhere']);
@@ -41,10 +54,21 @@ describe('the Combine tab markup', () => {
     const m = draw({}, 0);
     const sel = m.slice(m.indexOf('data-dignity="saturn"'));
     expect(elements(sel.slice(0, sel.indexOf('</select>')), 'option').map((o) => o.text)).toEqual([
-      'auto · own sign', 'exalted', 'own sign', "friend's sign", 'neutral sign', "enemy's sign", 'debilitated',
+      'auto · own sign',
+      'exalted',
+      'own sign',
+      "friend's sign",
+      'neutral sign',
+      "enemy's sign",
+      'debilitated',
     ]);
     expect(draw()).toContain('auto · needs a chart');
-    expect(['own', 'friend', 'enemy', 'neutral'].map((d) => shortDignity(d as never))).toEqual(['own sign', "friend's sign", "enemy's sign", 'neutral sign']);
+    expect(['own', 'friend', 'enemy', 'neutral'].map((d) => shortDignity(d as never))).toEqual([
+      'own sign',
+      "friend's sign",
+      "enemy's sign",
+      'neutral sign',
+    ]);
   });
 
   it('shows the degrees field only for a conjunction of two or more, the dasha block only for a transit', () => {

@@ -107,7 +107,8 @@ function nakshatraField(sel: CombineSelection, sign: number | null): SafeHtml {
     const inSign = nakshatraPadasInSign(sign);
     const inside = new Set(inSign.map((n) => n.index));
     extra = html`<div class="cb-suggest" role="group" aria-label="Nakshatras in this house">${inSign.map(
-      (n) => html`<button type="button" class="cb-sug${isOn(sel.nakshatra === n.index)}" data-nak="${n.index}">${n.name} <span class="dim">${padText(n.padas)}</span></button>`,
+      (n) =>
+        html`<button type="button" class="cb-sug${isOn(sel.nakshatra === n.index)}" data-nak="${n.index}">${n.name} <span class="dim">${padText(n.padas)}</span></button>`,
     )}</div>`;
     const rest = NAKSHATRAS.map((_, i) => i).filter((i) => !inside.has(i));
     options = [
@@ -224,11 +225,13 @@ function readingBody(r: ComposedCombinationReading, sel: CombineSelection): Safe
     ${t.length ? html`<div class="cb-tags">${t.map((x) => html`<span class="tag">${x}</span>`)}</div>` : ''}
     <div class="cb-sec"><h3 class="cb-h">Effects</h3><ul class="cb-fx">${lineItems(r.effects)}</ul></div>
     ${r.pairs.length ? pairsBlock(r) : ''}
-    ${dasha
-      ? html`<details class="cb-more"><summary>${dasha.title}</summary><ul class="cb-fx">${lineItems(
-          dasha.lines.filter((l) => l.text !== DASHA_NOTE && l.text !== DASHA_LEVELS_NOTE),
-        )}</ul></details>`
-      : ''}
+    ${
+      dasha
+        ? html`<details class="cb-more"><summary>${dasha.title}</summary><ul class="cb-fx">${lineItems(
+            dasha.lines.filter((l) => l.text !== DASHA_NOTE && l.text !== DASHA_LEVELS_NOTE),
+          )}</ul></details>`
+        : ''
+    }
     <div class="cb-sec cb-links"><h3 class="cb-h">Each on its own</h3>
       <div class="cb-link-row">${r.links.map((l) => html`<button type="button" class="cb-link" data-learn="${l.learn}">${l.label} →</button>`)}</div></div>
     <div class="cb-notes">${r.caveats.map((c) => html`<p class="cb-note">${c}</p>`)}</div>`;
@@ -241,9 +244,11 @@ function readingCard(v: CombineView): SafeHtml {
       <span class="cb-acts"><span class="lbl cb-said" id="cb-said" aria-live="polite">${v.status ?? RESTING_STATUS}</span>
       ${r.empty ? '' : html`<button type="button" class="ai-btn" data-copy>Copy</button><button type="button" class="ai-btn" data-download>Download .txt</button>`}</span></div>
     <h2 class="cb-head">${r.headline}</h2>
-    ${r.empty
-      ? html`<p class="hint">Pick a graha to begin. Everything else is optional — a single graha in a single house is a reading, and so is two grahas with no house at all.</p>`
-      : readingBody(r, v.sel)}
+    ${
+      r.empty
+        ? html`<p class="hint">Pick a graha to begin. Everything else is optional — a single graha in a single house is a reading, and so is two grahas with no house at all.</p>`
+        : readingBody(r, v.sel)
+    }
   </section>`;
 }
 

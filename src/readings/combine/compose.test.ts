@@ -9,7 +9,16 @@ import { BHAVAS, NAKSHATRA_LORE } from '../../analysis';
 import DASHA_VRISHABHA from './golden/dasha-vrishabha.txt?raw';
 import DEFAULT_MESHA from './golden/default-mesha.txt?raw';
 
-const DEFAULT: CombinationInput = { grahas: ['sun', 'saturn'], relation: 'conjunct', house: 10, nakshatra: 12, kind: 'transit', dasha: {}, cond: {}, apart: null };
+const DEFAULT: CombinationInput = {
+  grahas: ['sun', 'saturn'],
+  relation: 'conjunct',
+  house: 10,
+  nakshatra: 12,
+  kind: 'transit',
+  dasha: {},
+  cond: {},
+  apart: null,
+};
 const golden = (text: string) => text.replace(/\n$/, '');
 const compose = (extra: CombinationInput = {}) => composeCombination({ ...DEFAULT, ...extra }) as ComposedCombinationReading;
 const section = (r: ComposedCombinationReading, id: string) => r.sections.find((s) => s.id === id);
@@ -45,7 +54,12 @@ describe('composeCombination', () => {
     ['only keys that are not grahas', { grahas: ['pluto', 'constructor', '__proto__', 7] }],
     ['a list that is not a list', { grahas: 'sun' }],
   ])('gives the empty reading for %s', (_, sel) => {
-    expect(composeCombination({ ...DEFAULT, ...sel })).toEqual({ headline: 'Choose at least one graha.', sections: [], caveats: [], empty: true });
+    expect(composeCombination({ ...DEFAULT, ...sel })).toEqual({
+      headline: 'Choose at least one graha.',
+      sections: [],
+      caveats: [],
+      empty: true,
+    });
   });
 
   it('one graha: no together or relation section, no pairs, no link in the headline', () => {
@@ -71,7 +85,9 @@ describe('composeCombination', () => {
     expect(r.sign).toBeNull();
     expect(r.caveats[0]).toMatch(/^No lagna is set, so the house is read in the abstract/);
     expect(combinationText(r, { when: '14 Dec 2026' }).split('\n')[3]).toBe('No lagna set · 14 Dec 2026');
-    expect(texts(r)).toContain('**In the 10th** — it works through career, public standing and authority. An angle: what sits here acts in the open. A growing house: results improve with effort and age. Malefics do well here: they have something to push against.');
+    expect(texts(r)).toContain(
+      '**In the 10th** — it works through career, public standing and authority. An angle: what sits here acts in the open. A growing house: results improve with effort and age. Malefics do well here: they have something to push against.',
+    );
   });
 
   it('a birth reading has no dasha section and no dasha caveat, whatever the stored lords', () => {
@@ -111,12 +127,19 @@ describe('composeCombination', () => {
     [12, ['Mangala']],
   ])('with the Sun %s° from Venus and Mars, the combust ones are %j', (apart, combust) => {
     const r = compose({ grahas: ['sun', 'venus', 'mars', 'rahu'], apart });
-    const names = texts(r).filter((t) => t.includes('is combust**')).map((t) => t.slice(2, t.indexOf(' is combust')));
+    const names = texts(r)
+      .filter((t) => t.includes('is combust**'))
+      .map((t) => t.slice(2, t.indexOf(' is combust')));
     expect(names).toEqual(combust);
   });
 
   it('a node is always retro without the vakri text, and gets no dignity and no lordship line', () => {
-    const r = compose({ grahas: ['rahu', 'mars'], house: 2, lagnaSign: 3, cond: { rahu: { retro: false, dignity: 'exalted' }, mars: { retro: true } } });
+    const r = compose({
+      grahas: ['rahu', 'mars'],
+      house: 2,
+      lagnaSign: 3,
+      cond: { rahu: { retro: false, dignity: 'exalted' }, mars: { retro: true } },
+    });
     expect(r.conds.map((c) => [c.key, c.retro, c.dignity, c.manual])).toEqual([
       ['rahu', true, null, false],
       ['mars', true, 'friend', false],
@@ -147,7 +170,9 @@ describe('composeCombination', () => {
   it('two levels with the same lord give the concentrated line and no relation line for that step', () => {
     const r = compose({ dasha: { maha: 'mercury', antar: 'mercury' } });
     const lines = section(r, 'dasha')!.lines.map((l) => l.text);
-    expect(lines).toContain('Budha runs both the mahadasha and the antardasha — its own sub-period, and the most concentrated form the period takes.');
+    expect(lines).toContain(
+      'Budha runs both the mahadasha and the antardasha — its own sub-period, and the most concentrated form the period takes.',
+    );
     expect(lines.some((t) => t.startsWith('Budha under Budha'))).toBe(false);
     expect(section(r, 'dasha')!.title).toBe('Running dasha — Budha / Budha');
   });
@@ -159,7 +184,9 @@ describe('composeCombination', () => {
 
   it('a lord in its own period', () => {
     const r = compose({ dasha: { maha: 'moon', antar: 'saturn' } });
-    expect(texts(r).at(-1)).toBe('**In its own period** — Shani runs the antardasha, so this is the combination the period belongs to, not only one present in the sky.');
+    expect(texts(r).at(-1)).toBe(
+      '**In its own period** — Shani runs the antardasha, so this is the combination the period belongs to, not only one present in the sky.',
+    );
   });
 
   it('three grahas add the crowd caveat last', () => {
@@ -172,7 +199,13 @@ describe('the composer tables and helpers', () => {
   it('NAKSHATRA_LORE has the 27 rows with every field', () => {
     expect(NAKSHATRA_LORE).toHaveLength(NAKSHATRAS.length);
     for (const row of NAKSHATRA_LORE) expect(Object.values(row).every((v) => typeof v === 'string' && v.length > 0)).toBe(true);
-    expect(NAKSHATRA_LORE[12]).toEqual({ deity: 'Savitr, the impelling sun', symbol: 'an open hand', gana: 'deva', nature: 'swift', of: 'skill of the hand — craft, dexterity, and holding what has been obtained' });
+    expect(NAKSHATRA_LORE[12]).toEqual({
+      deity: 'Savitr, the impelling sun',
+      symbol: 'an open hand',
+      gana: 'deva',
+      nature: 'swift',
+      of: 'skill of the hand — craft, dexterity, and holding what has been obtained',
+    });
   });
 
   it('every sign holds nine padas over three nakshatras', () => {
@@ -189,17 +222,31 @@ describe('the composer tables and helpers', () => {
   });
 
   it('dignities by sign', () => {
-    expect(['sun', 'sun', 'sun', 'sun', 'moon', 'rahu'].map((k, i) => autoDignity(k as never, [0, 6, 4, 9, 4, 2][i]))).toEqual(['exalted', 'debilitated', 'own', 'enemy', 'friend', null]);
+    expect(['sun', 'sun', 'sun', 'sun', 'moon', 'rahu'].map((k, i) => autoDignity(k as never, [0, 6, 4, 9, 4, 2][i]))).toEqual([
+      'exalted',
+      'debilitated',
+      'own',
+      'enemy',
+      'friend',
+      null,
+    ]);
     expect(autoDignity('jupiter', 2)).toBe('enemy');
     expect(autoDignity('mercury', 9)).toBe('neutral');
     expect(autoDignity('sun', null)).toBeNull();
-    expect([signDignityText('saturn', 6), signDignityText('saturn', 10), signDignityText('saturn', 3), signDignityText('ketu', 7)]).toEqual(['exalted', 'in its own sign', null, null]);
+    expect([signDignityText('saturn', 6), signDignityText('saturn', 10), signDignityText('saturn', 3), signDignityText('ketu', 7)]).toEqual(
+      ['exalted', 'in its own sign', null, null],
+    );
   });
 
   it.each([
     ['saturn', 1, null, 'is the yogakaraka for Vrishabha lagna, ruling the 9th and 10th: its part in this leans constructive'],
     ['jupiter', 3, null, 'rules the 6th and 9th, a trine and a dusthana at once — the sources read that both ways'],
-    ['mercury', 0, 6, "rules the 3rd and 6th, so it carries those houses' difficulties into whatever it joins, and the 6th itself — a lord in its own house, which strengthens it"],
+    [
+      'mercury',
+      0,
+      6,
+      "rules the 3rd and 6th, so it carries those houses' difficulties into whatever it joins, and the 6th itself — a lord in its own house, which strengthens it",
+    ],
     ['sun', 0, 10, 'rules the 5th: a trine lord, welcome wherever it sits'],
     ['moon', 0, null, 'rules the 4th: an angle lord, which adds weight more than favour'],
     ['venus', 3, null, 'rules the 4th and 11th'],
@@ -209,9 +256,21 @@ describe('the composer tables and helpers', () => {
   });
 
   it.each([
-    [6, ['saturn'], 'A dusthana: things here are worked against rather than enjoyed. A growing house: results improve with effort and age. Malefics do well here: they have something to push against.'],
-    [6, ['venus'], 'A dusthana: things here are worked against rather than enjoyed. A growing house: results improve with effort and age. Benefics are less at home here, spending their quality on the house.'],
-    [1, ['jupiter'], 'An angle: what sits here acts in the open. A trine: the most fortunate kind of house. Benefics are at their best here.'],
+    [
+      6,
+      ['saturn'],
+      'A dusthana: things here are worked against rather than enjoyed. A growing house: results improve with effort and age. Malefics do well here: they have something to push against.',
+    ],
+    [
+      6,
+      ['venus'],
+      'A dusthana: things here are worked against rather than enjoyed. A growing house: results improve with effort and age. Benefics are less at home here, spending their quality on the house.',
+    ],
+    [
+      1,
+      ['jupiter'],
+      'An angle: what sits here acts in the open. A trine: the most fortunate kind of house. Benefics are at their best here.',
+    ],
     [1, ['jupiter', 'sun'], 'An angle: what sits here acts in the open. A trine: the most fortunate kind of house.'],
     [2, ['jupiter'], ''],
   ])('houseClassNote of the %ith with %j', (h, grahas, text) => {

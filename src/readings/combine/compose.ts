@@ -162,23 +162,37 @@ function houseSection(
   caveats: string[],
 ): ReadingSection {
   const n = ordinal(house);
-  const lines: ReadingLine[] = [line(`**${bhava.name}**, the house of ${bhava.of}. It carries ${bhava.signifies.join(', ')}.`, `house:${house}`)];
+  const lines: ReadingLine[] = [
+    line(`**${bhava.name}**, the house of ${bhava.of}. It carries ${bhava.signifies.join(', ')}.`, `house:${house}`),
+  ];
   for (const c of bhava.classes) lines.push(line(HOUSE_CLASSES[c]));
   const karakaText = grahas.includes(bhava.karaka) ? KARAKA_SELECTED_TEXT : '.';
   lines.push(line(`Its natural karaka is ${grahaLabel(bhava.karaka)}${karakaText}`, `graha:${bhava.karaka}`));
   if (bhava.classes.includes('dusthana')) {
     if (malefics.length) {
-      lines.push(line(`${malefics.map(sa).join(' and ')} in a dusthana is classically better than it sounds: a malefic here has something to work against, and the difficulty of the house is what it is suited to.`));
+      lines.push(
+        line(
+          `${malefics.map(sa).join(' and ')} in a dusthana is classically better than it sounds: a malefic here has something to work against, and the difficulty of the house is what it is suited to.`,
+        ),
+      );
     }
     if (benefics.length) {
-      lines.push(line(`${benefics.map(sa).join(' and ')} in a dusthana is the harder placement. A benefic here spends its quality on the house rather than on the native, and what it signifies elsewhere may go unattended.`));
+      lines.push(
+        line(
+          `${benefics.map(sa).join(' and ')} in a dusthana is the harder placement. A benefic here spends its quality on the house rather than on the native, and what it signifies elsewhere may go unattended.`,
+        ),
+      );
     }
   }
   if (sign !== null) {
     const r = RASHIS[sign];
     lines.push(line(`For this lagna the ${n} is ${r.sa} (${r.en}), ruled by ${grahaLabel(r.lord)}.`, `rashi:${sign}`));
     if (grahas.includes(r.lord)) {
-      lines.push(line(`${sa(r.lord)} rules this house and is among those selected — a lord in its own house, which strengthens the matters of the house and ties them to itself.`));
+      lines.push(
+        line(
+          `${sa(r.lord)} rules this house and is among those selected — a lord in its own house, which strengthens the matters of the house and ties them to itself.`,
+        ),
+      );
     }
     for (const g of grahas) {
       const d = signDignityText(g, sign);
@@ -208,7 +222,11 @@ function nakshatraSection(index: number, grahas: readonly GrahaKey[]): ReadingSe
     line(`Its lord is ${grahaLabel(lord)}, and a graha here delivers through him whatever its sign promises.`, `graha:${lord}`),
   ];
   if (grahas.includes(lord)) {
-    lines.push(line(`${sa(lord)} both rules this nakshatra and is among those selected — the graha is in its own nakshatra, which is the tightest version of this link and lets it act on its own terms.`));
+    lines.push(
+      line(
+        `${sa(lord)} both rules this nakshatra and is among those selected — the graha is in its own nakshatra, which is the tightest version of this link and lets it act on its own terms.`,
+      ),
+    );
   } else {
     for (const g of grahas) {
       const rel = mutualRelation(g, lord);
@@ -248,7 +266,11 @@ function dashaSection(
     const t = DASHA_LEVELS[level];
     lines.push(line(`**${t.name} — ${grahaLabel(lord)}**, ${t.of}. ${t.how}`, `graha:${lord}`));
     if (grahas.includes(lord)) {
-      lines.push(line(`${sa(lord)} runs the ${lower(level)} and is part of this combination — the configuration is not merely present in the sky, it is the one this period belongs to.`));
+      lines.push(
+        line(
+          `${sa(lord)} runs the ${lower(level)} and is part of this combination — the configuration is not merely present in the sky, it is the one this period belongs to.`,
+        ),
+      );
     }
   }
   if (lords.length >= 2) {
@@ -257,13 +279,19 @@ function dashaSection(
       const up = lords[i - 1];
       const down = lords[i];
       if (up.lord === down.lord) {
-        lines.push(line(`${sa(down.lord)} runs both the ${lower(up.level)} and the ${lower(down.level)} — its own sub-period, and the most concentrated form the period takes.`));
+        lines.push(
+          line(
+            `${sa(down.lord)} runs both the ${lower(up.level)} and the ${lower(down.level)} — its own sub-period, and the most concentrated form the period takes.`,
+          ),
+        );
         continue;
       }
       const rel = mutualRelation(down.lord, up.lord);
       if (!rel) continue;
       const back = rel.mutual ? ' and the regard is returned. ' : `, while ${sa(up.lord)} counts it ${withArticle(rel.ba)}. `;
-      lines.push(line(`${sa(down.lord)} under ${sa(up.lord)}: it counts ${sa(up.lord)} ${withArticle(rel.ab)}${back}${subPeriodText(rel.ab)}`));
+      lines.push(
+        line(`${sa(down.lord)} under ${sa(up.lord)}: it counts ${sa(up.lord)} ${withArticle(rel.ab)}${back}${subPeriodText(rel.ab)}`),
+      );
     }
   }
   for (const { level, lord } of lords) {
@@ -271,15 +299,23 @@ function dashaSection(
     for (const g of grahas) {
       const rel = mutualRelation(g, lord);
       if (!rel) continue;
-      lines.push(line(`${sa(g)} in a ${sa(lord)} ${lower(level)}: ${sa(g)} counts ${sa(lord)} ${withArticle(rel.ab)}. ${periodText(rel.ab)}`));
+      lines.push(
+        line(`${sa(g)} in a ${sa(lord)} ${lower(level)}: ${sa(g)} counts ${sa(lord)} ${withArticle(rel.ab)}. ${periodText(rel.ab)}`),
+      );
     }
   }
   for (const { level, lord } of lords) {
     if (house !== null && sign !== null && RASHIS[sign].lord === lord) {
-      lines.push(line(`${sa(lord)} also rules the ${ordinal(house)} for this lagna, so the ${lower(level)} and the house are the same subject.`));
+      lines.push(
+        line(`${sa(lord)} also rules the ${ordinal(house)} for this lagna, so the ${lower(level)} and the house are the same subject.`),
+      );
     }
     if (nakshatra !== null && NAKSHATRAS[nakshatra].lord === lord) {
-      lines.push(line(`${sa(lord)} also rules ${NAKSHATRAS[nakshatra].name}, so a graha there delivers straight into the ${lower(level)} — the tightest link between a transit and a dasha.`));
+      lines.push(
+        line(
+          `${sa(lord)} also rules ${NAKSHATRAS[nakshatra].name}, so a graha there delivers straight into the ${lower(level)} — the tightest link between a transit and a dasha.`,
+        ),
+      );
     }
   }
   return { id: 'dasha', title: `Running dasha — ${lords.map((l) => sa(l.lord)).join(' / ')}`, lines };
@@ -349,7 +385,9 @@ function effectLines(e: EffectsInput): ReadingLine[] {
       parts.push(`${opt.label}${inSign}, ${opt.lead}: ${GRAHA_LORE[c.key][opt.side]}`);
     }
     if (c.retro && c.key !== 'rahu' && c.key !== 'ketu') {
-      parts.push('vakri — classically stronger for moving against its course, and turned back on itself: what it gives comes by revisiting, delay or a second attempt');
+      parts.push(
+        'vakri — classically stronger for moving against its course, and turned back on itself: what it gives comes by revisiting, delay or a second attempt',
+      );
     }
     if (parts.length) out.push(line(`**${sa(c.key)}** ${parts.join('; ')}.`, `graha:${c.key}`));
   }
@@ -382,7 +420,12 @@ function effectLines(e: EffectsInput): ReadingLine[] {
     const own = e.lords.find((l) => grahas.includes(l.lord));
     const lower = (l: DashaLevelKey) => DASHA_LEVELS[l].name.toLowerCase();
     if (own) {
-      out.push(line(`**In its own period** — ${sa(own.lord)} runs the ${lower(own.level)}, so this is the combination the period belongs to, not only one present in the sky.`, 'concept:dasha'));
+      out.push(
+        line(
+          `**In its own period** — ${sa(own.lord)} runs the ${lower(own.level)}, so this is the combination the period belongs to, not only one present in the sky.`,
+          'concept:dasha',
+        ),
+      );
     } else {
       const first = e.lords[0];
       const rels = grahas.map((g) => naturalRelation(g, first.lord));
@@ -444,7 +487,12 @@ export function composeCombination(sel: CombinationInput): CombinationReading {
   ];
   if (many) {
     sections.push(togetherSection(grahas, benefics, malefics));
-    sections.push({ id: 'relation', title: `${link.name} — ${link.short}`, lines: [line(link.how, `relation:${relKey}`)], note: link.caveat });
+    sections.push({
+      id: 'relation',
+      title: `${link.name} — ${link.short}`,
+      lines: [line(link.how, `relation:${relKey}`)],
+      note: link.caveat,
+    });
   }
   if (house !== null && bhava) sections.push(houseSection(house, bhava, sign, grahas, benefics, malefics, caveats));
   if (nakshatra !== null) sections.push(nakshatraSection(nakshatra, grahas));
@@ -452,7 +500,9 @@ export function composeCombination(sel: CombinationInput): CombinationReading {
   else if (kind.dasha) caveats.push(NO_DASHA_CAVEAT);
   caveats.push(GENERAL_CAVEAT);
   if (grahas.length >= 3) {
-    caveats.push(`${grahas.length} grahas in one place is a crowd. Classical readings of three or more are dominated by whichever is strongest, and the pairings above are the parts rather than the whole.`);
+    caveats.push(
+      `${grahas.length} grahas in one place is a crowd. Classical readings of three or more are dominated by whichever is strongest, and the pairings above are the parts rather than the whole.`,
+    );
   }
 
   const conds = conditionsOf(grahas, sel.cond, sign);
@@ -460,7 +510,9 @@ export function composeCombination(sel: CombinationInput): CombinationReading {
   const effects = effectLines({ grahas, relKey, benefics, malefics, house, bhava, sign, nakshatra, lagnaSign, apart, conds, lords });
 
   if (nakshatra !== null && sign !== null && !nakshatraInSign(nakshatra, sign)) {
-    caveats.unshift(`${NAKSHATRAS[nakshatra].name} does not fall in ${RASHIS[sign].sa}, the ${ordinal(house as number)} for this lagna; it is read as chosen.`);
+    caveats.unshift(
+      `${NAKSHATRAS[nakshatra].name} does not fall in ${RASHIS[sign].sa}, the ${ordinal(house as number)} for this lagna; it is read as chosen.`,
+    );
   }
   sections.unshift({ id: 'effects', title: 'Effects', lines: effects });
 

@@ -54,7 +54,10 @@ export function combinationText(reading: CombinationReading, opts: { lagnaName?:
  * @returns e.g. "korvan-surya-and-shani-in-the-same-rashi-in-the-10t.txt"
  */
 export function readingFileName(reading: CombinationReading): string {
-  let s = reading.headline.toLowerCase().replace(/[^a-z0-9]+/g, '-').slice(0, 44);
+  let s = reading.headline
+    .toLowerCase()
+    .replace(/[^a-z0-9]+/g, '-')
+    .slice(0, 44);
   if (s.startsWith('-')) s = s.slice(1);
   if (s.endsWith('-')) s = s.slice(0, -1);
   return `korvan-${s || 'reading'}.txt`;

@@ -3,7 +3,16 @@ import { apartFromInput, condPatch, dashaPatch, readSelection, toggledGrahas } f
 
 describe('the stored selection', () => {
   it('reads fields of the wrong type as not set, and own fields only', () => {
-    const s = readSelection(Object.assign(Object.create({ house: 4 }), { grahas: ['sun', 'sun', 'constructor', 3], nakshatra: 27, kind: 'sideways', dasha: 'venus', profileId: 5, apart: '4' }));
+    const s = readSelection(
+      Object.assign(Object.create({ house: 4 }), {
+        grahas: ['sun', 'sun', 'constructor', 3],
+        nakshatra: 27,
+        kind: 'sideways',
+        dasha: 'venus',
+        profileId: 5,
+        apart: '4',
+      }),
+    );
     expect(s).toEqual({
       grahas: ['sun'],
       relation: 'conjunct',
@@ -17,12 +26,20 @@ describe('the stored selection', () => {
       apart: null,
     });
     expect(readSelection('garbage').grahas).toEqual([]);
-    expect(['aspect', 'constructor', 'opposite', 5].map((relation) => readSelection({ relation }).relation)).toEqual(['aspect', 'conjunct', 'conjunct', 'conjunct']);
+    expect(['aspect', 'constructor', 'opposite', 5].map((relation) => readSelection({ relation }).relation)).toEqual([
+      'aspect',
+      'conjunct',
+      'conjunct',
+      'conjunct',
+    ]);
   });
 
   it('changes one field of one condition, keeping every other entry and field', () => {
     const stored = { sun: { retro: true, dignity: 'own', note: 'mine' }, pluto: { x: 1 } };
-    expect(condPatch(stored, 'sun', 'dignity', 'exalted')).toEqual({ sun: { retro: true, dignity: 'exalted', note: 'mine' }, pluto: { x: 1 } });
+    expect(condPatch(stored, 'sun', 'dignity', 'exalted')).toEqual({
+      sun: { retro: true, dignity: 'exalted', note: 'mine' },
+      pluto: { x: 1 },
+    });
     expect(condPatch(stored, 'moon', 'retro', true)).toEqual({ ...stored, moon: { retro: true } });
     expect(condPatch('broken', 'moon', 'retro', false)).toEqual({ moon: { retro: false } });
     expect(stored.sun.dignity).toBe('own');
@@ -38,7 +55,14 @@ describe('the stored selection', () => {
     expect(toggledGrahas(['sun', 'saturn', 'moon'], 'saturn')).toEqual(['sun', 'moon']);
   });
 
-  it.each([['', null], ['  ', null], ['abc', null], ['2.5', 2.5], ['-3', 0], ['45', 30]])('degrees typed as %j are %s', (text, deg) => {
+  it.each([
+    ['', null],
+    ['  ', null],
+    ['abc', null],
+    ['2.5', 2.5],
+    ['-3', 0],
+    ['45', 30],
+  ])('degrees typed as %j are %s', (text, deg) => {
     expect(apartFromInput(text)).toBe(deg);
   });
 });

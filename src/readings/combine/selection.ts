@@ -34,12 +34,14 @@ export interface CombinePreset {
 }
 
 /** The "Start from" buttons, in order. */
-export const COMBINE_PRESETS: readonly CombinePreset[] = Object.freeze([
-  { label: 'Sun + Saturn in the 10th', grahas: ['sun', 'saturn'], relation: 'conjunct', house: 10, nakshatra: 12 },
-  { label: 'Moon + Jupiter in the 5th', grahas: ['moon', 'jupiter'], relation: 'aspect', house: 5, nakshatra: 7 },
-  { label: 'Venus + Rahu in the 7th', grahas: ['venus', 'rahu'], relation: 'conjunct', house: 7, nakshatra: 16 },
-  { label: 'Mars + Saturn in the 6th', grahas: ['mars', 'saturn'], relation: 'aspect', house: 6, nakshatra: 18 },
-].map((p) => Object.freeze({ ...p, grahas: Object.freeze(p.grahas as GrahaKey[]) })));
+export const COMBINE_PRESETS: readonly CombinePreset[] = Object.freeze(
+  [
+    { label: 'Sun + Saturn in the 10th', grahas: ['sun', 'saturn'], relation: 'conjunct', house: 10, nakshatra: 12 },
+    { label: 'Moon + Jupiter in the 5th', grahas: ['moon', 'jupiter'], relation: 'aspect', house: 5, nakshatra: 7 },
+    { label: 'Venus + Rahu in the 7th', grahas: ['venus', 'rahu'], relation: 'conjunct', house: 7, nakshatra: 16 },
+    { label: 'Mars + Saturn in the 6th', grahas: ['mars', 'saturn'], relation: 'aspect', house: 6, nakshatra: 18 },
+  ].map((p) => Object.freeze({ ...p, grahas: Object.freeze(p.grahas as GrahaKey[]) })),
+);
 
 const intIn = (v: unknown, min: number, max: number): number | null =>
   typeof v === 'number' && Number.isInteger(v) && v >= min && v <= max ? v : null;

@@ -9,11 +9,21 @@ const T0 = Date.UTC(2026, 2, 9, 6, 0);
 const min = (m: number) => new Date(T0 + m * M);
 const LORDS: GrahaKey[] = ['moon', 'saturn', 'jupiter', 'mars', 'sun', 'venus', 'mercury'];
 const edges = [...Array.from({ length: 12 }, (_, i) => i * 65), ...Array.from({ length: 13 }, (_, i) => 780 + i * 55)];
-const horas: Hora[] = Array.from({ length: 24 }, (_, i) => ({ index: i, lord: LORDS[i % 7], start: min(edges[i]), end: min(edges[i + 1]), isDay: i < 12 }));
+const horas: Hora[] = Array.from({ length: 24 }, (_, i) => ({
+  index: i,
+  lord: LORDS[i % 7],
+  start: min(edges[i]),
+  end: min(edges[i + 1]),
+  isDay: i < 12,
+}));
 const choghadiya: ChoghadiyaSlot[] = Array.from({ length: 16 }, (_, i) => {
   const len = i < 8 ? 97.5 : 82.5;
   const start = i < 8 ? i * len : 780 + (i - 8) * len;
-  const kinds = [['Amrit', 'best'], ['Kaal', 'bad'], ['Shubh', 'good']] as const;
+  const kinds = [
+    ['Amrit', 'best'],
+    ['Kaal', 'bad'],
+    ['Shubh', 'good'],
+  ] as const;
   const [name, quality] = kinds[i % 3];
   return { index: i % 8, isDay: i < 8, start: min(start), end: min(start + len), name, lord: 'sun', quality };
 });
@@ -37,12 +47,17 @@ const options = (extra: Partial<JournalOptions> = {}): JournalOptions => ({
 
 /** Row attributes and their notes' texts, in order. */
 function rows(html: string) {
-  return html.split(/(?=<div class="jr(?: is-now)?" data-slot=)/).slice(1).map((r) => ({
-    slot: Number(/data-slot="(\d+)"/.exec(r)?.[1]),
-    now: r.startsWith('<div class="jr is-now"'),
-    time: elements(r, 'span').find((s) => s.attrs.class === 'jr-time')?.text,
-    chips: elements(r, 'span').filter((s) => s.attrs.class?.startsWith('chip')).map((s) => `${s.text}|${s.attrs['data-learn'] ?? s.attrs.class}`),
-  }));
+  return html
+    .split(/(?=<div class="jr(?: is-now)?" data-slot=)/)
+    .slice(1)
+    .map((r) => ({
+      slot: Number(/data-slot="(\d+)"/.exec(r)?.[1]),
+      now: r.startsWith('<div class="jr is-now"'),
+      time: elements(r, 'span').find((s) => s.attrs.class === 'jr-time')?.text,
+      chips: elements(r, 'span')
+        .filter((s) => s.attrs.class?.startsWith('chip'))
+        .map((s) => `${s.text}|${s.attrs['data-learn'] ?? s.attrs.class}`),
+    }));
 }
 
 describe('journal rows', () => {
@@ -64,7 +79,10 @@ describe('journal rows', () => {
     expect(r[5].chips).toEqual(['Amrit|time:choghadiya', 'Abhijit|time:abhijit']);
     expect(r[13].chips.at(-1)).toBe('night|chip jr-chip dim');
     expect([8, 9].map((i) => horaOverlaps(horas[i], d).kaals.map((w) => w.name))).toEqual([[], ['Gulika Kaal']]); // Gulika starts as hora 9 does
-    const cls = (html: string) => elements(html, 'span').filter((s) => s.attrs.class?.includes('jr-chip')).map((s) => s.attrs.class);
+    const cls = (html: string) =>
+      elements(html, 'span')
+        .filter((s) => s.attrs.class?.includes('jr-chip'))
+        .map((s) => s.attrs.class);
     expect(cls(journalMarkup(options(), false))).toEqual(expect.arrayContaining(['chip jr-chip good', 'chip jr-chip bad']));
   });
 
@@ -76,10 +94,16 @@ describe('journal rows', () => {
     ];
     const html = journalMarkup(options({ entries }), false);
     const row3 = html.slice(html.indexOf('data-slot="3"'), html.indexOf('data-slot="4"'));
-    expect(elements(row3, 'div').filter((x) => x.attrs.class === 'jr-text').map((x) => x.text)).toEqual(['first', '<b>not bold</b> & "quoted"']);
+    expect(
+      elements(row3, 'div')
+        .filter((x) => x.attrs.class === 'jr-text')
+        .map((x) => x.text),
+    ).toEqual(['first', '<b>not bold</b> & "quoted"']);
     expect(row3).toContain('&lt;b&gt;not bold&lt;/b&gt; &amp; &quot;quoted&quot;');
     expect(row3).not.toContain('<b>');
-    expect(row3).toContain('<span class="jr-at">09:30</span><button class="jr-del" type="button" data-del="e3" aria-label="Delete entry">✕</button>');
+    expect(row3).toContain(
+      '<span class="jr-at">09:30</span><button class="jr-del" type="button" data-del="e3" aria-label="Delete entry">✕</button>',
+    );
     expect(html).toContain('<span class="lbl jr-count">3 entries</span>');
   });
 

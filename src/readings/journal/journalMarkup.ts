@@ -81,14 +81,7 @@ function entryMarkup(n: JournalNote, tz: string): SafeHtml {
  * @param tz the place's zone
  * @param dictate whether a dictation button is offered
  */
-export function journalHoraRow(
-  hora: Hora,
-  d: DayTimes,
-  entries: readonly JournalNote[],
-  now: Date,
-  tz: string,
-  dictate = false,
-): SafeHtml {
+export function journalHoraRow(hora: Hora, d: DayTimes, entries: readonly JournalNote[], now: Date, tz: string, dictate = false): SafeHtml {
   const t = now.getTime();
   const current = hora.start.getTime() <= t && t < hora.end.getTime();
   const g = GRAHA_BY_KEY[hora.lord];

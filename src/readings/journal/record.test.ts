@@ -2,8 +2,19 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { dayTimes, isoDate, type DayTimes, type VedicDay } from '../../engine';
 import { memoryStorage } from '../../storage/memoryStorage';
 import {
-  entryTime, freeEntryId, isJournalEntry, JOURNAL_KEY, journalKey, JournalBook, notesOfDay, rowOf, withEntry, withNewNote, withoutEntry,
-  type JournalEntry, type JournalStore,
+  entryTime,
+  freeEntryId,
+  isJournalEntry,
+  JOURNAL_KEY,
+  journalKey,
+  JournalBook,
+  notesOfDay,
+  rowOf,
+  withEntry,
+  withNewNote,
+  withoutEntry,
+  type JournalEntry,
+  type JournalStore,
 } from './record';
 
 const at = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m, d, h, min, 0, 0);
@@ -12,7 +23,14 @@ const HOUR = 3_600_000;
 const dayFrom = (y: number, m: number, d: number): VedicDay => {
   const sunrise = at(y, m, d, 6);
   const nextSunrise = at(y, m, d + 1, 6);
-  return { degenerate: false, sunrise, sunset: new Date(sunrise.getTime() + 12 * HOUR), nextSunrise, dayLength: 12 * HOUR, nightLength: 12 * HOUR };
+  return {
+    degenerate: false,
+    sunrise,
+    sunset: new Date(sunrise.getTime() + 12 * HOUR),
+    nextSunrise,
+    dayLength: 12 * HOUR,
+    nightLength: 12 * HOUR,
+  };
 };
 const note = (id: string, atMs: number, slot = 0): JournalEntry => ({ id, slot, at: atMs, text: id });
 const ids = (list: { id: string }[]) => list.map((e) => e.id);

@@ -38,7 +38,6 @@ export type JournalStore = Record<string, unknown>;
 /** A Vedic day has 24 horas. */
 const HORAS_PER_DAY = 24;
 
-
 /** Whether a stored value is a note this version can show: an id, a time, a text and an hora 0–23. */
 export function isJournalEntry(v: unknown): v is JournalEntry {
   return (
@@ -82,8 +81,15 @@ export function notesOfDay(store: JournalStore, day: VedicDay): JournalEntry[] {
   const next = journalKey({ ...day, sunrise: day.nextSunrise });
   const sunrise = day.sunrise.getTime();
   const nextSunrise = day.nextSunrise.getTime();
-  const own = storedList(store, key).filter(isJournalEntry).filter((e) => e.at >= sunrise);
-  const early = next === key ? [] : storedList(store, next).filter(isJournalEntry).filter((e) => e.at < nextSunrise);
+  const own = storedList(store, key)
+    .filter(isJournalEntry)
+    .filter((e) => e.at >= sunrise);
+  const early =
+    next === key
+      ? []
+      : storedList(store, next)
+          .filter(isJournalEntry)
+          .filter((e) => e.at < nextSunrise);
   return [...early, ...own].sort((a, b) => a.at - b.at);
 }
 

@@ -19,7 +19,12 @@ function calDay(year: number, month: number, date: number, festivals: Fest[] = [
   } as unknown as CalendarDay;
 }
 
-function monthOf(year: number, month: number, blanks: number, special: Record<number, Partial<{ fests: Fest[]; within: number }>> = {}): CalendarMonth {
+function monthOf(
+  year: number,
+  month: number,
+  blanks: number,
+  special: Record<number, Partial<{ fests: Fest[]; within: number }>> = {},
+): CalendarMonth {
   const n = new Date(year, month + 1, 0).getDate();
   const days = Array.from({ length: n }, (_, i) => calDay(year, month, i + 1, special[i + 1]?.fests, special[i + 1]?.within));
   return { year, month, label: 'Month', leadingBlanks: blanks, days };
@@ -39,7 +44,8 @@ function gridItems(html: string): string[] {
   return [...grid.matchAll(/class="cal-blank"|class="cd-num">(\d+)/g)].map((m) => m[1] ?? 'blank');
 }
 
-const cell = (html: string, day: number) => elements(html, 'button').find((b) => b.attrs['data-day']?.endsWith(`-${String(day).padStart(2, '0')}`));
+const cell = (html: string, day: number) =>
+  elements(html, 'button').find((b) => b.attrs['data-day']?.endsWith(`-${String(day).padStart(2, '0')}`));
 
 describe('calendar helpers', () => {
   it.each([
@@ -54,8 +60,20 @@ describe('calendar helpers', () => {
   it('names the phase at its boundaries and takes any angle into the circle', () => {
     const names = [0, 11.99, 12, 84, 96, 168, 180, 192, 264, 276, 347.99, 348, -10, 372].map(moonPhaseName);
     expect(names).toEqual([
-      'New moon', 'New moon', 'Waxing crescent', 'First quarter', 'Waxing gibbous', 'Full moon', 'Full moon',
-      'Waning gibbous', 'Last quarter', 'Waning crescent', 'Waning crescent', 'New moon', 'New moon', 'Waxing crescent',
+      'New moon',
+      'New moon',
+      'Waxing crescent',
+      'First quarter',
+      'Waxing gibbous',
+      'Full moon',
+      'Full moon',
+      'Waning gibbous',
+      'Last quarter',
+      'Waning crescent',
+      'Waning crescent',
+      'New moon',
+      'New moon',
+      'Waxing crescent',
     ]);
     expect([0, 90, 180].map((e) => +moonLitFraction(e).toFixed(6))).toEqual([0, 0.5, 1]);
   });
@@ -91,7 +109,12 @@ describe('calendar grid', () => {
 
   it('names festivals in the title with a dot; a sankranti or observance only shows in the detail', () => {
     const fests = {
-      5: { fests: [{ name: 'Holi', note: 'Colours & <fire>', kind: 'festival' }, { name: 'Ekadashi', note: '', kind: 'observance' }] },
+      5: {
+        fests: [
+          { name: 'Holi', note: 'Colours & <fire>', kind: 'festival' },
+          { name: 'Ekadashi', note: '', kind: 'observance' },
+        ],
+      },
       14: { fests: [{ name: 'Mesha Sankranti', note: 'The Sun enters a new rashi.', kind: 'sankranti' }], within: 15 },
     } as Record<number, { fests: Fest[]; within?: number }>;
     const month = monthOf(2026, 2, 6, fests);
@@ -100,7 +123,9 @@ describe('calendar grid', () => {
     expect(cell(html, 5)?.attrs.class).toBe('cal-day is-sel is-fest');
     expect(cell(html, 5)?.attrs.title).toMatch(/ · Holi$/);
     expect(holi).toContain('cd-dot');
-    expect(html).toContain('<span class="tag warn" title="Colours &amp; &lt;fire&gt;">Holi</span><span class="tag" title="">Ekadashi</span>');
+    expect(html).toContain(
+      '<span class="tag warn" title="Colours &amp; &lt;fire&gt;">Holi</span><span class="tag" title="">Ekadashi</span>',
+    );
 
     const sank = calendarMarkup(opts(month, { selected: new Date(2026, 2, 14, 12) }));
     const c14 = sank.slice(sank.indexOf('data-day="2026-03-14"'), sank.indexOf('data-day="2026-03-15"'));
@@ -114,7 +139,9 @@ describe('calendar grid', () => {
   it('shows the selected day in the detail, or the hint without festivals', () => {
     // the place in the computer's own zone, so local noon is the same date there
     const html = calendarMarkup(opts(monthOf(2026, 2, 6), { tz: Intl.DateTimeFormat().resolvedOptions().timeZone }));
-    expect(html).toContain('<span class="cal-date">Tue 10 Mar · Somavara</span><span class="lbl mono">Phalguna · Adhika · Shukla Saptami</span>');
+    expect(html).toContain(
+      '<span class="cal-date">Tue 10 Mar · Somavara</span><span class="lbl mono">Phalguna · Adhika · Shukla Saptami</span>',
+    );
     expect(html).toContain('No festival or observance on this day.');
   });
 
@@ -125,7 +152,11 @@ describe('calendar grid', () => {
     const html = calendarMarkup(opts(monthOf(2026, 2, 6), { open }));
     expect(elements(html, 'section')[0].attrs.class).toBe(cls);
     expect(elements(html, 'button').find((b) => 'data-toggle' in b.attrs)?.text).toBe(glyph);
-    expect(elements(html, 'button').filter((b) => 'data-month' in b.attrs).map((b) => [b.attrs['data-month'], b.attrs['aria-label'], b.text])).toEqual([
+    expect(
+      elements(html, 'button')
+        .filter((b) => 'data-month' in b.attrs)
+        .map((b) => [b.attrs['data-month'], b.attrs['aria-label'], b.text]),
+    ).toEqual([
       ['-1', 'Previous month', '‹'],
       ['1', 'Next month', '›'],
     ]);

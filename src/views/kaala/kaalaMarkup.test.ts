@@ -15,7 +15,12 @@ function kaalRows(html: string): string[] {
   const out: string[] = [];
   for (const m of card(html, 'Kaal windows').matchAll(/<div class="(per(?: is-\w+)?|per-now)"[^>]*>(.*?)<\/div>/g)) {
     if (m[1] === 'per-now') out.push(`clear: ${elements(m[2], 'span').find((s) => s.attrs.class === 'pn-what')?.text}`);
-    else out.push(`${elements(m[2], 'span').find((s) => s.attrs.class === 'per-name')?.text.trim()} [${m[1]}]`);
+    else
+      out.push(
+        `${elements(m[2], 'span')
+          .find((s) => s.attrs.class === 'per-name')
+          ?.text.trim()} [${m[1]}]`,
+      );
   }
   return out;
 }
@@ -23,12 +28,7 @@ function kaalRows(html: string): string[] {
 describe('Kaala tab: kaal windows and the clear row', () => {
   it('marks the window holding the instant and writes no clear row', () => {
     const now = at(2); // 08:00, inside Rahu Kaal
-    expect(kaalRows(markup(now))).toEqual([
-      'Rahu Kaal [per is-now]',
-      'Yamaganda [per]',
-      'Abhijit Muhurta [per]',
-      'Gulika Kaal [per]',
-    ]);
+    expect(kaalRows(markup(now))).toEqual(['Rahu Kaal [per is-now]', 'Yamaganda [per]', 'Abhijit Muhurta [per]', 'Gulika Kaal [per]']);
     expect(dialCaption(dayAt(now), 'kaal', now, tz)).toBe('07:30–09:00 · Rahu Kaal');
   });
 
@@ -79,7 +79,9 @@ describe('Kaala tab: dial card and captions', () => {
   it('writes the mode title, the day span, the chosen mode button and the caption', () => {
     const html = markup(at(2.5), { dialMode: 'choghadiya' });
     expect(html.indexOf('id="cal-host"')).toBeLessThan(html.indexOf('dial-card'));
-    const lbl = elements(html, 'span').filter((s) => s.attrs.class?.startsWith('lbl')).map((s) => s.text);
+    const lbl = elements(html, 'span')
+      .filter((s) => s.attrs.class?.startsWith('lbl'))
+      .map((s) => s.text);
     expect(lbl.slice(0, 2)).toEqual(['Choghadiya · 8 by day, 8 by night', '06:00 → 06:00']);
     const buttons = elements(html, 'button').filter((b) => 'data-dial' in b.attrs);
     expect(buttons.map((b) => [b.attrs['data-dial'], b.text, b.attrs.class])).toEqual([
@@ -98,7 +100,12 @@ describe('Kaala tab: Sun and Moon, panchang, choghadiyas', () => {
 
   it('shows times, a dash for a missing moonrise and the day and night lengths', () => {
     const html = markup(at(2.5));
-    expect(cells(html).slice(0, 4)).toEqual([['Sunrise', '06:00'], ['Sunset', '18:00'], ['Moonrise', '—'], ['Moonset', '09:15']]);
+    expect(cells(html).slice(0, 4)).toEqual([
+      ['Sunrise', '06:00'],
+      ['Sunset', '18:00'],
+      ['Moonrise', '—'],
+      ['Moonset', '09:15'],
+    ]);
     expect(html).toContain('Sun &amp; Moon');
     expect(html).toContain('Day 12h 00m · night 12h 00m · currently daytime');
   });

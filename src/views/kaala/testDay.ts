@@ -35,8 +35,7 @@ const kaal: KaalWindows = {
   abhijit: { name: 'Abhijit Muhurta', tone: 'good', start: at(5.6), end: at(6.4) },
 };
 
-const holding = <T extends { start: Date; end: Date }>(list: T[], t: Date): T | null =>
-  list.find((x) => x.start <= t && t < x.end) ?? null;
+const holding = <T extends { start: Date; end: Date }>(list: T[], t: Date): T | null => list.find((x) => x.start <= t && t < x.end) ?? null;
 
 /** The day's divisions read at an instant. */
 export function dayAt(now: Date): DayTimes {

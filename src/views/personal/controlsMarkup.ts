@@ -20,7 +20,8 @@ export function chartControls(o: { layer: string; hasNatal: boolean; showAspects
     return html`<button type="button" class="seg-btn${on ? ' is-on' : ''}" role="tab" aria-selected="${on ? 'true' : 'false'}" data-layer="${layer}"${off ? raw(` disabled title="${NEEDS_BIRTH}"`) : ''}>${label}</button>`;
   };
   const on = o.showAspects;
-  return html`<div class="ch-ctl"><div class="seg" role="tablist" aria-label="Which chart to read">${btn('natal', 'Birth')}${btn('transit', 'Transit')}${btn('both', 'Transit + birth')}</div><button type="button" class="tgl${on ? ' is-on' : ''}" role="switch" aria-checked="${on ? 'true' : 'false'}" data-aspects title="Draw every graha\u2019s drishti at once"><span class="tgl-track"><span class="tgl-knob"></span></span><span class="tgl-lbl">All aspects</span></button></div>`.text;
+  return html`<div class="ch-ctl"><div class="seg" role="tablist" aria-label="Which chart to read">${btn('natal', 'Birth')}${btn('transit', 'Transit')}${btn('both', 'Transit + birth')}</div><button type="button" class="tgl${on ? ' is-on' : ''}" role="switch" aria-checked="${on ? 'true' : 'false'}" data-aspects title="Draw every graha\u2019s drishti at once"><span class="tgl-track"><span class="tgl-knob"></span></span><span class="tgl-lbl">All aspects</span></button></div>`
+    .text;
 }
 
 /** Today's local date at 12:00 moved by whole days. */
@@ -38,7 +39,8 @@ const offsetText = (n: number) => (n === 0 ? '' : `${n > 0 ? '+' : ''}${n}d`);
 export function dayScrubber(o: { now: Date; live: boolean; dayOffset: number }): string {
   const r = Math.max(365, Math.abs(o.dayOffset));
   const step = (n: number, label: string) => html`<button type="button" class="scrub-btn" data-scrub="${n}">${label}</button>`;
-  return html`<div class="scrub"><input type="range" id="day-scrub" class="scrub-range" min="${-r}" max="${r}" step="1" value="${o.dayOffset}" aria-label="Days from today"><div class="scrub-foot">${step(-30, '\u221230d')}${step(-1, '\u22121d')}<div class="scrub-pick"><input type="text" id="scrub-date" class="date-input scrub-date" aria-label="Shown date" value="${isoDate(o.now)}"><button type="button" class="scrub-btn scrub-today" data-scrub-today${o.live ? raw(' disabled') : ''}>today</button><span id="scrub-off" class="scrub-off">${o.live ? '' : offsetText(o.dayOffset)}</span></div>${step(1, '+1d')}${step(30, '+30d')}</div></div>`.text;
+  return html`<div class="scrub"><input type="range" id="day-scrub" class="scrub-range" min="${-r}" max="${r}" step="1" value="${o.dayOffset}" aria-label="Days from today"><div class="scrub-foot">${step(-30, '\u221230d')}${step(-1, '\u22121d')}<div class="scrub-pick"><input type="text" id="scrub-date" class="date-input scrub-date" aria-label="Shown date" value="${isoDate(o.now)}"><button type="button" class="scrub-btn scrub-today" data-scrub-today${o.live ? raw(' disabled') : ''}>today</button><span id="scrub-off" class="scrub-off">${o.live ? '' : offsetText(o.dayOffset)}</span></div>${step(1, '+1d')}${step(30, '+30d')}</div></div>`
+    .text;
 }
 
 /**
@@ -79,5 +81,6 @@ export function bindDayScrubber(host: HTMLElement, o: { dayOffset: number; onScr
 export function profileChooser(profiles: readonly ChooserProfile[], active: ChooserProfile | null): string {
   const name = active ? active.name : profiles.length ? 'Choose a profile' : 'No profile \u2014 add one';
   const noBirth = active && !active.birth?.date;
-  return html`<div class="who${profiles.length ? '' : ' is-none'}"><span class="who-lbl">Profile</span><button type="button" class="who-select" id="who-pick" aria-haspopup="dialog"><span class="who-name">${name}</span>${noBirth ? html`<span class="who-tag">no birth data</span>` : ''}<span class="who-caret">\u25be</span></button>${active ? html`<button type="button" class="icon-btn who-edit" data-edit-profile title="Edit this profile" aria-label="Edit this profile">${PENCIL_ICON}</button>` : ''}<button type="button" class="icon-btn who-add" data-add-profile title="Add a profile" aria-label="Add a profile">${PLUS_ICON}</button><span class="who-count">${profiles.length}</span></div>`.text;
+  return html`<div class="who${profiles.length ? '' : ' is-none'}"><span class="who-lbl">Profile</span><button type="button" class="who-select" id="who-pick" aria-haspopup="dialog"><span class="who-name">${name}</span>${noBirth ? html`<span class="who-tag">no birth data</span>` : ''}<span class="who-caret">\u25be</span></button>${active ? html`<button type="button" class="icon-btn who-edit" data-edit-profile title="Edit this profile" aria-label="Edit this profile">${PENCIL_ICON}</button>` : ''}<button type="button" class="icon-btn who-add" data-add-profile title="Add a profile" aria-label="Add a profile">${PLUS_ICON}</button><span class="who-count">${profiles.length}</span></div>`
+    .text;
 }

@@ -36,11 +36,16 @@ export function dashaRow(p: DashaPeriod, o: { level: number; index: number; tz: 
   const inner = html`<span class="dl-mark">${o.level === 3 ? '' : open ? '\u25be' : '\u25b8'}</span><span class="dl-lord" style="color:var(--g-${p.lord})">${GRAHA_BY_KEY[p.lord].sa}</span><span class="dl-when">${monYear(p.start, o.tz)} \u2013 ${monYear(p.end, o.tz)}</span>${o.age ? html`<span class="dl-age">${o.age}</span>` : ''}${running ? html`<span class="dl-tag">now</span>` : ''}`;
   if (o.level === 3) return html`<div class="${cls}">${inner}</div>`.text;
   const attr = o.level === 1 ? 'data-dl-maha' : 'data-dl-antar';
-  return html`<button type="button" class="${cls}" ${raw(attr)}="${o.index}" aria-expanded="${open ? 'true' : 'false'}">${inner}</button>`.text;
+  return html`<button type="button" class="${cls}" ${raw(attr)}="${o.index}" aria-expanded="${open ? 'true' : 'false'}">${inner}</button>`
+    .text;
 }
 
 /** Which maha and antar rows are open under the open record. */
-export function openRows(mahas: readonly DashaPeriod[], now: Date, open: DashaOpen): { maha: number; antar: number; antars: DashaPeriod[] } {
+export function openRows(
+  mahas: readonly DashaPeriod[],
+  now: Date,
+  open: DashaOpen,
+): { maha: number; antar: number; antars: DashaPeriod[] } {
   const runMaha = runningIndex(mahas, now);
   const maha = open.maha !== null ? open.maha : runMaha;
   const antars = maha >= 0 && maha < mahas.length ? subPeriods(mahas[maha], 2) : [];
@@ -52,11 +57,21 @@ export function openRows(mahas: readonly DashaPeriod[], now: Date, open: DashaOp
  * The lifetime list of mahadashas with the open maha's antardashas and the open antar's pratyantardashas.
  * @param mahas the nine mahadashas of the cycle with their ages
  */
-export function dashaLifeList(mahas: readonly (DashaPeriod & { ageStart: number; ageEnd: number })[], o: { tz: string; now: Date; open: DashaOpen }): string {
+export function dashaLifeList(
+  mahas: readonly (DashaPeriod & { ageStart: number; ageEnd: number })[],
+  o: { tz: string; now: Date; open: DashaOpen },
+): string {
   const { maha, antar, antars } = openRows(mahas, o.now, o.open);
   return mahas
     .map((m, i) => {
-      const row = dashaRow(m, { level: 1, index: i, tz: o.tz, now: o.now, open: i === maha, age: `${Math.floor(m.ageStart)}\u2013${Math.floor(m.ageEnd)}` });
+      const row = dashaRow(m, {
+        level: 1,
+        index: i,
+        tz: o.tz,
+        now: o.now,
+        open: i === maha,
+        age: `${Math.floor(m.ageStart)}\u2013${Math.floor(m.ageEnd)}`,
+      });
       if (i !== maha) return row;
       const kids = antars
         .map((a, j) => {
@@ -92,17 +107,24 @@ export function dashaCard(
   };
   let body: string;
   if (life) {
-    body = html`<div class="dl">${raw(dashaLifeList(life, { tz: o.tz, now: o.now, open: o.open }))}</div><p class="hint">All 120 years of the cycle, from the birth Moon\u2019s nakshatra. Open a mahadasha to see its antardashas, and an antardasha to see its pratyantardashas. Ages are whole years from birth.</p>`.text;
+    body =
+      html`<div class="dl">${raw(dashaLifeList(life, { tz: o.tz, now: o.now, open: o.open }))}</div><p class="hint">All 120 years of the cycle, from the birth Moon\u2019s nakshatra. Open a mahadasha to see its antardashas, and an antardasha to see its pratyantardashas. Ages are whole years from birth.</p>`
+        .text;
   } else {
-    const boxes = o.running ? `<div class="dasha-row">${o.running}</div>` : '<div class="dasha-row"><p class="hint">No dasha set for this profile.</p></div>';
+    const boxes = o.running
+      ? `<div class="dasha-row">${o.running}</div>`
+      : '<div class="dasha-row"><p class="hint">No dasha set for this profile.</p></div>';
     let note = '';
     if (r.dasha?.computed) {
-      note = html`<p class="hint">Computed from the birth Moon\u2019s nakshatra. Mahadasha runs to ${dayMonYear(r.dasha.maha.end, o.tz)}, antardasha to ${dayMonYear(r.dasha.antar.end, o.tz)}.</p>`.text;
+      note =
+        html`<p class="hint">Computed from the birth Moon\u2019s nakshatra. Mahadasha runs to ${dayMonYear(r.dasha.maha.end, o.tz)}, antardasha to ${dayMonYear(r.dasha.antar.end, o.tz)}.</p>`
+          .text;
     } else if (statedFlag(r.profile)) {
       note =
         '<p class="hint">As recorded for this profile, not computed. Add a birth date, time and place in Setup and the app works them out; the rashi and house beneath each lord are already live.</p>';
     }
     body = boxes + note;
   }
-  return html`<section class="card dasha-card"><div class="card-h"><span class="lbl">Dasha</span><div class="seg seg-tiny" role="tablist" aria-label="Which dasha view">${btn('running', 'Running', false)}${btn('life', 'Lifetime', !r.dashaLife)}</div>${infoButton('concept:dasha')}</div>${raw(body)}<div class="tags">${raw(o.flags)}</div></section>`.text;
+  return html`<section class="card dasha-card"><div class="card-h"><span class="lbl">Dasha</span><div class="seg seg-tiny" role="tablist" aria-label="Which dasha view">${btn('running', 'Running', false)}${btn('life', 'Lifetime', !r.dashaLife)}</div>${infoButton('concept:dasha')}</div>${raw(body)}<div class="tags">${raw(o.flags)}</div></section>`
+    .text;
 }

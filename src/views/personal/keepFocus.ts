@@ -3,7 +3,17 @@
  * replaces the tab's content, found again by its id or the data attribute
  * that names it (a scrubber step, a dasha row, a mode button).
  */
-const NAMED = ['data-scrub', 'data-layer', 'data-scored', 'data-dasha-mode', 'data-dl-maha', 'data-dl-antar', 'data-yoga-tab', 'data-vg-go', 'data-vg-step'] as const;
+const NAMED = [
+  'data-scrub',
+  'data-layer',
+  'data-scored',
+  'data-dasha-mode',
+  'data-dl-maha',
+  'data-dl-antar',
+  'data-yoga-tab',
+  'data-vg-go',
+  'data-vg-step',
+] as const;
 const FLAGS = ['data-aspects', 'data-scrub-today', 'data-send-ai', 'data-edit-profile', 'data-add-profile', 'data-vg-ai'] as const;
 
 /** Notes the focused control inside host; call before replacing the content, then call the answer. */

@@ -31,7 +31,9 @@ describe('graha chips, favour titles and change days', () => {
     [{ dignity: 'debilitated' }, ['debil']],
     [{ dignity: 'own sign', combustion: { combust: true, separation: 3, orb: 10 } }, ['own', 'combust']],
   ] as const)('%j gives %j', (over, shown) => {
-    expect([...grahaChips(g(over as Partial<GrahaPosition>)).matchAll(/>([^<]+)</g)].map((m) => m[1]).filter((t) => t.trim())).toEqual(shown);
+    expect([...grahaChips(g(over as Partial<GrahaPosition>)).matchAll(/>([^<]+)</g)].map((m) => m[1]).filter((t) => t.trim())).toEqual(
+      shown,
+    );
   });
 
   it('writes the favour factors with their signs, and the dasha note when amplified', () => {

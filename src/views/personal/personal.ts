@@ -74,7 +74,9 @@ function onClick(host: HTMLElement, st: HostState, e: Event): void {
     }
     if ((el = closest('[data-dl-antar]'))) {
       const i = Number(el.dataset.dlAntar);
-      return o.onDasha?.({ open: el.classList.contains('is-open') ? { maha: st.dashaOpen.maha, antar: -1 } : { maha: st.dashaOpen.maha, antar: i } });
+      return o.onDasha?.({
+        open: el.classList.contains('is-open') ? { maha: st.dashaOpen.maha, antar: -1 } : { maha: st.dashaOpen.maha, antar: i },
+      });
     }
     if ((el = closest('[data-yoga-tab]'))) {
       const tab = el.dataset.yogaTab ?? '';
@@ -136,7 +138,17 @@ function bind(host: HTMLElement, st: HostState): void {
 function stateOf(host: HTMLElement, opts: PersonalOptions | GenericOptions, ctx: PersonalLearnContext): HostState {
   let st = hosts.get(host);
   if (!st) {
-    st = { opts, ctx, hovered: null, dragging: false, pending: null, forced: false, dashaOpen: { maha: null, antar: null }, leadCaption: '', areas: [] };
+    st = {
+      opts,
+      ctx,
+      hovered: null,
+      dragging: false,
+      pending: null,
+      forced: false,
+      dashaOpen: { maha: null, antar: null },
+      leadCaption: '',
+      areas: [],
+    };
     hosts.set(host, st);
     bind(host, st);
   }

@@ -27,7 +27,9 @@ export function vargaPrompt(r: Pick<Reading, 'vargas' | 'vargaYogas' | 'profile'
     for (const g of GRAHAS) {
       const p = c.grahas[g.key];
       if (!p) continue;
-      out.push(`- ${g.sa} (${g.en}): ${RASHIS[p.sign].sa}, ${ordinal(p.house)} house — ${DIGNITY_PHRASES[p.dignity]}${p.repeats ? '; same rashi as in the D1' : ''}${p.retrograde ? '; retrograde' : ''}`);
+      out.push(
+        `- ${g.sa} (${g.en}): ${RASHIS[p.sign].sa}, ${ordinal(p.house)} house — ${DIGNITY_PHRASES[p.dignity]}${p.repeats ? '; same rashi as in the D1' : ''}${p.retrograde ? '; retrograde' : ''}`,
+      );
     }
   }
   out.push('', '## Strength across the sixteen');
@@ -58,7 +60,7 @@ export function vargaPrompt(r: Pick<Reading, 'vargas' | 'vargaYogas' | 'profile'
   out.push(
     '## How to use this',
     `- Vimshopaka weights used: ${weights}. Points per chart: ${points}. Debilitation at 0 is this app's own addition; Parashara scores a debilitated graha by its relation to the sign's lord.`,
-    '- Relationships are Parashara\'s compound ones: natural friendship combined with the temporary friendship read from the D1.',
+    "- Relationships are Parashara's compound ones: natural friendship combined with the temporary friendship read from the D1.",
     `- Vaisheshikamsha counts own sign, exaltation and moolatrikona in the ${Object.values(VARGA_SCHEMES)
       .map((s) => s.name)
       .join(', ')} schemes.`,

@@ -9,7 +9,8 @@ export type YogaTab = 'natal' | 'transit' | 'varga';
 
 /** One yoga. */
 export function yogaCard(y: ShownYoga): string {
-  return html`<div class="yg yg-${y.tone}" data-learn="${y.learn ?? `yoga:${y.id}`}"><div class="yg-top"><span class="yg-name">${y.name}</span><span class="yg-group">${y.group}</span></div><div class="yg-why">${y.detail}</div></div>`.text;
+  return html`<div class="yg yg-${y.tone}" data-learn="${y.learn ?? `yoga:${y.id}`}"><div class="yg-top"><span class="yg-name">${y.name}</span><span class="yg-group">${y.group}</span></div><div class="yg-why">${y.detail}</div></div>`
+    .text;
 }
 
 /**
@@ -22,7 +23,10 @@ export function yogaList(list: readonly ShownYoga[] | null, hint: string): strin
   if (list.length === 0) return '<p class="hint">No named combination detected.</p>';
   const good = list.filter((y) => y.tone === 'good').length;
   const bad = list.filter((y) => y.tone === 'bad').length;
-  return html`<div class="yg-sum">${list.length} detected \u00b7 ${good} favourable \u00b7 ${bad} difficult</div>`.text + list.map(yogaCard).join('');
+  return (
+    html`<div class="yg-sum">${list.length} detected \u00b7 ${good} favourable \u00b7 ${bad} difficult</div>`.text +
+    list.map(yogaCard).join('')
+  );
 }
 
 /** The pane shown: the chosen tab when it has something to show, else Birth when it can be read, else Transit. */
@@ -58,8 +62,12 @@ export function yogasCard(r: Pick<Reading, 'natalYogas' | 'transitYogas' | 'varg
       '<p class="hint">Read from the sixteen divisional charts below. Vargottama is a graha in the same rashi in the D1 and the D9; the -amsha names are Parashara\u2019s Vaisheshikamsha, counting how many charts put a graha in its own sign, exaltation or moolatrikona. A raja yoga whose grahas keep their dignity across the charts carries weight.</p>',
   };
   const buttons = TABS.map(
-    ([id, label]) => html`<button type="button" class="seg-btn${id === shown ? ' is-on' : ''}" role="tab" aria-selected="${id === shown ? 'true' : 'false'}" data-yoga-tab="${id}">${label}</button>`,
+    ([id, label]) =>
+      html`<button type="button" class="seg-btn${id === shown ? ' is-on' : ''}" role="tab" aria-selected="${id === shown ? 'true' : 'false'}" data-yoga-tab="${id}">${label}</button>`,
   );
-  const bodies = TABS.map(([id]) => html`<div class="yg-pane${id === shown ? ' is-active' : ''}" data-yoga-pane="${id}">${raw(panes[id])}</div>`);
-  return html`<section class="card yg-card"><div class="card-h"><span class="lbl">Yogas</span><span class="lbl">named combinations</span></div><div class="seg" role="tablist" aria-label="Which yogas">${buttons}</div>${bodies}</section>`.text;
+  const bodies = TABS.map(
+    ([id]) => html`<div class="yg-pane${id === shown ? ' is-active' : ''}" data-yoga-pane="${id}">${raw(panes[id])}</div>`,
+  );
+  return html`<section class="card yg-card"><div class="card-h"><span class="lbl">Yogas</span><span class="lbl">named combinations</span></div><div class="seg" role="tablist" aria-label="Which yogas">${buttons}</div>${bodies}</section>`
+    .text;
 }

@@ -17,10 +17,10 @@ struct shell_link {
    *  "/dir/file", which the ID list names under the drive "Z:\" (the drive
    *  through which Windows programs on this system see "/"). */
   std::string target;
-  std::string name;          // NAME_STRING
-  std::string relative_path; // RELATIVE_PATH
-  std::string working_dir;   // WORKING_DIR
-  std::string icon_location; // ICON_LOCATION
+  std::string name;                     // NAME_STRING
+  std::string relative_path;            // RELATIVE_PATH
+  std::string working_dir;              // WORKING_DIR
+  std::string icon_location;            // ICON_LOCATION
   std::uint32_t file_attributes = 0x20; // FILE_ATTRIBUTE_ARCHIVE
   std::uint32_t file_size = 0;          // the target's size, kept to 32 bits
   /** The target's write time as a FILETIME (100 ns since 1601-01-01 UTC). */
@@ -44,7 +44,6 @@ std::uint64_t filetime_from_unix(std::int64_t seconds) noexcept;
 
 /** The text of a launcher (.desktop) file that starts `program` in
  *  `working_dir`, named `name`. */
-std::string launcher_desktop_entry(const std::string &name, const std::string &program,
-                                   const std::string &working_dir);
+std::string launcher_desktop_entry(const std::string &name, const std::string &program, const std::string &working_dir);
 
 } // namespace korvan::platform
