@@ -5,10 +5,10 @@
 SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= $(shell nproc)
-# LINT=1 runs `make lint` before the suites of `make test`.
-LINT ?= 0
-# WERROR=1 makes compiler warnings errors; meant for CI only (CI=true), never a user's build.
-WERROR ?= 0
+# `make test` runs `make lint` first (LINT=0 leaves it out).
+LINT ?= 1
+# Compiler warnings are errors in CI only (CI=true), never in a user's build; WERROR=1 asks for it elsewhere.
+WERROR ?= $(if $(CI),1,0)
 # The native code that clang-format keeps.
 NATIVE_DIRS := host platform shell tools setup ui e2e/desktop/driver
 NATIVE_SOURCES = $(shell find $(wildcard $(NATIVE_DIRS)) -name '*.cpp' -o -name '*.hpp' | sort)
