@@ -5,8 +5,11 @@
 SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= $(shell nproc)
-# `make test` runs `make lint` first (LINT=0 leaves it out).
-LINT ?= 1
+# `make test` runs `make lint` first (LINT=0 leaves it out). Make has a built-in LINT
+# of its own, so only that default is replaced.
+ifeq ($(origin LINT),default)
+LINT := 1
+endif
 # Compiler warnings are errors in CI only (CI=true), never in a user's build; WERROR=1 asks for it elsewhere.
 WERROR ?= $(if $(CI),1,0)
 # The native code that clang-format keeps.
