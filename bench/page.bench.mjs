@@ -15,6 +15,12 @@ const ZONE = 'Asia/Kolkata';
 const TABS = [
   { id: 'kaala', drawn: '#pane-kaala #cal-host .cal-card', targetMs: 400 },
   { id: 'journal', drawn: '#pane-journal .jr-list', targetMs: 400 },
+  // The other tabs have no figure of their own to meet; they are timed beside
+  // the two above (without a profile: the generic and empty views).
+  { id: 'snapshot', drawn: '#pane-snapshot > *' },
+  { id: 'personal', drawn: '#pane-personal > *' },
+  { id: 'combine', drawn: '#pane-combine > *' },
+  { id: 'settings', drawn: '#pane-settings > *' },
 ];
 
 // Runs before the page's scripts and before the fake clock replaces the timers:
@@ -106,7 +112,7 @@ try {
     const runs = [];
     for (let i = 0; i < LOADS; i++) runs.push(await loadOnce(browser, server.url, tab));
     line(`${tab.id}: first contentful paint`, median(runs.map((r) => r.fcpMs)));
-    line(`${tab.id}: navigation → tab drawn`, median(runs.map((r) => r.drawnMs)), `≤ ${tab.targetMs} ms`);
+    line(`${tab.id}: navigation → tab drawn`, median(runs.map((r) => r.drawnMs)), tab.targetMs ? `≤ ${tab.targetMs} ms` : undefined);
     line(`${tab.id}: navigation → tab painted`, median(runs.map((r) => r.paintedMs)));
     if (tab.id === 'kaala') {
       line('kaala: 30-second live render, main thread', median(runs.map((r) => r.liveMs)), '≤ 30 ms');
