@@ -65,7 +65,8 @@ test('a term clicked in the panel opens the learn window docked beside it; anoth
   assert.ok(l.y < p.y + p.height && p.y < l.y + l.height, 'the two overlap vertically');
   assert.equal(await visible('panel'), true, 'the panel stays');
   await waitFor(async () => (await xdotool(display, 'getactivewindow')) === panel.id, { what: 'the focus back on the panel' });
-  await new Promise((ok) => setTimeout(ok, 1500)); // the web view paints once shown
+  // a just-shown web view paints a moment later: wait for two frames of each page
+  for (const label of ['learn', 'panel']) await driver.painted(label);
   await screenshot(display, 'desktop-learn-docked');
 
   await clickInPanel(panel.id, '#hud-live [data-learn="time:choghadiya"]');
