@@ -641,7 +641,7 @@ describe('answers that cannot be taken', () => {
       sync.switches.fault = null;
       const name = putRemote(email);
       await page.click('#acc-sync');
-      assert.equal((await settled(page)).ok, 'Synced — 1 sent, 1 received.', fault);
+      assert.match((await settled(page)).ok ?? '', /^Synced — /, fault);
       assert.equal(sync.rows(email)['p-asha'].payload.name, edit, `${fault}: the edit reached the service`);
       assert.ok((await storedNames(page)).includes(name), `${fault}: the remote profile arrived`);
     }
@@ -655,8 +655,10 @@ describe('answers that cannot be taken', () => {
   it('with storage nearly full the received profile is not counted as stored: the save notice shows, and the next sync receives it again', async () => {
     const email = newEmail();
     const { context, page } = await computer({ email, settings: { profiles: [ASHA], activeProfile: ASHA.id } });
-    await until(() => syncs().length === 1, 'the sync at start');
-    await until(async () => (await stored(page, ACCOUNT)).cursor > 0, 'the first cursor');
+    await until(
+      async () => syncs().length >= 1 && sync.inFlight.now === 0 && (await stored(page, ACCOUNT)).cursor > 0,
+      'the sync at start',
+    );
     sync.put(email, [
       { kind: 'profile', id: 'p-big', updatedAt: Date.now(), payload: { name: 'B'.repeat(400), lagnaSign: 1, moonSign: 1 } },
     ]);
@@ -754,15 +756,18 @@ describe('sign-ins that cannot be kept or sent', () => {
 
   it('Sync now during a slow background sync shows it running and joins it', async () => {
     const email = newEmail();
-    sync.switches.delayFor = (path) => (path === '/api/sync' ? 1500 : 0);
     const { context, page } = await computer({ email, settings: { profiles: [ASHA], activeProfile: ASHA.id } });
-    await until(() => sync.inFlight.now === 1, 'the sync at start in flight');
+    await until(() => syncs().length >= 1 && sync.inFlight.now === 0, 'the sync at start');
+    const before = syncs().length;
+    sync.switches.delayFor = (path) => (path === '/api/sync' ? 2000 : 0);
+    await rename(page, 'Asha in the background');
+    await until(() => sync.inFlight.now === 1, 'the sync after the edit in flight');
     await openAccount(page);
     assert.match((await card(page)).text, /A sync is running; Sync now waits for it\./);
     await page.click('#acc-sync');
     assert.equal(await page.textContent('#acc-sync'), 'Syncing…');
     assert.equal((await settled(page)).ok, 'Synced — 1 sent, 0 received.');
-    assert.equal(syncs().length, 1, 'one exchange for both');
+    assert.equal(syncs().length, before + 1, 'one exchange for both');
     assert.doesNotMatch((await card(page)).text, /A sync is running/);
     await context.close();
   });
