@@ -213,7 +213,7 @@ describe('loadSettings and updateSettings in storage', () => {
     record.update({ dialMode: 'kaal' });
     const raw = JSON.parse(store.getItem(SETTINGS_KEY)!) as Record<string, unknown>;
     expect(Object.hasOwn(raw, '__proto__')).toBe(true);
-    expect([raw.futureKey, raw.carried, raw.constructor, raw.toString, raw.horaMode, raw.dialMode]).toEqual([
+    expect(['futureKey', 'carried', 'constructor', 'toString', 'horaMode', 'dialMode'].map((k) => raw[k])).toEqual([
       { x: 1 },
       5,
       'c',
