@@ -764,6 +764,7 @@ describe('sign-ins that cannot be kept or sent', () => {
     await until(() => sync.inFlight.now === 1, 'the sync after the edit in flight');
     await openAccount(page);
     assert.match((await card(page)).text, /A sync is running; Sync now waits for it\./);
+    await screenshot(page, 'account-sync-running');
     await page.click('#acc-sync');
     assert.equal(await page.textContent('#acc-sync'), 'Syncing…');
     assert.equal((await settled(page)).ok, 'Synced — 1 sent, 0 received.');
