@@ -1,6 +1,6 @@
 // The Combine tab inside the desktop program: "Download .txt" goes through
-// save_text into the home folder's Downloads, replacing a file of the same
-// name, and the tab shows the file it was saved to.
+// save_text into the home folder's Downloads, beside a file of the same
+// name (left as it was), and the tab shows the file it was saved to.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
@@ -46,8 +46,10 @@ test('the reading is saved by the desktop program and the tab names the file', a
     { what: 'the save status' },
   );
   await screenshot(display, 'desktop-combine-saved');
-  assert.equal(said, `saved to ${NAME}`);
-  const text = await readFile(join(home.path, 'Downloads', NAME), 'utf8');
+  const saved = NAME.replace(/\.txt$/, ' (2).txt');
+  assert.equal(said, `saved to ${saved}`);
+  assert.equal(await readFile(join(home.path, 'Downloads', NAME), 'utf8'), 'an older reading');
+  const text = await readFile(join(home.path, 'Downloads', saved), 'utf8');
   assert.deepEqual(text.split('\n').slice(0, 3), [
     'KORVAN · combination reading',
     '─'.repeat(60),

@@ -1,9 +1,9 @@
 // The tray icon and its menu, the panel beside the icon, widget mode,
-// save_text into the home folder, and Quit — under a window manager with a
+// save_text into a new file of the download folder, and Quit — under a window manager with a
 // notification area.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir, readFile } from 'node:fs/promises';
+import { mkdir, readFile, readlink, symlink, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import {
   startDisplay,
@@ -121,14 +121,29 @@ test('widget mode keeps the panel below other windows and shown after a focus lo
   assert.equal(await invoke('panel', 'set_widget_mode', { on: false }), null);
 });
 
-test('save_text writes into Downloads, or the home folder itself when there is none, and answers the path', async () => {
+test('save_text writes a new file into the download folder, never over a dotfile, a file or a link, and answers the path', async () => {
   const text = 'Nakshatra: Rohiṇī\n— line two\n';
-  const inHome = await invoke('main', 'save_text', { name: 'reading.txt', text });
-  assert.equal(inHome, join(home.path, 'reading.txt'));
-  await mkdir(join(home.path, 'Downloads'));
-  const inDownloads = await invoke('main', 'save_text', { name: '../x/reading.txt', text });
-  assert.equal(inDownloads, join(home.path, 'Downloads', 'reading.txt'));
-  for (const p of [inHome, inDownloads]) assert.deepEqual(await readFile(p), Buffer.from(text, 'utf8'));
+  const downloads = join(home.path, 'Downloads');
+  await writeFile(join(home.path, '.bashrc'), 'the user’s own');
+  // No Downloads folder yet: it is made, and the home folder itself is never written to.
+  const first = await invoke('main', 'save_text', { name: '../x/reading.txt', text });
+  assert.equal(first, join(downloads, 'reading.txt'));
+  const dot = await invoke('main', 'save_text', { name: '.bashrc', text: 'not yours' });
+  assert.equal(dot, join(downloads, 'bashrc'));
+  await writeFile(join(home.path, 'target.txt'), 'link target');
+  await symlink(join(home.path, 'target.txt'), join(downloads, 'linked.txt'));
+  const second = await invoke('main', 'save_text', { name: 'reading.txt', text: 'second' });
+  const linked = await invoke('main', 'save_text', { name: 'linked.txt', text: 'through?' });
+  assert.deepEqual([second, linked], [join(downloads, 'reading (2).txt'), join(downloads, 'linked (2).txt')]);
+  assert.deepEqual(await readFile(first), Buffer.from(text, 'utf8'));
+  assert.equal(await readFile(second, 'utf8'), 'second');
+  assert.equal(await readFile(join(home.path, '.bashrc'), 'utf8'), 'the user’s own');
+  assert.equal(await readFile(join(home.path, 'target.txt'), 'utf8'), 'link target');
+  assert.equal(await readlink(join(downloads, 'linked.txt')), join(home.path, 'target.txt'));
+  // A download folder named in user-dirs.dirs is the one used.
+  await mkdir(join(home.path, '.config'), { recursive: true });
+  await writeFile(join(home.path, '.config', 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Saved readings"\n');
+  assert.equal(await invoke('main', 'save_text', { name: 'r.txt', text }), join(home.path, 'Saved readings', 'r.txt'));
 });
 
 test('a stored widget setting pins the panel again at its place after a restart, and Quit ends with 0', async () => {

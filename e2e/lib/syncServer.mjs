@@ -33,9 +33,27 @@ function passwordMatches(password, { salt, hash }) {
  *   down: drop every connection without an answer
  *   expire: every authenticated call answers 401
  *   alwaysMore: sync answers always say more is waiting
+ *   fault: a sync answered 200 with what a broken front or service sends:
+ *     'html' (a network's sign-in page), 'broken' (cut-off JSON), 'empty' ({}),
+ *     'notList' (records an object), 'future' (a cursor ten years ahead),
+ *     'endless' (more, with one new record and a later cursor every time),
+ *     'tooMany' (20,001 records), 'tooManyBytes' (a 17 MiB body). Only
+ *     'future' and 'endless' reach the service's rows; the others are a front
+ *     that never passes the request on.
  */
 export async function startSyncServer(switches = {}) {
-  const sw = { pageSize: 50, delayMs: 0, failStatus: 0, failPaths: ['*'], down: false, expire: false, alwaysMore: false, ...switches };
+  const sw = {
+    pageSize: 50,
+    delayMs: 0,
+    failStatus: 0,
+    failPaths: ['*'],
+    down: false,
+    expire: false,
+    alwaysMore: false,
+    fault: null,
+    ...switches,
+  };
+  let endless = 0;
   const users = new Map(); // email -> {email, pass, rows: Map(id -> row), seq}
   const tokens = new Map(); // sha256(token) -> email
   const requests = [];
@@ -92,6 +110,44 @@ export async function startSyncServer(switches = {}) {
     return { records, cursor, more, applied };
   }
 
+  /** A sync answered as the `fault` switch says. */
+  function sendFault(send, user, body) {
+    const json = (answer) => send(200, undefined, { type: 'application/json', body: answer });
+    const deletion = (n) => ({ kind: 'profile', id: `p-junk-${n}`, updatedAt: 1, deletedAt: 1, payload: null });
+    switch (sw.fault) {
+      case 'html':
+        return send(200, undefined, {
+          type: 'text/html',
+          body: '<!doctype html><title>Guest Wi-Fi</title><p>Accept the terms to go online.</p>',
+        });
+      case 'broken':
+        return json('{"records": [{"kind": "profile", "id": "p-x"');
+      case 'empty':
+        return json('{}');
+      case 'notList':
+        return json(JSON.stringify({ records: { 'p-x': {} }, cursor: Date.now(), more: false, applied: 0 }));
+      case 'future':
+        return send(200, { ...sync(user, body), cursor: Date.now() + 10 * 365 * 86_400_000 });
+      case 'endless': {
+        const answer = sync(user, body);
+        const n = ++endless;
+        const record = {
+          kind: 'profile',
+          id: `p-endless-${n}`,
+          updatedAt: n,
+          payload: { name: `Endless ${n}`, lagnaSign: 0, moonSign: 0 },
+        };
+        return send(200, { ...answer, records: [...answer.records, record], cursor: nextSeq(user), more: true });
+      }
+      case 'tooMany':
+        return send(200, { records: Array.from({ length: 20_001 }, (_, n) => deletion(n)), cursor: Date.now(), more: false, applied: 0 });
+      case 'tooManyBytes':
+        return json(`{"records": [], "cursor": ${Date.now()}, "more": false, "applied": 0${' '.repeat(17 * 2 ** 20)}}`);
+      default:
+        return send(500, { error: 'bad_switch', message: `No fault ${sw.fault}.` });
+    }
+  }
+
   const server = createServer((req, res) => {
     if (sw.down) {
       req.socket.destroy();
@@ -121,7 +177,7 @@ export async function startSyncServer(switches = {}) {
       const auth = req.headers.authorization ?? null;
       const entry = { method: req.method, path, body, auth, origin: req.headers.origin, at: Date.now() };
       requests.push(entry);
-      const send = (status, answer) => {
+      const send = (status, answer, raw) => {
         const delay = typeof sw.delayFor === 'function' ? (sw.delayFor(path) ?? sw.delayMs) : sw.delayMs;
         inFlight.now++;
         inFlight.max = Math.max(inFlight.max, inFlight.now);
@@ -132,7 +188,9 @@ export async function startSyncServer(switches = {}) {
           inFlight.now--;
           if (res.destroyed) return;
           entry.status = status;
-          res.writeHead(status, { ...cors, 'content-type': 'application/json' }).end(answer === undefined ? '' : JSON.stringify(answer));
+          if (raw) res.writeHead(status, { ...cors, 'content-type': raw.type }).end(raw.body);
+          else
+            res.writeHead(status, { ...cors, 'content-type': 'application/json' }).end(answer === undefined ? '' : JSON.stringify(answer));
         }, delay);
       };
       if (sw.failStatus && (sw.failPaths.includes('*') || sw.failPaths.includes(path))) {
@@ -170,7 +228,7 @@ export async function startSyncServer(switches = {}) {
         for (const [hash, email] of tokens) if (email === user.email) tokens.delete(hash);
         return send(200, {});
       }
-      if (req.method === 'POST' && path === '/api/sync') return send(200, sync(user, body));
+      if (req.method === 'POST' && path === '/api/sync') return sw.fault ? sendFault(send, user, body) : send(200, sync(user, body));
       send(404, { error: 'not_found', message: 'No such path.' });
     });
   });
@@ -214,6 +272,7 @@ export async function startSyncServer(switches = {}) {
         down: false,
         expire: false,
         alwaysMore: false,
+        fault: null,
         pageSize: 50,
       });
       requests.length = 0;

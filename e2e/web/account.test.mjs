@@ -14,6 +14,11 @@ const KOLKATA = { timezoneId: 'Asia/Kolkata' };
 const PASSWORD = 'correct horse battery';
 const MAX_SYNC_PAGES = 20;
 const TIMED_OUT = 'The server did not answer in time. Your charts are safe on this device.';
+const UNREADABLE = 'The service answered something this version cannot read';
+const TOO_LARGE =
+  'The service sent more than one answer may hold (20,000 profiles or 16 MB), so none of it was taken. Your charts are safe on this device.';
+const ENDLESS = 'The service kept saying it had more to send. What arrived is kept; the next sync goes on from there.';
+const NOT_STORED = 'The received profiles could not be saved on this device, so the next sync brings them again.';
 
 const profile = (id, name, updatedAt = 1, extra = {}) => ({ id, name, lagnaSign: 4, moonSign: 2, updatedAt, ...extra });
 const ASHA = profile('p-asha', 'Asha Rao', 1, {
@@ -261,7 +266,7 @@ describe('signing up, in and out', () => {
 });
 
 describe('one sync', () => {
-  it('follows more from each new cursor, and stops after a bounded number of exchanges', async () => {
+  it('follows more from each new cursor, and a run that reaches its bound is an error', async () => {
     const email = newEmail();
     sync.createAccount(email, PASSWORD);
     sync.put(
@@ -279,11 +284,13 @@ describe('one sync', () => {
     );
     assert.ok(pages[1].body.since < pages[2].body.since);
     sync.requests.length = 0;
-    sync.switches.alwaysMore = true;
+    sync.switches.fault = 'endless';
     await openAccount(page);
     await page.click('#acc-sync');
-    assert.equal((await settled(page)).ok, 'Already up to date.');
+    assert.equal((await settled(page)).warn, ENDLESS);
     assert.equal(syncs().length, MAX_SYNC_PAGES);
+    // What each good page brought is kept, and the next sync goes on from there.
+    assert.equal((await stored(page)).profiles.length, 5 + MAX_SYNC_PAGES);
     await context.close();
   });
 
@@ -314,12 +321,12 @@ describe('one sync', () => {
     const { context, page } = await computer({ email, clockAt: Date.now() });
     await until(() => syncs().length === 1, 'the sync at start');
     await openAccount(page);
+    assert.match((await card(page)).text, /A sync is running; Sync now waits for it\./);
     await page.click('#acc-sync');
-    // The sync at start times out, then the one Sync now asked for.
-    await page.clock.fastForward(20_500);
-    await until(() => syncs().length === 2, 'the second sync');
+    // Sync now joins the sync at start, so it is told when that one times out.
     await page.clock.fastForward(20_500);
     assert.equal((await settled(page)).warn, TIMED_OUT);
+    assert.equal(syncs().length, 1);
     assert.equal((await stored(page, ACCOUNT)).email, email, 'still signed in');
     await context.close();
   });
@@ -590,6 +597,180 @@ describe('two computers', () => {
     assert.deepEqual(first, expected, `seed ${seed}: an acknowledged edit was lost`);
     assert.ok(expected.length > 3, 'the run kept some profiles');
     for (const { context } of pages) await context.close();
+  });
+});
+
+describe('answers that cannot be taken', () => {
+  /** Puts a profile on the account as another device would, and answers its name. */
+  let remote = 0;
+  function putRemote(email) {
+    const n = ++remote;
+    sync.put(email, [
+      { kind: 'profile', id: `p-remote-${n}`, updatedAt: Date.now(), payload: { name: `Remote ${n}`, lagnaSign: 1, moonSign: 1 } },
+    ]);
+    return `Remote ${n}`;
+  }
+
+  it('marks nothing as held: the edit reaches the service once it answers properly again, and remote profiles still arrive', async () => {
+    const email = newEmail();
+    const { context, page, errors } = await computer({ email, settings: { profiles: [ASHA], activeProfile: ASHA.id } });
+    await until(() => syncs().length === 1, 'the sync at start');
+    await openAccount(page);
+    for (const [fault, message] of [
+      ['html', UNREADABLE],
+      ['broken', UNREADABLE],
+      ['empty', UNREADABLE],
+      ['notList', UNREADABLE],
+      ['future', UNREADABLE],
+      ['tooMany', TOO_LARGE],
+      ['tooManyBytes', TOO_LARGE],
+    ]) {
+      const edit = `Asha under ${fault}`;
+      await page.keyboard.press('Escape');
+      await rename(page, edit);
+      await openAccount(page);
+      const account = await stored(page, ACCOUNT);
+      sync.switches.fault = fault;
+      await page.click('#acc-sync');
+      assert.equal((await settled(page)).warn, message, fault);
+      assert.deepEqual(await stored(page, ACCOUNT), account, `${fault}: neither the cursor nor what the service holds moved`);
+      assert.equal(
+        (await stored(page)).profiles.some((p) => p.id.startsWith('p-junk')),
+        false,
+      );
+      sync.switches.fault = null;
+      const name = putRemote(email);
+      await page.click('#acc-sync');
+      assert.match((await settled(page)).ok ?? '', /^Synced — /, fault);
+      assert.equal(sync.rows(email)['p-asha'].payload.name, edit, `${fault}: the edit reached the service`);
+      assert.ok((await storedNames(page)).includes(name), `${fault}: the remote profile arrived`);
+    }
+    assert.deepEqual(
+      errors.filter((e) => !/Failed to load resource/.test(e)),
+      [],
+    );
+    await context.close();
+  });
+
+  it('with storage nearly full the received profile is not counted as stored: the save notice shows, and the next sync receives it again', async () => {
+    const email = newEmail();
+    const { context, page } = await computer({ email, settings: { profiles: [ASHA], activeProfile: ASHA.id } });
+    await until(
+      async () => syncs().length >= 1 && sync.inFlight.now === 0 && (await stored(page, ACCOUNT)).cursor > 0,
+      'the sync at start',
+    );
+    sync.put(email, [
+      { kind: 'profile', id: 'p-big', updatedAt: Date.now(), payload: { name: 'B'.repeat(400), lagnaSign: 1, moonSign: 1 } },
+    ]);
+    // Full but for a little: room for the sign-in's small changes, not for the profile.
+    await page.evaluate(() => {
+      let i = 0;
+      for (let size = 1 << 20; size >= 1;) {
+        try {
+          localStorage.setItem(`filler${i}`, 'x'.repeat(size));
+          i += 1;
+        } catch {
+          size >>= 1;
+        }
+      }
+      let freed = 0;
+      for (let k = i - 1; k >= 0 && freed < 150; k--) {
+        freed += localStorage.getItem(`filler${k}`).length;
+        localStorage.removeItem(`filler${k}`);
+      }
+    });
+    const account = await stored(page, ACCOUNT);
+    await openAccount(page);
+    await page.click('#acc-sync');
+    assert.equal((await settled(page)).warn, NOT_STORED);
+    assert.equal(await page.locator('#save-notice').isVisible(), true);
+    assert.match(await page.locator('#save-notice').textContent(), /^Settings change not saved: this browser's storage is full\./);
+    assert.deepEqual(await stored(page, ACCOUNT), account, 'the cursor did not move past the profile');
+    await page.evaluate(() => {
+      for (const k of Object.keys(localStorage)) if (k.startsWith('filler')) localStorage.removeItem(k);
+    });
+    await page.click('#acc-sync');
+    assert.match((await settled(page)).ok, /^Synced — \d+ sent, 1 received\.$/);
+    assert.ok(
+      (await stored(page)).profiles.some((p) => p.id === 'p-big'),
+      'the profile is stored',
+    );
+    await context.close();
+  });
+});
+
+describe('sign-ins that cannot be kept or sent', () => {
+  it('signing in with storage full says so, keeps no session on the service, and works once there is room', async () => {
+    const email = newEmail();
+    sync.createAccount(email, PASSWORD);
+    const { context, page } = await computer();
+    const sessions = sync.tokenCount();
+    await page.evaluate(() => {
+      let i = 0;
+      for (let size = 1 << 20; size >= 1;) {
+        try {
+          localStorage.setItem(`filler${i}`, 'x'.repeat(size));
+          i += 1;
+        } catch {
+          size >>= 1;
+        }
+      }
+    });
+    await openAccount(page);
+    await type(page, email, PASSWORD);
+    await page.click('#acc-in');
+    assert.equal(
+      (await settled(page)).warn,
+      'Signed in, but this browser would not store the sign-in (its storage may be full), so you are still signed out here.',
+    );
+    assert.equal((await button(page)).text, 'Sign in');
+    assert.equal(await stored(page, ACCOUNT), null);
+    await until(() => sync.tokenCount() === sessions, 'the session ended on the service');
+    await page.evaluate(() => {
+      for (const k of Object.keys(localStorage)) if (k.startsWith('filler')) localStorage.removeItem(k);
+    });
+    await type(page, email, PASSWORD);
+    await page.click('#acc-in');
+    assert.equal((await settled(page)).ok, 'Already up to date.');
+    assert.equal((await button(page)).in, true);
+    await context.close();
+  });
+
+  it('a stored token that can never be sent counts as signed out and asks for a new sign-in', async () => {
+    for (const token of ['abcdefgh\r\nX-Other: 1', 'x'.repeat(1_000_000)]) {
+      const context = await newContext(browser, {
+        ...KOLKATA,
+        storage: { ...seeds(), [ACCOUNT]: JSON.stringify({ token, email: 'a@example.com', since: 1, cursor: 0 }) },
+      });
+      const { page } = await newPage(context, dev.url);
+      await page.waitForSelector('#pane-settings .card');
+      assert.equal((await button(page)).text, 'Sign in');
+      await openAccount(page);
+      const c = await card(page);
+      assert.equal(c.warn, 'The sign-in stored on this device cannot be used any more. Sign in again.');
+      assert.match(c.text, /this device only/);
+      assert.equal(sync.requests.length, 0, 'nothing was sent');
+      await context.close();
+    }
+  });
+
+  it('Sync now during a slow background sync shows it running and joins it', async () => {
+    const email = newEmail();
+    const { context, page } = await computer({ email, settings: { profiles: [ASHA], activeProfile: ASHA.id } });
+    await until(() => syncs().length >= 1 && sync.inFlight.now === 0, 'the sync at start');
+    const before = syncs().length;
+    sync.switches.delayFor = (path) => (path === '/api/sync' ? 2000 : 0);
+    await rename(page, 'Asha in the background');
+    await until(() => sync.inFlight.now === 1, 'the sync after the edit in flight');
+    await openAccount(page);
+    assert.match((await card(page)).text, /A sync is running; Sync now waits for it\./);
+    await screenshot(page, 'account-sync-running');
+    await page.click('#acc-sync');
+    assert.equal(await page.textContent('#acc-sync'), 'Syncing…');
+    assert.equal((await settled(page)).ok, 'Synced — 1 sent, 0 received.');
+    assert.equal(syncs().length, before + 1, 'one exchange for both');
+    assert.doesNotMatch((await card(page)).text, /A sync is running/);
+    await context.close();
   });
 });
 

@@ -8,11 +8,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace korvan::shell {
 
 namespace {
+
+/** How many numbered names are tried before the folder counts as full of them. */
+constexpr int max_numbered_names = 1000;
 
 bool is_separator(char c) noexcept { return c == '/' || c == '\\'; }
 
@@ -32,10 +37,34 @@ std::vector<std::string_view> components(std::string_view s) {
 
 std::string system_error_text(int err) { return platform::errno_error(err).message(); }
 
-/** Creates or truncates `path` and writes `bytes` whole; errno on failure. */
-int write_whole_file(const std::string &path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
+std::string without_trailing_slashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+/** The text of a small file; none when it cannot be read. */
+std::optional<std::string> read_small_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+/** Makes `folder` and any missing folder above it (only for the user: 0700); errno on failure. */
+int make_folders(const std::string &folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (errno != ENOENT) return errno;
+  const auto slash = folder.find_last_of('/');
+  if (slash != std::string::npos && slash > 0)
+    if (const int err = make_folders(folder.substr(0, slash)); err != 0) return err;
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  return 0;
+}
+
+/** Writes `bytes` whole to `fd` and closes it; errno on failure. */
+int write_and_close(int fd, std::string_view bytes) {
   int err = 0;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -66,25 +95,109 @@ std::string reading_file_name(std::string_view name) {
   std::string_view last;
   for (auto p : parts)
     if (p != ".") last = p;
-  if (last.empty() || last == "..") return std::string(default_reading_name);
+  if (last == "..") return std::string(default_reading_name);
+  // A name that starts with a dot would be hidden (".bashrc", ".profile").
+  last.remove_prefix(std::min(last.find_first_not_of('.'), last.size()));
+  if (last.empty()) return std::string(default_reading_name);
   return std::string(last);
 }
 
-result<std::string> save_text(const platform::environment &env, std::string_view name, std::string_view text) {
-  auto home = platform::home_folder(env);
-  if (!home) return fail("cannot find a home folder");
+std::string numbered_name(std::string_view file, int n) {
+  if (n <= 1) return std::string(file);
+  const auto dot = file.rfind('.');
+  const auto stem_end = dot == std::string_view::npos || dot == 0 ? file.size() : dot;
+  std::string out(file.substr(0, stem_end));
+  out += " (" + std::to_string(n) + ")";
+  out += file.substr(stem_end);
+  return out;
+}
 
-  std::string folder = platform::join_path(*home, "Downloads");
-  struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) folder = *home;
+std::optional<std::string> download_dir_from_user_dirs(std::string_view text, std::string_view home) {
+  std::optional<std::string> found;
+  constexpr std::string_view key = "XDG_DOWNLOAD_DIR=\"";
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    auto end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+    if (line.substr(0, key.size()) != key) continue;
+    line.remove_prefix(key.size());
+    // The value up to the closing quote, with backslash escapes taken literally.
+    std::string value;
+    bool closed = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) {
+        value += line[++i];
+      } else if (line[i] == '"') {
+        closed = true;
+        break;
+      } else {
+        value += line[i];
+      }
+    }
+    if (!closed) continue;
+    constexpr std::string_view home_ref = "$HOME";
+    if (value.compare(0, home_ref.size(), home_ref) == 0 &&
+        (value.size() == home_ref.size() || value[home_ref.size()] == '/'))
+      found = std::string(home) + value.substr(home_ref.size());
+    else if (!value.empty() && value.front() == '/')
+      found = value;
+  }
+  return found;
+}
+
+std::optional<std::string> download_folder(const platform::environment &env) {
+  auto home = platform::home_folder(env);
+  if (!home) return std::nullopt;
+  const std::string own = without_trailing_slashes(*home);
+  std::optional<std::string> named;
+  if (auto config = platform::xdg_config_folder(env))
+    if (auto text = read_small_file(platform::join_path(*config, "user-dirs.dirs")))
+      named = download_dir_from_user_dirs(*text, own);
+  if (!named) {
+    auto v = env("XDG_DOWNLOAD_DIR");
+    if (v && !v->empty() && v->front() == '/' && platform::valid_utf8(*v)) named = *v;
+  }
+  // The home folder itself is how user-dirs.dirs turns the folder off; never write there.
+  if (named && without_trailing_slashes(*named) != own && without_trailing_slashes(*named) != "/")
+    return without_trailing_slashes(*named);
+  return platform::join_path(own, "Downloads");
+}
+
+result<std::string> save_text(const platform::environment &env, std::string_view name, std::string_view text) {
+  auto folder = download_folder(env);
+  if (!folder) return fail("cannot find a home folder");
 
   const std::string file = reading_file_name(name);
-  const std::string path = platform::join_path(folder, file);
   // A NUL cannot be part of a file name; cutting the name at it would write
   // a different file than the one answered.
-  if (file.find('\0') != std::string::npos) return fail("cannot write " + path + ": " + system_error_text(EINVAL));
-  if (const int err = write_whole_file(path, text); err != 0)
-    return fail("cannot write " + path + ": " + system_error_text(err));
+  if (file.find('\0') != std::string::npos)
+    return fail("cannot write " + platform::join_path(*folder, file) + ": " + system_error_text(EINVAL));
+  if (const int err = make_folders(*folder); err != 0)
+    return fail("cannot write " + *folder + ": " + system_error_text(err));
+
+  const int dir = ::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return fail("cannot write " + *folder + ": " + system_error_text(errno));
+  std::string path;
+  int err = EEXIST;
+  for (int n = 1; n <= max_numbered_names && err == EEXIST; ++n) {
+    const std::string candidate = numbered_name(file, n);
+    path = platform::join_path(*folder, candidate);
+    // Exclusive and without following a link: an existing file, a link or a
+    // dangling link of that name all answer EEXIST, and the next name is tried.
+    const int fd = ::openat(dir, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      err = errno;
+      continue;
+    }
+    err = write_and_close(fd, text);
+    // The file is ours: a failed write leaves no part of a reading behind.
+    if (err != 0) ::unlinkat(dir, candidate.c_str(), 0);
+  }
+  ::close(dir);
+  if (err != 0) return fail("cannot write " + path + ": " + system_error_text(err));
   return path;
 }
 

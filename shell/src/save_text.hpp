@@ -1,8 +1,9 @@
 #pragma once
-// Writing a reading to a text file in the user's Downloads folder.
+// Writing a reading to a new text file in the user's download folder.
 #include <korvan/platform/known_folders.hpp>
 #include <korvan/result.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,17 +15,42 @@ inline constexpr std::string_view default_reading_name = "korvan-reading.txt";
  * The file name to write for a proposed `name`: its last component, where
  * "\" and "/" both separate components, a trailing separator is ignored and
  * "." steps are dropped; a leading drive ("C:") or share ("\\server\share")
- * is no component. "korvan-reading.txt" when nothing is left, or the last
- * component is "..". Whatever folders `name` names, only this is used.
+ * is no component. Leading dots are dropped, so the file is never hidden.
+ * "korvan-reading.txt" when nothing is left, or the last component is "..".
+ * Whatever folders `name` names, only this is used.
  */
 std::string reading_file_name(std::string_view name);
 
 /**
- * `save_text`: writes `text` unchanged (its UTF-8 bytes, no byte-order
- * mark) into "Downloads" of the home folder (USERPROFILE, else HOME), or the
- * home folder itself when it has no such folder, replacing a file of the
- * same name. Answers the written file's full path, or "cannot find a home
- * folder", or "cannot write <path>: <system error> (os error N)".
+ * The n-th candidate for a file name (n from 1): the name itself, then
+ * "stem (n).ext" ("reading (2).txt", "notes (2)").
+ */
+std::string numbered_name(std::string_view file, int n);
+
+/**
+ * The download folder named in the text of a user-dirs.dirs file: the last
+ * XDG_DOWNLOAD_DIR line, "$HOME/..." (read against `home`) or an absolute
+ * path, in double quotes; none when there is no such line or it is neither.
+ */
+std::optional<std::string> download_dir_from_user_dirs(std::string_view text, std::string_view home);
+
+/**
+ * The user's download folder: the XDG_DOWNLOAD_DIR of user-dirs.dirs in the
+ * XDG configuration folder, else the XDG_DOWNLOAD_DIR variable, else
+ * "Downloads" in the home folder (USERPROFILE, else HOME); a folder that is
+ * the home folder itself (how user-dirs.dirs turns a folder off) counts as
+ * none. None without a home folder.
+ */
+std::optional<std::string> download_folder(const platform::environment &env);
+
+/**
+ * `save_text`: writes `text` unchanged (its UTF-8 bytes, no byte-order mark)
+ * into a new file of the download folder, which is made when missing. The
+ * file is created exclusively and never through a symbolic link, so no
+ * existing file or link is touched: when the name is taken, the first free
+ * "name (2).txt", "name (3).txt", ... is used. Answers the written file's
+ * full path, or "cannot find a home folder", or "cannot write <path>:
+ * <system error> (os error N)" (a file begun is removed again).
  */
 result<std::string> save_text(const platform::environment &env, std::string_view name, std::string_view text);
 

@@ -76,7 +76,7 @@ TEST_F(Commands, SaveText) {
   services.environment = platform::fixed_environment({{"HOME", home}});
   auto path = call("save_text", {{"name", "x/../reading.txt"}, {"text", "hello"}});
   ASSERT_TRUE(path) << path.message();
-  EXPECT_EQ(path.value(), json(home + "/reading.txt"));
+  EXPECT_EQ(path.value(), json(home + "/Downloads/reading.txt"));
   std::filesystem::remove_all(home);
 
   services.environment = platform::fixed_environment({});

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 
 using namespace korvan;
@@ -44,7 +46,8 @@ TEST(ReadingFileName, KeepsOnlyTheLastComponent) {
       {"reading.txt", "reading.txt"},
       {"a/b/reading.txt", "reading.txt"},
       {"a\\b\\reading.txt", "reading.txt"},
-      {"../../.bashrc", ".bashrc"},
+      {"../../.bashrc", "bashrc"},
+      {"..hidden.txt", "hidden.txt"},
       {"..\\..\\Windows\\win.ini", "win.ini"},
       {"C:\\Users\\x\\evil.txt", "evil.txt"},
       {"C:evil.txt", "evil.txt"},
@@ -64,31 +67,109 @@ TEST(ReadingFileName, KeepsOnlyTheLastComponent) {
       {"C:", "korvan-reading.txt"},
       {"C:\\", "korvan-reading.txt"},
       {"\\\\server\\share", "korvan-reading.txt"},
-      {"...", "..."},
+      {"...", "korvan-reading.txt"},
+      {"a/.", "a"},
       {"kundli 2026-12-15 (Zoë).txt", "kundli 2026-12-15 (Zoë).txt"},
   };
   for (const auto &r : rows) EXPECT_EQ(reading_file_name(r.name), r.file) << '"' << r.name << '"';
 }
 
-TEST(SaveText, WritesTheBytesUnchangedIntoDownloads) {
+TEST(NumberedName, PutsTheNumberBeforeTheExtension) {
+  EXPECT_EQ(numbered_name("reading.txt", 1), "reading.txt");
+  EXPECT_EQ(numbered_name("reading.txt", 2), "reading (2).txt");
+  EXPECT_EQ(numbered_name("notes", 3), "notes (3)");
+  EXPECT_EQ(numbered_name("a.b.txt", 2), "a.b (2).txt");
+}
+
+TEST(UserDirs, ReadsTheDownloadLine) {
+  struct row {
+    const char *text;
+    std::optional<std::string> folder;
+  };
+  const row rows[] = {
+      {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOWNLOAD_DIR=\"$HOME/Telechargements\"\n",
+       "/h/Telechargements"},
+      {"  XDG_DOWNLOAD_DIR=\"/data/dl\"", "/data/dl"},
+      {"XDG_DOWNLOAD_DIR=\"$HOME/My \\\"Files\\\"\"\n", "/h/My \"Files\""},
+      {"XDG_DOWNLOAD_DIR=\"$HOME/a\"\nXDG_DOWNLOAD_DIR=\"$HOME/b\"\n", "/h/b"},
+      {"XDG_DOWNLOAD_DIR=\"$HOME/\"\n", "/h/"},
+      {"XDG_DOWNLOAD_DIR=\"relative/dl\"\n", std::nullopt},
+      {"XDG_DOWNLOAD_DIR=\"$HOMEX/dl\"\n", std::nullopt},
+      {"XDG_DOWNLOAD_DIR=\"$HOME/unclosed\n", std::nullopt},
+      {"#XDG_DOWNLOAD_DIR=\"/commented\"\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto &r : rows) EXPECT_EQ(download_dir_from_user_dirs(r.text, "/h"), r.folder) << r.text;
+}
+
+TEST(DownloadFolder, UserDirsThenTheVariableThenDownloads) {
   home_dir home;
-  fs::create_directory(home.path / "Downloads");
+  const std::string h = home.path.string();
+  auto env = [&](std::map<std::string, std::string, std::less<>> extra) {
+    extra.emplace("HOME", h);
+    return platform::fixed_environment(std::move(extra));
+  };
+  EXPECT_EQ(download_folder(env({})), h + "/Downloads");
+  EXPECT_EQ(download_folder(env({{"XDG_DOWNLOAD_DIR", "/var/dl/"}})), "/var/dl");
+  EXPECT_EQ(download_folder(env({{"XDG_DOWNLOAD_DIR", "dl"}})), h + "/Downloads") << "a relative folder counts as none";
+  EXPECT_EQ(download_folder(env({{"XDG_DOWNLOAD_DIR", h}})), h + "/Downloads") << "never the home folder itself";
+  fs::create_directories(home.path / ".config");
+  std::ofstream(home.path / ".config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Saved\"\n";
+  EXPECT_EQ(download_folder(env({{"XDG_DOWNLOAD_DIR", "/var/dl"}})), h + "/Saved");
+  std::ofstream(home.path / ".config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/\"\n";
+  EXPECT_EQ(download_folder(env({})), h + "/Downloads");
+  fs::create_directories(home.path / "conf");
+  std::ofstream(home.path / "conf" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"/elsewhere\"\n";
+  EXPECT_EQ(download_folder(env({{"XDG_CONFIG_HOME", h + "/conf"}})), "/elsewhere");
+  EXPECT_EQ(download_folder(platform::fixed_environment({})), std::nullopt);
+}
+
+TEST(SaveText, WritesTheBytesUnchangedIntoANewFileOfDownloads) {
+  home_dir home;
   const std::string text = "line one\r\nline two\nकुंडली\n"; // line ends and script as given
   auto path = save_text(home.env(), "../elsewhere/reading.txt", text);
   ASSERT_TRUE(path) << path.message();
-  EXPECT_EQ(path.value(), (home.path / "Downloads" / "reading.txt").string());
+  EXPECT_EQ(path.value(), (home.path / "Downloads" / "reading.txt").string()) << "Downloads is made when missing";
   EXPECT_EQ(slurp(path.value()), text);
+  EXPECT_EQ(fs::status(home.path / "Downloads").permissions() & fs::perms::all, fs::perms::owner_all);
 
-  auto again = save_text(home.env(), "reading.txt", "shorter");
+  auto again = save_text(home.env(), "reading.txt", "second");
   ASSERT_TRUE(again);
-  EXPECT_EQ(slurp(again.value()), "shorter") << "an existing file is replaced whole";
+  EXPECT_EQ(again.value(), (home.path / "Downloads" / "reading (2).txt").string());
+  EXPECT_EQ(slurp(path.value()), text) << "the first file is untouched";
+  EXPECT_EQ(slurp(again.value()), "second");
 }
 
-TEST(SaveText, WithoutDownloadsTheHomeFolderItself) {
+TEST(SaveText, NeverOverADotfileAnExistingFileOrThroughALink) {
   home_dir home;
-  auto path = save_text(home.env(), "", "x");
-  ASSERT_TRUE(path);
-  EXPECT_EQ(path.value(), (home.path / "korvan-reading.txt").string());
+  const fs::path dl = home.path / "Downloads";
+  fs::create_directory(dl);
+  std::ofstream(home.path / ".bashrc") << "the user's own";
+  std::ofstream(dl / "a.txt") << "older";
+  fs::create_directory(dl / "a (2).txt"); // a folder where a file would go
+  std::ofstream(home.path / "target.txt") << "link target";
+  fs::create_symlink(home.path / "target.txt", dl / "b.txt");
+  fs::create_symlink(home.path / "missing.txt", dl / "c.txt"); // a dangling link
+
+  auto dot = save_text(home.env(), ".bashrc", "x");
+  ASSERT_TRUE(dot);
+  EXPECT_EQ(dot.value(), (dl / "bashrc").string());
+  EXPECT_EQ(slurp(home.path / ".bashrc"), "the user's own");
+
+  auto a = save_text(home.env(), "a.txt", "new a");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a.value(), (dl / "a (3).txt").string());
+  EXPECT_EQ(slurp(dl / "a.txt"), "older");
+
+  auto b = save_text(home.env(), "b.txt", "new b");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b.value(), (dl / "b (2).txt").string());
+  EXPECT_EQ(slurp(home.path / "target.txt"), "link target");
+
+  auto c = save_text(home.env(), "c.txt", "new c");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c.value(), (dl / "c (2).txt").string());
+  EXPECT_FALSE(fs::exists(home.path / "missing.txt")) << "nothing is written through a dangling link";
 }
 
 TEST(SaveText, UserProfileComesBeforeHome) {
@@ -97,7 +178,7 @@ TEST(SaveText, UserProfileComesBeforeHome) {
   auto env = platform::fixed_environment({{"USERPROFILE", profile.path.string()}, {"HOME", home.path.string()}});
   auto path = save_text(env, "a.txt", "x");
   ASSERT_TRUE(path);
-  EXPECT_EQ(path.value(), (profile.path / "a.txt").string());
+  EXPECT_EQ(path.value(), (profile.path / "Downloads" / "a.txt").string());
 }
 
 TEST(SaveText, Failures) {
@@ -106,13 +187,15 @@ TEST(SaveText, Failures) {
   EXPECT_EQ(none.message(), "cannot find a home folder");
 
   home_dir home;
-  fs::create_directory(home.path / "a.txt"); // a folder where the file should go
+  std::ofstream(home.path / "Downloads") << "a file where the folder should be";
   auto blocked = save_text(home.env(), "a.txt", "x");
   ASSERT_FALSE(blocked);
-  EXPECT_EQ(blocked.message(), "cannot write " + (home.path / "a.txt").string() + ": Is a directory (os error 21)");
+  EXPECT_EQ(blocked.message(),
+            "cannot write " + (home.path / "Downloads").string() + ": Not a directory (os error 20)");
 
+  fs::remove(home.path / "Downloads");
   auto nul = save_text(home.env(), std::string("b\0c.txt", 7), "x");
   ASSERT_FALSE(nul);
   EXPECT_NE(nul.message().find("(os error 22)"), std::string::npos);
-  EXPECT_FALSE(fs::exists(home.path / "b"));
+  EXPECT_FALSE(fs::exists(home.path / "Downloads" / "b"));
 }

@@ -6,7 +6,7 @@
  */
 import { HOSTS } from '../config/hosts';
 import { ACCOUNT_MESSAGES as M, AccountError } from './errors';
-import { readAccount, writeAccount, type AccountInfo } from './record';
+import { readAccount, usableToken, writeAccount, type AccountInfo } from './record';
 import { isObject } from '../storage/storage';
 
 /** How long one request may take, answer body included, before it counts as failed (ms). */
@@ -45,6 +45,10 @@ export interface RequestOptions {
   auth?: boolean;
   /** deadline in ms (default REQUEST_TIMEOUT_MS) */
   timeoutMs?: number;
+  /** the largest answer body read, in bytes; a larger one throws too_large unread */
+  maxBytes?: number;
+  /** with `auth`, this token instead of the stored one (a sign-in that could not be stored) */
+  bearer?: string;
 }
 
 function parseBody(text: string): unknown {
@@ -69,13 +73,13 @@ const shortText = (v: unknown): string => (typeof v === 'string' ? v.trim().slic
  *   answer's `error` (default server) with its `message`
  */
 export async function apiRequest(method: string, path: string, opts: RequestOptions = {}): Promise<Record<string, unknown>> {
-  const { body, auth = false, timeoutMs = REQUEST_TIMEOUT_MS } = opts;
+  const { body, auth = false, timeoutMs = REQUEST_TIMEOUT_MS, maxBytes = Infinity } = opts;
   const base = apiBase();
   if (!base) throw new AccountError('server', M.unsafeHost);
   const headers: Record<string, string> = {};
   let token: string | null = null;
   if (auth) {
-    token = readAccount()?.token ?? null;
+    token = opts.bearer ?? readAccount()?.token ?? null;
     if (token === null) throw new AccountError('signed_out', M.signedOut);
     headers.Authorization = `Bearer ${token}`;
   }
@@ -109,18 +113,25 @@ export async function apiRequest(method: string, path: string, opts: RequestOpti
     }
     status = res.status;
     ok = res.ok;
+    if (Number(res.headers.get('content-length')) > maxBytes) {
+      abort.abort();
+      throw new AccountError('too_large', M.tooLarge);
+    }
+    let bytes: ArrayBuffer | null;
     try {
-      answer = parseBody(await res.text());
+      bytes = await res.arrayBuffer();
     } catch {
       if (timedOut) throw new AccountError('timeout', M.timeout);
-      answer = undefined;
+      bytes = null;
     }
+    if (bytes && bytes.byteLength > maxBytes) throw new AccountError('too_large', M.tooLarge);
+    answer = bytes ? parseBody(new TextDecoder().decode(bytes)) : undefined;
   } finally {
     clearTimeout(timer);
   }
   if (auth && status === 401) {
     // Only the sign-in that was refused goes: another window may have signed in anew meanwhile.
-    if (readAccount()?.token === token) writeAccount(null);
+    if (opts.bearer === undefined && readAccount()?.token === token) writeAccount(null);
     throw new AccountError('signed_out', M.expired);
   }
   if (!ok) {
@@ -131,11 +142,6 @@ export async function apiRequest(method: string, path: string, opts: RequestOpti
   return isObject(answer) ? answer : {};
 }
 
-/** A bearer token we are willing to store and send: visible ASCII, a sane length. */
-function usableToken(v: unknown): v is string {
-  return typeof v === 'string' && /^[\x21-\x7e]{8,4096}$/.test(v);
-}
-
 /**
  * Signs up or in: checks the e-mail and password before any request, posts
  * them, and stores the new sign-in with cursor 0.
@@ -143,8 +149,9 @@ function usableToken(v: unknown): v is string {
  * @param email as typed; trimmed and lower-cased
  * @param password as typed, never trimmed and never stored
  * @param nowMs the sign-in's time, ms since 1970 (default now)
- * @throws AccountError bad_email, weak_password, any of apiRequest's, or
- *   server when the answer holds no usable token (nothing is stored then)
+ * @throws AccountError bad_email, weak_password, any of apiRequest's,
+ *   server when the answer holds no usable token, or not_stored when the
+ *   sign-in could not be stored (nothing is stored then)
  */
 export async function authenticate(path: string, email: unknown, password: unknown, nowMs: number = Date.now()): Promise<AccountInfo> {
   const mail = (typeof email === 'string' ? email : '').trim().toLowerCase();
@@ -156,7 +163,11 @@ export async function authenticate(path: string, email: unknown, password: unkno
   const user = isObject(answer.user) ? answer.user : {};
   const answered = typeof user.email === 'string' && user.email.trim() ? user.email.trim() : mail;
   const record = { token: answer.token, email: answered, since: nowMs, cursor: 0, synced: {} };
-  writeAccount(record);
+  if (!writeAccount(record)) {
+    // A session this device cannot keep is ended again, so no token is left behind on the service.
+    await apiRequest('POST', '/signout', { auth: true, bearer: answer.token }).catch(() => undefined);
+    throw new AccountError('not_stored', M.signInNotStored);
+  }
   return { email: record.email, since: record.since, cursor: 0 };
 }
 

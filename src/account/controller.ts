@@ -5,12 +5,12 @@
  * change, and one every 5 minutes while the clock runs.
  */
 import type { ProfileFields } from '../profiles/actions';
-import type { StoredChange } from '../storage/storage';
+import type { StoredChange, WriteFailure } from '../storage/storage';
 import { deleteAccount, signIn, signOut, signUp } from './client';
-import { AccountError, failureMessage } from './errors';
-import { accountInfo, isSignedIn } from './record';
+import { ACCOUNT_MESSAGES as M, AccountError, failureMessage } from './errors';
+import { accountInfo, isSignedIn, storedSignInUnusable } from './record';
 import { syncProfiles } from './sync';
-import { syncListsOf, withSyncMerge } from './syncRecords';
+import { syncListsOf, withSyncMerge, type SyncRecord } from './syncRecords';
 import {
   closeAccountModal,
   openAccountModal,
@@ -25,7 +25,7 @@ import {
 export const SYNC_DELAY_MS = 3_000;
 /** The periodic sync while the clock runs (ms). */
 export const SYNC_PERIOD_MS = 300_000;
-/** Most exchanges one sync makes while the service answers `more`; the next sync goes on. */
+/** Most exchanges one sync makes while the service answers `more`; reaching it is an error, and the next sync goes on. */
 export const MAX_SYNC_PAGES = 20;
 
 /** What the account needs of the main application; S is its record (the settings). */
@@ -33,8 +33,12 @@ export interface AccountHost<S extends ProfileFields = ProfileFields> {
   readonly doc: Document;
   /** The page's in-memory record. */
   settings(): S;
-  /** The save path: stores the change on the record as stored now, drops caches, schedules a sync, renders. */
-  saveAndRender(change: StoredChange<S>, redrawSettings: boolean): void;
+  /**
+   * The save path: stores the change on the record as stored now, drops
+   * caches, schedules a sync, renders; answers why the write failed (the page
+   * has told the user), or null when it is stored.
+   */
+  saveAndRender(change: StoredChange<S>, redrawSettings: boolean): WriteFailure | null | Promise<WriteFailure | null>;
   /** Draws the Settings tab when it is open. */
   drawSettingsTab(): void;
 }
@@ -53,7 +57,7 @@ export function syncMessage(t: { pushed: number; pulled: number }): string {
 }
 
 export class AccountController<S extends ProfileFields = ProfileFields> {
-  readonly state: AccountViewState = { account: null, busy: false, error: null, notice: null };
+  readonly state: AccountViewState = { account: null, busy: false, syncing: false, error: null, notice: null };
   private running: Promise<SyncTotals> | null = null;
   private queued: Promise<SyncTotals> | null = null;
   private pendingTimer: ReturnType<typeof setTimeout> | null = null;
@@ -92,7 +96,8 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
    */
   async runSync({ loud = false }: { loud?: boolean } = {}): Promise<string | null> {
     if (!isSignedIn()) return null;
-    const totals = await this.serialSync();
+    // The user asking while a sync runs joins it rather than waiting for a second one.
+    const totals = await (loud && this.running ? this.running : this.serialSync());
     return loud && totals.ran ? syncMessage(totals) : null;
   }
 
@@ -100,7 +105,11 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
     if (!this.running) {
       this.running = this.exchanges().finally(() => {
         this.running = null;
+        this.state.syncing = false;
+        this.refreshAccountViews();
       });
+      this.state.syncing = true;
+      this.refreshAccountViews();
       return this.running;
     }
     this.queued ??= this.running
@@ -115,23 +124,29 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
   private async exchanges(): Promise<SyncTotals> {
     const totals: SyncTotals = { pushed: 0, pulled: 0, ran: false };
     try {
-      for (let page = 0; page < MAX_SYNC_PAGES; page++) {
-        const r = await syncProfiles(() => syncListsOf(this.host.settings()));
-        if (r.skipped) break;
+      let more = true;
+      for (let page = 0; page < MAX_SYNC_PAGES && more; page++) {
+        const r = await syncProfiles(
+          () => syncListsOf(this.host.settings()),
+          (records) => this.storeMerge(records),
+        );
+        if (r.skipped) return totals;
         totals.ran = true;
         totals.pushed += r.pushed;
         totals.pulled += r.pulled;
-        if (r.changed) {
-          const records = r.records;
-          this.host.saveAndRender((s) => withSyncMerge(s, records), false);
-        }
-        if (!r.more) break;
+        more = r.more;
       }
+      if (more) throw new AccountError('endless', M.endless);
     } catch (err) {
       if (err instanceof AccountError && err.code === 'signed_out') this.signedOutMeanwhile();
       throw err;
     }
     return totals;
+  }
+
+  /** Stores received records merged into the record as stored now; answers whether that was written. */
+  private async storeMerge(records: readonly SyncRecord[]): Promise<boolean> {
+    return (await this.host.saveAndRender((s) => withSyncMerge(s, records), false)) === null;
   }
 
   /** A 401 removed the sign-in: no more periodic syncs, and the button says so. */
@@ -212,15 +227,21 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
 
   /** Redraws the header button and an open Account modal from the stored sign-in. */
   refreshAccountViews(): void {
-    this.state.account = accountInfo();
+    this.updateAccountState();
     const button = this.host.doc.getElementById('btn-account');
     if (button) renderAccountButton(button, this.state.account);
     refreshAccountModal(this.state);
   }
 
+  /** The stored sign-in into the view state; a sign-in that can never be sent asks for a new one. */
+  private updateAccountState(): void {
+    this.state.account = accountInfo();
+    if (!this.state.account && !this.state.busy && this.state.error === null && storedSignInUnusable()) this.state.error = M.unusableToken;
+  }
+
   /** The header button: opens the Account modal. */
   openModal(): void {
-    this.state.account = accountInfo();
+    this.updateAccountState();
     openAccountModal(this.state, this.handlers, this.host.doc);
   }
 

@@ -2,6 +2,7 @@
  * The failures of the account and its sync: a short code and the English
  * message the page shows as it stands.
  */
+import { MAX_ANSWER_BYTES, MAX_ANSWER_RECORDS } from './syncRecords';
 
 /** Codes of account failures; a service may answer codes of its own. */
 export type AccountErrorCode = 'bad_email' | 'weak_password' | 'signed_out' | 'offline' | 'timeout' | 'server' | (string & {});
@@ -17,6 +18,12 @@ export const ACCOUNT_MESSAGES = Object.freeze({
   server: 'The server could not do that.',
   noSession: 'The server did not start a session. Try again.',
   unsafeHost: 'The account service is not on a secure address, so nothing was sent.',
+  unreadable: 'The service answered something this version cannot read',
+  tooLarge: `The service sent more than one answer may hold (${MAX_ANSWER_RECORDS.toLocaleString('en')} profiles or ${MAX_ANSWER_BYTES / 2 ** 20} MB), so none of it was taken. Your charts are safe on this device.`,
+  endless: 'The service kept saying it had more to send. What arrived is kept; the next sync goes on from there.',
+  notStored: 'The received profiles could not be saved on this device, so the next sync brings them again.',
+  signInNotStored: 'Signed in, but this browser would not store the sign-in (its storage may be full), so you are still signed out here.',
+  unusableToken: 'The sign-in stored on this device cannot be used any more. Sign in again.',
   /** What an action shows for a failure that carries no message. */
   fallback: 'That did not work.',
 });

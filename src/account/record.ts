@@ -35,6 +35,14 @@ export interface AccountInfo {
 
 const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 
+/**
+ * A bearer token that can be stored and sent in a header: visible ASCII of a
+ * sane length (a line break or a huge text could never be sent).
+ */
+export function usableToken(v: unknown): v is string {
+  return typeof v === 'string' && /^[\x21-\x7e]{8,4096}$/.test(v);
+}
+
 function syncedOf(v: unknown): SyncedVersions {
   const out: SyncedVersions = {};
   if (!isObject(v)) return out;
@@ -44,11 +52,11 @@ function syncedOf(v: unknown): SyncedVersions {
 
 /**
  * The stored sign-in, or null: a stored value counts only when it is an
- * object whose `token` is text.
+ * object whose `token` is text that can be sent (see `usableToken`).
  */
 export function readAccount(): AccountRecord | null {
   const stored = readStored<unknown>(ACCOUNT_KEY, null);
-  if (!isObject(stored) || typeof stored.token !== 'string' || stored.token === '') return null;
+  if (!isObject(stored) || !usableToken(stored.token)) return null;
   return {
     token: stored.token,
     email: typeof stored.email === 'string' ? stored.email : '',
@@ -56,6 +64,15 @@ export function readAccount(): AccountRecord | null {
     cursor: finite(stored.cursor) ? stored.cursor : 0,
     synced: syncedOf(stored.synced),
   };
+}
+
+/**
+ * Whether a sign-in is stored whose token can never be sent: signed out, and
+ * the user is asked to sign in again.
+ */
+export function storedSignInUnusable(): boolean {
+  const stored = readStored<unknown>(ACCOUNT_KEY, null);
+  return isObject(stored) && typeof stored.token === 'string' && !usableToken(stored.token);
 }
 
 /**

@@ -1,11 +1,23 @@
 /**
  * One exchange with the sync service: send what the service does not hold,
- * receive what changed since the cursor, merge it into the lists as they
- * stand when the answer arrives.
+ * receive what changed since the cursor, check the whole answer, merge it
+ * into the lists as they stand when the answer arrives, and only once the
+ * merge is stored move the cursor and note what the service holds.
  */
 import { apiRequest } from './client';
+import { ACCOUNT_MESSAGES as M, AccountError } from './errors';
 import { readAccount, writeAccount } from './record';
-import { mergeSyncRecords, readSyncRecords, syncedAfter, syncOutbox, type SyncLists, type SyncRecord } from './syncRecords';
+import {
+  MAX_ANSWER_BYTES,
+  MAX_CURSOR_LEAD_MS,
+  mergeSyncRecords,
+  readSyncAnswer,
+  syncedAfter,
+  syncOutbox,
+  type MergeResult,
+  type SyncLists,
+  type SyncRecord,
+} from './syncRecords';
 
 /** What one exchange did. */
 export interface SyncResult extends SyncLists {
@@ -23,42 +35,59 @@ export interface SyncResult extends SyncLists {
   skipped?: 'signed_out' | 'replaced';
 }
 
-const numberOr0 = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
+/**
+ * Stores the received records merged into the page's record; answers whether
+ * that write succeeded. Called whenever records arrived, even when the merge
+ * changes nothing in memory: an earlier merge may still wait for its write.
+ */
+export type StoreMerge = (records: readonly SyncRecord[], merged: MergeResult) => boolean | Promise<boolean>;
 
 function skippedResult(lists: SyncLists, skipped: 'signed_out' | 'replaced'): SyncResult {
   return { ...lists, changed: false, more: false, pushed: 0, pulled: 0, records: [], skipped };
 }
 
+/** A stored cursor, unless an earlier version adopted one from the future: then everything is asked for again. */
+const usableCursor = (cursor: number, nowMs: number): number => (cursor > nowMs + MAX_CURSOR_LEAD_MS ? 0 : cursor);
+
 /**
  * One exchange.
  * @param lists the local lists, read when the exchange starts and again when its answer arrives
+ * @param store stores the merge (default: nothing to store, the caller merges `records` itself)
  * @returns the merged lists; skipped without a stored sign-in, or when the
  *   sign-in was removed or replaced while the request ran (nothing merged or stored then)
- * @throws AccountError of the request
+ * @throws AccountError of the request; unreadable or too_large for an answer
+ *   that fails its checks, not_stored when the merge could not be stored
+ *   (in every case the cursor and what the service holds stay as they were)
  */
-export async function syncProfiles(lists: () => SyncLists): Promise<SyncResult> {
+export async function syncProfiles(lists: () => SyncLists, store: StoreMerge = () => true): Promise<SyncResult> {
   const account = readAccount();
   if (!account) return skippedResult(lists(), 'signed_out');
-  const since = account.cursor;
+  const since = usableCursor(account.cursor, Date.now());
   const records = syncOutbox(lists(), account.synced);
-  const answer = await apiRequest('POST', '/sync', { auth: true, body: { since, records } });
-  const now = readAccount();
+  const raw = await apiRequest('POST', '/sync', { auth: true, body: { since, records }, maxBytes: MAX_ANSWER_BYTES });
+  const answer = readSyncAnswer(raw, { since, sent: records.length, nowMs: Date.now() });
+  if (answer === 'too_many') throw new AccountError('too_large', M.tooLarge);
+  if (answer === 'unreadable') throw new AccountError('unreadable', M.unreadable);
   // Signed out (or in anew) meanwhile: the answer belongs to a sign-in that is over.
+  if (readAccount()?.token !== account.token) return skippedResult(lists(), 'replaced');
+  const merged = mergeSyncRecords(lists(), answer.records);
+  if ((merged.changed || answer.records.length > 0) && !(await store(answer.records, merged))) {
+    throw new AccountError('not_stored', M.notStored);
+  }
+  const now = readAccount();
   if (!now || now.token !== account.token) return skippedResult(lists(), 'replaced');
-  const received = readSyncRecords(answer.records);
-  const merged = mergeSyncRecords(lists(), received);
   writeAccount({
     ...now,
-    cursor: Math.max(now.cursor, since, numberOr0(answer.cursor)),
-    synced: syncedAfter(now.synced, records, received, merged),
+    cursor: Math.max(usableCursor(now.cursor, Date.now()), answer.cursor),
+    synced: syncedAfter(now.synced, records, answer.records, merged),
   });
   return {
     profiles: merged.profiles,
     tombstones: merged.tombstones,
     changed: merged.changed,
-    more: answer.more === true,
-    pushed: numberOr0(answer.applied),
-    pulled: Array.isArray(answer.records) ? answer.records.length : 0,
-    records: received,
+    more: answer.more,
+    pushed: answer.applied,
+    pulled: answer.records.length,
+    records: answer.records,
   };
 }

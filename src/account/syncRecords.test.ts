@@ -1,6 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import type { Profile, Tombstone } from '../profiles/profiles';
-import { mergeSyncRecords, readSyncRecords, syncedAfter, syncOutbox, withSyncMerge, type SyncRecord } from './syncRecords';
+import {
+  MAX_ANSWER_RECORDS,
+  mergeSyncRecords,
+  readSyncAnswer,
+  syncedAfter,
+  syncOutbox,
+  withSyncMerge,
+  type SyncRecord,
+} from './syncRecords';
 
 const prof = (id: string, updatedAt: number, name = id, extra: Partial<Profile> = {}): Profile => ({
   id,
@@ -44,6 +52,20 @@ describe('mergeSyncRecords', () => {
       false,
     ],
   ];
+  const DAY = 86_400_000;
+  cases.push(
+    ['a deletion 90 days later prunes an older tombstone', [], [tomb('old', DAY)], [deletion('b', 91 * DAY)], [], ['b@7862400000'], true],
+    ['one 89 days later keeps it', [], [tomb('old', DAY)], [deletion('b', 90 * DAY)], [], ['old@86400000', 'b@7776000000'], true],
+    [
+      'a received deletion is pruned only by the later ones',
+      [],
+      [],
+      [deletion('a', DAY), deletion('b', 92 * DAY), deletion('c', 2 * DAY)],
+      [],
+      ['b@7948800000', 'c@172800000'],
+      true,
+    ],
+  );
   it.each(cases)('%s', (_, profiles, tombstones, received, wantProfiles, wantTombs, changed) => {
     const before = JSON.stringify({ profiles, tombstones });
     const out = mergeSyncRecords({ profiles, tombstones }, received);
@@ -105,33 +127,60 @@ describe('syncOutbox', () => {
   });
 });
 
-describe('readSyncRecords', () => {
+describe('readSyncAnswer', () => {
   const birth = { date: '1990-03-05', time: '10:30', lat: 16.2, lon: 80.6, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'Tenali' };
+  const NOW = Date.UTC(2026, 11, 16);
+  const facts = { since: 100, sent: 2, nowMs: NOW };
+  const answer = (over: Record<string, unknown> = {}) => ({ records: [], cursor: 200, more: false, applied: 2, ...over });
+
   it.each([
     ['a profile change', change('a', 2, 'A', { birth }), 1],
     ['a deletion', deletion('a', 2), 1],
-    ['a time that is not a number reads as 0', { ...change('a', 2), updatedAt: 'soon' }, 1],
-    ['another kind', { ...change('a', 2), kind: 'note' }, 0],
-    ['no id', { ...change('a', 2), id: 7 }, 0],
-    ['no payload and no deletion', { kind: 'profile', id: 'a', updatedAt: 1, payload: null }, 0],
-    ['a name that is not text', change('a', 2, 5 as unknown as string), 0],
-    ['a rashi out of range', change('a', 2, 'A', { lagnaSign: 12 }), 0],
-    ['a rashi that is not whole', change('a', 2, 'A', { moonSign: 1.5 }), 0],
-    ['birth details of the wrong types', change('a', 2, 'A', { birth: { ...birth, lat: '16.2' } }), 0],
-    ['birth details that are not an object', change('a', 2, 'A', { birth: 'yesterday' }), 0],
-    ['natal longitudes that are not numbers', change('a', 2, 'A', { natal: { sun: 'x' } }), 0],
     ['no birth at all', change('a', 2, 'A', { birth: null }), 1],
-  ])('%s', (_, record, kept) => {
-    expect(readSyncRecords([record])).toHaveLength(kept);
+    ['another kind, from a later protocol, is left out', { ...change('a', 2), kind: 'note' }, 0],
+    ['a time that is not a number', { ...change('a', 2), updatedAt: 'soon' }, null],
+    ['a deletion time that is not a number', { ...deletion('a', 2), deletedAt: '2' }, null],
+    ['no id', { ...change('a', 2), id: 7 }, null],
+    ['no payload and no deletion', { kind: 'profile', id: 'a', updatedAt: 1, payload: null }, null],
+    ['a name that is not text', change('a', 2, 5 as unknown as string), null],
+    ['a rashi out of range', change('a', 2, 'A', { lagnaSign: 12 }), null],
+    ['a rashi that is not whole', change('a', 2, 'A', { moonSign: 1.5 }), null],
+    ['birth details of the wrong types', change('a', 2, 'A', { birth: { ...birth, lat: '16.2' } }), null],
+    ['birth details that are not an object', change('a', 2, 'A', { birth: 'yesterday' }), null],
+    ['natal longitudes that are not numbers', change('a', 2, 'A', { natal: { sun: 'x' } }), null],
+    ['a record that is not an object', 'profile a', null],
+  ])('a record: %s', (_, record, kept) => {
+    const out = readSyncAnswer(answer({ records: [record] }), facts);
+    if (kept === null) expect(out).toBe('unreadable');
+    else expect(typeof out === 'object' && out.records).toHaveLength(kept);
   });
 
-  it('answers none for an answer that is not a list, and drops an id inside the payload', () => {
-    expect(readSyncRecords({ records: [] })).toEqual([]);
-    const [r] = readSyncRecords([{ ...change('a', 3), payload: { id: 'other', name: 'A', lagnaSign: 0, moonSign: 0 } }]);
-    expect(r.payload).toEqual({ name: 'A', lagnaSign: 0, moonSign: 0 });
-    expect(readSyncRecords([{ kind: 'profile', id: 'a', updatedAt: 1, deletedAt: 1, payload: null }])[0].updatedAt).toBe(1);
-    expect(
-      readSyncRecords([{ kind: 'profile', id: 'a', updatedAt: 'x', payload: { name: 'A', lagnaSign: 0, moonSign: 0 } }])[0].updatedAt,
-    ).toBe(0);
+  it.each([
+    ['not an object (an HTML page read as nothing)', undefined],
+    ['a list', []],
+    ['an empty object', {}],
+    ['records that are not a list', answer({ records: { a: 1 } })],
+    ['no cursor', answer({ cursor: undefined })],
+    ['a cursor that is text', answer({ cursor: '200' })],
+    ['a cursor that moves backwards', answer({ cursor: 99 })],
+    ['a cursor from the future', answer({ cursor: NOW + 2 * 86_400_000 })],
+    ['more that is not a boolean', answer({ more: 'yes' })],
+    ['more with nothing new and the same cursor', answer({ more: true, cursor: 100 })],
+    ['applied that is not a count', answer({ applied: 1.5 })],
+    ['applied larger than what was sent', answer({ applied: 3 })],
+    ['applied missing', answer({ applied: undefined })],
+  ])('refuses an answer: %s', (_, raw) => {
+    expect(readSyncAnswer(raw, facts)).toBe('unreadable');
+  });
+
+  it('takes a well-formed answer, drops an id inside a payload, and refuses one with too many records', () => {
+    const payload = { id: 'other', name: 'A', lagnaSign: 0, moonSign: 0 };
+    expect(readSyncAnswer(answer({ records: [{ ...change('a', 3), payload }], cursor: 100, more: true, applied: 0 }), facts)).toEqual({
+      records: [{ kind: 'profile', id: 'a', updatedAt: 3, payload: { name: 'A', lagnaSign: 0, moonSign: 0 } }],
+      cursor: 100,
+      more: true,
+      applied: 0,
+    });
+    expect(readSyncAnswer(answer({ records: new Array(MAX_ANSWER_RECORDS + 1).fill(deletion('a', 1)) }), facts)).toBe('too_many');
   });
 });

@@ -4,7 +4,7 @@
  * which versions the service is known to hold afterwards.
  */
 import type { ProfileFields } from '../profiles/actions';
-import { addTombstone, type BirthDetails, type Profile, type Tombstone } from '../profiles/profiles';
+import { TOMBSTONE_KEEP_MS, type BirthDetails, type Profile, type Tombstone } from '../profiles/profiles';
 import type { SyncedVersions } from './record';
 import { isObject } from '../storage/storage';
 
@@ -68,27 +68,81 @@ export function isProfilePayload(v: unknown): v is Omit<Profile, 'id'> {
   return true;
 }
 
+/** The most records one sync answer may bring; a larger one is refused whole. */
+export const MAX_ANSWER_RECORDS = 20_000;
+/** The largest sync answer body taken, in bytes; a larger one is refused unread. */
+export const MAX_ANSWER_BYTES = 16 * 2 ** 20;
+
 /**
- * The usable records of a received list, in order: kind "profile", a text id,
- * and either a deletion (a non-zero `deletedAt`) or a valid profile payload.
- * A time that is not a number reads as 0. Anything else is left out.
- * @param list the answer's `records` (anything that is not a list counts as none)
+ * How far a cursor may run ahead of this computer's clock (ms): the cursor
+ * is on the profiles' time scale, and one far in the future would hide every
+ * later change of another device.
  */
-export function readSyncRecords(list: unknown): SyncRecord[] {
-  if (!Array.isArray(list)) return [];
-  const out: SyncRecord[] = [];
-  for (const r of list) {
-    if (!isObject(r) || r.kind !== 'profile') continue;
-    if (typeof r.id !== 'string' || r.id === '' || r.id.length > MAX_ID_CHARS) continue;
-    const updatedAt = finite(r.updatedAt) ? r.updatedAt : 0;
-    if (finite(r.deletedAt) && r.deletedAt !== 0) {
-      out.push({ kind: 'profile', id: r.id, updatedAt, deletedAt: r.deletedAt, payload: null });
-    } else if (isProfilePayload(r.payload)) {
-      const { id: _drop, ...payload } = r.payload as Profile;
-      out.push({ kind: 'profile', id: r.id, updatedAt, payload });
-    }
+export const MAX_CURSOR_LEAD_MS = 86_400_000;
+
+/** A sync answer that passed every check. */
+export interface SyncAnswer {
+  records: SyncRecord[];
+  cursor: number;
+  more: boolean;
+  applied: number;
+}
+
+/** What the answer is checked against. */
+export interface SyncRequestFacts {
+  /** the cursor sent */
+  since: number;
+  /** how many records were sent */
+  sent: number;
+  /** this computer's clock, ms since 1970 */
+  nowMs: number;
+}
+
+/** Why an answer was not taken: not of the protocol, or more records than one answer may bring. */
+export type AnswerFault = 'unreadable' | 'too_many';
+
+const count = (v: unknown): v is number => Number.isSafeInteger(v) && (v as number) >= 0;
+
+/** One received record, checked; null when it is not a record of the protocol. */
+function readRecord(r: Record<string, unknown>): SyncRecord | null {
+  if (typeof r.id !== 'string' || r.id === '' || r.id.length > MAX_ID_CHARS) return null;
+  if (!finite(r.updatedAt) || r.updatedAt < 0) return null;
+  if (r.deletedAt !== undefined && r.deletedAt !== null && r.deletedAt !== 0) {
+    if (!finite(r.deletedAt) || r.deletedAt < 0) return null;
+    return { kind: 'profile', id: r.id, updatedAt: r.updatedAt, deletedAt: r.deletedAt, payload: null };
   }
-  return out;
+  if (!isProfilePayload(r.payload)) return null;
+  const { id: _drop, ...payload } = r.payload as Profile;
+  return { kind: 'profile', id: r.id, updatedAt: r.updatedAt, payload };
+}
+
+/**
+ * Checks a whole sync answer before anything of it is used: `records` a list
+ * of well-formed records (one of a kind other than "profile", from a later
+ * protocol, is left out), `cursor` a time no earlier than the one sent and not
+ * far ahead of this clock, `more` a boolean that promises progress, and
+ * `applied` a count of at most the records sent.
+ * @param answer the answer's parsed body
+ * @param facts what was sent, and when
+ * @returns the checked answer, or why it cannot be taken
+ */
+export function readSyncAnswer(answer: unknown, facts: SyncRequestFacts): SyncAnswer | AnswerFault {
+  if (!isObject(answer) || !Array.isArray(answer.records)) return 'unreadable';
+  const { cursor, more, applied } = answer;
+  if (!finite(cursor) || cursor < facts.since || cursor > facts.nowMs + MAX_CURSOR_LEAD_MS) return 'unreadable';
+  if (typeof more !== 'boolean' || !count(applied) || applied > facts.sent) return 'unreadable';
+  if (answer.records.length > MAX_ANSWER_RECORDS) return 'too_many';
+  const records: SyncRecord[] = [];
+  for (const r of answer.records as unknown[]) {
+    if (!isObject(r)) return 'unreadable';
+    if (r.kind !== 'profile') continue;
+    const record = readRecord(r);
+    if (!record) return 'unreadable';
+    records.push(record);
+  }
+  // "More" with nothing new and the same cursor would be asked for again and again.
+  if (more && records.length === 0 && cursor === facts.since) return 'unreadable';
+  return { records, cursor, more, applied };
 }
 
 /** A profile as one change record. */
@@ -121,42 +175,71 @@ export function syncOutbox(lists: SyncLists, synced: SyncedVersions): SyncRecord
  * Merges received records into copies of the lists, in the order received: a
  * deletion removes a profile not changed after it and is recorded once; a
  * profile replaces an older local copy whole, or is appended unless a
- * deletion at least as late covers it.
+ * deletion at least as late covers it. Linear in the lists and the records:
+ * profiles are found by id, and the deletions' 90-day pruning is done in one
+ * pass at the end (each tombstone against the latest deletion recorded after it).
  * @param lists the local lists (not changed)
- * @param records checked records (see readSyncRecords)
+ * @param records checked records (see readSyncAnswer)
  */
 export function mergeSyncRecords(lists: SyncLists, records: readonly SyncRecord[]): MergeResult {
-  let profiles = [...lists.profiles];
-  let tombstones = [...lists.tombstones];
+  // Removed profiles leave a hole (null) so every other one keeps its place.
+  const profiles: (Profile | null)[] = [...lists.profiles];
+  const at = new Map<string, number>();
+  profiles.forEach((p, i) => {
+    if (p && !at.has(p.id)) at.set(p.id, i);
+  });
+  const tombstones: Tombstone[] = [...lists.tombstones];
+  const deletedAt = new Map<string, number>();
+  for (const t of tombstones) if (!deletedAt.has(t.id)) deletedAt.set(t.id, t.deletedAt);
+  const firstAdded = tombstones.length;
   let changed = false;
   for (const r of records) {
     if (r.kind !== 'profile' || !r.id) continue;
     const time = finite(r.updatedAt) ? r.updatedAt : 0;
-    const local = profiles.findIndex((p) => p.id === r.id);
+    const local = at.get(r.id);
+    const current = local === undefined ? null : profiles[local];
     if (finite(r.deletedAt) && r.deletedAt !== 0) {
-      const deletedAt = r.deletedAt;
-      if (local >= 0 && (profiles[local].updatedAt ?? 0) <= deletedAt) {
-        profiles = profiles.filter((_, i) => i !== local);
+      if (local !== undefined && current && (current.updatedAt ?? 0) <= r.deletedAt) {
+        profiles[local] = null;
+        at.delete(r.id);
         changed = true;
       }
-      if (!tombstones.some((t) => t.id === r.id)) {
-        tombstones = addTombstone(tombstones, r.id, deletedAt);
+      if (!deletedAt.has(r.id)) {
+        tombstones.push({ id: r.id, deletedAt: r.deletedAt });
+        deletedAt.set(r.id, r.deletedAt);
         changed = true;
       }
     } else if (r.payload) {
       const next: Profile = { ...r.payload, id: r.id, updatedAt: time };
-      if (local >= 0) {
-        if (time > (profiles[local].updatedAt ?? 0)) {
-          profiles = profiles.map((p, i) => (i === local ? next : p));
+      if (local !== undefined && current) {
+        if (time > (current.updatedAt ?? 0)) {
+          profiles[local] = next;
           changed = true;
         }
-      } else if (!tombstones.some((t) => t.id === r.id && t.deletedAt >= time)) {
-        profiles = [...profiles, next];
+      } else if (!((deletedAt.get(r.id) ?? -Infinity) >= time)) {
+        at.set(r.id, profiles.length);
+        profiles.push(next);
         changed = true;
       }
     }
   }
-  return { profiles, tombstones, changed };
+  return { profiles: profiles.filter((p): p is Profile => p !== null), tombstones: pruned(tombstones, firstAdded), changed };
+}
+
+/**
+ * The tombstones without those that a deletion recorded after them would
+ * have pruned: older than that deletion by the keeping span or more.
+ * @param firstAdded index of the first tombstone recorded by the merge
+ */
+function pruned(tombstones: Tombstone[], firstAdded: number): Tombstone[] {
+  if (tombstones.length === firstAdded) return tombstones;
+  const keep: boolean[] = new Array<boolean>(tombstones.length);
+  let latestAfter = -Infinity;
+  for (let i = tombstones.length - 1; i >= 0; i--) {
+    keep[i] = tombstones[i].deletedAt > latestAfter - TOMBSTONE_KEEP_MS;
+    if (i >= firstAdded) latestAfter = Math.max(latestAfter, tombstones[i].deletedAt);
+  }
+  return tombstones.filter((_, i) => keep[i]);
 }
 
 /**

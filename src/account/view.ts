@@ -11,6 +11,8 @@ export interface AccountViewState {
   account: AccountInfo | null;
   /** an account action is running */
   busy: boolean;
+  /** a sync is running, perhaps one the page started by itself */
+  syncing: boolean;
   error: string | null;
   notice: string | null;
 }
@@ -55,7 +57,7 @@ export function renderAccountButton(button: HTMLElement, account: AccountInfo | 
 }
 
 const messages = (s: AccountViewState) =>
-  html`${s.notice ? html`<p class="acc-msg ss-ok" role="status">${s.notice}</p>` : ''}${s.error ? html`<p class="acc-msg ss-warn" role="alert">${s.error}</p>` : ''}`;
+  html`${s.syncing && !s.busy ? html`<p class="acc-msg acc-running" role="status">A sync is running; Sync now waits for it.</p>` : ''}${s.notice ? html`<p class="acc-msg ss-ok" role="status">${s.notice}</p>` : ''}${s.error ? html`<p class="acc-msg ss-warn" role="alert">${s.error}</p>` : ''}`;
 
 const disabled = (busy: boolean) => (busy ? raw(' disabled') : '');
 

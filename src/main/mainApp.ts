@@ -121,11 +121,12 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     if (this.settings.tab === 'settings') drawSettingsTab(this);
   }
 
-  /** Stores a change on the record as stored now and adopts the answer; no redraw. */
-  store(change: StoredChange<Settings>): void {
+  /** Stores a change on the record as stored now and adopts the answer; no redraw. Answers why the write failed, or null. */
+  store(change: StoredChange<Settings>): WriteFailure | null {
     const failure = this.settingsStore.update(change);
     this.settings = this.settingsStore.current;
     this.reportWrite('settings', failure);
+    return failure;
   }
 
   /** Stores a change of the journal on the journal as stored now and renders. */
@@ -158,13 +159,14 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
    * The save path of every change outside a tab's small callbacks: stores,
    * drops the cached searches, schedules a sync, draws the Settings tab when asked, renders.
    */
-  saveAndRender(change: StoredChange<Settings>, redrawSettings = false): void {
-    this.store(change);
+  saveAndRender(change: StoredChange<Settings>, redrawSettings = false): WriteFailure | null {
+    const failure = this.store(change);
     this.changes.clear();
     this.months.clear();
     this.account.scheduleSync();
     if (redrawSettings && this.settings.tab === 'settings') drawSettingsTab(this);
     this.render();
+    return failure;
   }
 
   renderContext(): RenderContext {

@@ -203,14 +203,28 @@ describe('loadSettings and updateSettings in storage', () => {
     expect(stored().profiles?.map((p) => p.id)).toEqual(['old', 'new']);
   });
 
-  it('writes the keys of other versions back beside its own, unchanged', () => {
-    store.setItem(SETTINGS_KEY, JSON.stringify({ futureKey: { x: 1 }, carried: 5, horaMode: 'unequal' }));
+  it('writes the keys of other versions back beside its own, unchanged, whatever their names', () => {
+    const text = '{"futureKey":{"x":1},"carried":5,"__proto__":{"polluted":true},"constructor":"c","toString":1,"horaMode":"unequal"}';
+    store.setItem(SETTINGS_KEY, text);
+    const others = { futureKey: { x: 1 }, carried: 5, ['__proto__']: { polluted: true }, constructor: 'c', toString: 1 };
+    const own = (o: object) => Object.fromEntries(Object.entries(o));
     const record = settingsRecord();
-    expect(record.current.carried).toEqual({ futureKey: { x: 1 }, carried: 5 });
+    expect(own(record.current.carried)).toEqual(JSON.parse(JSON.stringify(others)));
     record.update({ dialMode: 'kaal' });
     const raw = JSON.parse(store.getItem(SETTINGS_KEY)!) as Record<string, unknown>;
-    expect([raw.futureKey, raw.carried, raw.horaMode, raw.dialMode]).toEqual([{ x: 1 }, 5, 'unequal', 'kaal']);
-    expect(settingsRecord().current.carried).toEqual({ futureKey: { x: 1 }, carried: 5 });
+    expect(Object.hasOwn(raw, '__proto__')).toBe(true);
+    expect(['futureKey', 'carried', 'constructor', 'toString', 'horaMode', 'dialMode'].map((k) => raw[k])).toEqual([
+      { x: 1 },
+      5,
+      'c',
+      1,
+      'unequal',
+      'kaal',
+    ]);
+    expect(Object.getOwnPropertyDescriptor(raw, '__proto__')?.value).toEqual({ polluted: true });
+    record.update({ dialMode: 'hora' });
+    expect(own(settingsRecord().current.carried)).toEqual(own(record.current.carried));
+    expect(({} as Record<string, unknown>).polluted).toBeUndefined();
   });
 
   it('repairs the hora and dial modes into their values', () => {

@@ -85,7 +85,10 @@ export interface Settings extends ProfileFields {
   activeProfile: string | null;
   recent: string[];
   combine: CombineSelection;
-  /** Stored keys of other versions, by name; never stored as a key of its own. */
+  /**
+   * Stored keys of other versions, by name, in a map without a prototype (so
+   * a key such as "__proto__" is a key like any other); never stored as a key of its own.
+   */
   carried: Record<string, unknown>;
 }
 
@@ -186,6 +189,7 @@ export function repairSettings(stored: unknown, context: RepairContext = {}, dam
   // Stored keys replace defaults whole (a stored `combine` is not merged key by key);
   // keys of other versions are carried aside, unchanged.
   const s = defaultSettings();
+  s.carried = Object.create(null) as Record<string, unknown>;
   const known = s as unknown as Record<string, unknown>;
   for (const [key, value] of Object.entries(isObject(stored) ? structuredClone(stored) : {})) {
     if (KNOWN_KEYS.has(key)) known[key] = value;
@@ -239,6 +243,7 @@ export function isTabId(value: unknown): value is TabId {
 
 /** The record as stored: its keys, with the carried keys of other versions beside them. */
 function toStored({ carried, ...record }: Settings): Record<string, unknown> {
+  // Spreading defines own keys, so a carried "__proto__" is written as a key, not as a prototype.
   return { ...carried, ...record };
 }
 
