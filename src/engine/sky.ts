@@ -4,7 +4,7 @@
  * falls (rashi, nakshatra, dignity, combustion).
  */
 import { addHours, julianCenturies, norm360, signedDelta } from './angles';
-import { moonTropical, nutationInLongitude, planetTropical, sunTropical, visibleTropical, type VisibleTropical } from './astro';
+import { moonTropical, nutationInLongitude, planetTropical, sunTropical, visibleTropical } from './astro';
 import { COMBUST_ORB, EXALTATION, NAKSHATRAS, PLANET_BODIES, RASHIS, type GrahaKey, type PlanetKey, type VisibleGrahaKey } from './tables';
 
 /** Degrees of one nakshatra, 360/27. */
@@ -130,10 +130,7 @@ export function planetLongitude(body: PlanetKey, t: Date): number {
  * @throws when t is not a valid date
  */
 export function tropicalLongitudes(t: Date): Record<GrahaKey, number> {
-  return tropicalFrom(visibleTropical(t), t);
-}
-
-function tropicalFrom(v: VisibleTropical, t: Date): Record<GrahaKey, number> {
+  const v = visibleTropical(t);
   const rahu = meanNode(t);
   const out = { sun: v.sun, moon: v.moon, rahu, ketu: norm360(rahu + 180) } as Record<GrahaKey, number>;
   for (const p of PLANET_BODIES) out[p.key] = v[p.key];
@@ -154,20 +151,6 @@ function tropicalOf(key: GrahaKey, t: Date): number {
     default:
       return planetLongitude(key, t);
   }
-}
-
-/**
- * siderealLongitude of every graha at one instant, value for value, from one
- * library time (the daily motions of a snapshot need all nine at t ± 6 h).
- */
-function siderealEach(t: Date): Record<GrahaKey, number> {
-  const v = visibleTropical(t);
-  const a = trueAyanamsa(t, v.nutation);
-  const m = meanAyanamsa(t);
-  const node = meanNode(t);
-  const out = { rahu: norm360(node - m), ketu: norm360(node + 180 - m) } as Record<GrahaKey, number>;
-  for (const key of ['sun', 'moon', 'mars', 'mercury', 'jupiter', 'venus', 'saturn'] as const) out[key] = norm360(v[key] - a);
-  return out;
 }
 
 /**
@@ -193,14 +176,23 @@ export function siderealPositions(t: Date): Record<GrahaKey, number> {
   return siderealWithAyanamsa(t).positions;
 }
 
-/** siderealPositions(t) and ayanamsa(t), from one library time. */
+/**
+ * siderealPositions(t) and ayanamsa(t) from one library time, each longitude
+ * exactly as siderealLongitude gives it (the daily motions of a snapshot need
+ * all nine at t ± 6 h).
+ */
 function siderealWithAyanamsa(t: Date): { positions: Record<GrahaKey, number>; ayanamsa: number } {
   const v = visibleTropical(t);
-  const trop = tropicalFrom(v, t);
   const a = trueAyanamsa(t, v.nutation);
   const m = meanAyanamsa(t);
-  const positions = {} as Record<GrahaKey, number>;
-  for (const key of Object.keys(trop) as GrahaKey[]) positions[key] = norm360(trop[key] - (key === 'rahu' || key === 'ketu' ? m : a));
+  const node = meanNode(t);
+  const positions = {
+    sun: norm360(v.sun - a),
+    moon: norm360(v.moon - a),
+    rahu: norm360(node - m),
+    ketu: norm360(node + 180 - m),
+  } as Record<GrahaKey, number>;
+  for (const p of PLANET_BODIES) positions[p.key] = norm360(v[p.key] - a);
   return { positions, ayanamsa: a };
 }
 
@@ -290,8 +282,8 @@ export function combustionOf(key: GrahaKey, lon: number, sunLon: number): Combus
  */
 export function skySnapshot(t: Date): SkySnapshot {
   const { positions, ayanamsa: a } = siderealWithAyanamsa(t);
-  const ahead = siderealEach(addHours(t, 6));
-  const behind = siderealEach(addHours(t, -6));
+  const ahead = siderealWithAyanamsa(addHours(t, 6)).positions;
+  const behind = siderealWithAyanamsa(addHours(t, -6)).positions;
   const grahas = {} as Record<GrahaKey, GrahaPosition>;
   for (const key of Object.keys(positions) as GrahaKey[]) {
     const lon = positions[key];
