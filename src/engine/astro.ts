@@ -13,6 +13,7 @@ import {
   SearchRiseSet,
   SiderealTime,
   SunPosition,
+  e_tilt,
   type AstroTime,
 } from 'astronomy-engine';
 import type { PlanetKey } from './tables';
@@ -55,10 +56,12 @@ export function moonTropical(t: Date): number {
   return EclipticGeoMoon(astroTime(t)).lon;
 }
 
-/** Tropical longitudes of the Sun and the Moon at one instant, degrees in [0, 360). */
+/** Tropical longitudes of the Sun and the Moon at one instant, degrees in [0, 360), with that instant's nutation. */
 export interface SunMoonTropical {
   sun: number;
   moon: number;
+  /** nutation in longitude, degrees, as nutationInLongitude gives it */
+  nutation: number;
 }
 
 /**
@@ -70,19 +73,22 @@ export interface SunMoonTropical {
  */
 export function sunMoonTropical(t: Date): SunMoonTropical {
   const time = astroTime(t);
-  return { sun: SunPosition(time).elon, moon: EclipticGeoMoon(time).lon };
+  return { sun: SunPosition(time).elon, moon: EclipticGeoMoon(time).lon, nutation: nutationOf(time) };
 }
+
+/** Tropical longitudes of the Sun, the Moon and the five planets, degrees in [0, 360), with the nutation of that instant. */
+export type VisibleTropical = Record<'sun' | 'moon' | PlanetKey, number> & { nutation: number };
 
 /**
  * Tropical longitudes of the Sun, the Moon and the five planets at one
- * instant, exactly as the single-body functions give them, from one library time.
+ * instant, exactly as the single-body functions give them, and the nutation in
+ * longitude as nutationInLongitude gives it, from one library time.
  * @param t instant
- * @returns body key → degrees in [0, 360)
  * @throws when t is not a valid date
  */
-export function visibleTropical(t: Date): Record<'sun' | 'moon' | PlanetKey, number> {
+export function visibleTropical(t: Date): VisibleTropical {
   const time = astroTime(t);
-  const out = { sun: SunPosition(time).elon, moon: EclipticGeoMoon(time).lon } as Record<'sun' | 'moon' | PlanetKey, number>;
+  const out = { sun: SunPosition(time).elon, moon: EclipticGeoMoon(time).lon, nutation: nutationOf(time) } as VisibleTropical;
   for (const key of Object.keys(PLANET_BODY) as PlanetKey[]) out[key] = Ecliptic(GeoVector(PLANET_BODY[key], time, true)).elon;
   return out;
 }
@@ -97,6 +103,32 @@ export function visibleTropical(t: Date): Record<'sun' | 'moon' | PlanetKey, num
  */
 export function planetTropical(body: PlanetKey, t: Date): number {
   return Ecliptic(GeoVector(PLANET_BODY[body], astroTime(t), true)).elon;
+}
+
+/**
+ * Nutation in longitude, the same the library puts into its apparent
+ * longitudes (so subtracting it takes them back to the mean equinox exactly).
+ * @param t instant
+ * @returns degrees, within about ±0.005
+ * @throws when t is not a valid date
+ */
+export function nutationInLongitude(t: Date): number {
+  return nutationOf(astroTime(t));
+}
+
+function nutationOf(time: AstroTime): number {
+  return e_tilt(time).dpsi / 3600;
+}
+
+/**
+ * The library's ΔT, terrestrial time less universal time.
+ * @param t instant
+ * @returns seconds
+ * @throws when t is not a valid date
+ */
+export function deltaTSeconds(t: Date): number {
+  const time = astroTime(t);
+  return (time.tt - time.ut) * 86400;
 }
 
 /**

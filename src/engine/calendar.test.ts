@@ -4,6 +4,7 @@ import { isoDate, localDateAt } from './localDate';
 import { festivalTithiIndex, lunarMonth, monthsAlong, newMoonAfter, newMoonBefore, tithiFromIndex, tithiIndexAt } from './lunarMonth';
 import { memoSunMoon } from './panchang';
 import { rashiOf, siderealLongitude } from './sky';
+import { vedicDay } from './vedicDay';
 
 // A place whose solar time is close to the computer's clock, so local days and
 // the place's sunrise days line up in every computer zone.
@@ -147,6 +148,23 @@ describe('calendarDay', () => {
     const d = calendarDay(localDateAt(2026, 5, 21), { lat: 80, lon: 0 });
     expect([d.sunrise.getHours(), d.sunrise.getMinutes()]).toEqual([6, 0]);
     expect(d.sunset.getTime() - d.sunrise.getTime()).toBe(12 * 3600000);
+  });
+});
+
+describe('a skipped tithi observance', () => {
+  it('lists the Krishna Ekadashi that begins and ends within the Chennai day of 24 December 1951', () => {
+    const CHENNAI = { lat: 13.0827, lon: 80.2707 };
+    const day = vedicDay(new Date(Date.UTC(1951, 11, 24, 6, 30)), CHENNAI);
+    const src = memoSunMoon();
+    const t = tithiIndexAt(day.sunrise, src);
+    expect([t.index, tithiIndexAt(day.nextSunrise, src).index]).toEqual([24, 26]);
+    const { skipped, festivals } = festivalsOfDay(day, t, src, monthsAlong(), () => {
+      throw new Error('no festival asks for the day before');
+    });
+    expect(skipped.map((s) => s.withinPaksha)).toEqual([11]);
+    expect(festivals).toEqual([
+      { name: 'Krishna Ekadashi', note: 'The eleventh tithi — a fasting day in both fortnights.', kind: 'observance' },
+    ]);
   });
 });
 

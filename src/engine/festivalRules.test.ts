@@ -97,6 +97,22 @@ describe('festivalsOn', () => {
     expect(names(adhika(29, 0, { skipped: [skip(0, 0, false)] }))).toEqual(['Ugadi · Gudi Padwa', 'Amavasya']);
   });
 
+  it('lists an Ekadashi, Purnima or Amavasya that this day skips, as the sunrise-tithi rows name them', () => {
+    const skip = (i: number, masaIndex: number | null): SkippedTithi => ({ ...tithiFromIndex(i), masaIndex, masaAdhika: false });
+    // Krishna 10 at sunrise, Krishna 12 at the next
+    expect(festivalsOn(input(24, 8, {}, { skipped: [skip(25, 8)] }))).toEqual([
+      { name: 'Krishna Ekadashi', note: 'The eleventh tithi — a fasting day in both fortnights.', kind: 'observance' },
+    ]);
+    // Ashadha Shukla 10 at sunrise skipping 11: the named Ekadashi first, then the observance
+    expect(names(input(9, 3, {}, { skipped: [skip(10, 3)] }))).toEqual(['Devshayani Ekadashi', 'Shukla Ekadashi']);
+    // Shukla 13 at sunrise, Krishna 1 at the next: 14 and 15 skipped, the full moon listed
+    expect(names(input(12, null, {}, { skipped: [skip(13, null), skip(14, null)] }))).toEqual(['Purnima']);
+    // Krishna 14 at sunrise skipping Amavasya, without a month
+    expect(festivalsOn(input(28, null, {}, { skipped: [skip(29, null)] }))).toEqual([
+      { name: 'Amavasya', note: 'New moon.', kind: 'observance' },
+    ]);
+  });
+
   it('adds the full and new moon by the sunrise tithi, even without a month', () => {
     expect(festivalsOn(input(14, null)).map((f) => [f.name, f.note, f.kind])).toEqual([['Purnima', 'Full moon.', 'observance']]);
     expect(names(input(29, null))).toEqual(['Amavasya']);

@@ -66,7 +66,9 @@ export interface FestivalInput {
  * instant 24 hours back would miss a tithi that began in between on both days,
  * or list it on both). Festivals are held in the nija
  * month: no row matches a day or a skipped tithi of an adhika month, while the
- * tithi observances and the Sankranti are listed in every month.
+ * tithi observances and the Sankranti are listed in every month. The
+ * Ekadashi, Purnima and Amavasya observances go by the sunrise tithi and by
+ * the tithis this day skips, so no paksha goes without them.
  * @param input the day's sunrise tithi, month, observance tithis, skipped tithis, sign change and the day before's tithis
  * @throws what input.before throws
  */
@@ -89,9 +91,12 @@ export function festivalsOn(input: FestivalInput): FestivalEntry[] {
       if (add) out.push({ name, note, kind: 'festival', at: u });
     }
   }
-  if (t.withinPaksha === 11) out.push({ name: `${t.paksha} Ekadashi`, note: EKADASHI_NOTE, kind: 'observance' });
-  if (t.withinPaksha === 15) {
-    const o = FIFTEENTH_OBSERVANCE[t.paksha];
+  // A tithi that begins and ends between two sunrises is observed on the day whose span holds it.
+  const held = [t, ...skipped];
+  for (const s of held) if (s.withinPaksha === 11) out.push({ name: `${s.paksha} Ekadashi`, note: EKADASHI_NOTE, kind: 'observance' });
+  for (const s of held) {
+    if (s.withinPaksha !== 15) continue;
+    const o = FIFTEENTH_OBSERVANCE[s.paksha];
     out.push({ name: o.name, note: o.note, kind: 'observance' });
   }
   if (sunSignChanged) {

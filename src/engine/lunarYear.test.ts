@@ -273,3 +273,83 @@ describe('festivals 1900–2100', () => {
     SWEEP_TIMEOUT_MS,
   );
 });
+
+/** Observance names → the tithi index each one stands for. */
+const OBSERVED = [
+  ['Shukla Ekadashi', 10],
+  ['Purnima', 14],
+  ['Krishna Ekadashi', 25],
+  ['Amavasya', 29],
+] as const;
+
+/**
+ * The sunrise of a place on day dayNo after 1 January 1900, cheaply: the Sun's
+ * hour angle at the horizon from a seasonal declination, without the equation
+ * of time or refraction. Days so cut chain as real ones do (each next sunrise
+ * is the following day's sunrise) and last within minutes of 24 hours.
+ */
+function modelSunrise(place: { lat: number; lon: number }, dayNo: number): { rise: number; halfDayMs: number } {
+  const DEG = Math.PI / 180;
+  const decl = -23.44 * DEG * Math.cos((2 * Math.PI * (dayNo + 10)) / 365.2422);
+  const h = Math.acos(-Math.tan(place.lat * DEG) * Math.tan(decl)) / DEG;
+  const noon = Date.UTC(1900, 0, 1, 12) + dayNo * MS_PER_DAY - (place.lon / 15) * HOUR_MS;
+  return { rise: noon - (h / 15) * HOUR_MS, halfDayMs: (h / 15) * HOUR_MS };
+}
+
+describe('tithi observances 1900–2100', () => {
+  it.each([
+    ['Chennai', { lat: 13.0827, lon: 80.2707 }],
+    ['New York', { lat: 40.7128, lon: -74.006 }],
+  ])(
+    'every paksha of %s lists its Ekadashi, every lunar month its Purnima and Amavasya, on one day or two running',
+    (_, place) => {
+      const lookup = sweepLookup(MONTHS);
+      const dayOf = (dayNo: number) => {
+        const { rise, halfDayMs } = modelSunrise(place, dayNo);
+        return {
+          sunrise: new Date(rise),
+          sunset: new Date(rise + 2 * halfDayMs),
+          nextSunrise: new Date(modelSunrise(place, dayNo + 1).rise),
+        };
+      };
+      // month → observance name → the days listing it
+      const listed = new Map<LunarMonth, Map<string, number[]>>();
+      let src = memoSunMoon();
+      let days = 0;
+      for (let dayNo = 0; dayOf(dayNo).sunrise.getUTCFullYear() <= 2100; dayNo++) {
+        if (dayNo % 32 === 0) src = memoSunMoon();
+        days++;
+        const day = dayOf(dayNo);
+        const t = tithiIndexAt(day.sunrise, src);
+        const runs = (tithiIndexAt(day.nextSunrise, src).index - t.index + 30) % 30;
+        // only a day through which an observed tithi runs can list it
+        if (!OBSERVED.some(([, g]) => (g - t.index + 30) % 30 <= runs)) continue;
+        const { festivals } = festivalsOfDay(day, t, src, lookup, () => observanceTithis(dayOf(dayNo - 1), src));
+        // every observed tithi lies after the day's sunrise within the month it began in
+        const masa = lookup(day.sunrise)!;
+        const byName = listed.get(masa) ?? new Map<string, number[]>();
+        listed.set(masa, byName);
+        for (const f of festivals) if (f.kind === 'observance') byName.set(f.name, [...(byName.get(f.name) ?? []), dayNo]);
+      }
+      const [first, last] = [dayOf(0).sunrise.getTime(), dayOf(days - 1).sunrise.getTime()];
+      const whole = MONTHS.filter((m) => m.start.getTime() > first && m.end.getTime() < last);
+      expect(whole.length).toBeGreaterThan(2480);
+      let twice = 0;
+      for (const m of whole) {
+        for (const [name] of OBSERVED) {
+          const on = listed.get(m)?.get(name) ?? [];
+          const where = `${name} in the month from ${iso(m.start)}: days ${on.join(', ')}`;
+          expect(on.length, where).toBeGreaterThanOrEqual(1);
+          expect(on.length, where).toBeLessThanOrEqual(2);
+          if (on.length === 2) {
+            expect(on[1] - on[0], where).toBe(1);
+            twice++;
+          }
+        }
+      }
+      // a tithi that holds two sunrises is listed on both
+      expect(twice).toBeGreaterThan(0);
+    },
+    SWEEP_TIMEOUT_MS,
+  );
+});

@@ -5,7 +5,7 @@
 import { norm360 } from './angles';
 import { sunMoonTropical } from './astro';
 import { findBackward, findForward, type AngleFn } from './search';
-import { ayanamsa, NAKSHATRA_SPAN } from './sky';
+import { meanAyanamsa, NAKSHATRA_SPAN } from './sky';
 import { AMAVASYA, FIXED_KARANAS, MOVING_KARANAS, NAKSHATRAS, TITHI_NAMES, VARAS, YOGA_NAMES, type GrahaKey } from './tables';
 
 /** One span of an angle cut into equal parts, with when the current part began and ends. */
@@ -81,7 +81,7 @@ export type SunMoonFn = (t: Date) => SunMoon;
 
 function siderealSunMoon(t: Date): SunMoon {
   const trop = sunMoonTropical(t);
-  const a = ayanamsa(t);
+  const a = meanAyanamsa(t) + trop.nutation; // the true ayanamsa, as ayanamsa(t)
   return { sun: norm360(trop.sun - a), moon: norm360(trop.moon - a) };
 }
 

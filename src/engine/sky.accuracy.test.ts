@@ -17,6 +17,9 @@ import { julianDay } from './angles';
 import { meanNode, tropicalLongitudes } from './sky';
 import { arcsecApart, loadSwiss, randomInstants, swissBodies, swissSource, type Swiss } from './testing/reference';
 
+/** Generous: the suite runs beside other work, and these sweeps take a few seconds there. */
+const ACCURACY_TIMEOUT_MS = 30_000;
+
 let swe: Swiss;
 beforeAll(async () => {
   swe = await loadSwiss();
@@ -24,7 +27,7 @@ beforeAll(async () => {
 
 const INSTANTS = randomInstants(1200, 20261215);
 
-describe('tropical longitudes against the Swiss ephemeris, 1900–2050', () => {
+describe('tropical longitudes against the Swiss ephemeris, 1900–2050', { timeout: ACCURACY_TIMEOUT_MS }, () => {
   it('uses the ephemeris files, not the Moshier fallback', () => {
     swe.calc_ut(2451545, swe.SE_SUN, swe.SEFLG_SWIEPH);
     expect(swissSource(swe)).toMatch(/sepl_18\.se1$/);

@@ -1,10 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { signedDelta } from './angles';
+import { norm360, signedDelta } from './angles';
 import {
   ayanamsa,
   combustionOf,
   dailyMotion,
   dignityOf,
+  meanAyanamsa,
   meanNode,
   nakshatraOf,
   precessionArcsec,
@@ -12,6 +13,7 @@ import {
   siderealLongitude,
   siderealPositions,
   skySnapshot,
+  tropicalLongitudes,
 } from './sky';
 import { GRAHA_KEYS } from './tables';
 
@@ -19,11 +21,29 @@ const J2000 = new Date(Date.UTC(2000, 0, 1, 12));
 
 describe('ayanamsa and mean node', () => {
   it('gives the stated values at J2000, in 2026 and at the anchor', () => {
-    expect(ayanamsa(J2000)).toBeCloseTo(23.861531, 6);
-    expect(ayanamsa(new Date(Date.UTC(2026, 11, 14, 12)))).toBeCloseTo(24.238, 4);
+    // The mean value lies the anchor's nutation (16.81″) below 23.25° plus the
+    // precession since: 23.861531° − 0.004670° at J2000.
+    expect(meanAyanamsa(J2000)).toBeCloseTo(23.856862, 6);
+    // J2000's nutation in longitude is −14.04″ in the library's series.
+    expect(ayanamsa(J2000)).toBeCloseTo(23.852962, 6);
+    expect(ayanamsa(new Date(Date.UTC(2026, 11, 14, 12)))).toBeCloseTo(24.2361, 4);
     expect(ayanamsa(new Date(Date.UTC(1956, 2, 21)))).toBeCloseTo(23.25, 10);
     expect(precessionArcsec(0)).toBe(0);
     expect(precessionArcsec(1)).toBeCloseTo(5029.901686, 5);
+  });
+
+  it('is the mean one plus the nutation, which swings within about ±19″', () => {
+    let low = Infinity;
+    let high = -Infinity;
+    for (let k = 0; k < 250; k++) {
+      const t = new Date(J2000.getTime() + k * 27 * 86400000);
+      const dpsi = (ayanamsa(t) - meanAyanamsa(t)) * 3600;
+      low = Math.min(low, dpsi);
+      high = Math.max(high, dpsi);
+    }
+    expect(low).toBeLessThan(-15);
+    expect(high).toBeGreaterThan(15);
+    expect(Math.max(-low, high)).toBeLessThan(19.5);
   });
 
   it('puts the mean node at 125.04452° at J2000, moving backwards', () => {
@@ -122,6 +142,14 @@ describe('skySnapshot', () => {
       expect(g.rashi).toEqual(rashiOf(g.lon));
       expect(g.nakshatra).toEqual(nakshatraOf(g.lon));
     }
+  });
+
+  it('takes the true ayanamsa from the apparent longitudes, the mean one from the mean node', () => {
+    const trop = tropicalLongitudes(t);
+    expect(snap.grahas.sun.lon).toBeCloseTo(norm360(trop.sun - ayanamsa(t)), 10);
+    expect(snap.grahas.moon.lon).toBeCloseTo(norm360(trop.moon - ayanamsa(t)), 10);
+    expect(snap.grahas.rahu.lon).toBeCloseTo(norm360(meanNode(t) - meanAyanamsa(t)), 10);
+    expect(siderealLongitude('ketu', t)).toBeCloseTo(norm360(meanNode(t) + 180 - meanAyanamsa(t)), 10);
   });
 
   it('holds the nodes 180° apart, retrograde, never combust, without dignity', () => {

@@ -4,7 +4,7 @@
  * falls (rashi, nakshatra, dignity, combustion).
  */
 import { addHours, julianCenturies, norm360, signedDelta } from './angles';
-import { moonTropical, planetTropical, sunTropical, visibleTropical } from './astro';
+import { moonTropical, nutationInLongitude, planetTropical, sunTropical, visibleTropical } from './astro';
 import { COMBUST_ORB, EXALTATION, NAKSHATRAS, PLANET_BODIES, RASHIS, type GrahaKey, type PlanetKey, type VisibleGrahaKey } from './tables';
 
 /** Degrees of one nakshatra, 360/27. */
@@ -63,19 +63,41 @@ export function precessionArcsec(T: number): number {
   return T * (5028.796195 + T * (1.1054348 + T * (0.00007964 + T * (-0.000023857 + T * -0.0000000383))));
 }
 
-/** Anchor of the ayanamsa: Julian date 2435553.5 (1956-03-21 00:00 UT) in centuries. */
-const ANCHOR_T = (2435553.5 - 2451545) / 36525;
-const ANCHOR_PRECESSION = precessionArcsec(ANCHOR_T);
-/** Ayanamsa at the anchor, degrees. */
-const ANCHOR_AYANAMSA = 23.25;
+/** Anchor of the ayanamsa: 1956-03-21 00:00 UT (Julian date 2435553.5). */
+const ANCHOR = new Date(Date.UTC(1956, 2, 21));
+const ANCHOR_PRECESSION = precessionArcsec(julianCenturies(ANCHOR));
+/**
+ * The mean ayanamsa at the anchor, degrees: the 23°15′00″ fixed there is the
+ * true value (nutation included), so the mean one lies that day's nutation lower.
+ */
+const ANCHOR_MEAN_AYANAMSA = 23.25 - nutationInLongitude(ANCHOR);
 
 /**
- * The Lahiri ayanamsa: 23.25° at the anchor plus the precession since.
+ * The mean Lahiri ayanamsa, on the mean equinox of date: the anchor's mean
+ * value plus the precession since. The mean node, a mean-equinox polynomial,
+ * takes this one.
  * @param t instant
- * @returns degrees (23.8615… at J2000)
+ * @returns degrees (23.85686… at J2000)
+ */
+export function meanAyanamsa(t: Date): number {
+  return ANCHOR_MEAN_AYANAMSA + (precessionArcsec(julianCenturies(t)) - ANCHOR_PRECESSION) / 3600;
+}
+
+/**
+ * The true Lahiri ayanamsa: the mean one plus the nutation in longitude,
+ * 23°15′00″ at the anchor. Apparent longitudes (true equinox) less this are
+ * the sidereal ones, with the nutation cancelled.
+ * @param t instant
+ * @returns degrees (23.85296… at J2000)
+ * @throws when t is not a valid date
  */
 export function ayanamsa(t: Date): number {
-  return ANCHOR_AYANAMSA + (precessionArcsec(julianCenturies(t)) - ANCHOR_PRECESSION) / 3600;
+  return meanAyanamsa(t) + nutationInLongitude(t);
+}
+
+/** ayanamsa(t) from the nutation of t already in hand. */
+function trueAyanamsa(t: Date, nutation: number): number {
+  return meanAyanamsa(t) + nutation;
 }
 
 /**
@@ -132,42 +154,46 @@ function tropicalOf(key: GrahaKey, t: Date): number {
 }
 
 /**
- * siderealLongitude of every graha at one instant, value for value, from one
- * library time (the daily motions of a snapshot need all nine at t ± 6 h).
- */
-function siderealEach(t: Date): Record<GrahaKey, number> {
-  const v = visibleTropical(t);
-  const a = ayanamsa(t);
-  const node = meanNode(t);
-  const out = { rahu: norm360(node - a), ketu: norm360(node + 180 - a) } as Record<GrahaKey, number>;
-  for (const key of ['sun', 'moon', 'mars', 'mercury', 'jupiter', 'venus', 'saturn'] as const) out[key] = norm360(v[key] - a);
-  return out;
-}
-
-/**
- * One graha's sidereal longitude.
+ * One graha's sidereal longitude: the apparent longitude less the true
+ * ayanamsa, or for the nodes the mean node less the mean ayanamsa.
  * @param key one of the nine graha keys
  * @param t instant
  * @returns sidereal degrees, [0, 360)
  * @throws when t is not a valid date
  */
 export function siderealLongitude(key: GrahaKey, t: Date): number {
-  return norm360(tropicalOf(key, t) - ayanamsa(t));
+  return norm360(tropicalOf(key, t) - (key === 'rahu' || key === 'ketu' ? meanAyanamsa(t) : ayanamsa(t)));
 }
 
 /**
- * Sidereal longitudes of all nine grahas with one ayanamsa, keyed sun, moon,
- * rahu, ketu, mars, mercury, jupiter, venus, saturn.
+ * Sidereal longitudes of all nine grahas as siderealLongitude gives them, keyed
+ * sun, moon, rahu, ketu, mars, mercury, jupiter, venus, saturn.
  * @param t instant
  * @returns graha key → sidereal degrees in [0, 360)
  * @throws when t is not a valid date
  */
 export function siderealPositions(t: Date): Record<GrahaKey, number> {
-  const trop = tropicalLongitudes(t);
-  const a = ayanamsa(t);
-  const out = {} as Record<GrahaKey, number>;
-  for (const key of Object.keys(trop) as GrahaKey[]) out[key] = norm360(trop[key] - a);
-  return out;
+  return siderealWithAyanamsa(t).positions;
+}
+
+/**
+ * siderealPositions(t) and ayanamsa(t) from one library time, each longitude
+ * exactly as siderealLongitude gives it (the daily motions of a snapshot need
+ * all nine at t ± 6 h).
+ */
+function siderealWithAyanamsa(t: Date): { positions: Record<GrahaKey, number>; ayanamsa: number } {
+  const v = visibleTropical(t);
+  const a = trueAyanamsa(t, v.nutation);
+  const m = meanAyanamsa(t);
+  const node = meanNode(t);
+  const positions = {
+    sun: norm360(v.sun - a),
+    moon: norm360(v.moon - a),
+    rahu: norm360(node - m),
+    ketu: norm360(node + 180 - m),
+  } as Record<GrahaKey, number>;
+  for (const p of PLANET_BODIES) positions[p.key] = norm360(v[p.key] - a);
+  return { positions, ayanamsa: a };
 }
 
 /**
@@ -255,9 +281,9 @@ export function combustionOf(key: GrahaKey, lon: number, sunLon: number): Combus
  * @throws when t is not a valid date
  */
 export function skySnapshot(t: Date): SkySnapshot {
-  const positions = siderealPositions(t);
-  const ahead = siderealEach(addHours(t, 6));
-  const behind = siderealEach(addHours(t, -6));
+  const { positions, ayanamsa: a } = siderealWithAyanamsa(t);
+  const ahead = siderealWithAyanamsa(addHours(t, 6)).positions;
+  const behind = siderealWithAyanamsa(addHours(t, -6)).positions;
   const grahas = {} as Record<GrahaKey, GrahaPosition>;
   for (const key of Object.keys(positions) as GrahaKey[]) {
     const lon = positions[key];
@@ -274,5 +300,5 @@ export function skySnapshot(t: Date): SkySnapshot {
       combustion: key === 'sun' ? null : combustionOf(key, lon, positions.sun),
     };
   }
-  return { date: new Date(t.getTime()), ayanamsa: ayanamsa(t), grahas };
+  return { date: new Date(t.getTime()), ayanamsa: a, grahas };
 }

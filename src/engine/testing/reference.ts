@@ -3,6 +3,8 @@
  * random instants and the independent ephemeris loaded once per test file.
  */
 import SwissEph from 'swisseph-wasm';
+import { julianDay } from '../angles';
+import { deltaTSeconds } from '../astro';
 
 /** A reproducible generator of numbers in [0, 1) (mulberry32). */
 export function seeded(seed: number): () => number {
@@ -52,4 +54,18 @@ export function swissBodies(swe: Swiss) {
     venus: swe.SE_VENUS,
     saturn: swe.SE_SATURN,
   } as const;
+}
+
+/**
+ * The Julian date in terrestrial time that the engine's library gives an
+ * instant: the reference asked at it (its calc rather than calc_ut) differs
+ * from the engine by the ephemerides alone, not by the two ΔT models.
+ */
+export function engineJdTT(t: Date): number {
+  return julianDay(t) + deltaTSeconds(t) / 86400;
+}
+
+/** Seconds by which the engine's ΔT exceeds the reference's at an instant. */
+export function deltaTSpread(swe: Swiss, t: Date): number {
+  return deltaTSeconds(t) - swe.deltat_ex(julianDay(t), swe.SEFLG_SWIEPH) * 86400;
 }

@@ -51,8 +51,11 @@ export const HORA_MODES: readonly { value: string; label: string }[] = Object.fr
   { value: 'unequal', label: 'Unequal — day in 12, night in 12' },
 ]);
 
-/** The tab's accuracy claim, from a comparison of sidereal positions with the Swiss Ephemeris' Lahiri. */
-export const AGREEMENT_TEXT = 'to under an arcminute';
+/**
+ * The tab's accuracy claim, from a comparison of sidereal positions with the
+ * Swiss Ephemeris' Lahiri (worst about 19″, Venus near inferior conjunction).
+ */
+export const AGREEMENT_TEXT = 'to under half an arcminute';
 
 const cardHead = (left: string, right = ''): SafeHtml =>
   html`<div class="card-h"><span class="lbl">${left}</span>${right ? html`<span class="lbl">${right}</span>` : ''}</div>`;
