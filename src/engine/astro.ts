@@ -109,7 +109,7 @@ export function planetTropical(body: PlanetKey, t: Date): number {
  * Nutation in longitude, the same the library puts into its apparent
  * longitudes (so subtracting it takes them back to the mean equinox exactly).
  * @param t instant
- * @returns degrees, within about ±0.005
+ * @returns degrees, within about ±0.0053 (19″)
  * @throws when t is not a valid date
  */
 export function nutationInLongitude(t: Date): number {

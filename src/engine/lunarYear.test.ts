@@ -296,6 +296,8 @@ function modelSunrise(place: { lat: number; lon: number }, dayNo: number): { ris
   return { rise: noon - (h / 15) * HOUR_MS, halfDayMs: (h / 15) * HOUR_MS };
 }
 
+// Each place takes about three and a half seconds on its own, twice the days of a
+// festival sweep's checked ones, hence twice its allowance under load.
 describe('tithi observances 1900–2100', () => {
   it.each([
     ['Chennai', { lat: 13.0827, lon: 80.2707 }],
@@ -350,6 +352,6 @@ describe('tithi observances 1900–2100', () => {
       // a tithi that holds two sunrises is listed on both
       expect(twice).toBeGreaterThan(0);
     },
-    SWEEP_TIMEOUT_MS,
+    2 * SWEEP_TIMEOUT_MS,
   );
 });
