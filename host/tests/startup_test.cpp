@@ -1,5 +1,6 @@
 #include <korvan/builder.hpp>
 #include <korvan/log.hpp>
+#include <korvan/startup.hpp>
 #include <korvan/testing/fake_backend.hpp>
 #include <korvan/thread.hpp>
 
@@ -118,3 +119,11 @@ TEST(Startup, RunsWorkOnAThreadWithTheRequestedStack) {
 }
 
 } // namespace
+
+TEST(StartupStops, AFailedConfigurationEndsTheProcessWithItsCodeAndMessage) {
+  EXPECT_EXIT(korvan::stop("no tray here", korvan::exit_setup_failed), ::testing::ExitedWithCode(72), "no tray here");
+  EXPECT_EXIT((void)korvan::build_context_on_thread(
+                  [] { return korvan::result<korvan::context>(korvan::fail("bad window table")); }),
+              ::testing::ExitedWithCode(101),
+              "the generated configuration failed during its creation: bad window table");
+}

@@ -1,4 +1,5 @@
 #include <korvan/platform/file_registry.hpp>
+#include <korvan/platform/files.hpp>
 #include <korvan/platform/known_folders.hpp>
 
 #include "fs_util.hpp"
@@ -183,7 +184,7 @@ os_status file_registry::with_tree(bool write, const std::function<os_status(tre
   tree t;
   bool fresh = true;
   if (have_folder) {
-    auto text = detail::read_file(m_file);
+    auto text = read_file(m_file);
     if (text) {
       fresh = false;
       json j = json::parse(text.value(), nullptr, false);

@@ -1,5 +1,7 @@
 #include "fs_util.hpp"
 
+#include <korvan/platform/files.hpp>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,6 +64,10 @@ os_status replace_file(const std::string &path, std::string_view bytes, unsigned
   return os_ok();
 }
 
+} // namespace korvan::platform::detail
+
+namespace korvan::platform {
+
 os_result<std::string> read_file(const std::string &path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno_error(errno);
@@ -82,4 +88,4 @@ os_result<std::string> read_file(const std::string &path) {
   return out;
 }
 
-} // namespace korvan::platform::detail
+} // namespace korvan::platform

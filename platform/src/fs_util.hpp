@@ -14,7 +14,5 @@ std::string parent_folder(std::string_view path);
 /** Writes `bytes` to a temporary file beside `path`, flushes it to disk and
  *  renames it over `path`, so a reader sees the old or the new file whole. */
 os_status replace_file(const std::string &path, std::string_view bytes, unsigned mode);
-/** The whole file; error ENOENT (2) when it does not exist. */
-os_result<std::string> read_file(const std::string &path);
 
 } // namespace korvan::platform::detail

@@ -1,5 +1,7 @@
 #include "files.hpp"
 
+#include <korvan/platform/files.hpp>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -97,25 +99,7 @@ os_status file_system::remove_file(const std::string &path) {
   return os_ok();
 }
 
-os_result<std::string> file_system::read_all(const std::string &path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno_error(errno);
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return errno_error(err);
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return out;
-}
+os_result<std::string> file_system::read_all(const std::string &path) { return platform::read_file(path); }
 
 file_system &real_files() {
   static file_system files;

@@ -8,15 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 
 namespace korvan::setup {
-
-void stop(const std::string &message, int code) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::fflush(stderr);
-  std::_Exit(code);
-}
 
 status focus_setup_window(app &application) {
   if (window *w = application.get_window("main")) (void)w->set_focus();
@@ -45,17 +38,7 @@ void configure_with(builder &b, const command_services &services, const std::fun
 
 } // namespace
 
-context build_setup_context_on_worker() {
-  std::optional<result<context>> built;
-  const auto started = run_on_thread(config_stack_bytes, [&] { built.emplace(build_setup_context()); });
-  if (!started) stop("unable to create thread with 8MiB stack: " + started.message(), exit_thread_failed);
-  if (!built || !built->ok()) {
-    stop("the generated configuration failed during its creation: " +
-             (built ? built->message() : std::string("the builder ended without a result")),
-         exit_config_failed);
-  }
-  return std::move(*built).value();
-}
+context build_setup_context_on_worker() { return build_context_on_thread(&build_setup_context); }
 
 void setup_main() { run_setup({}); }
 

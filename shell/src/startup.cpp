@@ -6,17 +6,9 @@
 #include "panel_state.hpp"
 #include "tray.hpp"
 
-#include <cstdio>
 #include <cstdlib>
-#include <optional>
 
 namespace korvan::shell {
-
-void stop(const std::string &message, int code) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::fflush(stderr);
-  std::exit(code);
-}
 
 void configure(builder &b) {
   b.manage<PanelState>();
@@ -27,19 +19,7 @@ void configure(builder &b) {
   b.on_window_event([](app &a, window &w, window_event &e) { handle_window_event(a, w, e); });
 }
 
-context build_context_on_worker() {
-  std::optional<result<context>> built;
-  const auto started = run_on_thread(config_stack_bytes, [&] { built.emplace(build_context()); });
-  if (!started) {
-    stop("unable to create thread with 8MiB stack: " + started.message(), exit_thread_failed);
-  }
-  if (!built || !built->ok()) {
-    stop("the generated configuration failed during its creation: " +
-             (built ? built->message() : std::string("the builder ended without a result")),
-         exit_config_failed);
-  }
-  return std::move(*built).value();
-}
+context build_context_on_worker() { return build_context_on_thread(&build_context); }
 
 void run() {
   builder b;

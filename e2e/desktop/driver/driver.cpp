@@ -46,11 +46,11 @@ int main() {
   ctx.security_policy += "; frame-src 'self' http://127.0.0.1:*";
   auto application = b.build(std::move(ctx));
   if (!application) {
-    shell::stop("error while building KORVAN: " + application.message(), shell::exit_build_failed);
+    stop("error while building KORVAN: " + application.message(), exit_build_failed);
   }
   const auto code = application.value()->run();
   if (!code) {
-    shell::stop("Failed to setup app: " + code.message(), shell::exit_setup_failed);
+    stop("Failed to setup app: " + code.message(), exit_setup_failed);
   }
   return code.value();
 }
