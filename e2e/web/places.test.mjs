@@ -334,7 +334,7 @@ describe('profile editor', () => {
     assert.match(await page.locator('#set-bwhere').innerText(), /51\.51°N 0\.13°W\s+Europe\/London · UTC\+01:00/);
     assert.match(
       await page.locator('#set-save-state').innerText(),
-      /^Saved · \w+ lagna \d+°\d\d′ · Moon in [\w ]+ · dasha [a-z]+\/[a-z]+$/,
+      /^Saved · \w+ lagna \d+°\d\d′ · Moon in [\w ]+ · dasha (Surya|Chandra|Mangala|Budha|Guru|Shukra|Shani|Rahu|Ketu)\/(Surya|Chandra|Mangala|Budha|Guru|Shukra|Shani|Rahu|Ketu)$/,
     );
     await page.click('#pane-settings .pf-form details.adv summary');
     await page.fill('#set-blat', '51.6');
