@@ -135,22 +135,23 @@ describe('the page in a browser', () => {
       }),
     );
     const asset = (kind) => head.find((h) => h.startsWith(kind))?.split('=')[1] ?? '';
-    assert.match(asset('script module'), /^\.\/assets\/index-[\w-]{8}\.js$/);
-    assert.match(asset('link stylesheet'), /^\.\/assets\/index-[\w-]{8}\.css$/);
+    // absolute, so the page draws at any path the server answers it at
+    assert.match(asset('script module'), /^\/assets\/index-[\w-]{8}\.js$/);
+    assert.match(asset('link stylesheet'), /^\/assets\/index-[\w-]{8}\.css$/);
     const expected = [
       'meta charset=UTF-8',
       'meta viewport=width=device-width, initial-scale=1.0',
       `meta Content-Security-Policy=${pagePolicy(loadHosts())}`,
       'title KORVAN',
-      'link manifest=manifest.webmanifest',
+      'link manifest=/manifest.webmanifest',
       'meta theme-color=#0b0d08',
       'meta description=A sidereal Vedic sky, time and journal console. Positions, panchang, transit kundli and dasha, computed on your device.',
       'meta color-scheme=dark',
-      'link apple-touch-icon=icons/apple-touch-icon.png',
+      'link apple-touch-icon=/icons/apple-touch-icon.png',
       'meta apple-mobile-web-app-capable=yes',
       'meta apple-mobile-web-app-status-bar-style=black-translucent',
       'meta apple-mobile-web-app-title=KORVAN',
-      'link icon=icons/icon-192.png',
+      'link icon=/icons/icon-192.png',
     ];
     // The build may add module preloads for later chunks; the listed order must hold.
     assert.deepEqual(
@@ -159,6 +160,21 @@ describe('the page in a browser', () => {
     );
     assert.ok(head.indexOf(`script module=${asset('script module')}`) < head.indexOf(`link stylesheet=${asset('link stylesheet')}`));
     await context.close();
+  });
+
+  it('draws at a deep link and a nested path the local server answers with the page', async () => {
+    for (const path of ['journal/2026-01-01', 'a/b/', 'a/b/c?tab=kaala']) {
+      const { context, page, errors } = await openPage(browser, server.url + path);
+      await page.waitForSelector('#hud-live .chip, #hud-live [data-learn]', { timeout: 15_000 });
+      assert.ok(await page.locator('.pane.is-active').first().isVisible(), path);
+      assert.equal(
+        await page.evaluate(() => getComputedStyle(document.body).fontFamily.includes('Inter')),
+        true,
+        `${path}: the stylesheet`,
+      );
+      assert.deepEqual(errors, [], path);
+      await context.close();
+    }
   });
 
   it('has every id of the frame, the drag regions and the drawn icons', async () => {

@@ -52,7 +52,7 @@ describe('collectHighlights: now', () => {
   });
 
   it('writes a contact as sentences: the lagna as "natal lagna", the reason capitalised with its full stop', () => {
-    const [c] = READING.contacts;
+    const c = READING.contacts![0];
     const contacts = [
       { ...c, transit: 'saturn', natal: 'lagna', kind: 'trine', orb: 1.23, applying: true, impact: 70, why: ['the lagna degree itself'] },
       { ...c, transit: 'jupiter', natal: 'mars', kind: 'square', orb: 0.5, applying: false, impact: 60, why: [] },
