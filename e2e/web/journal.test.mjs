@@ -190,6 +190,8 @@ describe('the Journal tab', () => {
         '2026-03-09': [
           { id: 'e1', slot: 3, at: MORNING.getTime() - 600_000, text: 'Call with the printer — <went well>' },
           { id: 'e2', slot: 4, at: MORNING.getTime() - 60_000, text: 'Started the long draft.\nSecond line.' },
+          // typed now into a later hora's box: it stands in that row
+          { id: 'e3', slot: 6, at: MORNING.getTime() - 30_000, text: 'For the afternoon: call back.' },
         ],
       };
       const { context, page, errors } = await openPage(browser, server.url, {
@@ -201,9 +203,14 @@ describe('the Journal tab', () => {
       await page.evaluate(() => document.fonts.ready);
       await page.clock.runFor(500);
       await page.waitForTimeout(300);
+      assert.deepEqual(
+        await page.$$eval('#pane-journal .jr-entry', (els) => els.map((e) => Number(e.closest('.jr').dataset.slot))),
+        [3, 4, 6],
+      );
       const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
       assert.ok(overflow <= 0, `nothing wider than ${width} px`);
       await screenshot(page, `journal-${width}`);
+      await page.locator('#pane-journal .jr.is-now').screenshot({ path: await screenshot(page, `journal-row-${width}`) });
       assert.deepEqual(errors, []);
       await context.close();
     }

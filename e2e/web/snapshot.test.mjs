@@ -368,6 +368,10 @@ describe('the Snapshot tab', () => {
       const { context, page, errors } = await open(withRavi(), { width, height: 900 });
       await bars(page);
       await screenshot(page, `snapshot-${width}`);
+      await page.evaluate(() => document.fonts.ready);
+      const kinds = page.locator('[data-ct-kind]').first().locator('..');
+      await kinds.scrollIntoViewIfNeeded();
+      await kinds.screenshot({ path: await screenshot(page, `snapshot-aspects-${width}`) });
       await page.click('[data-bar="0"]');
       await screenshot(page, `snapshot-sheet-${width}`);
       const overflow = await page.evaluate(() => document.documentElement.scrollWidth > window.innerWidth);

@@ -43,6 +43,8 @@ export function pageFilesPlugin() {
       for (const [fileName, source] of await all()) this.emitFile({ type: 'asset', fileName, source });
     },
     configureServer(server) {
+      // made at once, so the files are ready when the page first asks
+      all().catch(() => {});
       server.middlewares.use((req, res, next) => {
         const path = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname).replace(/^\/+/, '');
         all().then(

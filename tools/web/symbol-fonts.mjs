@@ -2,7 +2,8 @@
 // every other sign the page writes (graha and rashi glyphs, aspect signs, the
 // dictate and add signs, arrows and marks) comes from small subsets of
 // symbol fonts, made here so the page never depends on the computer's fonts.
-import { readFileSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import * as fontkit from 'fontkit';
 import subsetFont from 'subset-font';
@@ -48,6 +49,26 @@ export function assignSymbols(sources, symbols = SYMBOLS) {
   return { by, none };
 }
 
+// Subsetting takes seconds; its results are kept between runs, keyed by what they are made from.
+const cacheDir = new URL('.cache/korvan-symbols/', modules);
+
+async function subsetCached(bytes, text) {
+  const key = createHash('sha256').update(bytes).update(text).digest('hex').slice(0, 32);
+  const file = new URL(`${key}.woff2`, cacheDir);
+  try {
+    return readFileSync(file);
+  } catch {
+    const out = await subsetFont(bytes, text, { targetFormat: 'woff2' });
+    try {
+      mkdirSync(cacheDir, { recursive: true });
+      writeFileSync(file, out);
+    } catch {
+      // no room for the cache: made again next time
+    }
+    return out;
+  }
+}
+
 /** The built symbol fonts: path under dist/ -> WOFF2 bytes. Fails when a sign has no source. */
 export async function symbolFontFiles() {
   const sources = SYMBOL_FONTS.map((s) => ({ ...s, bytes: readFileSync(fileURLToPath(new URL(s.from, modules))) }));
@@ -56,7 +77,7 @@ export async function symbolFontFiles() {
   const out = new Map();
   for (const s of sources) {
     const text = by.get(s.file);
-    if (text) out.set(s.file, await subsetFont(s.bytes, text, { targetFormat: 'woff2' }));
+    if (text) out.set(s.file, await subsetCached(s.bytes, text));
   }
   return out;
 }
