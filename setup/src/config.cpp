@@ -9,7 +9,8 @@ const asset_table &card_assets();
 }
 
 korvan::identity setup_identity() {
-  return {"KORVAN Setup", std::string(setup_version), "com.brenvale.korvan.setup", "korvan-setup", "KORVAN installer", "brenvale"};
+  return {"KORVAN Setup", std::string(setup_version), "com.brenvale.korvan.setup",
+          "korvan-setup", "KORVAN installer",         "brenvale"};
 }
 
 WindowDef setup_window() {

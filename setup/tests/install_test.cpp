@@ -1,6 +1,6 @@
 #include "fake_platform.hpp"
-#include "package_version.hpp"
 #include "install.hpp"
+#include "package_version.hpp"
 #include "paths.hpp"
 #include "uninstall_entry.hpp"
 
