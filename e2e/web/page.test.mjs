@@ -126,7 +126,7 @@ describe('the built files', () => {
 
 describe('the glyphs', () => {
   // Default-ignorable marks (variation selectors, joiners) are never drawn.
-  const IGNORABLE = /[\u200b-\u200f\u2060-\u2064\ufe00-\ufe0f]/u;
+  const ignorable = (cp) => (cp >= 0x200b && cp <= 0x200f) || (cp >= 0x2060 && cp <= 0x2064) || (cp >= 0xfe00 && cp <= 0xfe0f);
 
   it('every character the built page can write has a glyph in the page’s own fonts', () => {
     const texts = [readFileSync(join(dist, 'index.html'), 'utf8')];
@@ -137,7 +137,7 @@ describe('the glyphs', () => {
       const plain = text
         .replace(/\\u\{([0-9a-f]+)\}/gi, (_, h) => String.fromCodePoint(parseInt(h, 16)))
         .replace(/\\u([0-9a-f]{4})/gi, (_, h) => String.fromCharCode(parseInt(h, 16)));
-      for (const ch of plain) if (ch.codePointAt(0) > 0x7e && !IGNORABLE.test(ch)) chars.add(ch);
+      for (const ch of plain) if (ch.codePointAt(0) > 0x7e && !ignorable(ch.codePointAt(0))) chars.add(ch);
     }
     assert.ok(chars.size > 40, `the scan found the page's signs (${chars.size})`);
     const fonts = readdirSync(join(dist, 'fonts')).map((f) => fontkit.create(readFileSync(join(dist, 'fonts', f))));
