@@ -19,7 +19,9 @@ function pagePolicyPlugin(): Plugin {
 }
 
 export default defineConfig({
-  base: './',
+  // Absolute addresses: the servers answer the page at any path (a deep link),
+  // where relative ones would miss. A build for a sub-folder passes --base=/folder/.
+  base: '/',
   define: { __KORVAN_HOSTS__: JSON.stringify(hosts), __KORVAN_VERSION__: JSON.stringify(version) },
   plugins: [pagePolicyPlugin(), pageFilesPlugin(), serviceWorkerPlugin({ version })],
   build: {

@@ -49,9 +49,18 @@
     simulate(steps, () => emit('setup:done', ''));
   }
 
+  // The version is package.json's, read from the repository folder this card
+  // sits in (serve that folder and open ui/index.html).
+  const packageVersion = () =>
+    fetch(new URL('../package.json', location.href)).then((r) =>
+      r.ok
+        ? r.json().then((p) => String(p.version))
+        : Promise.reject('the stub reads the version from ../package.json: serve the repository folder'),
+    );
+
   const answers = {
-    probe: () => ({
-      version: '1.6.0',
+    probe: async () => ({
+      version: await packageVersion(),
       default_dir: '/home/you/.local/share/KORVAN',
       installed_at: q.get('installed') ? '/home/you/.local/share/KORVAN' : null,
       installed_version: q.get('installed') || null,

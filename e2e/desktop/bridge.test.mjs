@@ -46,7 +46,7 @@ test('an unknown command gets the not-found answer; a mistyped argument is refus
   assert.equal(answer[1][0], 'rejected');
 });
 
-test('a deep link serves the page, with the policy header', async () => {
+test('a deep link serves the page, with the policy header, and the page draws there', async () => {
   const [status, policy, body] = await driver.eval(
     'main',
     `const r = await fetch('/journal/2026-01-01'); return [r.status, r.headers.get('content-security-policy'), await r.text()];`,
@@ -63,6 +63,22 @@ test('a deep link serves the page, with the policy header', async () => {
     'KORVAN',
     'learn',
   ]);
+  // and the page draws there: its script and stylesheet are found from any path
+  await waitFor(
+    () =>
+      driver.eval(
+        'learn',
+        `return document.getElementById('hud-live')?.children.length > 0 && getComputedStyle(document.body).fontFamily.includes('Inter')`,
+      ),
+    { what: 'the page drawn at a deep link' },
+  );
+  await driver.navigate('learn', '/a/b');
+  await waitFor(
+    () => driver.eval('learn', `return location.pathname === '/a/b' && document.querySelector('.pane.is-active')?.children.length > 0`),
+    {
+      what: 'the page drawn at /a/b',
+    },
+  );
 });
 
 test('pages may list, show, hide and focus windows but not resize them', async () => {

@@ -3,20 +3,23 @@
 // and screenshots of the four states.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser, openPage, screenshot } from '../lib/browser.mjs';
 import { serveDist } from '../../scripts/serve.mjs';
 
-const ui = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', 'ui');
+// The repository folder, served whole: the card's stub reads ../package.json.
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const VERSION = JSON.parse(readFileSync(resolve(root, 'package.json'), 'utf8')).version;
 let browser;
 let server;
 let base;
 
 before(async () => {
   browser = await launchBrowser();
-  server = (await serveDist({ root: ui, port: 0 })).server;
-  base = `http://127.0.0.1:${server.address().port}/index.html`;
+  server = (await serveDist({ root, port: 0 })).server;
+  base = `http://127.0.0.1:${server.address().port}/ui/index.html`;
 });
 
 after(async () => {
@@ -65,7 +68,7 @@ test('install mode without an installation: ready, work, done, and Open KORVAN l
   const { page, errors, cspViolations, context } = await card('?manual=1');
   let v = await view(page);
   assert.deepEqual(v.on, ['s-ready']);
-  assert.equal(v.ver, 'v1.6.0');
+  assert.equal(v.ver, `v${VERSION}`);
   assert.equal(v.tagline, 'Sidereal Vedic sky and time console');
   assert.equal(v.readyLede, 'Install KORVAN for your account. No administrator rights needed.');
   assert.equal(v.dir, '/home/you/.local/share/KORVAN');

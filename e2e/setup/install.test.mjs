@@ -23,6 +23,8 @@ import {
   payloadPath,
 } from '../lib/desktop.mjs';
 
+const VERSION = JSON.parse(readFileSync(new URL('../../package.json', import.meta.url), 'utf8')).version;
+
 let display;
 let home;
 let tmp;
@@ -95,7 +97,7 @@ async function startCard(bin, args = []) {
   const driver = await startDriver(display, home.path, { bin, args, env: env() });
   running.push(driver);
   await driver.waitLoaded('main');
-  await waitFor(() => driver.eval('main', `return document.getElementById('ver').textContent === 'v1.6.0'`), {
+  await waitFor(() => driver.eval('main', `return document.getElementById('ver').textContent === 'v${VERSION}'`), {
     what: 'the probe',
   });
   return { driver, win: await cardWindow(driver.pid) };
@@ -111,7 +113,7 @@ test('the setup program opens its card centred, logs its start and ends with 0 w
   await waitFor(() => log().includes('probe: the card is up'), { what: 'the probe line' });
   await new Promise((ok) => setTimeout(ok, 500));
   await screenshot(display, 'setup-xvfb-uninstall-ready');
-  assert.ok(log().startsWith('\n--- korvan-setup 1.6.0  args ["--uninstall"]\nprobe: the card is up\n'), log());
+  assert.ok(log().startsWith(`\n--- korvan-setup ${VERSION}  args ["--uninstall"]\nprobe: the card is up\n`), log());
   await xdotool(display, 'windowactivate', '--sync', win.id);
   await xdotool(display, 'key', 'alt+F4');
   const { code } = await Promise.race([setup.exited, new Promise((ok) => setTimeout(() => ok({ code: 'still running' }), 8000))]);

@@ -57,6 +57,24 @@ describe('the Combine tab', () => {
     await context.close();
   });
 
+  it('shows, reads and exports a stored degrees apart alike: 45 as 30, a negative one as not set', async () => {
+    for (const [apart, field, tag] of [
+      [45, '30', '30° apart'],
+      [-4, '', null],
+    ]) {
+      const combine = { grahas: ['sun', 'saturn'], relation: 'conjunct', house: 10, nakshatra: 12, apart };
+      const { context, page, errors } = await openPage(browser, server.url, { clockAt: AT, storage: withAsha({ combine }) });
+      assert.equal(await page.inputValue('#cb-apart'), field);
+      const tags = await page.locator('#pane-combine .cb-tags > *').allTextContents();
+      assert.equal(tags.find((t) => t.endsWith('° apart')) ?? null, tag);
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#pane-combine [data-download]')]);
+      const text = await readFile(await download.path(), 'utf8');
+      assert.equal(/(\d+)° apart/.exec(text)?.[0] ?? null, tag);
+      assert.deepEqual(errors, []);
+      await context.close();
+    }
+  });
+
   it('copies the same text to the clipboard', async () => {
     const { context, page } = await openPage(browser, server.url, { clockAt: AT, storage: onCombine() });
     await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });

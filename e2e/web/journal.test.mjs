@@ -124,6 +124,49 @@ describe('the Journal tab', () => {
     await notJson.context.close();
   });
 
+  it('files each note in the row of the box it was typed in, today and on another day, across a redraw and a reload', async () => {
+    const { context, page, errors } = await openPage(browser, server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+    const rows = () =>
+      page.evaluate(() =>
+        [...document.querySelectorAll('#pane-journal .jr-entry')].map((e) => [
+          Number(e.closest('.jr').dataset.slot),
+          e.querySelector('.jr-text').textContent,
+        ]),
+      );
+    const fileIn = async (slot, text) => {
+      const box = page.locator(`#pane-journal textarea[data-write="${slot}"]`);
+      await box.click();
+      await box.fill(text);
+      await box.press('Enter');
+    };
+    const current = Number(await page.getAttribute('#pane-journal .jr.is-now', 'data-slot'));
+    assert.ok(current > 0 && current < 23);
+    const slots = [current - 1, current, 23];
+    for (const slot of slots) await fileIn(slot, `note ${slot}`);
+    const expected = slots.map((s) => [s, `note ${s}`]);
+    assert.deepEqual(await rows(), expected, 'today, each in its own row');
+    await page.clock.runFor(31_000);
+    assert.deepEqual(await rows(), expected, 'after the 30-second render');
+    await page.reload();
+    assert.deepEqual(await rows(), expected, 'after a reload');
+    assert.deepEqual(
+      (await stored(page))['2026-03-09'].map((e) => e.slot),
+      slots,
+    );
+
+    await page.click('#btn-next-day');
+    for (const slot of [2, 12, 20]) await fileIn(slot, `next ${slot}`);
+    const next = [2, 12, 20].map((s) => [s, `next ${s}`]);
+    assert.deepEqual(await rows(), next, 'another day, each in its own row');
+    await page.clock.runFor(31_000);
+    assert.deepEqual(await rows(), next);
+    await page.reload();
+    await page.click('#btn-next-day');
+    assert.deepEqual(await rows(), next, 'another day after a reload');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   it('two windows on one origin each file a note and both survive a reload', async () => {
     const context = await newContext(browser, { ...ZONE, clockAt: MORNING, storage: onJournal() });
     const a = await newPage(context, server.url);
@@ -147,6 +190,8 @@ describe('the Journal tab', () => {
         '2026-03-09': [
           { id: 'e1', slot: 3, at: MORNING.getTime() - 600_000, text: 'Call with the printer — <went well>' },
           { id: 'e2', slot: 4, at: MORNING.getTime() - 60_000, text: 'Started the long draft.\nSecond line.' },
+          // typed now into a later hora's box: it stands in that row
+          { id: 'e3', slot: 6, at: MORNING.getTime() - 30_000, text: 'For the afternoon: call back.' },
         ],
       };
       const { context, page, errors } = await openPage(browser, server.url, {
@@ -158,9 +203,14 @@ describe('the Journal tab', () => {
       await page.evaluate(() => document.fonts.ready);
       await page.clock.runFor(500);
       await page.waitForTimeout(300);
+      assert.deepEqual(
+        await page.$$eval('#pane-journal .jr-entry', (els) => els.map((e) => Number(e.closest('.jr').dataset.slot))),
+        [3, 4, 6],
+      );
       const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
       assert.ok(overflow <= 0, `nothing wider than ${width} px`);
       await screenshot(page, `journal-${width}`);
+      await page.locator('#pane-journal .jr.is-now').screenshot({ path: await screenshot(page, `journal-row-${width}`) });
       assert.deepEqual(errors, []);
       await context.close();
     }

@@ -3,11 +3,13 @@
 // must hold whatever the page script does (hidden, touch, selection, motion).
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdirSync, statSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser, openPage, screenshot, startServer } from '../lib/browser.mjs';
+import * as fontkit from 'fontkit';
 import { loadHosts, pagePolicy } from '../../config/hosts.mjs';
+import { SYMBOL_FONTS } from '../../tools/web/symbol-fonts.mjs';
 
 const dist = fileURLToPath(new URL('../../dist/', import.meta.url));
 const PANEL = { width: 400, height: 640 };
@@ -93,7 +95,7 @@ const boxes = (page, selectors) =>
   );
 
 describe('the built files', () => {
-  it('dist holds exactly the page, its hashed assets, seven fonts, five icons and the manifest', () => {
+  it('dist holds exactly the page, its hashed assets, seven fonts and the symbol fonts, five icons and the manifest', () => {
     const files = [];
     const walk = (dir) => {
       for (const name of readdirSync(dir)) {
@@ -107,6 +109,7 @@ describe('the built files', () => {
       'index.html',
       'manifest.webmanifest',
       ...FACES.map(([f, w]) => `fonts/${f.toLowerCase().replace(' ', '-')}-${w}.woff2`),
+      ...SYMBOL_FONTS.map((f) => f.file),
       'icons/icon-192.png',
       'icons/icon-512.png',
       'icons/icon-maskable-192.png',
@@ -118,6 +121,32 @@ describe('the built files', () => {
     const stray = rest.filter((f) => !/^assets\/[\w-]+-[\w-]{8}\.(js|css)$/.test(f) && f !== 'sw.js');
     assert.deepEqual(stray, [], 'files that the page does not use');
     assert.equal(rest.filter((f) => f.endsWith('.css')).length, 1, 'one stylesheet');
+  });
+});
+
+describe('the glyphs', () => {
+  // Default-ignorable marks (variation selectors, joiners) are never drawn.
+  const ignorable = (cp) => (cp >= 0x200b && cp <= 0x200f) || (cp >= 0x2060 && cp <= 0x2064) || (cp >= 0xfe00 && cp <= 0xfe0f);
+
+  it('every character the built page can write has a glyph in the page’s own fonts', () => {
+    const texts = [readFileSync(join(dist, 'index.html'), 'utf8')];
+    for (const f of readdirSync(join(dist, 'assets'))) if (/\.(js|css)$/.test(f)) texts.push(readFileSync(join(dist, 'assets', f), 'utf8'));
+    const chars = new Set();
+    for (const text of texts) {
+      // the scripts' tables write some signs as escapes
+      const plain = text
+        .replace(/\\u\{([0-9a-f]+)\}/gi, (_, h) => String.fromCodePoint(parseInt(h, 16)))
+        .replace(/\\u([0-9a-f]{4})/gi, (_, h) => String.fromCharCode(parseInt(h, 16)));
+      for (const ch of plain) if (ch.codePointAt(0) > 0x7e && !ignorable(ch.codePointAt(0))) chars.add(ch);
+    }
+    assert.ok(chars.size > 40, `the scan found the page's signs (${chars.size})`);
+    const fonts = readdirSync(join(dist, 'fonts')).map((f) => fontkit.create(readFileSync(join(dist, 'fonts', f))));
+    const missing = [...chars].filter((ch) => !fonts.some((f) => f.hasGlyphForCodePoint(ch.codePointAt(0))));
+    assert.deepEqual(
+      missing.map((ch) => `${ch} U+${ch.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`),
+      [],
+      'characters with no glyph in dist/fonts',
+    );
   });
 });
 
@@ -135,22 +164,23 @@ describe('the page in a browser', () => {
       }),
     );
     const asset = (kind) => head.find((h) => h.startsWith(kind))?.split('=')[1] ?? '';
-    assert.match(asset('script module'), /^\.\/assets\/index-[\w-]{8}\.js$/);
-    assert.match(asset('link stylesheet'), /^\.\/assets\/index-[\w-]{8}\.css$/);
+    // absolute, so the page draws at any path the server answers it at
+    assert.match(asset('script module'), /^\/assets\/index-[\w-]{8}\.js$/);
+    assert.match(asset('link stylesheet'), /^\/assets\/index-[\w-]{8}\.css$/);
     const expected = [
       'meta charset=UTF-8',
       'meta viewport=width=device-width, initial-scale=1.0',
       `meta Content-Security-Policy=${pagePolicy(loadHosts())}`,
       'title KORVAN',
-      'link manifest=manifest.webmanifest',
+      'link manifest=/manifest.webmanifest',
       'meta theme-color=#0b0d08',
       'meta description=A sidereal Vedic sky, time and journal console. Positions, panchang, transit kundli and dasha, computed on your device.',
       'meta color-scheme=dark',
-      'link apple-touch-icon=icons/apple-touch-icon.png',
+      'link apple-touch-icon=/icons/apple-touch-icon.png',
       'meta apple-mobile-web-app-capable=yes',
       'meta apple-mobile-web-app-status-bar-style=black-translucent',
       'meta apple-mobile-web-app-title=KORVAN',
-      'link icon=icons/icon-192.png',
+      'link icon=/icons/icon-192.png',
     ];
     // The build may add module preloads for later chunks; the listed order must hold.
     assert.deepEqual(
@@ -159,6 +189,21 @@ describe('the page in a browser', () => {
     );
     assert.ok(head.indexOf(`script module=${asset('script module')}`) < head.indexOf(`link stylesheet=${asset('link stylesheet')}`));
     await context.close();
+  });
+
+  it('draws at a deep link and a nested path the local server answers with the page', async () => {
+    for (const path of ['journal/2026-01-01', 'a/b/', 'a/b/c?tab=kaala']) {
+      const { context, page, errors } = await openPage(browser, server.url + path);
+      await page.waitForSelector('#hud-live .chip, #hud-live [data-learn]', { timeout: 15_000 });
+      assert.ok(await page.locator('.pane.is-active').first().isVisible(), path);
+      assert.equal(
+        await page.evaluate(() => getComputedStyle(document.body).fontFamily.includes('Inter')),
+        true,
+        `${path}: the stylesheet`,
+      );
+      assert.deepEqual(errors, [], path);
+      await context.close();
+    }
   });
 
   it('has every id of the frame, the drag regions and the drawn icons', async () => {
@@ -245,7 +290,14 @@ describe('the page in a browser', () => {
         .filter((f) => f.status === 'loaded')
         .map((f) => `${f.family.replace(/"/g, '')} ${f.weight} ${f.style} ${f.display}`);
     }, FACES);
-    assert.deepEqual(loaded.sort(), FACES.map(([f, w]) => `${f} ${w} normal swap`).sort());
+    const symbol = (face) => face.startsWith('KORVAN Symbols');
+    assert.deepEqual(loaded.filter((f) => !symbol(f)).sort(), FACES.map(([f, w]) => `${f} ${w} normal swap`).sort());
+    // the symbol faces load when a sign of theirs is on the page
+    for (const face of loaded.filter(symbol))
+      assert.ok(
+        SYMBOL_FONTS.some((s) => face === `${s.family} 400 normal swap`),
+        face,
+      );
     const fonts = await page.evaluate(() =>
       performance
         .getEntriesByType('resource')

@@ -117,6 +117,27 @@ describe('Settings tab', () => {
     await context.close();
   });
 
+  it('a typed zone the browser does not know gets a message in place and is not stored', async () => {
+    const { context, page, errors } = await openSettings();
+    await page.click('#pane-settings details.adv summary');
+    const before = (await stored(page)).place;
+    const note = () => page.evaluate(() => ((n) => (n.hidden ? null : n.textContent))(document.getElementById('tz-note')));
+    for (const zone of ['Asia/Kolkatta', '<b>Asia</b>']) {
+      await setValue(page, '#tz', zone);
+      assert.equal(
+        await note(),
+        `“${zone}” is not a time zone this browser knows, so the place is unchanged. Type a zone name such as Asia/Kolkata or Europe/London.`,
+      );
+      assert.deepEqual((await stored(page)).place, before);
+    }
+    assert.equal(await page.locator('#tz-note b').count(), 0, 'markup shows as its characters');
+    await setValue(page, '#tz', 'Asia/Kathmandu');
+    assert.equal((await stored(page)).place.tz, 'Asia/Kathmandu');
+    assert.equal(await note(), null);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   it('hora division is stored without redrawing the tab; delete is offered only with two profiles', async () => {
     // A December night in Hyderabad is 13 hours long: equal and unequal horas differ.
     const clockAt = new Date('2026-12-15T20:00:00Z');
@@ -313,7 +334,7 @@ describe('profile editor', () => {
     assert.match(await page.locator('#set-bwhere').innerText(), /51\.51°N 0\.13°W\s+Europe\/London · UTC\+01:00/);
     assert.match(
       await page.locator('#set-save-state').innerText(),
-      /^Saved · \w+ lagna \d+°\d\d′ · Moon in [\w ]+ · dasha [a-z]+\/[a-z]+$/,
+      /^Saved · \w+ lagna \d+°\d\d′ · Moon in [\w ]+ · dasha (Surya|Chandra|Mangala|Budha|Guru|Shukra|Shani|Rahu|Ketu)\/(Surya|Chandra|Mangala|Budha|Guru|Shukra|Shani|Rahu|Ketu)$/,
     );
     await page.click('#pane-settings .pf-form details.adv summary');
     await page.fill('#set-blat', '51.6');

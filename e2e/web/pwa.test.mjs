@@ -185,6 +185,10 @@ describe('offline and the update hand-over', () => {
     await box.press('Enter');
     await page.reload({ waitUntil: 'load' });
     assert.deepEqual(await page.locator('#pane-journal .jr-entry .jr-text').allTextContents(), ['written offline']);
+    // a deep link is the same page, drawn with its files from the cache
+    await page.goto(`${site.url}journal/2026-01-01`, { waitUntil: 'load' });
+    assert.ok(await page.locator('#pane-journal.is-active .jr').first().isVisible());
+    await page.goto(`${site.url}?tab=journal`, { waitUntil: 'load' });
     const seen = errors.length;
     assert.equal(await ask(echo), 'failed');
     // the browser's own report of that refused request
@@ -204,7 +208,7 @@ describe('offline and the update hand-over', () => {
     await page.waitForTimeout(1_000);
     assert.equal(loads, 1, 'reloaded exactly once');
     assert.equal(page.url(), `${site.url}?tab=journal`, 'stays on the page');
-    const newEntry = (await readFile(join(tmp, NEW, 'index.html'), 'utf8')).match(/src="\.\/(assets\/index-[^"]+\.js)"/)[1];
+    const newEntry = (await readFile(join(tmp, NEW, 'index.html'), 'utf8')).match(/src="\/(assets\/index-[^"]+\.js)"/)[1];
     assert.equal(await page.evaluate(() => new URL(document.querySelector('script[type=module]').src).pathname.slice(1)), newEntry);
     assert.deepEqual(await page.evaluate(() => caches.keys()), [`korvan-v${NEW}`]);
     assert.deepEqual(await page.locator('#pane-journal .jr-entry .jr-text').allTextContents(), ['written offline']);

@@ -245,13 +245,15 @@ describe('the Snapshot tab', () => {
     await context.close();
   });
 
-  it('the bar sheet steps with the arrow keys, stops at the ends, and Escape gives the focus back to its bar', async () => {
+  it('the bar sheet lies at its layer, steps with the arrow keys, stops at the ends, and Escape gives the focus back to its bar', async () => {
     const { context, page, errors } = await open(withRavi());
     await bars(page);
     await page.click('[data-bar="1"]');
     const sheet = () =>
       page.evaluate(() => ({
         open: document.querySelector('.sh-root').classList.contains('is-open'),
+        // above the profile drawer (60) and the modals (80), below the learn drawer
+        layer: getComputedStyle(document.querySelector('.sh-root')).zIndex,
         locked: document.documentElement.classList.contains('has-sheet'),
         kicker: document.getElementById('sh-kicker').textContent,
         title: document.getElementById('sh-title').textContent,
@@ -261,6 +263,7 @@ describe('the Snapshot tab', () => {
       }));
     assert.deepEqual(await sheet(), {
       open: true,
+      layer: '9000',
       locked: true,
       kicker: 'Day 2 of 7',
       title: 'Tuesday 10 March',
@@ -337,11 +340,38 @@ describe('the Snapshot tab', () => {
     await context.close();
   });
 
+  it('under the fixed clock the first click on a profile button opens the picker, Snapshot’s and Personal’s alike', async () => {
+    for (const [tab, button] of [
+      ['snapshot', '#sn-pick'],
+      ['personal', '#who-pick'],
+    ]) {
+      const { context, page, errors } = await open(seed({ tab, profiles: [ASHA], activeProfile: ASHA.id }));
+      const pickerOpen = () => page.evaluate(() => document.querySelector('.profile-drawer')?.classList.contains('is-open') ?? false);
+      await page.click(button);
+      await page.waitForTimeout(200);
+      assert.equal(await pickerOpen(), true, `${tab}: the opening click does not close it`);
+      await page.click('.profile-drawer .pf-sec');
+      assert.equal(await pickerOpen(), true, `${tab}: a click inside keeps it`);
+      // the drawer stands at the left: a click at the right edge is outside it
+      await page.mouse.click(1070, 600);
+      assert.equal(await pickerOpen(), false, `${tab}: a click outside closes it`);
+      await page.click(button);
+      await page.waitForTimeout(200);
+      assert.equal(await pickerOpen(), true, `${tab}: it opens again`);
+      assert.deepEqual(errors, []);
+      await context.close();
+    }
+  });
+
   it('screenshots at 400 and 1080 px, with the sheet open', async () => {
     for (const width of [400, 1080]) {
       const { context, page, errors } = await open(withRavi(), { width, height: 900 });
       await bars(page);
       await screenshot(page, `snapshot-${width}`);
+      await page.evaluate(() => document.fonts.ready);
+      const kinds = page.locator('[data-ct-kind]').first().locator('..');
+      await kinds.scrollIntoViewIfNeeded();
+      await kinds.screenshot({ path: await screenshot(page, `snapshot-aspects-${width}`) });
       await page.click('[data-bar="0"]');
       await screenshot(page, `snapshot-sheet-${width}`);
       const overflow = await page.evaluate(() => document.documentElement.scrollWidth > window.innerWidth);

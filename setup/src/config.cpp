@@ -1,5 +1,7 @@
 #include "config.hpp"
 
+#include "identity.hpp"
+
 namespace korvan::setup {
 
 namespace generated {
@@ -7,7 +9,8 @@ const asset_table &card_assets();
 }
 
 korvan::identity setup_identity() {
-  return {"KORVAN Setup", "1.6.0", "com.brenvale.korvan.setup", "korvan-setup", "KORVAN installer", "brenvale"};
+  return {"KORVAN Setup", std::string(setup_version), "com.brenvale.korvan.setup",
+          "korvan-setup", "KORVAN installer",         "brenvale"};
 }
 
 WindowDef setup_window() {

@@ -2,10 +2,10 @@
 // The names and the one version text of the setup program.
 #include <string_view>
 
+#include "setup_version.hpp"
+
 namespace korvan::setup {
 
-/** The version of the setup program, of the entry it writes and of the probe. */
-inline constexpr std::string_view setup_version = "1.6.0";
 inline constexpr std::string_view product_name = "KORVAN";
 inline constexpr std::string_view publisher = "BRENVALE";
 inline constexpr std::string_view app_file_name = "korvan.exe";

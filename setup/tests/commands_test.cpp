@@ -1,5 +1,6 @@
 #include "commands.hpp"
 #include "fake_platform.hpp"
+#include "package_version.hpp"
 #include "setup_log.hpp"
 #include "uninstall_entry.hpp"
 
@@ -58,7 +59,7 @@ TEST(Commands, ProbeWithoutAnInstallation) {
   card c;
   auto answer = c.call("probe");
   ASSERT_TRUE(answer) << answer.message();
-  EXPECT_EQ(answer.value(), (nlohmann::json{{"version", "1.6.0"},
+  EXPECT_EQ(answer.value(), (nlohmann::json{{"version", package_version()},
                                             {"default_dir", c.platform.default_dir()},
                                             {"installed_at", nullptr},
                                             {"installed_version", nullptr},
@@ -154,8 +155,8 @@ TEST(Commands, TheBridgeRefusesWhatTheSchemaDoesNotAllow) {
 }
 
 TEST(SetupLog, LineFormats) {
-  EXPECT_EQ(start_line({}), "--- korvan-setup 1.6.0  args []");
-  EXPECT_EQ(start_line({"--uninstall"}), "--- korvan-setup 1.6.0  args [\"--uninstall\"]");
+  EXPECT_EQ(start_line({}), "--- korvan-setup " + package_version() + "  args []");
+  EXPECT_EQ(start_line({"--uninstall"}), "--- korvan-setup " + package_version() + "  args [\"--uninstall\"]");
   EXPECT_EQ(quoted_list({"C:\\a b", "say \"hi\""}), "[\"C:\\\\a b\", \"say \\\"hi\\\"\"]");
   EXPECT_EQ(progress_line(2, "Unpacking"), "    2.0%  Unpacking");
   EXPECT_EQ(progress_line(10.9042, "Writing KORVAN"), "   10.9%  Writing KORVAN");

@@ -1,5 +1,6 @@
 #include "fake_platform.hpp"
 #include "install.hpp"
+#include "package_version.hpp"
 #include "paths.hpp"
 #include "uninstall_entry.hpp"
 
@@ -126,7 +127,7 @@ TEST(Install, TheUninstallEntryHoldsItsNineValues) {
   auto key = p.registry.open_key(uninstall_key_path, reg_access::read);
   ASSERT_TRUE(key);
   EXPECT_EQ(reg_text(p.registry, "DisplayName"), "KORVAN");
-  EXPECT_EQ(reg_text(p.registry, "DisplayVersion"), "1.6.0");
+  EXPECT_EQ(reg_text(p.registry, "DisplayVersion"), package_version());
   EXPECT_EQ(reg_text(p.registry, "Publisher"), "BRENVALE");
   EXPECT_EQ(reg_text(p.registry, "InstallLocation"), dir);
   EXPECT_EQ(reg_text(p.registry, "DisplayIcon"), dir + "/korvan.exe");

@@ -51,6 +51,19 @@ describe('collectHighlights: now', () => {
     expect(peak.detail).toMatch(/^Shani is over the natal Moon/);
   });
 
+  it('writes a contact as sentences: the lagna as "natal lagna", the reason capitalised with its full stop', () => {
+    const c = READING.contacts![0];
+    const contacts = [
+      { ...c, transit: 'saturn', natal: 'lagna', kind: 'trine', orb: 1.23, applying: true, impact: 70, why: ['the lagna degree itself'] },
+      { ...c, transit: 'jupiter', natal: 'mars', kind: 'square', orb: 0.5, applying: false, impact: 60, why: [] },
+    ] as Reading['contacts'];
+    const shown = collectHighlights({ ...READING, contacts }, FIXED_AT).now.filter((h) => h.learn === 'concept:contacts');
+    expect(shown.map((h) => [h.title, h.detail])).toEqual([
+      ['Transit Shani — Trine — natal lagna', '1.2° and closing; impact 70. The lagna degree itself.'],
+      ['Transit Guru — Square — natal Mangala', '0.5° and opening; impact 60.'],
+    ]);
+  });
+
   it('lists returns and Kantaka', () => {
     const r = {
       ...READING,

@@ -277,12 +277,14 @@ function nowList(
   }
   const strong = (reading.contacts ?? []).filter((c) => c.impact >= CONTACT_MIN_IMPACT).slice(0, CONTACTS_SHOWN);
   for (const c of strong) {
-    const natalName = c.natal === 'lagna' ? 'the lagna' : grahaName(c.natal);
+    // "natal lagna", not "natal the lagna"; the reason is a sentence of its own
+    const natalName = c.natal === 'lagna' ? 'lagna' : grahaName(c.natal);
+    const reason = c.why[0] ? ` ${capitalised(c.why[0])}.` : '';
     out.push({
       rank: 4,
       tone: c.lean,
       title: `Transit ${grahaName(c.transit)} — ${ASPECT_BY_ID[c.kind].name} — natal ${natalName}`,
-      detail: `${fixed(c.orb, 1)}° ${c.applying ? 'and closing' : 'and opening'}; impact ${c.impact}. ${c.why[0] ?? ''}`.trim(),
+      detail: `${fixed(c.orb, 1)}° ${c.applying ? 'and closing' : 'and opening'}; impact ${c.impact}.${reason}`,
       learn: 'concept:contacts',
     });
   }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { CITIES, CITY_ROWS, DEFAULT_PLACE } from './cities';
-import { formatLatLon, initialPlace, searchCities, utcOffsetMinutes } from './places';
+import { formatLatLon, initialPlace, isKnownTimeZone, searchCities, utcOffsetMinutes } from './places';
 import { zoneAt } from './zoneAt';
 
 describe('the city table', () => {
@@ -108,5 +108,18 @@ describe('formatLatLon', () => {
     [51.5074, -0.1278, '51.51°N 0.13°W'],
   ])('%s %s', (lat, lon, want) => {
     expect(formatLatLon(lat, lon)).toBe(want);
+  });
+});
+
+describe('isKnownTimeZone', () => {
+  it.each([
+    ['Asia/Kolkata', true],
+    ['UTC', true],
+    ['Asia/Kolkatta', false],
+    ['<b>x</b>', false],
+    ['', false],
+    ['  ', false],
+  ])('%j is known: %s', (tz, known) => {
+    expect(isKnownTimeZone(tz)).toBe(known);
   });
 });

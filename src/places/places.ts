@@ -19,6 +19,17 @@ export function systemTimeZone(): string | null {
   }
 }
 
+/** Whether the page's Intl knows the IANA zone (an unknown name makes it throw). */
+export function isKnownTimeZone(tz: string): boolean {
+  if (tz.trim() === '') return false;
+  try {
+    new Intl.DateTimeFormat('en-US', { timeZone: tz });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 /**
  * The place to use when none is stored: the first built-in city whose zone is
  * exactly the given zone, else the default city.

@@ -25,7 +25,11 @@ describe('birthSaveState', () => {
     ['year 1799', birth({ date: '1799-06-01' }), 'Year 1799 is outside 1800–2200.'],
     ['year 2201', birth({ date: '2201-06-01' }), 'Year 2201 is outside 1800–2200.'],
     ['month 13', birth({ date: '1990-13-05' }), 'Birth details are not usable yet.'],
-    ['complete', birth(), /^Saved · \w+ lagna \d+°\d\d′ · Moon in [\w ]+ · dasha [a-z]+\/[a-z]+$/],
+    [
+      'complete',
+      birth(),
+      /^Saved · \w+ lagna \d+°\d\d′ · Moon in [\w ]+ · dasha (Surya|Chandra|Mangala|Budha|Guru|Shukra|Shani|Rahu|Ketu)\/(Surya|Chandra|Mangala|Budha|Guru|Shukra|Shani|Rahu|Ketu)$/,
+    ],
   ])('%s', (_name, b, want) => {
     if (typeof want === 'string') expect(stateText(b)).toBe(want);
     else expect(stateText(b)).toMatch(want);

@@ -4,7 +4,7 @@
  * Drawn in the Settings tab ("set-") and in the profile dialog ("dlg-"); every
  * edit is handed to the host's patch callback at once.
  */
-import { birthInstant, formatDegMin, MAX_BIRTH_YEAR, MIN_BIRTH_YEAR, natalChart, RASHIS, runningDasha } from '../engine';
+import { birthInstant, formatDegMin, GRAHA_BY_KEY, MAX_BIRTH_YEAR, MIN_BIRTH_YEAR, natalChart, RASHIS, runningDasha } from '../engine';
 import { attachDatePicker } from '../format/datePicker';
 import { html, raw, type SafeHtml } from '../format/html';
 import { isEarthPoint } from '../places/geocoder';
@@ -80,7 +80,8 @@ export function birthSaveState(profile: Pick<Profile, 'birth'>, at: Date): strin
   try {
     const c = natalChart(input.at, input.lat, input.lon);
     const d = runningDasha(input.at, c.grahas.moon.lon, at);
-    const dasha = d ? ` · dasha ${d.maha.lord}/${d.antar.lord}` : '';
+    // the lords by their Sanskrit names, as every other view writes them
+    const dasha = d ? ` · dasha ${GRAHA_BY_KEY[d.maha.lord].sa}/${GRAHA_BY_KEY[d.antar.lord].sa}` : '';
     return status('ss-ok', `Saved · ${RASHIS[c.lagnaSign].sa} lagna ${formatDegMin(c.lagnaDeg)} · Moon in ${c.moonNakshatra}${dasha}`);
   } catch {
     return status('ss-warn', 'That birth moment could not be computed.');

@@ -83,10 +83,10 @@ describe('where a service worker may run', () => {
 });
 
 describe('registerServiceWorker', () => {
-  it('registers sw.js beside the page with the scope "./"', async () => {
+  it('registers sw.js at the app root with its scope, from a deep path too', async () => {
     const page = fakePage();
     expect(await registerServiceWorker({ onUpdate: vi.fn() }, page.win)).toBe(page.reg);
-    expect(page.container.register).toHaveBeenCalledWith('https://example.org/app/sw.js', { scope: './' });
+    expect(page.container.register).toHaveBeenCalledWith('https://example.org/sw.js', { scope: '/' });
   });
 
   it('answers null when registration fails, or on plain web away from localhost', async () => {

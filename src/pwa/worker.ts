@@ -29,7 +29,7 @@ export interface RegisterOptions {
 }
 
 /**
- * Registers "sw.js" beside the page with the scope "./". `onUpdate` hears of
+ * Registers "sw.js" at the app's root with that scope. `onUpdate` hears of
  * a worker already waiting at registration while another controls the page,
  * and of every worker found later that reaches "installed" while a controller
  * exists; a first install, with no controller, is no update.
@@ -43,7 +43,9 @@ export async function registerServiceWorker(
   const container = win.navigator.serviceWorker as ServiceWorkerContainer;
   let reg: ServiceWorkerRegistration;
   try {
-    reg = await container.register(new URL('sw.js', win.document.baseURI).href, { scope: './' });
+    // The app's root, not the page's folder: the page is also answered at deep paths.
+    const root = import.meta.env.BASE_URL;
+    reg = await container.register(new URL(`${root}sw.js`, win.document.baseURI).href, { scope: root });
   } catch (err) {
     console.warn('korvan: offline support unavailable', err);
     return null;

@@ -1,9 +1,10 @@
 // Build step for the page's fixed-name files: the seven fonts copied from the
-// font packages and the five icons rendered from the one SVG artwork. The
+// font packages, the symbol fonts subset from theirs, and the five icons rendered from the one SVG artwork. The
 // stylesheet and the manifest refer to these names, so they are never hashed.
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { PAGE_ICONS, renderIconPng } from './icons.mjs';
+import { symbolFontFiles } from './symbol-fonts.mjs';
 
 const modules = new URL('../../node_modules/', import.meta.url);
 
@@ -22,9 +23,10 @@ export const PAGE_FONTS = [
 export const FONT_URL = /^\.\.\/fonts\/[a-z0-9-]+\.woff2$/;
 
 /** Every fixed-name page file: path under dist/ -> bytes. */
-export function pageFiles() {
+export async function pageFiles() {
   const out = new Map();
   for (const f of PAGE_FONTS) out.set(f.file, readFileSync(fileURLToPath(new URL(f.from, modules))));
+  for (const [file, bytes] of await symbolFontFiles()) out.set(file, bytes);
   for (const i of PAGE_ICONS) out.set(i.file, renderIconPng(i.size, { maskable: i.maskable }));
   return out;
 }
@@ -37,16 +39,23 @@ export function pageFilesPlugin() {
   const all = () => (files ??= pageFiles());
   return {
     name: 'korvan-page-files',
-    generateBundle() {
-      for (const [fileName, source] of all()) this.emitFile({ type: 'asset', fileName, source });
+    async generateBundle() {
+      for (const [fileName, source] of await all()) this.emitFile({ type: 'asset', fileName, source });
     },
     configureServer(server) {
+      // made at once, so the files are ready when the page first asks
+      all().catch(() => {});
       server.middlewares.use((req, res, next) => {
         const path = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname).replace(/^\/+/, '');
-        const body = all().get(path);
-        if (!body) return next();
-        res.setHeader('content-type', TYPES[path.slice(path.lastIndexOf('.'))]);
-        res.end(body);
+        all().then(
+          (files) => {
+            const body = files.get(path);
+            if (!body) return next();
+            res.setHeader('content-type', TYPES[path.slice(path.lastIndexOf('.'))]);
+            res.end(body);
+          },
+          (err) => next(err),
+        );
       });
     },
   };

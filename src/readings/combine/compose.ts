@@ -49,6 +49,7 @@ import {
   RELATION_WORDS,
   type Dignity,
 } from './tables';
+import { storedApart } from './selection';
 import { allPairs, grahaLabel, isGrahaKey, joinAnd, ownValue, withArticle } from './words';
 import { isObject } from '../../storage/storage';
 
@@ -83,11 +84,6 @@ function dashaLords(dasha: unknown): DashaLord[] {
     if (isGrahaKey(lord)) out.push({ level, lord });
   }
   return out;
-}
-
-/** The degrees apart held to 0–30, or null when not a number of 0 or more. */
-function apartDeg(apart: unknown): number | null {
-  return typeof apart === 'number' && Number.isFinite(apart) && apart >= 0 ? Math.min(apart, 30) : null;
 }
 
 function conditionsOf(grahas: readonly GrahaKey[], cond: unknown, sign: number | null): CombineCondition[] {
@@ -506,7 +502,7 @@ export function composeCombination(sel: CombinationInput): CombinationReading {
   }
 
   const conds = conditionsOf(grahas, sel.cond, sign);
-  const apart = relKey === 'conjunct' && many ? apartDeg(sel.apart) : null;
+  const apart = relKey === 'conjunct' && many ? storedApart(sel.apart) : null;
   const effects = effectLines({ grahas, relKey, benefics, malefics, house, bhava, sign, nakshatra, lagnaSign, apart, conds, lords });
 
   if (nakshatra !== null && sign !== null && !nakshatraInSign(nakshatra, sign)) {

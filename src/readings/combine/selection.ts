@@ -53,7 +53,15 @@ export function storedDasha(dasha: unknown): Record<string, unknown> {
 }
 
 /**
- * The stored selection read for the view; fields of the wrong type count as not set.
+ * The stored degrees apart as the form shows them and the reading uses them:
+ * a number of 0 or more held to 30; anything else is not set.
+ */
+export function storedApart(apart: unknown): number | null {
+  return typeof apart === 'number' && Number.isFinite(apart) && apart >= 0 ? Math.min(apart, 30) : null;
+}
+
+/**
+ * The stored selection read for the view, the reading and its export alike; fields of the wrong type count as not set.
  * @param raw the stored `combine` record (anything)
  */
 export function readSelection(raw: unknown): CombineSelection {
@@ -66,7 +74,6 @@ export function readSelection(raw: unknown): CombineSelection {
     const lord = Object.prototype.hasOwnProperty.call(d, level) ? d[level] : null;
     dasha[level] = isGrahaKey(lord) ? lord : null;
   }
-  const apart = own('apart');
   return {
     grahas,
     relation: Object.prototype.hasOwnProperty.call(LINK_KINDS, own('relation') as PropertyKey) ? (own('relation') as string) : 'conjunct',
@@ -77,7 +84,7 @@ export function readSelection(raw: unknown): CombineSelection {
     profileId: typeof own('profileId') === 'string' ? (own('profileId') as string) : null,
     dashaFrom: typeof own('dashaFrom') === 'string' ? (own('dashaFrom') as string) : null,
     cond: isObject(own('cond')) ? (own('cond') as Record<string, unknown>) : {},
-    apart: typeof apart === 'number' && Number.isFinite(apart) ? apart : null,
+    apart: storedApart(own('apart')),
   };
 }
 

@@ -9,7 +9,6 @@ import {
   journalKey,
   JournalBook,
   notesOfDay,
-  rowOf,
   withEntry,
   withNewNote,
   withoutEntry,
@@ -43,13 +42,11 @@ describe('a note written before sunrise', () => {
   const night = dayTimes(t, place);
   const wednesday = dayTimes(at(2027, 2, 10, 12), place);
 
-  it('is filed under the Vedic day it was written in, and shown there against the hora that holds it', () => {
+  it('is filed under the Vedic day it was written in, and shown there', () => {
     expect(isoDate(night.day.sunrise)).toBe('2027-03-09');
     const store = withEntry({}, night.day, note('e1', t.getTime(), night.hora!.index));
     expect(Object.keys(store)).toEqual(['2027-03-09']);
-    const [shown] = notesOfDay(store, night.day);
-    const hora = night.horas[rowOf(shown, night)];
-    expect(hora.start.getTime() <= t.getTime() && t.getTime() < hora.end.getTime()).toBe(true);
+    expect(ids(notesOfDay(store, night.day))).toEqual(['e1']);
     expect(notesOfDay(store, wednesday.day)).toEqual([]);
   });
 
@@ -59,12 +56,6 @@ describe('a note written before sunrise', () => {
     expect(ids(notesOfDay(old, wednesday.day))).toEqual(['e2']);
     // deleting it from the day it shows in reaches the key it is stored under
     expect(withoutEntry(old, night.day, 'e1')['2027-03-10']).toEqual([(old['2027-03-10'] as unknown[])[1]]);
-  });
-
-  it('is placed by its time when the hora mode changed since it was written', () => {
-    const unequal = dayTimes(t, place, 'unequal');
-    const written = note('e1', t.getTime(), night.hora!.index);
-    expect(rowOf(written, unequal)).toBe(unequal.hora!.index);
   });
 });
 
@@ -166,6 +157,14 @@ describe('the journal in two windows on one storage', () => {
     expect(storedIds()).toEqual(['a1', 'a2', 'b1', 'b2', 'a3']);
     expect(a.unsaved).toBe(false);
     expect(a.shownNotes(d).every((n) => !n.unsaved)).toBe(true);
+  });
+
+  it('shows a note dated now in the row it was filed under, not the row of its time', () => {
+    const today = dayTimes(at(2026, 2, 9, 10, 40), { lat: 17.385, lon: 78.487 });
+    const now = at(2026, 2, 9, 10, 40).getTime();
+    const book = new JournalBook();
+    for (const slot of [0, today.hora!.index, 23]) book.apply((s) => withNewNote(s, today, { slot, text: `s${slot}` }, true, now + slot));
+    expect(book.shownNotes(today).map((n) => [n.slot, n.text])).toEqual([0, today.hora!.index, 23].map((i) => [i, `s${i}`]));
   });
 
   it('keeps an unreadable journal that cannot be copied aside, and says why each write fails', () => {

@@ -5,7 +5,7 @@
  * never discard each other's notes. Stored values this version does not
  * understand are kept as they are and not shown.
  */
-import { isoDate, runningSlot, type DayTimes, type VedicDay } from '../../engine';
+import { isoDate, type DayTimes, type VedicDay } from '../../engine';
 import { isObject, StoredRecord, type WriteFailure } from '../../storage/storage';
 
 /** Storage key of the journal record. */
@@ -21,10 +21,7 @@ export interface JournalEntry {
   text: string;
 }
 
-/**
- * A note as the journal shows it: `slot` is the hora row it stands in (the
- * hora that holds `at`, else its stored slot), and whether it waits for a failed write.
- */
+/** A note as the journal shows it, with whether it waits for a failed write. */
 export interface ShownNote extends JournalEntry {
   unsaved: boolean;
 }
@@ -91,15 +88,6 @@ export function notesOfDay(store: JournalStore, day: VedicDay): JournalEntry[] {
           .filter(isJournalEntry)
           .filter((e) => e.at < nextSunrise);
   return [...early, ...own].sort((a, b) => a.at - b.at);
-}
-
-/**
- * The hora row a note stands in: the hora whose span holds its time, so a
- * note is never shown against an hora it was not written in; its slot when
- * its time lies outside the day's horas.
- */
-export function rowOf(note: JournalEntry, d: DayTimes): number {
-  return runningSlot(d.horas, new Date(note.at))?.index ?? note.slot;
 }
 
 /** A note's id: "e" and the creation time in base 36. */
@@ -203,9 +191,13 @@ export class JournalBook {
     return this.record.update();
   }
 
-  /** The notes of the day's Vedic day as shown: each with its row and whether it is saved. */
+  /**
+   * The notes of the day's Vedic day as shown, each with whether it is saved.
+   * A note stands in the row of the hora it was filed under (its slot), even
+   * when it is dated now in another hora of today.
+   */
   shownNotes(d: DayTimes): ShownNote[] {
     const saved = new Set(notesOfDay(this.record.saved, d.day).map((e) => e.id));
-    return notesOfDay(this.record.current, d.day).map((e) => ({ ...e, slot: rowOf(e, d), unsaved: !saved.has(e.id) }));
+    return notesOfDay(this.record.current, d.day).map((e) => ({ ...e, unsaved: !saved.has(e.id) }));
   }
 }

@@ -2,7 +2,7 @@
  * The Settings tab drawn into its pane and wired to the frame's handlers. The
  * tab keeps no state: every draw starts from the settings record.
  */
-import { initialPlace, type Place } from '../../places/places';
+import { initialPlace, isKnownTimeZone, type Place } from '../../places/places';
 import { attachPlaceSearch } from '../../places/placeSearch';
 import { bindProfileForm } from '../../profiles/profileForm';
 import { activeProfileOf } from '../../profiles/profiles';
@@ -23,6 +23,11 @@ export function typedPlace(latText: string, lonText: string, tzText: string, cur
   return { name: 'Custom', lat: clamp(lat, 90), lon: clamp(lon, 180), tz: tzText.trim() || current.tz };
 }
 
+/** The message for a typed zone that the browser does not know. */
+export function unknownZoneText(tz: string): string {
+  return `“${tz}” is not a time zone this browser knows, so the place is unchanged. Type a zone name such as Asia/Kolkata or Europe/London.`;
+}
+
 /** Draws the Settings tab into `host` (replacing its content) and binds its controls. */
 export function renderSettings(host: HTMLElement, o: SettingsOptions): void {
   host.innerHTML = settingsMarkup(o);
@@ -39,7 +44,17 @@ export function renderSettings(host: HTMLElement, o: SettingsOptions): void {
       onPick: (p) => o.onChange({ place: { name: p.name, lat: p.lat, lon: p.lon, tz: p.tz ?? place.tz } }),
     });
   }
+  const tzNote = $('tz-note');
   const typed = (): void => {
+    // A zone the browser does not know would make every time fall back to the
+    // computer's zone without a word: say so beside the field and store nothing.
+    const tzText = ($<HTMLInputElement>('tz')?.value ?? '').trim();
+    const unknown = tzText !== '' && !isKnownTimeZone(tzText);
+    if (tzNote) {
+      tzNote.hidden = !unknown;
+      tzNote.textContent = unknown ? unknownZoneText(tzText) : '';
+    }
+    if (unknown) return;
     const next = typedPlace(
       $<HTMLInputElement>('lat')?.value ?? '',
       $<HTMLInputElement>('lon')?.value ?? '',

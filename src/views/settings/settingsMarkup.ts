@@ -74,7 +74,7 @@ function placeCard(place: Place): SafeHtml {
 <div class="field"><label for="lat">Latitude</label><input type="number" id="lat" step="0.0001" min="-90" max="90" value="${place.lat}"></div>
 <div class="field"><label for="lon">Longitude</label><input type="number" id="lon" step="0.0001" min="-180" max="180" value="${place.lon}"></div>
 </div>
-<div class="field"><label for="tz">Timezone</label><input type="text" id="tz" spellcheck="false" value="${place.tz ?? ''}"></div>
+<div class="field"><label for="tz">Timezone</label><input type="text" id="tz" spellcheck="false" value="${place.tz ?? ''}" aria-describedby="tz-note"><p class="hint ss-warn" id="tz-note" role="alert" hidden></p></div>
 <button type="button" class="btn ghost" id="redetect">Detect from system</button>
 <p class="hint">System timezone reads as <b>${zone ?? 'unknown'}</b>.</p>
 </details></section>`;
