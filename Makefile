@@ -66,9 +66,10 @@ proof-quit: native
 	KORVAN_QUIT_RUNS=20 KORVAN_QUIT_NICE=-10 node --test e2e/desktop/quit.test.mjs
 
 # The README's two commands on a new minimal Debian 12 root, timed (root only; minutes
-# and GBs under FRESH_DIR, /tmp by default). Not part of the test target.
+# and GBs under FRESH_DIR, /tmp by default); FRESH_DISPLAY=1 times the run command with
+# a display instead. Not part of the test target.
 proof-fresh:
-	@scripts/proof-fresh
+	@scripts/proof-fresh $(if $(filter 1,$(FRESH_DISPLAY)),--display)
 
 # Every check runs, and the target fails when any of them does.
 lint: deps
