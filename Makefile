@@ -1,4 +1,5 @@
-# make run     builds everything and starts KORVAN
+# ./make.sh runs make on a machine that has none yet; the README uses it.
+# make run     installs what is missing, builds, and starts KORVAN (the web app without a display)
 # make test    installs what is missing, builds, and runs every test suite
 # make lint    checks formatting, ESLint with the layers of src/, and node-side types
 # make format  rewrites the tree in the house style (Prettier, clang-format)
@@ -15,15 +16,17 @@ WERROR ?= $(if $(CI),1,0)
 # The native code that clang-format keeps.
 NATIVE_DIRS := host platform shell tools setup ui e2e/desktop/driver
 NATIVE_SOURCES = $(shell find $(wildcard $(NATIVE_DIRS)) -name '*.cpp' -o -name '*.hpp' | sort)
+# What scripts/deps installs: all of it unless a target asks for less.
+DEPS ?= all
 # Engine results that depend on the computer's own zone run under each of these.
 ENGINE_ZONES := UTC Asia/Kolkata America/New_York Pacific/Auckland
 
-.PHONY: all deps web native run test test-unit test-zones test-native test-e2e proof-quit lint format bench clean
+.PHONY: all deps web native run test test-unit test-zones test-native test-e2e proof-quit proof-fresh lint format bench clean
 
 all: web native
 
 deps:
-	@scripts/deps
+	@scripts/deps $(DEPS)
 
 web: deps
 	npm run --silent build
@@ -32,7 +35,14 @@ native: web
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVAN_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Without a display only the web app is served, so only it is installed and built.
+ifeq ($(DISPLAY),)
+run: DEPS = web
+run: web
+else
+run: DEPS = desktop
 run: all
+endif
 	@scripts/run
 
 test: $(if $(filter 1,$(LINT)),lint) all
@@ -54,6 +64,12 @@ test-e2e:
 # the program (the suite runs 5 beside a load at the usual priority).
 proof-quit: native
 	KORVAN_QUIT_RUNS=20 KORVAN_QUIT_NICE=-10 node --test e2e/desktop/quit.test.mjs
+
+# The README's two commands on a new minimal Debian 12 root, timed (root only; minutes
+# and GBs under FRESH_DIR, /tmp by default); FRESH_DISPLAY=1 times the run command with
+# a display instead. Not part of the test target.
+proof-fresh:
+	@scripts/proof-fresh $(if $(filter 1,$(FRESH_DISPLAY)),--display)
 
 # Every check runs, and the target fails when any of them does.
 lint: deps
