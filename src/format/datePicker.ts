@@ -25,6 +25,8 @@ const GAP_PX = 4;
 const EDGE_PX = 8;
 
 const registry = new Map<string, DatePickerHandle>();
+/** The input each handle is bound to. */
+const inputs = new WeakMap<DatePickerHandle, HTMLInputElement>();
 
 /** The local day at 12:00 that starts the month holding `t`, moved by `months`. */
 function monthStart(t: Date, months = 0): Date {
@@ -58,7 +60,9 @@ function gridHtml(view: Date, selected: string, now: Date, minYear: number, maxY
 }
 
 /**
- * Binds the popup to a date input; an earlier popup of the same input id is destroyed first.
+ * Binds the popup to a date input; an earlier popup of the same input id is
+ * destroyed first, unless it is bound to this very input, which keeps it (and
+ * an open popup stays open) however often a render binds it again.
  * @param input the date input (nothing happens without one)
  * @param options year range (default 1800 to this year + 5) and `onPick`, called after "change"
  * @returns the handle, or undefined when no input is given
@@ -71,7 +75,9 @@ export function attachDatePicker(
   const minYear = options.minYear ?? 1800;
   const maxYear = options.maxYear ?? new Date().getFullYear() + 5;
   const id = input.id;
-  if (id) registry.get(id)?.destroy();
+  const known = id ? registry.get(id) : undefined;
+  if (known && inputs.get(known) === input) return known;
+  known?.destroy();
 
   input.dataset.dpBound = '1';
   input.readOnly = true;
@@ -213,6 +219,7 @@ export function attachDatePicker(
     },
   };
   if (id) registry.set(id, handle);
+  inputs.set(handle, input);
   return handle;
 }
 

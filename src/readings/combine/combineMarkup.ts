@@ -253,6 +253,6 @@ function readingCard(v: CombineView): SafeHtml {
 }
 
 /** The whole tab: the selection card and the reading card in two columns. */
-export function combineMarkup(v: CombineView): string {
-  return html`<div class="cols cb">${selectionCard(v)}${readingCard(v)}</div>`.text;
+export function combineMarkup(v: CombineView): SafeHtml {
+  return html`<div class="cols cb">${selectionCard(v)}${readingCard(v)}</div>`;
 }

@@ -154,7 +154,7 @@ export function calendarDayDetail(day: CalendarDay, tz: string): SafeHtml {
  * toggle, the grid with its key, and the selected day's detail when the month
  * holds it.
  */
-export function calendarMarkup(o: CalendarOptions): string {
+export function calendarMarkup(o: CalendarOptions): SafeHtml {
   const { month, selected, today, tz } = o;
   const open = o.open === true;
   const blanks = Array.from({ length: Math.max(0, month.leadingBlanks | 0) }, () => raw('<span class="cal-blank"></span>'));
@@ -175,5 +175,5 @@ export function calendarMarkup(o: CalendarOptions): string {
 <div class="cal-key"><span><i class="k-fest"></i>festival</span><span><i class="k-today"></i>today</span><span>S/K = paksha · P = Purnima · A = Amavasya</span></div>
 </div>
 ${sel ? calendarDayDetail(sel, tz) : null}
-</section>`.text;
+</section>`;
 }

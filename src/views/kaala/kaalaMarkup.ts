@@ -173,7 +173,7 @@ function limbEnd(t: Date | null | undefined, tz: string): string {
  * of the first column.
  * @throws TypeError without a day or an instant (from the dial)
  */
-export function kaalaMarkup(o: KaalaOptions): string {
+export function kaalaMarkup(o: KaalaOptions): SafeHtml {
   const { d, p, now, tz } = o;
   const live = o.live !== false;
   const mode = o.dialMode ?? 'hora';
@@ -185,12 +185,12 @@ export function kaalaMarkup(o: KaalaOptions): string {
         m.mode === mode ? 'true' : 'false'
       }" data-dial="${m.mode}">${m.label}</button>`,
   );
-  const dial = drawDayDial({ day, horas: d.horas, choghadiya: d.choghadiya, kaal: d.kaal, now, mode });
+  const dial = drawDayDial({ day, horas: d.horas, choghadiya: d.choghadiya, kaal: d.kaal, now, mode, tz });
 
   const dialCard = html`<section class="card dial-card">
 <div class="card-h"><span class="lbl">${DIAL_TITLES[mode]}</span><span class="lbl mono">${time(day.sunrise, tz)} → ${time(day.nextSunrise, tz)}</span></div>
 <div class="seg dial-modes" role="tablist">${modes}</div>
-<div class="dial-wrap">${raw(dial)}</div>
+<div class="dial-wrap">${dial}</div>
 <div class="hora-now"><span class="hn-sub">${dialCaption(d, mode, now, tz)}</span></div>
 </section>`;
 
@@ -232,5 +232,5 @@ export function kaalaMarkup(o: KaalaOptions): string {
   return html`<div class="cols">
 <div><div id="cal-host"></div>${dialCard}${sunMoon}</div>
 <div>${panchang}${kaal}${chogh}</div>
-</div>`.text;
+</div>`;
 }

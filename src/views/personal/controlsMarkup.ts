@@ -2,6 +2,7 @@
 import { MS_PER_DAY, isoDate, localDateAt, parseIsoDate } from '../../engine';
 import { attachDatePicker } from '../../format/datePicker';
 import { html, raw } from '../../format/html';
+import { listen } from '../../format/patch';
 import { PENCIL_ICON, PLUS_ICON } from './icons';
 import { NEEDS_BIRTH } from './scoredMarkup';
 
@@ -46,26 +47,27 @@ export function dayScrubber(o: { now: Date; live: boolean; dayOffset: number }):
 /**
  * Wires the scrubber written into host: dragging previews without a render,
  * releasing, a step, "today" or a picked date call onScrub with a day offset.
+ * Binding the same elements again only swaps what their listeners call.
  */
 export function bindDayScrubber(host: HTMLElement, o: { dayOffset: number; onScrub?: (days: number) => void }): void {
   const range = host.querySelector<HTMLInputElement>('#day-scrub');
   const field = host.querySelector<HTMLInputElement>('#scrub-date');
   const off = host.querySelector<HTMLElement>('#scrub-off');
   const today = host.querySelector<HTMLButtonElement>('[data-scrub-today]');
-  range?.addEventListener('input', () => {
-    const n = Math.round(Number(range.value));
+  listen(range, 'input', () => {
+    const n = Math.round(Number(range?.value));
     if (field) field.value = isoDate(todayNoonPlus(n));
     if (off) off.textContent = offsetText(n);
     if (today) today.disabled = n === 0;
   });
-  range?.addEventListener('change', () => o.onScrub?.(Math.round(Number(range.value))));
+  listen(range, 'change', () => o.onScrub?.(Math.round(Number(range?.value))));
   for (const b of host.querySelectorAll<HTMLElement>('[data-scrub]')) {
-    b.addEventListener('click', () => o.onScrub?.(o.dayOffset + Number(b.dataset.scrub)));
+    listen(b, 'click', () => o.onScrub?.(o.dayOffset + Number(b.dataset.scrub)));
   }
-  today?.addEventListener('click', () => o.onScrub?.(0));
+  listen(today, 'click', () => o.onScrub?.(0));
   if (field) {
     attachDatePicker(field, { minYear: 1900, maxYear: 2200 });
-    field.addEventListener('change', () => {
+    listen(field, 'change', () => {
       const d = /^\d{4}-\d{2}-\d{2}$/.test(field.value) ? parseIsoDate(field.value) : null;
       if (!d) return;
       o.onScrub?.(Math.round((d.getTime() - todayNoonPlus(0).getTime()) / MS_PER_DAY));

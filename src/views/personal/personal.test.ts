@@ -120,10 +120,11 @@ describe('yogas and divisional charts', () => {
 
   it('keys the card by profile, record and ascendant, and says what it needs without a birth chart', () => {
     expect(vargaCardKey(reading)).toBe(`p-ravi|5|${reading.natal!.ascendant.toFixed(4)}`);
-    expect(vargaCard(bare)).not.toContain('data-vg-key');
-    expect(vargaCard(bare)).toContain('they need a birth date, time and place');
-    const card = vargaCard(reading);
-    expect((card.match(/class="vg-chip"/g) ?? []).length).toBe(16);
+    expect(vargaCard(bare).text).not.toContain('data-vg-key');
+    expect(vargaCard(bare).text).toContain('they need a birth date, time and place');
+    const card = vargaCard(reading).text;
+    expect((card.match(/class="vg-chip[" ]/g) ?? []).length).toBe(16);
+    expect(card).toContain('class="vg-chip is-on" role="tab" data-vg-go="0"');
     expect(card).toMatch(/<span class="vg-mg vg-b-none"[^>]*>Rahu<\/span><span class="vg-mv">\u2014<\/span>/);
   });
 

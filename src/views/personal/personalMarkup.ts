@@ -3,7 +3,7 @@ import { lifeAreas, type AreaScore, type GenericReading, type Reading } from '..
 import { meanScore, areaWhy } from '../../drawings/radar';
 import { GRAHA_BY_KEY, RASHIS, type GrahaPosition, type NextChange, type TransitClockRow } from '../../engine';
 import { ordinal, weekdayDate } from '../../format/format';
-import { html, raw } from '../../format/html';
+import { html, raw, type SafeHtml } from '../../format/html';
 import { chartControls, dayScrubber, profileChooser, type ChooserProfile } from './controlsMarkup';
 import { dashaCard, type DashaOpen } from './dashaMarkup';
 import { changeRow, grahaRow, hoverHint } from './grahaMarkup';
@@ -103,7 +103,7 @@ function changesCard(rows: string[]): string {
     .text;
 }
 
-/** Everything renderPersonal writes, with the divisional card's placeholder. */
+/** Everything renderPersonal writes; without `varga`, the divisional card's placeholder. */
 export function personalMarkup(o: {
   p: Reading;
   profiles: readonly ChooserProfile[];
@@ -119,7 +119,8 @@ export function personalMarkup(o: {
   showAspects: boolean;
   dashaOpen: DashaOpen;
   yogaTab: string | null;
-}): string {
+  varga?: SafeHtml;
+}): SafeHtml {
   const { p, modes } = o;
   const clockOf = new Map(o.clock.map((c) => [c.graha, c]));
   const houseOf = new Map(p.houses.map((h) => [h.signIndex, h.house]));
@@ -135,8 +136,7 @@ export function personalMarkup(o: {
   const grahas = grahaList(p.houses).map(({ g, house }) => grahaRow(g, clockOf.get(g.key) ?? null, house, o.tz, p.favour[g.key] ?? null));
   const strength = modes.balaChart === 'natal' && p.natalBala ? p.natalBala : p.bala;
   const changes = o.changes.map((c) => changeRow(c, (s) => houseOf.get(s) ?? 0, o.tz, o.now));
-  return html`${raw(profileChooser(o.profiles, o.active))}<div class="cols pe-cols"><div class="pe-col">${kundli}${raw(areasCard(o.areas, modes.areaChart, modes.hasNatal))}${raw(dasha)}${raw(yogasCard(p, o.yogaTab))}</div><div class="pe-col">${raw(grahasCard(grahas, o.now, o.tz, true))}${raw(strengthCard(strength, { mode: modes.balaChart, hasNatal: modes.hasNatal }))}${raw(changesCard(changes))}</div></div><div id="vg-host"></div>`
-    .text;
+  return html`${raw(profileChooser(o.profiles, o.active))}<div class="cols pe-cols"><div class="pe-col">${kundli}${raw(areasCard(o.areas, modes.areaChart, modes.hasNatal))}${raw(dasha)}${raw(yogasCard(p, o.yogaTab))}</div><div class="pe-col">${raw(grahasCard(grahas, o.now, o.tz, true))}${raw(strengthCard(strength, { mode: modes.balaChart, hasNatal: modes.hasNatal }))}${raw(changesCard(changes))}</div></div>${o.varga ?? html`<div id="vg-host"></div>`}`;
 }
 
 /** The view without a profile: the sky by sign, the grahas, their changes and an invitation. */
@@ -150,12 +150,11 @@ export function genericMarkup(o: {
   live: boolean;
   dayOffset: number;
   showAspects: boolean;
-}): string {
+}): SafeHtml {
   const clockOf = new Map(o.clock.map((c) => [c.graha, c]));
   const grahas = grahaList(o.generic.houses).map(({ g }) => grahaRow(g, clockOf.get(g.key) ?? null, null, o.tz, null));
   const changes = o.changes.map((c) => changeRow(c, null, o.tz, o.now));
   const chart = html`<section class="card ch-card"><div class="card-h"><span class="lbl">Rashi chakra \u00b7 today\u2019s sky by sign</span><span class="fig">no lagna set</span></div>${raw(chartControls({ layer: 'transit', hasNatal: false, showAspects: o.showAspects }))}<div class="chart-wrap" id="chart-host"></div><p class="ch-cap" id="chart-cap">${hoverHint()}</p>${raw(dayScrubber({ now: o.now, live: o.live, dayOffset: o.dayOffset }))}<p class="hint">Mesha sits in the first box because there is no ascendant yet. With a profile the same twelve boxes become that person\u2019s houses: the grahas do not move, the frame does.</p></section>`;
   const invite = html`<section class="card is-invite"><div class="card-h"><span class="lbl">What a profile adds</span><span class="lbl">nothing above changes</span></div><p class="inv-lead">This page is the same sky for everyone. A profile reads it into one person\u2019s own houses, and that unlocks the rest of the tab.</p><ul class="inv-list"><li><b>Lagna rashi alone</b> \u2014 the house of each transiting graha, how welcome each one is, the areas of life and today\u2019s yogas.</li><li><b>Birth date, time and place</b> \u2014 the ascendant computed rather than stated, the birth chart drawn under the transit, the Vimshottari dasha to all three levels, Sade Sati and the birth-chart yogas.</li></ul><button type="button" class="btn" data-add-profile>Add a profile</button><p class="inv-note">Stored on this machine only. Nothing here is sent anywhere.</p></section>`;
-  return html`${raw(profileChooser(o.profiles, null))}<div class="cols pe-cols"><div class="pe-col">${chart}${invite}</div><div class="pe-col">${raw(grahasCard(grahas, o.now, o.tz, false))}${raw(changesCard(changes))}</div></div>`
-    .text;
+  return html`${raw(profileChooser(o.profiles, null))}<div class="cols pe-cols"><div class="pe-col">${chart}${invite}</div><div class="pe-col">${raw(grahasCard(grahas, o.now, o.tz, false))}${raw(changesCard(changes))}</div></div>`;
 }

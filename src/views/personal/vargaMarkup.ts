@@ -69,14 +69,18 @@ const LEGEND: readonly [string, string][] = [
   ['deb', 'debilitated'],
 ];
 
-/** The whole card; without divisional charts a card with its hint only. */
-export function vargaCard(r: Pick<Reading, 'vargas' | 'profile' | 'natal'>): string {
+/**
+ * The whole card; without divisional charts a card with its hint only.
+ * @param at the chart shown, whose chip is marked
+ */
+export function vargaCard(r: Pick<Reading, 'vargas' | 'profile' | 'natal'>, at = 0): SafeHtml {
   const vc = r.vargas;
   if (!vc) {
-    return '<section class="card vg-card"><div class="card-h"><span class="lbl">Divisional charts</span></div><p class="hint">The sixteen divisional charts are cut from the birth chart\u2019s own degrees, so they need a birth date, time and place.</p></section>';
+    return html`<section class="card vg-card"><div class="card-h"><span class="lbl">Divisional charts</span></div><p class="hint">The sixteen divisional charts are cut from the birth chart\u2019s own degrees, so they need a birth date, time and place.</p></section>`;
   }
   const swatches = LEGEND.map(([t, label]) => html`<span class="vg-sw vg-t-${t}"><i></i>${label}</span>`);
-  const chips = vc.charts.map((c, i) => html`<button type="button" class="vg-chip" role="tab" data-vg-go="${i}">${c.id}</button>`);
-  return html`<section class="card vg-card" data-vg-key="${vargaCardKey(r)}"><div class="card-h"><span class="lbl">Divisional charts \u00b7 the sixteen vargas</span><span class="vg-h-r"><button type="button" class="ai-btn" data-vg-ai title="Copy only the divisional charts, as context for a language model">Copy for AI</button>${infoButton('concept:vargas', 'How these are worked out')}</span></div>${raw(vargaMatrix(vc))}<div class="vg-legend">${swatches}<span class="vg-sw"><span class="vg-dot"></span>same rashi as the D1</span></div><div class="vg-legend is-names">Names are coloured by strength across all sixteen (Vimshopaka out of 20): <b class="vg-b-high">high</b> 15+ \u00b7 <b class="vg-b-medium">medium</b> 10\u201315 \u00b7 <b class="vg-b-little">little</b> 5\u201310 \u00b7 <b class="vg-b-lowest">weakest</b> under 5</div><div class="vg-nav"><button type="button" class="icon-btn vg-step" data-vg-step="-1" aria-label="Previous chart">\u2039</button><div class="vg-chips" role="tablist" aria-label="Which chart">${chips}</div><button type="button" class="icon-btn vg-step" data-vg-step="1" aria-label="Next chart">\u203a</button></div><div class="vg-slider">${raw(vc.charts.map((c, i) => vargaSlide(vc, c, i)).join(''))}</div><p class="hint">These are Parashara\u2019s sixteen vargas, each cut from the birth chart\u2019s own degrees by its own rule. A graha whose dignity repeats across many of them \u2014 the same own sign, exaltation or birth-chart rashi turning up again \u2014 is the one the charts agree on. The descriptions say where each graha stands and what the chart is read for, not what will happen.</p></section>`
-    .text;
+  const chips = vc.charts.map(
+    (c, i) => html`<button type="button" class="${i === at ? 'vg-chip is-on' : 'vg-chip'}" role="tab" data-vg-go="${i}">${c.id}</button>`,
+  );
+  return html`<section class="card vg-card" data-vg-key="${vargaCardKey(r)}"><div class="card-h"><span class="lbl">Divisional charts \u00b7 the sixteen vargas</span><span class="vg-h-r"><button type="button" class="ai-btn" data-vg-ai title="Copy only the divisional charts, as context for a language model">Copy for AI</button>${infoButton('concept:vargas', 'How these are worked out')}</span></div>${raw(vargaMatrix(vc))}<div class="vg-legend">${swatches}<span class="vg-sw"><span class="vg-dot"></span>same rashi as the D1</span></div><div class="vg-legend is-names">Names are coloured by strength across all sixteen (Vimshopaka out of 20): <b class="vg-b-high">high</b> 15+ \u00b7 <b class="vg-b-medium">medium</b> 10\u201315 \u00b7 <b class="vg-b-little">little</b> 5\u201310 \u00b7 <b class="vg-b-lowest">weakest</b> under 5</div><div class="vg-nav"><button type="button" class="icon-btn vg-step" data-vg-step="-1" aria-label="Previous chart">\u2039</button><div class="vg-chips" role="tablist" aria-label="Which chart">${chips}</div><button type="button" class="icon-btn vg-step" data-vg-step="1" aria-label="Next chart">\u203a</button></div><div class="vg-slider">${raw(vc.charts.map((c, i) => vargaSlide(vc, c, i)).join(''))}</div><p class="hint">These are Parashara\u2019s sixteen vargas, each cut from the birth chart\u2019s own degrees by its own rule. A graha whose dignity repeats across many of them \u2014 the same own sign, exaltation or birth-chart rashi turning up again \u2014 is the one the charts agree on. The descriptions say where each graha stands and what the chart is read for, not what will happen.</p></section>`;
 }

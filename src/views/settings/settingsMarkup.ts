@@ -128,11 +128,11 @@ function calculationCard(now: Date): SafeHtml {
 }
 
 /** The whole tab: two columns of cards. */
-export function settingsMarkup(o: SettingsOptions): string {
+export function settingsMarkup(o: SettingsOptions): SafeHtml {
   const place = o.settings.place ?? DEFAULT_PLACE;
   const active = activeProfileOf(o.settings);
   return html`<div class="cols settings">
 <div class="col">${placeCard(place)}</div>
 <div class="col">${profilesCard(o, active)}${reckoningCard(o.settings.horaMode)}${o.desktop ? desktopCard(o.settings.widget, o.autostart) : installCard(o)}${calculationCard(o.now)}</div>
-</div>`.text;
+</div>`;
 }
