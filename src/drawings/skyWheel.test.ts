@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { placeBodies, signLabelArc, skyWheelMarkup, wheelPoint, type PlacedBody, type WheelBody, type WheelLink } from './skyWheel';
 import { elements } from './testMarkup';
-import { signedDelta, type GrahaKey } from './inputs';
+import { raw, signedDelta, type GrahaKey } from './inputs';
 
 const KEYS: GrahaKey[] = ['sun', 'moon', 'mars', 'mercury', 'jupiter', 'venus', 'saturn', 'rahu', 'ketu'];
 const bodies = (lons: number[]): WheelBody[] => lons.map((lon, i) => ({ key: KEYS[i], lon }));
@@ -169,7 +169,7 @@ describe('skyWheelMarkup', () => {
   });
 
   it('writes the hub with the escaped place and the caption after the graphic', () => {
-    const m = skyWheelMarkup({ place: 'Pune &amp; Goa', caption: 'no predictions · <b>positions</b>' }).text;
+    const m = skyWheelMarkup({ place: raw('Pune &amp; Goa'), caption: raw('no predictions · <b>positions</b>') }).text;
     const hub = elements(m, 'text').filter((t) => t.attrs.class?.startsWith('ob-hub'));
     expect(hub.map((t) => [t.attrs.class, t.attrs.y, t.text])).toEqual([
       ['ob-hub-k', '374', 'YOUR PLACE'],
@@ -179,7 +179,9 @@ describe('skyWheelMarkup', () => {
     expect(m.endsWith('</svg><div class="ob-cap">no predictions · <b>positions</b></div>')).toBe(true);
     expect(skyWheelMarkup({}).text.endsWith('</svg>')).toBe(true);
     // a long name is set smaller so that it stays on the hub
-    const long = elements(skyWheelMarkup({ place: 'Hyderabad &amp; Secunderabad' }).text, 'text').find((t) => t.attrs.class === 'ob-hub-v');
+    const long = elements(skyWheelMarkup({ place: raw('Hyderabad &amp; Secunderabad') }).text, 'text').find(
+      (t) => t.attrs.class === 'ob-hub-v',
+    );
     expect(long?.attrs.style).toBe('font-size:13px');
     expect(hub[1].attrs.style).toBeUndefined();
   });

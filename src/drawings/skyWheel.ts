@@ -4,7 +4,7 @@
  * orbit, the natal grahas and the birth lagna on an inner one, and lines from
  * transit grahas to the natal points they aspect, weighted by impact.
  */
-import { GRAHA_BY_KEY, RASHIS, html, norm360, patch, raw, signedDelta, type Contact, type GrahaKey, type SafeHtml } from './inputs';
+import { GRAHA_BY_KEY, RASHIS, html, norm360, patch, signedDelta, type Contact, type GrahaKey, type SafeHtml } from './inputs';
 import type { Point } from './radar';
 import { fixed } from './svgNumber';
 
@@ -58,9 +58,9 @@ export interface SkyWheelOptions {
   readonly lagna?: number | null;
   readonly links?: readonly WheelLink[];
   /** Markup already escaped. */
-  readonly place?: string;
+  readonly place?: SafeHtml;
   /** Markup. */
-  readonly caption?: string;
+  readonly caption?: SafeHtml;
 }
 
 /**
@@ -220,8 +220,8 @@ export function skyWheelMarkup(options: SkyWheelOptions): SafeHtml {
     withNatal ? html`<circle class="ob-natal-ring" cx="${C}" cy="${C}" r="${R.natalRing}"/>` : null
   }<circle class="ob-transit-ring" cx="${C}" cy="${C}" r="${R.transit}"/>${links}${lagnaMark}${natal.map((b) => bodyMarkup(b, true))}${transit.map(
     (b) => bodyMarkup(b, false),
-  )}<circle class="ob-hub" cx="${C}" cy="${C}" r="${R.hub}"/><text class="ob-hub-k" x="${C}" y="374" text-anchor="middle">YOUR PLACE</text><text class="ob-hub-v" x="${C}" y="408" text-anchor="middle"${hubFit(options.place ?? '')}>${raw(options.place ?? '')}</text><text class="ob-hub-s" x="${C}" y="436" text-anchor="middle">sidereal</text></svg>`;
-  const caption = options.caption ? html`<div class="ob-cap">${raw(options.caption)}</div>` : null;
+  )}<circle class="ob-hub" cx="${C}" cy="${C}" r="${R.hub}"/><text class="ob-hub-k" x="${C}" y="374" text-anchor="middle">YOUR PLACE</text><text class="ob-hub-v" x="${C}" y="408" text-anchor="middle"${hubFit(options.place?.text ?? '')}>${options.place ?? ''}</text><text class="ob-hub-s" x="${C}" y="436" text-anchor="middle">sidereal</text></svg>`;
+  const caption = options.caption ? html`<div class="ob-cap">${options.caption}</div>` : null;
   return html`${svg}${caption}`;
 }
 

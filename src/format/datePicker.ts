@@ -6,7 +6,8 @@
  */
 import { isoDate, parseIsoDate, sameDay } from '../engine/localDate';
 import { MONTH_NAMES, WEEK_LETTERS } from './format';
-import { html } from './html';
+import { html, type SafeHtml } from './html';
+import { patch } from './patch';
 
 /** Options of a binding; years are inclusive bounds of the year chooser. */
 export interface DatePickerOptions {
@@ -33,7 +34,7 @@ function monthStart(t: Date, months = 0): Date {
   return new Date(t.getFullYear(), t.getMonth() + months, 1, 12, 0, 0, 0);
 }
 
-function gridHtml(view: Date, selected: string, now: Date, minYear: number, maxYear: number): string {
+function gridHtml(view: Date, selected: string, now: Date, minYear: number, maxYear: number): SafeHtml {
   const year = view.getFullYear();
   const month = view.getMonth();
   const months = MONTH_NAMES.map((name, i) => html`<option value="${i}"${i === month ? html` selected` : ''}>${name}</option>`);
@@ -55,8 +56,7 @@ function gridHtml(view: Date, selected: string, now: Date, minYear: number, maxY
     if (day.getDay() === 0) cls.push('is-sun');
     cells.push(html`<button type="button" class="${cls.join(' ')}" data-pick="${value}">${d}</button>`);
   }
-  return html`<div class="dp-head"><button type="button" class="dp-nav" data-step="-1" aria-label="Previous month">‹</button><select class="dp-sel dp-month" aria-label="Month">${months}</select><select class="dp-sel dp-year" aria-label="Year">${years}</select><button type="button" class="dp-nav" data-step="1" aria-label="Next month">›</button></div><div class="dp-week">${WEEK_LETTERS.map((l) => html`<span>${l}</span>`)}</div><div class="dp-grid">${cells}</div><div class="dp-foot"><button type="button" class="dp-btn" data-jump="today">Today</button><button type="button" class="dp-btn" data-clear>Clear</button></div>`
-    .text;
+  return html`<div class="dp-head"><button type="button" class="dp-nav" data-step="-1" aria-label="Previous month">‹</button><select class="dp-sel dp-month" aria-label="Month">${months}</select><select class="dp-sel dp-year" aria-label="Year">${years}</select><button type="button" class="dp-nav" data-step="1" aria-label="Next month">›</button></div><div class="dp-week">${WEEK_LETTERS.map((l) => html`<span>${l}</span>`)}</div><div class="dp-grid">${cells}</div><div class="dp-foot"><button type="button" class="dp-btn" data-jump="today">Today</button><button type="button" class="dp-btn" data-clear>Clear</button></div>`;
 }
 
 /**
@@ -99,7 +99,7 @@ export function attachDatePicker(
 
   const isOpen = (): boolean => !popup.hidden;
   const draw = (): void => {
-    popup.innerHTML = gridHtml(view, input.value, new Date(), minYear, maxYear);
+    patch(popup, gridHtml(view, input.value, new Date(), minYear, maxYear));
   };
   const place = (): void => {
     popup.style.visibility = 'hidden';

@@ -36,6 +36,22 @@ function markupState(el: Element): string | null {
   return null;
 }
 
+/**
+ * What names an element across renders: its id; a form field without one,
+ * its tag and data attributes; a row, its slot. Named elements are moved
+ * rather than rebuilt when rows before them come or go.
+ */
+function keyOf(node: Node): string | undefined {
+  if (!(node instanceof Element)) return undefined;
+  if (node.id) return node.id;
+  if (node.localName === 'textarea' || node.localName === 'input' || node.localName === 'select') {
+    const data = node.getAttributeNames().filter((a) => a.startsWith('data-'));
+    if (data.length) return `${node.localName}|${data.map((a) => `${a}=${node.getAttribute(a)}`).join('|')}`;
+  }
+  const slot = node.getAttribute('data-slot');
+  return slot === null ? undefined : `${node.localName}.${node.getAttribute('class') ?? ''}|slot=${slot}`;
+}
+
 interface LiveState {
   el: Element;
   value?: string;
@@ -103,6 +119,7 @@ export function patch(host: Element, markup: SafeHtml, same?: (from: Element, to
   const kept: LiveState[] = [];
   morphdom(host, to, {
     childrenOnly: true,
+    getNodeKey: keyOf,
     onBeforeElUpdated(from, next) {
       if (same?.(from, next)) return false;
       const now = markupState(next);
@@ -147,8 +164,13 @@ export function listen<E extends Event = Event>(
 ): void {
   if (!target) return;
   let map = handlers.get(target);
-  if (!map) handlers.set(target, (map = new Map()));
+  if (!map) handlers.set(target, (map = new Map<string, Handler>()));
   const name = `${type}\u0000${key}`;
   if (!map.has(name)) target.addEventListener(type, (e) => map.get(name)?.(e), options);
   map.set(name, run as Handler);
+}
+
+/** Sets an element's text only when it differs, so that an unchanged text node is left alone. */
+export function setText(el: Element | null | undefined, text: string): void {
+  if (el && el.textContent !== text) el.textContent = text;
 }

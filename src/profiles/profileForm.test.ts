@@ -70,13 +70,13 @@ describe('form pieces', () => {
 
   it('a new profile: offset 330, "all three needed"; names are escaped; the hint only with hints on', () => {
     const p = { ...newProfile('<b>Asha</b> & co'), birth: null };
-    const form = profileFormHtml(p, 'dlg-', { now: AT, hints: false });
+    const form = profileFormHtml(p, 'dlg-', { now: AT, hints: false }).text;
     expect(form).toContain('id="dlg-boff" step="15" min="-720" max="840" value="330"');
     expect(form).toContain('all three needed');
     expect(form).toContain('value="&lt;b&gt;Asha&lt;/b&gt; &amp; co"');
     expect(form).not.toContain('<b>Asha');
     expect(form).not.toContain('are not accepted');
-    const withBirth = profileFormHtml({ ...p, birth: birth({ place: '"><script>' }) }, 'set-', { now: AT });
+    const withBirth = profileFormHtml({ ...p, birth: birth({ place: '"><script>' }) }, 'set-', { now: AT }).text;
     expect(withBirth).toContain('chart computed');
     expect(withBirth).toContain('Years outside 1800–2200 are not accepted.');
     expect(withBirth).not.toContain('"><script>');

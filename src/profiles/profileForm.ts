@@ -6,7 +6,7 @@
  */
 import { birthInstant, formatDegMin, MAX_BIRTH_YEAR, MIN_BIRTH_YEAR, natalChart, RASHIS, runningDasha } from '../engine';
 import { attachDatePicker } from '../format/datePicker';
-import { html, raw, type SafeHtml } from '../format/html';
+import { html, type SafeHtml } from '../format/html';
 import { listen, patch as patchInto } from '../format/patch';
 import { isEarthPoint } from '../places/geocoder';
 import { formatLatLon, utcOffsetMinutes, type Place } from '../places/places';
@@ -130,7 +130,7 @@ export interface ProfileFormOptions {
  * The form's markup for a profile; ids are the prefix followed by the field name.
  * @param ns id prefix, "set-" or "dlg-" (default empty)
  */
-export function profileFormHtml(profile: Profile, ns = '', { now = new Date(), hints = true }: ProfileFormOptions = {}): string {
+export function profileFormHtml(profile: Profile, ns = '', { now = new Date(), hints = true }: ProfileFormOptions = {}): SafeHtml {
   const b = profile.birth ?? null;
   const id = (name: string) => `${ns}${name}`;
   const offset = b && Number.isFinite(b.offsetMinutes) ? b.offsetMinutes : DEFAULT_OFFSET_MINUTES;
@@ -159,7 +159,7 @@ ${
     ? html`<p class="hint">Date, time and place are the whole chart. The time drives the lagna, which moves on to the next rashi about every two hours, so a wrong time moves every house. The place sets the coordinates and the zone, and the zone is read at the birth date rather than today's. The ascendant, the Vimshottari dasha and the birth-chart yogas of the Personal tab all follow from these. Years outside ${MIN_BIRTH_YEAR}–${MAX_BIRTH_YEAR} are not accepted.</p>`
     : ''
 }
-</div>`.text;
+</div>`;
 }
 
 /** What a bound form is told. */

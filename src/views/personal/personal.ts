@@ -25,7 +25,7 @@ interface HostState {
   hovered: string | null;
   /** The scrubber's range is being dragged. */
   dragging: boolean;
-  /** A render that waited for a drag or an open date picker. */
+  /** A render that waited for a drag. */
   pending: (() => void) | null;
   /** The scrubber itself asked for this render. */
   forced: boolean;
@@ -95,11 +95,6 @@ function onClick(host: HTMLElement, st: HostState, e: Event): void {
   if (key) o.onLearn?.(key[0], key[1], st.ctx);
 }
 
-function pickerOpen(): boolean {
-  const popup = document.querySelector<HTMLElement>('.dp[data-dp-for="scrub-date"]');
-  return !!popup && !popup.hidden;
-}
-
 function bind(host: HTMLElement, st: HostState): void {
   host.addEventListener('click', (e) => onClick(host, st, e));
   host.addEventListener('pointerdown', (e) => {
@@ -157,13 +152,13 @@ function stateOf(host: HTMLElement, opts: PersonalOptions | GenericOptions, ctx:
   return st;
 }
 
-/** Whether this render waits: while the range is dragged or the date picker is open. */
+/** Whether this render waits: while the range is dragged, whose preview a render would undo. */
 function holds(st: HostState, run: () => void): boolean {
   if (st.forced) {
     st.forced = false;
     return false;
   }
-  if (!st.dragging && !pickerOpen()) return false;
+  if (!st.dragging) return false;
   st.pending = run;
   return true;
 }

@@ -94,8 +94,8 @@ function drawWheel(host: HTMLElement, o: SnapshotOptions, p: Reading<Profile>, p
       natal: p.natal ? wheelBodies(p.natal.grahas) : null,
       lagna: p.natal ? p.natal.ascendant : null,
       links,
-      place: html`${o.place?.name ?? ''}`.text,
-      caption: 'no predictions · positions, motion, clocks',
+      place: html`${o.place?.name ?? ''}`,
+      caption: html`no predictions · positions, motion, clocks`,
     },
     key,
   );
