@@ -1,8 +1,9 @@
 // Page benchmark: the built page served on 127.0.0.1 and opened in headless
 // Chromium with a fixed clock and zone. For each built tab, the time from
-// navigation until the open tab is drawn; on the Kaala tab, the main-thread
-// time of one 30-second live render and of a day step. Medians over several
-// loads, printed with their targets; nothing fails.
+// navigation until the open tab is drawn; on the Kaala and Snapshot tabs, the
+// main-thread time of one 30-second live render and of the one-second tick;
+// on Kaala, of a day step. Medians over several loads, printed with their
+// targets; nothing fails.
 // usage: node bench/page.bench.mjs [loads]     (needs dist/: make web)
 import { launchBrowser, newContext, startServer } from '../e2e/lib/browser.mjs';
 
@@ -11,16 +12,26 @@ const LOADS = Number(process.argv[2] ?? 7);
 const CLOCK_AT = Date.parse('2026-12-14T04:00:00Z');
 const ZONE = 'Asia/Kolkata';
 
-/** What marks each tab as drawn: the last part its render writes. */
+/** A profile with a birth chart, so that Snapshot draws its whole reading. */
+const PROFILE = {
+  id: 'p-bench',
+  name: 'Bench',
+  lagnaSign: 0,
+  moonSign: 0,
+  updatedAt: 1,
+  birth: { date: '1990-05-17', time: '06:30', lat: 17.385, lon: 78.4867, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'Hyderabad' },
+};
+const WITH_PROFILE = { profiles: [PROFILE], activeProfile: PROFILE.id };
+
+/** What marks each tab as drawn: the last part its render writes; `live` tabs also time the live render and the tick. */
 const TABS = [
-  { id: 'kaala', drawn: '#pane-kaala #cal-host .cal-card', targetMs: 400 },
-  { id: 'journal', drawn: '#pane-journal .jr-list', targetMs: 400 },
-  // The other tabs have no figure of their own to meet; they are timed beside
-  // the two above (without a profile: the generic and empty views).
-  { id: 'snapshot', drawn: '#pane-snapshot > *' },
-  { id: 'personal', drawn: '#pane-personal > *' },
-  { id: 'combine', drawn: '#pane-combine > *' },
-  { id: 'settings', drawn: '#pane-settings > *' },
+  { id: 'kaala', drawn: '#pane-kaala #cal-host .cal-card', targetMs: 250, live: true },
+  { id: 'journal', drawn: '#pane-journal .jr-list', targetMs: 250 },
+  { id: 'snapshot', drawn: '#pane-snapshot .sn-bar-col', targetMs: 250, live: true, settings: WITH_PROFILE },
+  // without a profile: the generic and empty views
+  { id: 'personal', drawn: '#pane-personal > *', targetMs: 250 },
+  { id: 'combine', drawn: '#pane-combine > *', targetMs: 250 },
+  { id: 'settings', drawn: '#pane-settings > *', targetMs: 250 },
 ];
 
 // Runs before the page's scripts and before the fake clock replaces the timers:
@@ -58,6 +69,12 @@ async function mainThreadMs(cdp, page, fn) {
 /** One load of a tab: its drawn and painted times, and on Kaala the live render and day steps. */
 async function loadOnce(browser, url, tab) {
   const context = await newContext(browser, { timezoneId: ZONE });
+  if (tab.settings) {
+    await context.addInitScript(
+      (text) => localStorage.setItem('korvan.settings.v1', text),
+      JSON.stringify({ tab: tab.id, ...tab.settings }),
+    );
+  }
   await context.addInitScript(watchDrawn, tab.drawn);
   await context.clock.install({ time: CLOCK_AT });
   const page = await context.newPage();
@@ -68,13 +85,17 @@ async function loadOnce(browser, url, tab) {
     paintedMs: window.__bench.paintedMs,
     fcpMs: window.__bench.perf.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN,
   }));
-  if (tab.id === 'kaala') {
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Performance.enable');
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  if (tab.live) {
     // let the start settle (the neighbouring months are computed in the first idle
     // moments), then one jump of 30 s fires the live render (and one tick)
     await page.waitForTimeout(1_500);
     out.liveMs = await mainThreadMs(cdp, page, () => page.clock.fastForward(30_000));
+    out.tickMs = [];
+    for (let k = 0; k < 5; k++) out.tickMs.push(await mainThreadMs(cdp, page, () => page.clock.fastForward(1_000)));
+  }
+  if (tab.id === 'kaala') {
     // day steps: the click handler renders the next day; the last step leaves the month
     out.stepMs = [];
     for (let k = 0; k < 4; k++) out.stepMs.push(await mainThreadMs(cdp, page, () => page.click('#btn-next-day')));
@@ -114,9 +135,12 @@ try {
     line(`${tab.id}: first contentful paint`, median(runs.map((r) => r.fcpMs)));
     line(`${tab.id}: navigation → tab drawn`, median(runs.map((r) => r.drawnMs)), tab.targetMs ? `≤ ${tab.targetMs} ms` : undefined);
     line(`${tab.id}: navigation → tab painted`, median(runs.map((r) => r.paintedMs)));
+    if (tab.live) {
+      line(`${tab.id}: 30-second live render, main thread`, median(runs.map((r) => r.liveMs)), '≤ 8 ms');
+      line(`${tab.id}: one-second tick, main thread`, median(runs.flatMap((r) => r.tickMs)), '≤ 2 ms');
+    }
     if (tab.id === 'kaala') {
-      line('kaala: 30-second live render, main thread', median(runs.map((r) => r.liveMs)), '≤ 30 ms');
-      line('kaala: day step, main thread (median)', median(runs.flatMap((r) => r.stepMs)), '< 100 ms');
+      line('kaala: day step, main thread (median)', median(runs.flatMap((r) => r.stepMs)), '≤ 30 ms');
       line('kaala: day step, main thread (slowest)', Math.max(...runs.flatMap((r) => r.stepMs)), '< 100 ms');
       line('kaala: day step into the next month (after 0.5 s)', median(runs.map((r) => r.monthStepMs)), '< 100 ms');
     }

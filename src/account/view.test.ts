@@ -6,7 +6,7 @@ const base = { account: null, busy: false, syncing: false, error: null, notice: 
 
 describe('accountCardHtml', () => {
   it('signed out: the two inputs and buttons, the error escaped, no notice', () => {
-    const out = accountCardHtml({ ...base, error: '<b>no</b>', notice: 'ignored' });
+    const out = accountCardHtml({ ...base, error: '<b>no</b>', notice: 'ignored' }).text;
     expect(out).toContain('id="acc-email" autocomplete="username" spellcheck="false"');
     expect(out).toContain('id="acc-pass" autocomplete="current-password" placeholder="At least 10 characters"');
     expect(out).toContain('&lt;b&gt;no&lt;/b&gt;');
@@ -21,7 +21,7 @@ describe('accountCardHtml', () => {
       account: { email: '<i>a@b.c</i>', since: 1, cursor: 0 },
       busy: true,
       notice: 'Synced — 1 sent, 0 received.',
-    });
+    }).text;
     expect(out).toContain('&lt;i&gt;a@b.c&lt;/i&gt;');
     expect(out).not.toContain('<i>');
     expect(out).toContain('class="acc-msg ss-ok" role="status">Synced — 1 sent, 0 received.');

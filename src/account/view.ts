@@ -3,7 +3,8 @@
  * card. Every text from the service or the stored sign-in is escaped.
  */
 import { HOSTS } from '../config/hosts';
-import { html, raw } from '../format/html';
+import { listen, patch } from '../format/patch';
+import { html, raw, type SafeHtml } from '../format/html';
 import type { AccountInfo } from './record';
 
 /** What the card and the modal draw; kept by the main application. */
@@ -46,10 +47,10 @@ export function renderAccountButton(button: HTMLElement, account: AccountInfo | 
   let title: string;
   if (account) {
     const initial = account.email.charAt(0).toUpperCase() || '?';
-    button.innerHTML = html`<span class="acc-dot" aria-hidden="true">${initial}</span><span class="acc-lbl">Synced</span>`.text;
+    patch(button, html`<span class="acc-dot" aria-hidden="true">${initial}</span><span class="acc-lbl">Synced</span>`);
     title = `Signed in as ${account.email}`;
   } else {
-    button.innerHTML = html`<span class="acc-lbl">Sign in</span>`.text;
+    patch(button, html`<span class="acc-lbl">Sign in</span>`);
     title = 'Sign in or create an account';
   }
   button.title = title;
@@ -62,22 +63,20 @@ const messages = (s: AccountViewState) =>
 const disabled = (busy: boolean) => (busy ? raw(' disabled') : '');
 
 /** The Account card's markup for a state. */
-export function accountCardHtml(s: AccountViewState): string {
+export function accountCardHtml(s: AccountViewState): SafeHtml {
   if (s.account) {
     return html`<section class="card acc-card"><div class="card-h"><span class="lbl">Account</span><span class="lbl">syncing</span></div>
 <div class="ro-field"><span class="ro-val acc-email-val">${s.account.email}</span><span class="ro-note">signed in</span></div>
 <p class="hint">Your profiles are copied to the KORVAN service, so the same ones open on your other devices. Charts are still worked out on this device: the server holds the birth details, never a reading.</p>
 ${messages(s)}<div class="row2 acc-actions"><button type="button" class="btn" id="acc-sync"${disabled(s.busy)}>${s.busy ? 'Syncing…' : 'Sync now'}</button><button type="button" class="btn ghost" id="acc-out"${disabled(s.busy)}>Sign out</button></div>
-<details class="adv acc-danger"><summary>Delete this account</summary><p class="hint">This removes the account and everything stored under it on the server, for good. What is on this device stays here: signing out never meant losing it.</p><button type="button" class="btn ghost acc-del" id="acc-del"${disabled(s.busy)}>Delete account and its server copy</button></details></section>`
-      .text;
+<details class="adv acc-danger"><summary>Delete this account</summary><p class="hint">This removes the account and everything stored under it on the server, for good. What is on this device stays here: signing out never meant losing it.</p><button type="button" class="btn ghost acc-del" id="acc-del"${disabled(s.busy)}>Delete account and its server copy</button></details></section>`;
   }
   return html`<section class="card acc-card"><div class="card-h"><span class="lbl">Account</span><span class="lbl">this device only</span></div>
 <p class="hint">Everything works signed out, and nothing leaves this device. An account is for one thing: opening the same charts on your phone and your desktop.</p>
 <div class="field"><label for="acc-email">Email</label><input type="email" id="acc-email" autocomplete="username" spellcheck="false" placeholder="you@example.com"></div>
 <div class="field"><label for="acc-pass">Password</label><input type="password" id="acc-pass" autocomplete="current-password" placeholder="At least 10 characters"></div>
 ${messages({ ...s, notice: null })}<div class="row2 acc-actions"><button type="button" class="btn" id="acc-in"${disabled(s.busy)}>${s.busy ? 'Working…' : 'Sign in'}</button><button type="button" class="btn ghost" id="acc-up"${disabled(s.busy)}>Create account</button></div>
-<p class="hint">Birth details stored on a server are personal data, and holding them is a commitment rather than a feature. What is kept, for how long, and how to delete all of it is written in the <a href="${PRIVACY_URL}" target="_blank" rel="noreferrer noopener">privacy policy</a>; it is worth the minute before you make an account.</p></section>`
-    .text;
+<p class="hint">Birth details stored on a server are personal data, and holding them is a commitment rather than a feature. What is kept, for how long, and how to delete all of it is written in the <a href="${PRIVACY_URL}" target="_blank" rel="noreferrer noopener">privacy policy</a>; it is worth the minute before you make an account.</p></section>`;
 }
 
 interface Modal {
@@ -92,8 +91,10 @@ let modal: Modal | null = null;
 function makeModal(doc: Document, handlers: AccountHandlers): Modal {
   const layer = doc.createElement('div');
   layer.className = 'modal acc-layer';
-  layer.innerHTML =
-    html`<div class="modal-card is-form acc-modal" role="dialog" aria-modal="true" aria-label="Account"><div class="modal-bar"><span>Account</span><span class="modal-sub"></span><button type="button" class="icon-btn" data-acc-close aria-label="Close" title="Close">✕</button></div><div class="modal-body"></div></div>`.text;
+  patch(
+    layer,
+    html`<div class="modal-card is-form acc-modal" role="dialog" aria-modal="true" aria-label="Account"><div class="modal-bar"><span>Account</span><span class="modal-sub"></span><button type="button" class="icon-btn" data-acc-close aria-label="Close" title="Close">✕</button></div><div class="modal-body"></div></div>`,
+  );
   doc.body.appendChild(layer);
   const made: Modal = { layer, body: layer.querySelector<HTMLElement>('.modal-body')!, handlers };
   layer.querySelector('[data-acc-close]')?.addEventListener('click', closeAccountModal);
@@ -115,15 +116,15 @@ function credentials(body: HTMLElement): Credentials {
 
 /** Draws the card into the modal's body and wires its buttons and inputs. */
 function fillAccountModal(m: Modal, s: AccountViewState): void {
-  m.body.innerHTML = accountCardHtml(s);
-  const on = (id: string, run: () => void) => m.body.querySelector(`#${id}`)?.addEventListener('click', run);
+  patch(m.body, accountCardHtml(s));
+  const on = (id: string, run: () => void) => listen(m.body.querySelector(`#${id}`), 'click', run);
   on('acc-in', () => m.handlers.onSignIn(credentials(m.body)));
   on('acc-up', () => m.handlers.onSignUp(credentials(m.body)));
   on('acc-sync', () => m.handlers.onSyncNow());
   on('acc-out', () => m.handlers.onSignOut());
   on('acc-del', () => m.handlers.onDeleteAccount());
   for (const input of m.body.querySelectorAll<HTMLInputElement>('#acc-email, #acc-pass')) {
-    input.addEventListener('keydown', (e) => {
+    listen<KeyboardEvent>(input, 'keydown', (e) => {
       if (e.key === 'Enter' && !s.busy) m.handlers.onSignIn(credentials(m.body));
     });
   }

@@ -130,7 +130,7 @@ describe('ringSegmentPath', () => {
 
 describe('drawDayDial', () => {
   it('in kaal mode outside every window shows open time and draws the base as two halves, not as a button', () => {
-    const svg = drawDayDial(input(at(3), 'kaal'));
+    const svg = drawDayDial(input(at(3), 'kaal')).text;
     expect(elements(svg, 'svg')[0].attrs).toMatchObject({
       class: 'dial',
       role: 'img',
@@ -150,7 +150,7 @@ describe('drawDayDial', () => {
   });
 
   it('makes every drawn segment but the base a focusable button carrying its DaySegment', () => {
-    const svg = drawDayDial(input(at(6.2), 'kaal'));
+    const svg = drawDayDial(input(at(6.2), 'kaal')).text;
     for (const p of interactive(svg)) {
       expect(p.attrs).toMatchObject({ class: 'dial-seg', role: 'button', tabindex: '0' });
     }
@@ -172,12 +172,12 @@ describe('drawDayDial', () => {
     expect(dialRemainText(59 * 60000 + 59000)).toBe('59m left');
     expect(dialRemainText(125 * 60000)).toBe('2h 05m left');
 
-    const chogh = drawDayDial(input(new Date(at(1.5).getTime() + 15 * 60000), 'choghadiya'));
+    const chogh = drawDayDial(input(new Date(at(1.5).getTime() + 15 * 60000), 'choghadiya')).text;
     const remain = face(chogh).find((t) => 'data-dial-remain' in t.attrs);
     expect(remain).toMatchObject({ text: '1h 15m left' });
     expect(remain?.attrs).toMatchObject({ y: '160', 'font-size': '13', 'data-end': String(at(3).getTime()) });
 
-    const hora = drawDayDial(input(new Date(at(2).getTime() + 1000)));
+    const hora = drawDayDial(input(new Date(at(2).getTime() + 1000))).text;
     expect(face(hora).map((t) => [t.text, t.attrs.y])).toEqual([
       ['\u263F', '98'],
       ['Budha', '126'],
@@ -191,16 +191,16 @@ describe('drawDayDial', () => {
     const needle = (svg: string) => elements(svg, 'line').find((l) => l.attrs.stroke === 'var(--radium)')?.attrs;
     const top = { x1: '120.00', y1: '47.00', x2: '120.00', y2: '10.00', 'stroke-width': '1.8' };
     for (const now of [at(-2), at(30)]) {
-      const svg = drawDayDial(input(now));
+      const svg = drawDayDial(input(now)).text;
       expect(needle(svg)).toMatchObject(top);
       expect(face(svg).map((t) => t.text)).toEqual(['No kaal window', 'open time']);
     }
-    expect(needle(drawDayDial(input(at(6))))).toMatchObject({ x2: '230.00', y2: '120.00' });
+    expect(needle(drawDayDial(input(at(6))).text)).toMatchObject({ x2: '230.00', y2: '120.00' });
   });
 
   it('leaves out a segment under 0.01° with its label', () => {
     const short = horas.map((h, i) => (i === 5 ? { ...h, end: new Date(h.start.getTime() + 1000) } : h));
-    const svg = drawDayDial(input(at(8), 'hora', { horas: short }));
+    const svg = drawDayDial(input(at(8), 'hora', { horas: short })).text;
     expect(interactive(svg)).toHaveLength(23);
     const labels = texts(svg).filter((t) => t.attrs['font-size'] === '10');
     expect(labels).toHaveLength(23);
@@ -208,14 +208,14 @@ describe('drawDayDial', () => {
   });
 
   it('labels choghadiya and kaal segments small, with the dial-mini class', () => {
-    const svg = drawDayDial(input(at(8), 'choghadiya'));
+    const svg = drawDayDial(input(at(8), 'choghadiya')).text;
     const labels = texts(svg).filter((t) => t.attrs.class === 'dial-mini');
     expect(labels).toHaveLength(16);
     expect(labels.every((l) => l.attrs['font-size'] === '8')).toBe(true);
   });
 
   it('draws the day and night band and the two ticks at sunrise and sunset', () => {
-    const svg = drawDayDial(input(at(8)));
+    const svg = drawDayDial(input(at(8))).text;
     const bands = elements(svg, 'path').filter((p) => p.attrs['data-seg'] === undefined);
     expect(bands.find((p) => p.attrs.fill === 'var(--g-sun)')?.attrs).toMatchObject({
       d: ringSegmentPath(0, 180, 84, 79),
@@ -235,7 +235,7 @@ describe('drawDayDial', () => {
   it('escapes hostile names into the labels, the face and data-seg', () => {
     const evil = '<img src=x onerror="alert(1)">&\'';
     const slots = choghadiya.map((s) => ({ ...s, name: evil }));
-    const svg = drawDayDial(input(at(1), 'choghadiya', { choghadiya: slots }));
+    const svg = drawDayDial(input(at(1), 'choghadiya', { choghadiya: slots })).text;
     expect(svg).not.toMatch(/<img/);
     expect(face(svg)[0].text).toBe(evil);
     expect((JSON.parse(interactive(svg)[0].attrs['data-seg']) as { name: string }).name).toBe(evil);

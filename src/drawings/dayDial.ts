@@ -9,6 +9,9 @@ import {
   GRAHA_BY_KEY,
   KAAL_KEYS,
   escapeHtml,
+  raw,
+  timeSpan,
+  type SafeHtml,
   type ChoghadiyaSlot,
   type Hora,
   type KaalKey,
@@ -65,6 +68,8 @@ export interface DayDialInput extends DialInput {
   readonly now: Date;
   /** "hora" (default), "choghadiya" or "kaal"; anything else is "hora" */
   readonly mode?: string;
+  /** the zone of the segments' label and tooltip times; without it the segments carry neither */
+  readonly tz?: string;
 }
 
 const SEG_OUTER = 112;
@@ -218,7 +223,7 @@ function faceText(mode: DialMode, current: Segment | null, now: Date): string {
  *   reading instant and the mode ("hora" by default)
  * @throws TypeError without a day or an instant
  */
-export function drawDayDial(input: DayDialInput): string {
+export function drawDayDial(input: DayDialInput): SafeHtml {
   const { day, now } = input;
   if (!day || !now) throw new TypeError('The day dial needs a Vedic day and an instant');
   const mode = dialModeOf(input.mode);
@@ -242,8 +247,19 @@ export function drawDayDial(input: DayDialInput): string {
     const common =
       `d="${path}" fill="${escapeHtml(seg.color)}" stroke="var(--ink-900)" stroke-width="0.6" ` +
       `opacity="${segmentOpacity(seg, current)}"`;
+    if (seg.base) {
+      out.push(`<path ${common}/>`);
+      continue;
+    }
+    const attrs = `class="dial-seg" ${common} tabindex="0" role="button" data-seg="${daySegmentAttr(seg)}"`;
+    if (input.tz === undefined) {
+      out.push(`<path ${attrs}/>`);
+      continue;
+    }
+    const when = timeSpan(seg.start, seg.end, input.tz);
     out.push(
-      seg.base ? `<path ${common}/>` : `<path class="dial-seg" ${common} tabindex="0" role="button" data-seg="${daySegmentAttr(seg)}"/>`,
+      `<path ${attrs} aria-label="${escapeHtml(`${seg.name} · ${seg.sub} · ${when}`)}">` +
+        `<title>${escapeHtml(`${seg.name} · ${seg.sub}\n${when}`)}</title></path>`,
     );
   }
 
@@ -281,5 +297,5 @@ export function drawDayDial(input: DayDialInput): string {
   out.push('<circle cx="120" cy="120" r="71" fill="var(--ink-800)" stroke="var(--line)" stroke-width="1"/>');
   out.push(faceText(mode, current, now));
   out.push('</svg>');
-  return out.join('');
+  return raw(out.join(''));
 }

@@ -3,7 +3,11 @@ import { drishtiCaption, kundliLayers, kundliMarkup, type KundliGraha, type Kund
 import { HOUSE_ANCHORS, cellLayout, insideHouse } from './kundliGeometry';
 import { elements } from './testMarkup';
 import type { GrahaKey } from './inputs';
-
+/** The kundli's markup as text, for the assertions below. */
+const kundliText = (o: Parameters<typeof kundliMarkup>[0]) => {
+  const r = kundliMarkup(o);
+  return { ...r, markup: r.markup.text };
+};
 /** Twelve rows from a lagna sign, grahas placed by sign. */
 function rows(lagna: number, place: Partial<Record<GrahaKey, number>>, retro: GrahaKey[] = []): KundliRow[] {
   const out = Array.from({ length: 12 }, (_, i) => ({ house: i + 1, signIndex: (lagna + i) % 12, grahas: [] as KundliGraha[] }));
@@ -23,7 +27,7 @@ const signNumbers = (svg: string) => elements(svg, 'text').filter((t) => t.attrs
 
 describe('kundliMarkup', () => {
   it('draws the background, the twelve cells with their exact points, the frame lines, then the texts', () => {
-    const { markup } = kundliMarkup({ houses: rows(7, { mars: 4 }) });
+    const { markup } = kundliText({ houses: rows(7, { mars: 4 }) });
     expect(elements(markup, 'svg')[0].attrs).toMatchObject({
       class: 'chart',
       role: 'img',
@@ -63,7 +67,7 @@ describe('kundliMarkup', () => {
 
   it('sets labels in lines of one or two round the anchor and raises the sign number by 26, 22 or 4', () => {
     const five = { sun: 0, moon: 0, mars: 0, mercury: 0, jupiter: 0 };
-    const { markup } = kundliMarkup({ houses: rows(0, { ...five, venus: 1, saturn: 2, rahu: 2 }, ['jupiter']) });
+    const { markup } = kundliText({ houses: rows(0, { ...five, venus: 1, saturn: 2, rahu: 2 }, ['jupiter']) });
     const at = (h: string) =>
       labels(markup)
         .filter((l) => l.attrs['data-house'] === h)
@@ -94,7 +98,7 @@ describe('kundliMarkup', () => {
   });
 
   it('in "both" mode draws the natal abbreviations 30 below the anchor and lifts the transit labels by 8', () => {
-    const { markup, layers } = kundliMarkup({ houses: rows(0, { sun: 0 }), natalHouses: rows(0, { moon: 0, saturn: 0, mars: 5 }) });
+    const { markup, layers } = kundliText({ houses: rows(0, { sun: 0 }), natalHouses: rows(0, { moon: 0, saturn: 0, mars: 5 }) });
     expect(layers.mode).toBe('both');
     expect(elements(markup, 'svg')[0].attrs['aria-label']).toBe('Transit kundli over the birth chart, North Indian, house 1 at top centre');
     expect(elements(markup, 'text').filter((t) => t.attrs.class === 'ch-natal')).toEqual([
@@ -129,7 +133,7 @@ describe('kundliMarkup', () => {
         }
       }
     }
-    const { markup } = kundliMarkup({ houses: rows(3, Object.fromEntries(ALL.map((k) => [k, 4]))) });
+    const { markup } = kundliText({ houses: rows(3, Object.fromEntries(ALL.map((k) => [k, 4]))) });
     const crowded = labels(markup);
     expect(crowded).toHaveLength(9);
     expect(crowded.every((l) => l.attrs.class === 'ch-graha is-crowded' && l.attrs['data-house'] === '2')).toBe(true);
@@ -138,7 +142,7 @@ describe('kundliMarkup', () => {
   it('puts every graha in its house, inside that cell, whatever the lagna', () => {
     const place = { sun: 4, moon: 9, mars: 4, mercury: 5, jupiter: 11, venus: 3, saturn: 10, rahu: 0, ketu: 6 };
     for (let lagna = 0; lagna < 12; lagna++) {
-      for (const l of labels(kundliMarkup({ houses: rows(lagna, place) }).markup)) {
+      for (const l of labels(kundliText({ houses: rows(lagna, place) }).markup)) {
         const house = ((place[l.attrs['data-graha'] as keyof typeof place] - lagna + 12) % 12) + 1;
         expect(l.attrs['data-house']).toBe(String(house));
         expect(insideHouse(house, { x: Number(l.attrs.x), y: Number(l.attrs.y) })).toBe(true);
@@ -147,13 +151,13 @@ describe('kundliMarkup', () => {
   });
 
   it('with frame "sign" marks no lagna and names Mesha at the top', () => {
-    const { markup } = kundliMarkup({ houses: rows(0, {}), frame: 'sign' });
+    const { markup } = kundliText({ houses: rows(0, {}), frame: 'sign' });
     expect(markup).not.toContain('is-lagna');
     expect(elements(markup, 'svg')[0].attrs['aria-label']).toBe('Transit kundli, North Indian, Mesha at top centre');
   });
 
   it('draws every aspect ray at rest with showAspects, skipping the own house', () => {
-    const { markup } = kundliMarkup({ houses: rows(7, { mars: 4, moon: 4 }), showAspects: true });
+    const { markup } = kundliText({ houses: rows(7, { mars: 4, moon: 4 }), showAspects: true });
     const rays = elements(markup, 'line').filter((l) => l.attrs.class === 'ch-aray');
     expect(rays.map((r) => [r.attrs['data-from'], r.attrs.x2, r.attrs.y2, r.attrs.stroke])).toEqual([
       ['mars', '200', '96', 'var(--g-mars)'],
@@ -165,14 +169,14 @@ describe('kundliMarkup', () => {
 
   it('adds the caller class and mark, and escapes hostile keys', () => {
     const houses = rows(0, { sun: 0 });
-    const { markup } = kundliMarkup({
+    const { markup } = kundliText({
       houses,
       grahaClass: (g) => `vg-b-${g.key}`,
       grahaMark: () => '<tspan class="vg-mk is-rep">=</tspan>',
     });
     expect(markup).toContain('class="ch-graha vg-b-sun" data-graha="sun"');
     expect(markup).toContain('>Su<tspan class="vg-mk is-rep">=</tspan></text>');
-    const evil = kundliMarkup({ houses: [{ house: 1, signIndex: 0, grahas: [{ key: '"><img>' as GrahaKey }] }] }).markup;
+    const evil = kundliText({ houses: [{ house: 1, signIndex: 0, grahas: [{ key: '"><img>' as GrahaKey }] }] }).markup;
     expect(evil).not.toContain('<img');
   });
 });
@@ -190,7 +194,7 @@ describe('kundliLayers', () => {
     expect(kundliLayers(t, natal, layer)).toEqual({ mode, primary, ghosts });
   });
   it('names the birth chart in mode "natal"', () => {
-    expect(elements(kundliMarkup({ houses: t, natalHouses: n, layer: 'natal' }).markup, 'svg')[0].attrs['aria-label']).toBe(
+    expect(elements(kundliText({ houses: t, natalHouses: n, layer: 'natal' }).markup, 'svg')[0].attrs['aria-label']).toBe(
       'Birth kundli, North Indian, house 1 at top centre',
     );
   });
@@ -209,6 +213,6 @@ describe('drishtiCaption', () => {
     const d: KundliRow[] = rows(0, {});
     d[4] = { ...d[4], grahas: [{ key: 'mars' }] };
     expect(drishtiCaption('mars', d)).toBe('Mangala · drishti on the 4, 7, 8 — no graha in range');
-    expect(kundliMarkup({ houses: d, showAspects: true }).markup).toContain('data-from="mars" stroke="var(--g-mars)"');
+    expect(kundliText({ houses: d, showAspects: true }).markup).toContain('data-from="mars" stroke="var(--g-mars)"');
   });
 });

@@ -9,6 +9,7 @@ import {
   drishtiOf,
   drishtiSigns,
   html,
+  patch,
   raw,
   type ChartGraha,
   type Drishti,
@@ -144,7 +145,7 @@ function allRays(rows: readonly KundliRow[]): SafeHtml {
  * The kundli's markup as text.
  * @returns the vector graphic and the layers it drew
  */
-export function kundliMarkup(options: Omit<KundliOptions, 'onSelect'>): { markup: string; layers: KundliLayers } {
+export function kundliMarkup(options: Omit<KundliOptions, 'onSelect'>): { markup: SafeHtml; layers: KundliLayers } {
   const layers = kundliLayers(options.houses ?? [], options.natalHouses ?? null, options.layer ?? 'both');
   const frame: KundliFrame = options.frame === 'sign' ? 'sign' : 'house';
   const ghosts = layers.ghosts.length > 0;
@@ -188,7 +189,7 @@ export function kundliMarkup(options: Omit<KundliOptions, 'onSelect'>): { markup
     '<g class="ch-lines"><rect x="0.5" y="0.5" width="399" height="399"/><line x1="0" y1="0" x2="400" y2="400"/>' +
       '<line x1="400" y1="0" x2="0" y2="400"/><polygon points="200,0 400,200 200,400 0,200"/></g>',
   )}${options.showAspects ? allRays(rows) : null}${raw('<g class="ch-rays"></g>')}${signs}${ghostLabels}${labels}</svg>`;
-  return { markup: markup.text, layers };
+  return { markup, layers };
 }
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
@@ -262,7 +263,7 @@ function bindHost(host: HTMLElement): void {
 }
 
 /**
- * Draws the kundli into a host element, replacing its content. Pointing at a
+ * Draws the kundli into a host element. Pointing at a
  * graha lights it and announces "graha-hover" on the host ({key, rel}, or
  * null when the pointer leaves the chart); on a touch-only device the first
  * tap lights a graha and a second tap on it selects it. One set of listeners
@@ -271,7 +272,7 @@ function bindHost(host: HTMLElement): void {
  */
 export function drawKundli(host: HTMLElement, options: KundliOptions): KundliDrawing {
   const { markup, layers } = kundliMarkup(options);
-  host.innerHTML = markup;
+  patch(host, markup);
   const svg = host.querySelector('svg');
   const rows = layers.primary;
   const signs = grahaSigns(rows);

@@ -3,6 +3,11 @@ import { areaWhy, drawRadar, meanScore, radarMarkup, radarPoint, type RadarAxis 
 import { elements } from './testMarkup';
 import type { AreaScore } from './inputs';
 
+// No page here: the patcher writes the markup as it stands.
+vi.mock('../format/patch', () => ({
+  patch: (host: { innerHTML: string }, markup: { text: string }) => (host.innerHTML = markup.text),
+}));
+
 const axes = (scores: number[]): RadarAxis[] => scores.map((score, i) => ({ id: `a${i}`, label: `Axis ${i}`, score, band: 'good' }));
 
 describe('radarPoint', () => {
@@ -20,7 +25,7 @@ describe('radarPoint', () => {
 
 describe('radarMarkup', () => {
   it('anchors the labels of a three-axis radar middle, start and end', () => {
-    const svg = radarMarkup({ areas: axes([60, 60, 60]) });
+    const svg = radarMarkup({ areas: axes([60, 60, 60]) }).text;
     const labels = elements(svg, 'text').filter((t) => t.attrs.class === 'rd-label');
     expect(labels.map((l) => l.attrs['text-anchor'])).toEqual(['middle', 'start', 'end']);
     // Axis 0's name 3 units below the label point at radius 118, its score 15 below.
@@ -31,21 +36,21 @@ describe('radarMarkup', () => {
   });
 
   it('draws a zero score on the centre and the mean polygon of equal scores on the shape', () => {
-    const svg = radarMarkup({ areas: axes([0, 70, 70]) });
+    const svg = radarMarkup({ areas: axes([0, 70, 70]) }).text;
     expect(elements(svg, 'circle').filter((c) => c.attrs.class?.startsWith('rd-dot'))[0].attrs).toMatchObject({
       cx: '130.0',
       cy: '134.0',
       r: '3.5',
     });
     // A negative or missing score is not drawn through the centre to the far side, nor as NaN.
-    const odd = radarMarkup({ areas: axes([-20, Number.NaN, 70]) });
+    const odd = radarMarkup({ areas: axes([-20, Number.NaN, 70]) }).text;
     const dots = elements(odd, 'circle').filter((c) => c.attrs.class?.startsWith('rd-dot'));
     expect(dots.slice(0, 2).map((d) => [d.attrs.cx, d.attrs.cy])).toEqual([
       ['130.0', '134.0'],
       ['130.0', '134.0'],
     ]);
     expect(odd).not.toContain('NaN');
-    const equal = radarMarkup({ areas: axes([64, 64, 64, 64, 64, 64]) });
+    const equal = radarMarkup({ areas: axes([64, 64, 64, 64, 64, 64]) }).text;
     const [neutral] = elements(equal, 'polygon').filter((p) => p.attrs.class === 'rd-neutral');
     const [shape] = elements(equal, 'polygon').filter((p) => p.attrs.class === 'rd-shape');
     expect(neutral.attrs.points).toBe(shape.attrs.points);
@@ -53,7 +58,7 @@ describe('radarMarkup', () => {
   });
 
   it('draws in order rings, spokes, mean, shape, dots, then labels', () => {
-    const svg = radarMarkup({ areas: axes([10, 90, 40, 55]) });
+    const svg = radarMarkup({ areas: axes([10, 90, 40, 55]) }).text;
     const classes = [...svg.matchAll(/class="([^"]+)"/g)].map((m) => m[1].split(' ')[0]);
     expect(classes).toEqual([
       'radar',
@@ -72,7 +77,7 @@ describe('radarMarkup', () => {
   });
 
   it('uses the default texts and kind, and the given ones', () => {
-    const def = radarMarkup({ areas: axes([50, 51, 52, 53]) });
+    const def = radarMarkup({ areas: axes([50, 51, 52, 53]) }).text;
     expect(elements(def, 'svg')[0].attrs).toMatchObject({
       class: 'radar',
       role: 'img',
@@ -82,7 +87,7 @@ describe('radarMarkup', () => {
     expect(elements(def, 'title')[0].text).toBe('Today\u2019s average across these axes: 52');
     expect(elements(def, 'title')[1].text).toBe('Axis 0 · 50 · good');
 
-    const own = radarMarkup({ areas: axes([50]), kind: 'graha', aria: 'Graha strength today', meanLabel: 'Mean' });
+    const own = radarMarkup({ areas: axes([50]), kind: 'graha', aria: 'Graha strength today', meanLabel: 'Mean' }).text;
     expect(elements(own, 'svg')[0].attrs['aria-label']).toBe('Graha strength today');
     expect(elements(own, 'circle').at(-1)?.attrs['data-learn']).toBe('graha:a0');
     expect(elements(own, 'title')[0].text).toBe('Mean: 50');
@@ -94,7 +99,7 @@ describe('radarMarkup', () => {
       areas: [{ id: evil, label: evil, score: 40, band: `x" onclick="y` }],
       aria: evil,
       meanLabel: evil,
-    });
+    }).text;
     expect(svg).not.toMatch(/<img|onclick="/);
     const label = elements(svg, 'text').find((t) => t.attrs.class === 'rd-label');
     expect(label?.text).toBe(evil);
@@ -102,8 +107,8 @@ describe('radarMarkup', () => {
   });
 
   it('draws nothing for an empty or missing list', () => {
-    expect(radarMarkup({ areas: [] })).toBe('');
-    expect(radarMarkup({})).toBe('');
+    expect(radarMarkup({ areas: [] }).text).toBe('');
+    expect(radarMarkup({}).text).toBe('');
   });
 });
 
@@ -162,7 +167,7 @@ describe('drawRadar', () => {
     drawRadar(f.el, { areas: axes([50, 60, 70]), onSelect: first });
     drawRadar(f.el, { areas: axes([50, 60, 70]), onSelect: second, kind: 'graha' });
     expect(f.listeners).toHaveLength(1);
-    expect(f.host.innerHTML).toBe(radarMarkup({ areas: axes([50, 60, 70]), kind: 'graha' }));
+    expect(f.host.innerHTML).toBe(radarMarkup({ areas: axes([50, 60, 70]), kind: 'graha' }).text);
 
     f.click(f.target('graha:sun'));
     f.click(f.target(null));

@@ -3,7 +3,7 @@
  * dashed polygon at the chart's own average. Used for the six life areas and
  * for the strength of the seven grahas.
  */
-import { GRAHA_BY_KEY, escapeHtml, ordinal, type AreaScore, type GrahaKey } from './inputs';
+import { GRAHA_BY_KEY, escapeHtml, ordinal, patch, raw, type AreaScore, type GrahaKey, type SafeHtml } from './inputs';
 import { fixed } from './svgNumber';
 
 /** One spoke of the radar. */
@@ -108,10 +108,10 @@ function plotted(score: number): number {
  * The radar's markup as text.
  * @returns the vector graphic, or "" for an empty or missing list
  */
-export function radarMarkup(options: Omit<RadarOptions, 'onSelect'>): string {
+export function radarMarkup(options: Omit<RadarOptions, 'onSelect'>): SafeHtml {
   const areas = options.areas ?? [];
   const n = areas.length;
-  if (n === 0) return '';
+  if (n === 0) return raw('');
   const kind = options.kind ?? 'area';
   const aria = options.aria ?? DEFAULT_ARIA;
   const meanLabel = options.meanLabel ?? DEFAULT_MEAN_LABEL;
@@ -155,7 +155,7 @@ export function radarMarkup(options: Omit<RadarOptions, 'onSelect'>): string {
     );
   });
   out.push('</svg>');
-  return out.join('');
+  return raw(out.join(''));
 }
 
 interface HostBinding {
@@ -183,7 +183,7 @@ function bindHost(host: HTMLElement): HostBinding {
 }
 
 /**
- * Draws the radar into a host element, replacing its content; a click on any
+ * Draws the radar into a host element; a click on any
  * dot or label calls onSelect(kind, id). One click listener is bound per host,
  * however often it is redrawn.
  * @param host the element to draw into; nothing happens without one
@@ -192,5 +192,5 @@ export function drawRadar(host: HTMLElement | null | undefined, options: RadarOp
   if (!host) return;
   const binding = bindHost(host);
   binding.onSelect = options.onSelect;
-  host.innerHTML = radarMarkup(options);
+  patch(host, radarMarkup(options));
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { placeBodies, signLabelArc, skyWheelMarkup, wheelPoint, type PlacedBody, type WheelBody, type WheelLink } from './skyWheel';
 import { elements } from './testMarkup';
-import { signedDelta, type GrahaKey } from './inputs';
+import { raw, signedDelta, type GrahaKey } from './inputs';
 
 const KEYS: GrahaKey[] = ['sun', 'moon', 'mars', 'mercury', 'jupiter', 'venus', 'saturn', 'rahu', 'ketu'];
 const bodies = (lons: number[]): WheelBody[] => lons.map((lon, i) => ({ key: KEYS[i], lon }));
@@ -81,7 +81,7 @@ describe('skyWheelMarkup', () => {
   const svgOf = (m: string) => elements(m, 'svg')[0].attrs;
 
   it('draws the frame: arcs, rims, ticks, dividers and upright rashi names', () => {
-    const m = skyWheelMarkup({});
+    const m = skyWheelMarkup({}).text;
     expect(svgOf(m)).toEqual({
       class: 'orbit',
       viewBox: '0 0 800 800',
@@ -112,12 +112,12 @@ describe('skyWheelMarkup', () => {
   });
 
   it('without natal bodies draws no natal ring, lagna or link even when given', () => {
-    const m = skyWheelMarkup({ transit, natal: null, lagna: 12, links: [link({})] });
+    const m = skyWheelMarkup({ transit, natal: null, lagna: 12, links: [link({})] }).text;
     expect(m).not.toMatch(/ob-natal-ring|ob-lagna|ob-link/);
   });
 
   it('draws bodies with their label, topic and colour, and a leader and true tick only when moved', () => {
-    const m = skyWheelMarkup({ transit, natal, lagna: 215.5 });
+    const m = skyWheelMarkup({ transit, natal, lagna: 215.5 }).text;
     const groups = elements(m, 'g').filter((g) => g.attrs.class?.startsWith('ob-body'));
     expect(groups.map((g) => [g.attrs.class, g.attrs['aria-label'], g.attrs['data-learn']])).toEqual([
       ['ob-body is-natal is-moon', 'Chandra 20° Mesha', 'graha:moon'],
@@ -129,7 +129,7 @@ describe('skyWheelMarkup', () => {
     expect(groups[2].attrs).toMatchObject({ style: '--g:var(--g-sun)', role: 'img' });
     // The Moon at 101° goes to the inner track unmoved: no leader anywhere.
     expect(m).not.toContain('ob-leader');
-    const crowded = skyWheelMarkup({ transit: bodies([100, 101, 102]) });
+    const crowded = skyWheelMarkup({ transit: bodies([100, 101, 102]) }).text;
     const leader = elements(crowded, 'line').filter((l) => l.attrs.class === 'ob-leader');
     expect(leader).toHaveLength(1);
     const from = wheelPoint(102, 290);
@@ -150,7 +150,7 @@ describe('skyWheelMarkup', () => {
         link({ id: 'sun-x-venus', natal: 'venus' }),
         link({ id: 'ketu-x-moon', transit: 'ketu', natal: 'moon' }),
       ],
-    });
+    }).text;
     const lines = elements(m, 'line').filter((l) => l.attrs.class?.startsWith('ob-link'));
     expect(lines.map((l) => [l.attrs.class, l.attrs['data-contact'], l.attrs.style])).toEqual([
       ['ob-link is-good', 'sun-conj-saturn', 'stroke-width:4.00;stroke-opacity:0.90'],
@@ -164,12 +164,12 @@ describe('skyWheelMarkup', () => {
       role: 'img',
       'aria-label': 'Birth lagna 5° Vrischika',
     });
-    const noLagna = skyWheelMarkup({ transit, natal, lagna: Number.NaN, links: [link({ natal: 'lagna' })] });
+    const noLagna = skyWheelMarkup({ transit, natal, lagna: Number.NaN, links: [link({ natal: 'lagna' })] }).text;
     expect(noLagna).not.toMatch(/ob-lagna|"ob-link is-/);
   });
 
   it('writes the hub with the escaped place and the caption after the graphic', () => {
-    const m = skyWheelMarkup({ place: 'Pune &amp; Goa', caption: 'no predictions · <b>positions</b>' });
+    const m = skyWheelMarkup({ place: raw('Pune &amp; Goa'), caption: raw('no predictions · <b>positions</b>') }).text;
     const hub = elements(m, 'text').filter((t) => t.attrs.class?.startsWith('ob-hub'));
     expect(hub.map((t) => [t.attrs.class, t.attrs.y, t.text])).toEqual([
       ['ob-hub-k', '374', 'YOUR PLACE'],
@@ -177,9 +177,11 @@ describe('skyWheelMarkup', () => {
       ['ob-hub-s', '436', 'sidereal'],
     ]);
     expect(m.endsWith('</svg><div class="ob-cap">no predictions · <b>positions</b></div>')).toBe(true);
-    expect(skyWheelMarkup({}).endsWith('</svg>')).toBe(true);
+    expect(skyWheelMarkup({}).text.endsWith('</svg>')).toBe(true);
     // a long name is set smaller so that it stays on the hub
-    const long = elements(skyWheelMarkup({ place: 'Hyderabad &amp; Secunderabad' }), 'text').find((t) => t.attrs.class === 'ob-hub-v');
+    const long = elements(skyWheelMarkup({ place: raw('Hyderabad &amp; Secunderabad') }).text, 'text').find(
+      (t) => t.attrs.class === 'ob-hub-v',
+    );
     expect(long?.attrs.style).toBe('font-size:13px');
     expect(hub[1].attrs.style).toBeUndefined();
   });

@@ -4,7 +4,7 @@
  * orbit, the natal grahas and the birth lagna on an inner one, and lines from
  * transit grahas to the natal points they aspect, weighted by impact.
  */
-import { GRAHA_BY_KEY, RASHIS, html, norm360, raw, signedDelta, type Contact, type GrahaKey, type SafeHtml } from './inputs';
+import { GRAHA_BY_KEY, RASHIS, html, norm360, patch, signedDelta, type Contact, type GrahaKey, type SafeHtml } from './inputs';
 import type { Point } from './radar';
 import { fixed } from './svgNumber';
 
@@ -58,9 +58,9 @@ export interface SkyWheelOptions {
   readonly lagna?: number | null;
   readonly links?: readonly WheelLink[];
   /** Markup already escaped. */
-  readonly place?: string;
+  readonly place?: SafeHtml;
   /** Markup. */
-  readonly caption?: string;
+  readonly caption?: SafeHtml;
 }
 
 /**
@@ -182,7 +182,7 @@ function hubFit(place: string): SafeHtml | null {
 /**
  * The sky wheel's markup as text: the graphic, then the caption block when a caption is given.
  */
-export function skyWheelMarkup(options: SkyWheelOptions): string {
+export function skyWheelMarkup(options: SkyWheelOptions): SafeHtml {
   const R = WHEEL_RADII;
   const natalBodies = options.natal ?? null;
   const withNatal = natalBodies !== null && natalBodies.length > 0;
@@ -220,16 +220,16 @@ export function skyWheelMarkup(options: SkyWheelOptions): string {
     withNatal ? html`<circle class="ob-natal-ring" cx="${C}" cy="${C}" r="${R.natalRing}"/>` : null
   }<circle class="ob-transit-ring" cx="${C}" cy="${C}" r="${R.transit}"/>${links}${lagnaMark}${natal.map((b) => bodyMarkup(b, true))}${transit.map(
     (b) => bodyMarkup(b, false),
-  )}<circle class="ob-hub" cx="${C}" cy="${C}" r="${R.hub}"/><text class="ob-hub-k" x="${C}" y="374" text-anchor="middle">YOUR PLACE</text><text class="ob-hub-v" x="${C}" y="408" text-anchor="middle"${hubFit(options.place ?? '')}>${raw(options.place ?? '')}</text><text class="ob-hub-s" x="${C}" y="436" text-anchor="middle">sidereal</text></svg>`;
-  const caption = options.caption ? html`<div class="ob-cap">${raw(options.caption)}</div>` : null;
-  return html`${svg}${caption}`.text;
+  )}<circle class="ob-hub" cx="${C}" cy="${C}" r="${R.hub}"/><text class="ob-hub-k" x="${C}" y="374" text-anchor="middle">YOUR PLACE</text><text class="ob-hub-v" x="${C}" y="408" text-anchor="middle"${hubFit(options.place?.text ?? '')}>${options.place ?? ''}</text><text class="ob-hub-s" x="${C}" y="436" text-anchor="middle">sidereal</text></svg>`;
+  const caption = options.caption ? html`<div class="ob-cap">${options.caption}</div>` : null;
+  return html`${svg}${caption}`;
 }
 
 /**
- * Draws the sky wheel into a host element, replacing its content. The wheel
+ * Draws the sky wheel into a host element, with `after` drawn below it. The wheel
  * binds no listeners: bodies, rashis and the lagna carry data-learn topics
  * and the links their contact id, for the caller to wire.
  */
-export function drawSkyWheel(host: HTMLElement, options: SkyWheelOptions): void {
-  host.innerHTML = skyWheelMarkup(options);
+export function drawSkyWheel(host: HTMLElement, options: SkyWheelOptions, after?: SafeHtml | null): void {
+  patch(host, after ? html`${skyWheelMarkup(options)}${after}` : skyWheelMarkup(options));
 }

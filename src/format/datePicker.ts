@@ -6,7 +6,8 @@
  */
 import { isoDate, parseIsoDate, sameDay } from '../engine/localDate';
 import { MONTH_NAMES, WEEK_LETTERS } from './format';
-import { html } from './html';
+import { html, type SafeHtml } from './html';
+import { patch } from './patch';
 
 /** Options of a binding; years are inclusive bounds of the year chooser. */
 export interface DatePickerOptions {
@@ -25,13 +26,15 @@ const GAP_PX = 4;
 const EDGE_PX = 8;
 
 const registry = new Map<string, DatePickerHandle>();
+/** The input each handle is bound to. */
+const inputs = new WeakMap<DatePickerHandle, HTMLInputElement>();
 
 /** The local day at 12:00 that starts the month holding `t`, moved by `months`. */
 function monthStart(t: Date, months = 0): Date {
   return new Date(t.getFullYear(), t.getMonth() + months, 1, 12, 0, 0, 0);
 }
 
-function gridHtml(view: Date, selected: string, now: Date, minYear: number, maxYear: number): string {
+function gridHtml(view: Date, selected: string, now: Date, minYear: number, maxYear: number): SafeHtml {
   const year = view.getFullYear();
   const month = view.getMonth();
   const months = MONTH_NAMES.map((name, i) => html`<option value="${i}"${i === month ? html` selected` : ''}>${name}</option>`);
@@ -53,12 +56,13 @@ function gridHtml(view: Date, selected: string, now: Date, minYear: number, maxY
     if (day.getDay() === 0) cls.push('is-sun');
     cells.push(html`<button type="button" class="${cls.join(' ')}" data-pick="${value}">${d}</button>`);
   }
-  return html`<div class="dp-head"><button type="button" class="dp-nav" data-step="-1" aria-label="Previous month">‹</button><select class="dp-sel dp-month" aria-label="Month">${months}</select><select class="dp-sel dp-year" aria-label="Year">${years}</select><button type="button" class="dp-nav" data-step="1" aria-label="Next month">›</button></div><div class="dp-week">${WEEK_LETTERS.map((l) => html`<span>${l}</span>`)}</div><div class="dp-grid">${cells}</div><div class="dp-foot"><button type="button" class="dp-btn" data-jump="today">Today</button><button type="button" class="dp-btn" data-clear>Clear</button></div>`
-    .text;
+  return html`<div class="dp-head"><button type="button" class="dp-nav" data-step="-1" aria-label="Previous month">‹</button><select class="dp-sel dp-month" aria-label="Month">${months}</select><select class="dp-sel dp-year" aria-label="Year">${years}</select><button type="button" class="dp-nav" data-step="1" aria-label="Next month">›</button></div><div class="dp-week">${WEEK_LETTERS.map((l) => html`<span>${l}</span>`)}</div><div class="dp-grid">${cells}</div><div class="dp-foot"><button type="button" class="dp-btn" data-jump="today">Today</button><button type="button" class="dp-btn" data-clear>Clear</button></div>`;
 }
 
 /**
- * Binds the popup to a date input; an earlier popup of the same input id is destroyed first.
+ * Binds the popup to a date input; an earlier popup of the same input id is
+ * destroyed first, unless it is bound to this very input, which keeps it (and
+ * an open popup stays open) however often a render binds it again.
  * @param input the date input (nothing happens without one)
  * @param options year range (default 1800 to this year + 5) and `onPick`, called after "change"
  * @returns the handle, or undefined when no input is given
@@ -71,7 +75,9 @@ export function attachDatePicker(
   const minYear = options.minYear ?? 1800;
   const maxYear = options.maxYear ?? new Date().getFullYear() + 5;
   const id = input.id;
-  if (id) registry.get(id)?.destroy();
+  const known = id ? registry.get(id) : undefined;
+  if (known && inputs.get(known) === input) return known;
+  known?.destroy();
 
   input.dataset.dpBound = '1';
   input.readOnly = true;
@@ -93,7 +99,7 @@ export function attachDatePicker(
 
   const isOpen = (): boolean => !popup.hidden;
   const draw = (): void => {
-    popup.innerHTML = gridHtml(view, input.value, new Date(), minYear, maxYear);
+    patch(popup, gridHtml(view, input.value, new Date(), minYear, maxYear));
   };
   const place = (): void => {
     popup.style.visibility = 'hidden';
@@ -213,6 +219,7 @@ export function attachDatePicker(
     },
   };
   if (id) registry.set(id, handle);
+  inputs.set(handle, input);
   return handle;
 }
 

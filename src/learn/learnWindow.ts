@@ -1,4 +1,6 @@
 /** The page of the learn window (the address with "#learn"): a shell that draws each topic it is sent. */
+import { html } from '../format/html';
+import { patch } from '../format/patch';
 import { renderTopic } from './render';
 import { resolveTopic } from './resolve';
 import type { LearnContext } from './topic';
@@ -11,10 +13,7 @@ export interface LearnWindowHost {
   hideSelf(): Promise<void>;
 }
 
-const SHELL =
-  '<div class="lp-shell qiv4-grid"><header class="lp-bar" data-drag-region><span class="lp-mark">✦</span><span class="lp-title">LEARN</span>' +
-  '<button class="icon-btn lp-close" id="lp-close" type="button" aria-label="Close" title="Close">✕</button></header>' +
-  '<div class="lp-scroll" id="lp-scroll"></div></div>';
+const SHELL = html`<div class="lp-shell qiv4-grid"><header class="lp-bar" data-drag-region><span class="lp-mark">✦</span><span class="lp-title">LEARN</span><button class="icon-btn lp-close" id="lp-close" type="button" aria-label="Close" title="Close">✕</button></header><div class="lp-scroll" id="lp-scroll"></div></div>`;
 
 function field(payload: unknown, name: string): unknown {
   return payload !== null && typeof payload === 'object' ? (payload as Record<string, unknown>)[name] : undefined;
@@ -32,7 +31,7 @@ function contextOf(value: unknown): LearnContext | null {
  */
 export function learnWindowMain(doc: Document = document, host: LearnWindowHost | null = null, now: () => number = Date.now): void {
   doc.body.classList.add('learn-window');
-  doc.body.innerHTML = SHELL;
+  patch(doc.body, SHELL);
   const scroll = doc.getElementById('lp-scroll')!;
   renderTopic(scroll, null);
   if (!host) return;

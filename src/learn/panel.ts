@@ -2,6 +2,8 @@
  * Opening and closing a topic from a main-application page: on the desktop in
  * the learn window docked beside the panel, in a browser in a drawer.
  */
+import { html } from '../format/html';
+import { patch } from '../format/patch';
 import { dismissOnOutsideClick } from './outsideClick';
 import { renderTopic } from './render';
 import { resolveTopic } from './resolve';
@@ -109,8 +111,10 @@ export class LearnPanel {
     const aside = doc.createElement('aside');
     aside.className = 'learn-drawer';
     aside.setAttribute('aria-label', 'Learn');
-    aside.innerHTML =
-      '<div class="lp-bar"><span class="lp-title">Learn</span><button class="icon-btn lp-close" type="button" aria-label="Close" title="Close">✕</button></div><div class="lp-scroll"></div>';
+    patch(
+      aside,
+      html`<div class="lp-bar"><span class="lp-title">Learn</span><button class="icon-btn lp-close" type="button" aria-label="Close" title="Close">✕</button></div><div class="lp-scroll"></div>`,
+    );
     aside.querySelector('.lp-close')?.addEventListener('click', () => this.closeTopic());
     doc.body.append(aside);
     this.drawer = aside;

@@ -1,4 +1,5 @@
 /** The drawing of a topic, shared by the drawer and the learn window. */
+import { patch } from '../format/patch';
 import { html, type SafeHtml } from '../format/html';
 import type { TimelineRow, Topic } from './topic';
 
@@ -32,5 +33,5 @@ export function topicHtml(topic: Topic | null | undefined): SafeHtml {
 
 /** Draws a topic into `host`, or the empty panel for none. */
 export function renderTopic(host: Element, topic: Topic | null | undefined): void {
-  host.innerHTML = topicHtml(topic).text;
+  patch(host, topicHtml(topic));
 }

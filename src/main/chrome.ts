@@ -6,6 +6,7 @@ import { dialRemainText } from '../drawings/dayDial';
 import { KAAL_TOPICS } from '../drawings/dayVocabulary';
 import { GRAHA_BY_KEY, isoDate, type DayTimes } from '../engine';
 import { duration, time, timeSec, timeSpan, weekdayDate } from '../format/format';
+import { patch, setText } from '../format/patch';
 import { html, type SafeHtml } from '../format/html';
 import { formatLatLon, type Place } from '../places/places';
 import type { RenderContext } from './renderContext';
@@ -53,7 +54,7 @@ export function liveChipsHtml(d: DayTimes, now: Date, tz: string, live: boolean)
 export function renderLiveChips(ctx: Pick<RenderContext, 'd' | 'now' | 'tz' | 'live'>, doc: Document = document): void {
   const host = doc.getElementById('hud-live');
   if (!host || !ctx.d) return;
-  host.innerHTML = liveChipsHtml(ctx.d, ctx.now, ctx.tz, ctx.live).text;
+  patch(host, liveChipsHtml(ctx.d, ctx.now, ctx.tz, ctx.live));
 }
 
 /** The ayanamsa as the status bar shows it. */
@@ -65,17 +66,14 @@ export function ayanamsaText(ayanamsa: number): string {
 export function renderChrome(ctx: RenderContext, selected: Date, place: Place, doc: Document = document): void {
   const clock = doc.getElementById('hud-clock');
   if (clock) {
-    clock.textContent = ctx.live ? timeSec(ctx.now, ctx.tz) : time(ctx.now, ctx.tz);
+    setText(clock, ctx.live ? timeSec(ctx.now, ctx.tz) : time(ctx.now, ctx.tz));
     clock.classList.toggle('is-past', !ctx.live);
   }
-  const date = doc.getElementById('hud-date');
-  if (date) date.textContent = ctx.live ? weekdayDate(ctx.now, ctx.tz) : 'viewing';
+  setText(doc.getElementById('hud-date'), ctx.live ? weekdayDate(ctx.now, ctx.tz) : 'viewing');
   const input = doc.getElementById('hud-date-input') as HTMLInputElement | null;
-  if (input) input.value = isoDate(selected);
-  const where = doc.getElementById('st-place');
-  if (where) where.textContent = `${place.name} · ${formatLatLon(place.lat, place.lon)}`;
-  const ayan = doc.getElementById('st-ayan');
-  if (ayan) ayan.textContent = ayanamsaText(ctx.snap.ayanamsa);
+  if (input && input.value !== isoDate(selected)) input.value = isoDate(selected);
+  setText(doc.getElementById('st-place'), `${place.name} · ${formatLatLon(place.lat, place.lon)}`);
+  setText(doc.getElementById('st-ayan'), ayanamsaText(ctx.snap.ayanamsa));
   renderLiveChips(ctx, doc);
 }
 
@@ -84,11 +82,10 @@ export function renderChrome(ctx: RenderContext, selected: Date, place: Place, d
  * countdown and the Kaala dial's countdown; nothing else is touched.
  */
 export function tickChrome(nowMs: number, tz: string, doc: Document = document): void {
-  const clock = doc.getElementById('hud-clock');
-  if (clock) clock.textContent = timeSec(nowMs, tz);
+  setText(doc.getElementById('hud-clock'), timeSec(nowMs, tz));
   const hora = doc.querySelector('[data-hora-end]');
-  if (hora) hora.textContent = leftText(Number(hora.getAttribute('data-hora-end')), nowMs);
+  if (hora) setText(hora, leftText(Number(hora.getAttribute('data-hora-end')), nowMs));
   // The dial's countdown is an SVG text element.
   const dial = doc.querySelector('#pane-kaala [data-dial-remain]');
-  if (dial) dial.textContent = dialLeftText(Number(dial.getAttribute('data-end')), nowMs);
+  if (dial) setText(dial, dialLeftText(Number(dial.getAttribute('data-end')), nowMs));
 }

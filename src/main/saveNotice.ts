@@ -3,6 +3,7 @@
  * element in the page, shown on a failed write, hidden when the user
  * dismisses it or when a later write stores everything that waited.
  */
+import { patch } from '../format/patch';
 import { html } from '../format/html';
 import type { WriteFailure } from '../storage/storage';
 
@@ -50,8 +51,10 @@ export function showSaveFailure(doc: Document, record: RecordName, failure: Writ
     });
   }
   retryOf.set(doc, onRetry);
-  el.innerHTML =
-    html`<p class="save-notice-text">${saveFailureText(record, failure)}</p><button class="btn save-notice-retry" type="button" data-notice="retry">Try again</button><button class="icon-btn save-notice-close" type="button" data-notice="dismiss" title="Dismiss" aria-label="Dismiss">✕</button>`.text;
+  patch(
+    el,
+    html`<p class="save-notice-text">${saveFailureText(record, failure)}</p><button class="btn save-notice-retry" type="button" data-notice="retry">Try again</button><button class="icon-btn save-notice-close" type="button" data-notice="dismiss" title="Dismiss" aria-label="Dismiss">✕</button>`,
+  );
   el.hidden = false;
 }
 

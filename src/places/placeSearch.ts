@@ -4,16 +4,17 @@
  * button), never while the page reports itself offline.
  */
 import { html, raw, type SafeHtml } from '../format/html';
+import { listen, patch } from '../format/patch';
 import { isAbort, placeLabel, searchPlaces, type PlaceHit } from './geocoder';
 import { formatLatLon, searchCities, type Place } from './places';
 import { zoneAt } from './zoneAt';
 
-/** What a bound widget is told. `emptyHint` is the program's own markup. */
+/** What a bound widget is told. `emptyHint` is shown when nothing matches. */
 export interface PlaceSearchOptions {
   input: HTMLInputElement;
   hits: HTMLElement;
   onPick: (place: Place) => void;
-  emptyHint?: string;
+  emptyHint?: SafeHtml;
 }
 
 type SearchState = 'idle' | 'busy' | 'offline' | 'error';
@@ -44,11 +45,11 @@ function remoteHitHtml(h: PlaceHit, i: number): SafeHtml {
 /**
  * The hit list's markup for the widget's state and the input's text; empty
  * text draws nothing. Every city and service text is escaped.
- * @param emptyHint markup shown when nothing matches (the program's own)
+ * @param emptyHint markup shown when nothing matches
  */
-export function placeSearchHtml(view: PlaceSearchView, typed: string, emptyHint = ''): string {
+export function placeSearchHtml(view: PlaceSearchView, typed: string, emptyHint: SafeHtml | null = null): SafeHtml {
   const q = typed.trim();
-  if (!q) return '';
+  if (!q) return html``;
   const unchanged = view.searched !== '' && view.searched.toLowerCase() === q.toLowerCase();
   const parts: SafeHtml[] = view.local.map(
     (c, i) =>
@@ -60,29 +61,42 @@ export function placeSearchHtml(view: PlaceSearchView, typed: string, emptyHint 
   } else if (found) {
     parts.push(html`<div class="hint ps-hint">${HINT_NOTHING_REMOTE}</div>`);
   }
-  if (view.local.length === 0 && !found && emptyHint) parts.push(html`<div class="hint ps-hint">${raw(emptyHint)}</div>`);
+  if (view.local.length === 0 && !found && emptyHint) parts.push(html`<div class="hint ps-hint">${emptyHint}</div>`);
   const busy = view.state === 'busy';
   const label = busy ? 'Searching…' : found ? 'Searched every town and village' : 'Search every town and village';
   const note = view.state === 'offline' ? NOTE_OFFLINE : view.state === 'error' ? NOTE_ERROR : NOTE_IDLE;
   parts.push(
     html`<div class="ps-more"><button type="button" class="btn ghost ps-go" data-ps-go${busy || found ? raw(' disabled') : ''}>${label}</button><span class="ps-note">${note}</span></div>`,
   );
-  return html`${parts}`.text;
+  return html`${parts}`;
 }
+
+/** The search state of each bound input: a redraw that binds it again keeps what it shows. */
+const widgets = new WeakMap<HTMLInputElement, { view: PlaceSearchView; opts: PlaceSearchOptions }>();
 
 /**
  * Binds the place search to an input and its hit list. A pick empties the
  * list and reaches `onPick`; an outside hit first looks up its zone (null
- * when none is found). Answers nothing.
+ * when none is found). Binding the same input again only takes the new
+ * options. Answers nothing.
  */
-export function attachPlaceSearch({ input, hits, onPick, emptyHint = '' }: PlaceSearchOptions): void {
-  const view: PlaceSearchView = { local: [], remote: null, state: 'idle', searched: '' };
+export function attachPlaceSearch(opts: PlaceSearchOptions): void {
+  const { input, hits } = opts;
+  const known = widgets.get(input);
+  if (known && known.opts.hits === hits) {
+    known.opts = opts;
+    return;
+  }
+  const widget = { view: { local: [], remote: null, state: 'idle', searched: '' } as PlaceSearchView, opts };
+  widgets.set(input, widget);
+  const view = widget.view;
   let picking = false;
+  const onPick = (p: Place): void => widget.opts.onPick(p);
   const draw = (): void => {
-    hits.innerHTML = placeSearchHtml(view, input.value, emptyHint);
+    patch(hits, placeSearchHtml(view, input.value, widget.opts.emptyHint ?? null));
   };
 
-  input.addEventListener('input', () => {
+  listen(input, 'input', () => {
     view.local = searchCities(input.value);
     if (input.value.trim().toLowerCase() !== view.searched.toLowerCase()) {
       view.remote = null;
@@ -120,13 +134,13 @@ export function attachPlaceSearch({ input, hits, onPick, emptyHint = '' }: Place
     if (input.value.trim() === q) draw();
   };
 
-  input.addEventListener('keydown', (e) => {
+  listen<KeyboardEvent>(input, 'keydown', (e) => {
     if (e.key !== 'Enter') return;
     e.preventDefault();
     void searchOutside();
   });
 
-  hits.addEventListener('click', (e) => {
+  listen(hits, 'click', (e) => {
     const el = e.target instanceof Element ? e.target.closest('button') : null;
     if (!el || !hits.contains(el)) return;
     if (el.hasAttribute('data-ps-go')) {
@@ -137,7 +151,7 @@ export function attachPlaceSearch({ input, hits, onPick, emptyHint = '' }: Place
     if (local !== null) {
       const c = view.local[Number(local)];
       if (!c) return;
-      hits.innerHTML = '';
+      hits.replaceChildren();
       onPick({ name: c.name, lat: c.lat, lon: c.lon, tz: c.tz });
       return;
     }
@@ -148,7 +162,7 @@ export function attachPlaceSearch({ input, hits, onPick, emptyHint = '' }: Place
     picking = true;
     void zoneAt(hit.lat, hit.lon)
       .then((tz) => {
-        hits.innerHTML = '';
+        hits.replaceChildren();
         onPick({ name: placeLabel(hit), lat: hit.lat, lon: hit.lon, tz });
       })
       .finally(() => {

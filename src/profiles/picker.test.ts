@@ -48,11 +48,11 @@ describe('profile list', () => {
       activeId: 'b',
       recent: ['b', 'a'],
     });
-    expect(profileListHtml(list)).toContain('<span class="pf-sub">Simha lagna · no birth data</span>');
+    expect(profileListHtml(list).text).toContain('<span class="pf-sub">Simha lagna · no birth data</span>');
   });
 
   it('no profiles: the empty text and the add button only', () => {
-    const out = profileListHtml({ profiles: [], activeId: null, recent: ['x'] });
+    const out = profileListHtml({ profiles: [], activeId: null, recent: ['x'] }).text;
     expect(out).toContain('No profiles yet.');
     expect(out).toContain('data-add');
     expect(out).not.toContain('pf-row');
@@ -62,7 +62,7 @@ describe('profile list', () => {
   it('Recent: the next three other profiles that still exist; none when recent holds only the active id', () => {
     const entries = ['a', 'b', 'c', 'd', 'e'].map((id) => ({ id, name: id.toUpperCase(), birth: null, lagna: null }));
     const recentRows = (recent: string[]) => {
-      const out = profileListHtml({ profiles: entries, activeId: 'a', recent });
+      const out = profileListHtml({ profiles: entries, activeId: 'a', recent }).text;
       const group = /Recent<\/span>.*?<div class="pf-group">(.*?)<\/div><div class="pf-sec">/.exec(out);
       return group ? [...group[1].matchAll(/data-pick="(\w)"/g)].map((m) => m[1]) : null;
     };
@@ -72,7 +72,11 @@ describe('profile list', () => {
   });
 
   it('escapes names and ids', () => {
-    const out = profileListHtml({ profiles: [{ id: '"x', name: '<img src=x>', birth: '<b>', lagna: null }], activeId: null, recent: [] });
+    const out = profileListHtml({
+      profiles: [{ id: '"x', name: '<img src=x>', birth: '<b>', lagna: null }],
+      activeId: null,
+      recent: [],
+    }).text;
     expect(out).not.toMatch(/<img|<b>|data-pick=""x/);
     expect(out).toContain('&lt;img src=x&gt;');
   });

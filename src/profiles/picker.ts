@@ -5,7 +5,8 @@
  */
 import { RASHIS } from '../engine';
 import { MONTH_NAMES } from '../format/format';
-import { html, raw, type SafeHtml } from '../format/html';
+import { patch } from '../format/patch';
+import { html, type SafeHtml } from '../format/html';
 import { dismissOnOutsideClick } from '../learn/outsideClick';
 import { storedList } from '../storage/storage';
 import type { Profile } from './profiles';
@@ -90,11 +91,10 @@ export function profileRowHtml(p: ProfileListEntry, active: boolean): SafeHtml {
 const ADD_BUTTON = html`<button type="button" class="pf-add" data-add><span class="pf-badge">＋</span><span class="pf-text"><span class="pf-name">Add profile</span><span class="pf-sub">A name, and a birth date, time and place</span></span></button>`;
 
 /** The list's markup: Recent (when any), All profiles, and the add button. */
-export function profileListHtml(list: ProfileList): string {
+export function profileListHtml(list: ProfileList): SafeHtml {
   const { profiles, activeId } = list;
   if (profiles.length === 0) {
-    return html`<div class="pf-empty"><span class="pf-mark">✦</span><p>No profiles yet.</p><p class="hint">The sky is the same for everyone, and the app shows it either way. A profile is what reads it into <em>your</em> houses.</p></div>${ADD_BUTTON}`
-      .text;
+    return html`<div class="pf-empty"><span class="pf-mark">✦</span><p>No profiles yet.</p><p class="hint">The sky is the same for everyone, and the app shows it either way. A profile is what reads it into <em>your</em> houses.</p></div>${ADD_BUTTON}`;
   }
   const byId = new Map(profiles.map((p) => [p.id, p]));
   const recent: ProfileListEntry[] = [];
@@ -109,13 +109,12 @@ export function profileListHtml(list: ProfileList): string {
     recent.length
       ? html`<div class="pf-sec"><span>Recent</span><span>last used</span></div><div class="pf-group">${recent.map(row)}</div>`
       : ''
-  }<div class="pf-sec"><span>All profiles</span><span>${profiles.length}</span></div><div class="pf-group">${profiles.map(row)}</div>${ADD_BUTTON}`
-    .text;
+  }<div class="pf-sec"><span>All profiles</span><span>${profiles.length}</span></div><div class="pf-group">${profiles.map(row)}</div>${ADD_BUTTON}`;
 }
 
 /** Draws the list into a host element. */
 export function renderProfileList(host: HTMLElement, list: ProfileList): void {
-  host.innerHTML = profileListHtml(list);
+  patch(host, profileListHtml(list));
 }
 
 /** One click listener on the host: a row reports its id, else the add button reports an add. */
@@ -143,8 +142,10 @@ function ensureDrawer(): HTMLElement {
   if (drawer) return drawer;
   const el = document.createElement('aside');
   el.className = 'profile-drawer';
-  el.innerHTML =
-    html`<div class="pf-bar"><span class="pf-title">Profiles</span><button type="button" class="icon-btn" data-pf-close aria-label="Close" title="Close">✕</button></div><div class="pf-scroll"></div>`.text;
+  patch(
+    el,
+    html`<div class="pf-bar"><span class="pf-title">Profiles</span><button type="button" class="icon-btn" data-pf-close aria-label="Close" title="Close">✕</button></div><div class="pf-scroll"></div>`,
+  );
   el.querySelector('[data-pf-close]')?.addEventListener('click', () => closeProfilePicker());
   bindProfileList(el.querySelector<HTMLElement>('.pf-scroll')!, {
     onPick: (id) => {
@@ -245,6 +246,4 @@ export function listenProfilePicker({ onPick, onAdd }: ProfilePickerCallbacks): 
 }
 
 /** The profiles window's shell: a draggable bar and the scroll area. */
-export const PROFILES_SHELL = raw(
-  '<div class="pf-shell qiv4-grid"><header class="pf-bar" data-drag-region><span class="pf-mark">✦</span><span class="pf-title">PROFILES</span><button type="button" class="icon-btn" id="pf-close" aria-label="Close" title="Close">✕</button></header><div class="pf-scroll" id="pf-scroll"></div></div>',
-);
+export const PROFILES_SHELL = html`<div class="pf-shell qiv4-grid"><header class="pf-bar" data-drag-region><span class="pf-mark">✦</span><span class="pf-title">PROFILES</span><button type="button" class="icon-btn" id="pf-close" aria-label="Close" title="Close">✕</button></header><div class="pf-scroll" id="pf-scroll"></div></div>`;

@@ -3,7 +3,8 @@
  * button, its secondary button, a click outside its card or Escape.
  */
 import { detachDatePicker } from '../format/datePicker';
-import { html, raw } from '../format/html';
+import { patch as patchInto } from '../format/patch';
+import { html } from '../format/html';
 import type { Place } from '../places/places';
 import { bindProfileForm, profileFormHtml } from './profileForm';
 import type { Profile } from './profiles';
@@ -52,10 +53,10 @@ export function openProfileDialog(opts: ProfileDialogOptions): HTMLElement {
   }
   const layer = document.createElement('div');
   layer.className = 'modal is-open pf-dialog';
-  layer.innerHTML =
-    html`<div class="modal-card is-form" role="dialog" aria-modal="true" aria-labelledby="${NS}title"><div class="modal-bar"><span id="${NS}title">${title}</span><span class="modal-sub">${editing.name}</span><button type="button" class="icon-btn" data-dlg-close aria-label="Close" title="Close">✕</button></div><div class="modal-body">${raw(
-      profileFormHtml(editing, NS, { now, hints: false }),
-    )}</div><div class="modal-foot"><span class="modal-note">${note}</span><button type="button" class="btn ghost" data-dlg-close>${saveLabel === 'Save' ? 'Close' : 'Cancel'}</button><button type="button" class="btn" data-dlg-save>${saveLabel}</button></div></div>`.text;
+  patchInto(
+    layer,
+    html`<div class="modal-card is-form" role="dialog" aria-modal="true" aria-labelledby="${NS}title"><div class="modal-bar"><span id="${NS}title">${title}</span><span class="modal-sub">${editing.name}</span><button type="button" class="icon-btn" data-dlg-close aria-label="Close" title="Close">✕</button></div><div class="modal-body">${profileFormHtml(editing, NS, { now, hints: false })}</div><div class="modal-foot"><span class="modal-note">${note}</span><button type="button" class="btn ghost" data-dlg-close>${saveLabel === 'Save' ? 'Close' : 'Cancel'}</button><button type="button" class="btn" data-dlg-save>${saveLabel}</button></div></div>`,
+  );
   document.body.appendChild(layer);
   openDialog = layer;
   const form = bindProfileForm(layer, { ns: NS, editing, place, patch, now, current });

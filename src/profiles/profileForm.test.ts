@@ -13,7 +13,7 @@ const birth = (over: Partial<BirthDetails> = {}): BirthDetails => ({
   ...over,
 });
 const AT = new Date('2026-03-10T06:00:00Z');
-const stateText = (b: BirthDetails | null) => birthSaveState({ birth: b }, AT).replace(/<[^>]+>/g, '');
+const stateText = (b: BirthDetails | null) => birthSaveState({ birth: b }, AT).text.replace(/<[^>]+>/g, '');
 
 describe('birthSaveState', () => {
   it.each<[string, BirthDetails | null, RegExp | string]>([
@@ -36,9 +36,9 @@ describe('birthSaveState', () => {
   });
 
   it('classes: ss-none without data, ss-warn for warnings, ss-ok once saved', () => {
-    expect(birthSaveState({ birth: null }, AT)).toContain('class="ss-none"');
-    expect(birthSaveState({ birth: birth({ time: null }) }, AT)).toContain('class="ss-warn"');
-    expect(birthSaveState({ birth: birth() }, AT)).toContain('class="ss-ok"');
+    expect(birthSaveState({ birth: null }, AT).text).toContain('class="ss-none"');
+    expect(birthSaveState({ birth: birth({ time: null }) }, AT).text).toContain('class="ss-warn"');
+    expect(birthSaveState({ birth: birth() }, AT).text).toContain('class="ss-ok"');
   });
 
   it('names the running maha and antar lords as birthSigns reads the same chart', () => {
@@ -62,25 +62,25 @@ describe('form pieces', () => {
   });
 
   it('the coordinates line and the computed fields without and with data', () => {
-    expect(birthCoordsHtml(null, null)).toContain('Pick a place and its coordinates appear here.');
-    expect(birthCoordsHtml(birth({ offsetMinutes: -300 }), 'America/New_York')).toContain(
+    expect(birthCoordsHtml(null, null).text).toContain('Pick a place and its coordinates appear here.');
+    expect(birthCoordsHtml(birth({ offsetMinutes: -300 }), 'America/New_York').text).toContain(
       '16.24°N 80.64°E</span> <span class="ro-note">America/New_York · UTC−05:00',
     );
-    expect(birthCoordsHtml(birth(), null)).toContain('<span class="ro-note">UTC+05:30</span>');
-    const none = birthSignsHtml(null);
+    expect(birthCoordsHtml(birth(), null).text).toContain('<span class="ro-note">UTC+05:30</span>');
+    const none = birthSignsHtml(null).text;
     expect(none.match(/—/g)).toHaveLength(2);
     expect(none.match(/needs date, time and place/g)).toHaveLength(2);
   });
 
   it('a new profile: offset 330, "all three needed"; names are escaped; the hint only with hints on', () => {
     const p = { ...newProfile('<b>Asha</b> & co'), birth: null };
-    const form = profileFormHtml(p, 'dlg-', { now: AT, hints: false });
+    const form = profileFormHtml(p, 'dlg-', { now: AT, hints: false }).text;
     expect(form).toContain('id="dlg-boff" step="15" min="-720" max="840" value="330"');
     expect(form).toContain('all three needed');
     expect(form).toContain('value="&lt;b&gt;Asha&lt;/b&gt; &amp; co"');
     expect(form).not.toContain('<b>Asha');
     expect(form).not.toContain('are not accepted');
-    const withBirth = profileFormHtml({ ...p, birth: birth({ place: '"><script>' }) }, 'set-', { now: AT });
+    const withBirth = profileFormHtml({ ...p, birth: birth({ place: '"><script>' }) }, 'set-', { now: AT }).text;
     expect(withBirth).toContain('chart computed');
     expect(withBirth).toContain('Years outside 1800–2200 are not accepted.');
     expect(withBirth).not.toContain('"><script>');

@@ -6,7 +6,8 @@
  */
 import { birthInstant, formatDegMin, GRAHA_BY_KEY, MAX_BIRTH_YEAR, MIN_BIRTH_YEAR, natalChart, RASHIS, runningDasha } from '../engine';
 import { attachDatePicker } from '../format/datePicker';
-import { html, raw, type SafeHtml } from '../format/html';
+import { html, type SafeHtml } from '../format/html';
+import { listen, patch as patchInto } from '../format/patch';
 import { isEarthPoint } from '../places/geocoder';
 import { formatLatLon, utcOffsetMinutes, type Place } from '../places/places';
 import { attachPlaceSearch } from '../places/placeSearch';
@@ -19,8 +20,7 @@ const OFFSET_MIN = -720;
 const OFFSET_MAX = 840;
 
 /** The place search's hint in the profile form when no built-in city matches. */
-export const BIRTH_PLACE_EMPTY_HINT =
-  'Not in the built-in list. Search every town and village, or open <b>Enter coordinates by hand</b> below.';
+export const BIRTH_PLACE_EMPTY_HINT = html`Not in the built-in list. Search every town and village, or open <b>Enter coordinates by hand</b> below.`;
 
 /** What complete, computable birth data gives. */
 export interface BirthSigns {
@@ -57,13 +57,13 @@ export function birthSigns(profile: Pick<Profile, 'birth'>): BirthSigns | null {
   }
 }
 
-const status = (cls: string, text: string): string => html`<span class="${cls}">${text}</span>`.text;
+const status = (cls: string, text: string): SafeHtml => html`<span class="${cls}">${text}</span>`;
 
 /**
  * The status line: what the birth data now yields, read at an instant (for the running dasha).
  * @returns markup of one span of class ss-none, ss-warn or ss-ok
  */
-export function birthSaveState(profile: Pick<Profile, 'birth'>, at: Date): string {
+export function birthSaveState(profile: Pick<Profile, 'birth'>, at: Date): SafeHtml {
   const b = profile.birth;
   const hasPlace = isEarthPoint(b?.lat, b?.lon);
   if (!b?.date && !b?.time && (b?.lat === null || b?.lat === undefined)) {
@@ -96,13 +96,12 @@ export function utcOffsetText(minutes: number): string {
 }
 
 /** The coordinates line under the birth place: the position, the zone and the offset, or a note. */
-export function birthCoordsHtml(birth: BirthDetails | null | undefined, zone: string | null): string {
+export function birthCoordsHtml(birth: BirthDetails | null | undefined, zone: string | null): SafeHtml {
   if (!isEarthPoint(birth?.lat, birth?.lon)) {
-    return html`<span class="ro-note">Pick a place and its coordinates appear here.</span>`.text;
+    return html`<span class="ro-note">Pick a place and its coordinates appear here.</span>`;
   }
   const offset = Number.isFinite(birth.offsetMinutes) ? birth.offsetMinutes : DEFAULT_OFFSET_MINUTES;
-  return html`<span class="ro-val">${formatLatLon(birth.lat, birth.lon as number)}</span> <span class="ro-note">${zone ? `${zone} · ` : ''}${utcOffsetText(offset)}</span>`
-    .text;
+  return html`<span class="ro-val">${formatLatLon(birth.lat, birth.lon as number)}</span> <span class="ro-note">${zone ? `${zone} · ` : ''}${utcOffsetText(offset)}</span>`;
 }
 
 /** A labelled read-only value with a note below; "—" when there is no value. */
@@ -111,13 +110,13 @@ export function readOnlyFieldHtml(label: string, value: string | null, note: str
 }
 
 /** The two computed fields, "Lagna rashi" and "Natal Moon rashi". */
-export function birthSignsHtml(signs: BirthSigns | null): string {
+export function birthSignsHtml(signs: BirthSigns | null): SafeHtml {
   const need = 'needs date, time and place';
   return html`${readOnlyFieldHtml('Lagna rashi', signs ? RASHIS[signs.lagnaSign].sa : null, signs ? formatDegMin(signs.lagnaDeg) : need)}${readOnlyFieldHtml(
     'Natal Moon rashi',
     signs ? RASHIS[signs.moonSign].sa : null,
     signs ? signs.moonNakshatra : need,
-  )}`.text;
+  )}`;
 }
 
 /** Options of the form's markup. */
@@ -132,7 +131,7 @@ export interface ProfileFormOptions {
  * The form's markup for a profile; ids are the prefix followed by the field name.
  * @param ns id prefix, "set-" or "dlg-" (default empty)
  */
-export function profileFormHtml(profile: Profile, ns = '', { now = new Date(), hints = true }: ProfileFormOptions = {}): string {
+export function profileFormHtml(profile: Profile, ns = '', { now = new Date(), hints = true }: ProfileFormOptions = {}): SafeHtml {
   const b = profile.birth ?? null;
   const id = (name: string) => `${ns}${name}`;
   const offset = b && Number.isFinite(b.offsetMinutes) ? b.offsetMinutes : DEFAULT_OFFSET_MINUTES;
@@ -144,8 +143,8 @@ export function profileFormHtml(profile: Profile, ns = '', { now = new Date(), h
 <div class="field"><label for="${id('bdate')}">Date</label><input type="date" id="${id('bdate')}" value="${b?.date ?? ''}"></div>
 <div class="field"><label for="${id('btime')}">Time (local)</label><input type="time" id="${id('btime')}" value="${b?.time ?? ''}"></div>
 </div>
-<div class="field"><label for="${id('bcity')}">Birth place</label><input type="text" id="${id('bcity')}" value="${b?.place ?? ''}" placeholder="Any town or village…" autocomplete="off" spellcheck="false"><div class="ps-hits" id="${id('bcity-hits')}"></div><div class="pf-where" id="${id('bwhere')}">${raw(birthCoordsHtml(b, b?.tz ?? null))}</div></div>
-<div class="row2 pf-signs" id="${id('bsigns')}">${raw(birthSignsHtml(birthSigns(profile)))}</div>
+<div class="field"><label for="${id('bcity')}">Birth place</label><input type="text" id="${id('bcity')}" value="${b?.place ?? ''}" placeholder="Any town or village…" autocomplete="off" spellcheck="false"><div class="ps-hits" id="${id('bcity-hits')}"></div><div class="pf-where" id="${id('bwhere')}">${birthCoordsHtml(b, b?.tz ?? null)}</div></div>
+<div class="row2 pf-signs" id="${id('bsigns')}">${birthSignsHtml(birthSigns(profile))}</div>
 <details class="adv"><summary>Enter coordinates by hand</summary>
 <div class="row2">
 <div class="field"><label for="${id('blat')}">Birth latitude</label><input type="number" id="${id('blat')}" step="0.0001" min="-90" max="90" value="${num(b?.lat)}"></div>
@@ -155,13 +154,13 @@ export function profileFormHtml(profile: Profile, ns = '', { now = new Date(), h
 <p class="hint">Picking a place from the search sets all three, and re-reads the offset from that zone's own history whenever the date changes. <b>India is +330</b> minutes.</p>
 </details>
 <div class="row2 pf-actions"><button type="button" class="btn ghost" id="${id('bhere')}">Use current place</button><button type="button" class="btn ghost" id="${id('bclear')}">Clear birth data</button></div>
-<div class="save-state" id="${id('save-state')}" role="status">${raw(birthSaveState(profile, now))}</div>
+<div class="save-state" id="${id('save-state')}" role="status">${birthSaveState(profile, now)}</div>
 ${
   hints
     ? html`<p class="hint">Date, time and place are the whole chart. The time drives the lagna, which moves on to the next rashi about every two hours, so a wrong time moves every house. The place sets the coordinates and the zone, and the zone is read at the birth date rather than today's. The ascendant, the Vimshottari dasha and the birth-chart yogas of the Personal tab all follow from these. Years outside ${MIN_BIRTH_YEAR}–${MAX_BIRTH_YEAR} are not accepted.</p>`
     : ''
 }
-</div>`.text;
+</div>`;
 }
 
 /** What a bound form is told. */
@@ -240,11 +239,11 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
     const birth = readBirth();
     const shown: Profile = { ...current(), name: nameOf(), birth };
     const state = $('save-state');
-    if (state) state.innerHTML = birthSaveState(shown, now);
+    if (state) patchInto(state, birthSaveState(shown, now));
     const signs = $('bsigns');
-    if (signs) signs.innerHTML = birthSignsHtml(birthSigns(shown));
+    if (signs) patchInto(signs, birthSignsHtml(birthSigns(shown)));
     const where = $('bwhere');
-    if (where) where.innerHTML = birthCoordsHtml(birth, zone);
+    if (where) patchInto(where, birthCoordsHtml(birth, zone));
     const off = input('boff');
     if (off) off.value = String(birth.offsetMinutes);
   };
@@ -263,9 +262,9 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
     if (lo) lo.value = String(lon);
   };
 
-  for (const name of ['bdate', 'btime', 'bcity']) input(name)?.addEventListener('change', storeBirth);
+  for (const name of ['bdate', 'btime', 'bcity']) listen(input(name), 'change', storeBirth);
   for (const name of ['blat', 'blon', 'boff']) {
-    input(name)?.addEventListener('change', () => {
+    listen(input(name), 'change', () => {
       // Typed coordinates or a typed offset replace what the zone said.
       zone = null;
       storeBirth();
@@ -288,7 +287,7 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
     });
   }
 
-  $('bhere')?.addEventListener('click', () => {
+  listen($('bhere'), 'click', () => {
     if (!place) return;
     setCoords(place.lat, place.lon);
     if (city && city.value.trim() === '') city.value = place.name;
@@ -296,11 +295,11 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
     storeBirth();
   });
 
-  input('pname')?.addEventListener('change', () => {
+  listen(input('pname'), 'change', () => {
     patch({ name: nameOf() }, true);
   });
 
-  $('bclear')?.addEventListener('click', () => {
+  listen($('bclear'), 'click', () => {
     for (const name of ['bdate', 'btime', 'bcity', 'blat', 'blon']) {
       const el = input(name);
       if (el) el.value = '';
@@ -308,15 +307,15 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
     const off = input('boff');
     if (off) off.value = String(DEFAULT_OFFSET_MINUTES);
     zone = null;
-    if (cityHits) cityHits.innerHTML = '';
+    cityHits?.replaceChildren();
     patch({ birth: null }, true);
     const cleared: Profile = { ...current(), birth: null };
     const state = $('save-state');
-    if (state) state.innerHTML = birthSaveState(cleared, now);
+    if (state) patchInto(state, birthSaveState(cleared, now));
     const signs = $('bsigns');
-    if (signs) signs.innerHTML = birthSignsHtml(null);
+    if (signs) patchInto(signs, birthSignsHtml(null));
     const where = $('bwhere');
-    if (where) where.innerHTML = birthCoordsHtml(null, null);
+    if (where) patchInto(where, birthCoordsHtml(null, null));
   });
 
   attachDatePicker(input('bdate'), { minYear: MIN_BIRTH_YEAR, maxYear: Math.min(MAX_BIRTH_YEAR, new Date().getFullYear()) });

@@ -2,6 +2,7 @@
  * The page of the desktop's "profiles" window: it holds no record of its own,
  * draws the list it is sent, and answers a pick or an add to every window.
  */
+import { patch } from '../format/patch';
 import { bindProfileList, EVENT_ADD, EVENT_LIST, EVENT_PICK, PROFILES_SHELL, renderProfileList, type ProfileList } from './picker';
 
 const EMPTY: ProfileList = { profiles: [], activeId: null, recent: [] };
@@ -9,7 +10,7 @@ const EMPTY: ProfileList = { profiles: [], activeId: null, recent: [] };
 /** Starts the profiles window's page. */
 export function profilesWindowMain(doc: Document = document): void {
   doc.body.classList.add('profiles-window');
-  doc.body.innerHTML = PROFILES_SHELL.text;
+  patch(doc.body, PROFILES_SHELL);
   const scroll = doc.getElementById('pf-scroll')!;
   renderProfileList(scroll, EMPTY);
   if (window.__KORVAN__ == null) return;

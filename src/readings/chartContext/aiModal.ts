@@ -3,6 +3,7 @@
  * length, ready to copy. Built on the first open and kept in the page.
  */
 import { html } from '../../format/html';
+import { patch } from '../../format/patch';
 
 /** How long the Copy button shows its result. */
 export const COPIED_MS = 1800;
@@ -22,7 +23,7 @@ const MARKUP = html`<div class="modal-card is-tall" role="dialog" aria-modal="tr
   <div class="modal-body"><textarea id="ai-text" class="ai-text" spellcheck="false"></textarea></div>
   <div class="modal-foot"><p class="modal-note">Everything the app knows about this chart, ready to paste into any assistant. Editable before you copy.</p>
     <button type="button" class="btn ghost" data-ai-close>Close</button><button type="button" class="btn" data-ai-copy>Copy</button></div>
-</div>`.text;
+</div>`;
 
 const close = (m: AiModal) => m.root.classList.remove('is-open');
 
@@ -50,7 +51,7 @@ function aiModal(doc: Document): AiModal {
   if (modal && modal.root.isConnected) return modal;
   const root = doc.createElement('div');
   root.className = 'modal';
-  root.innerHTML = MARKUP;
+  patch(root, MARKUP);
   doc.body.appendChild(root);
   const m: AiModal = {
     root,

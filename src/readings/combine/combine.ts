@@ -4,6 +4,7 @@
  * listeners are bound once per host and always read the latest options; the
  * focused control (and a number being typed) survive each redraw.
  */
+import { patch } from '../../format/patch';
 import { composeCombination } from './compose';
 import { nakshatraInSign } from './dignity';
 import { combineMarkup, RESTING_STATUS, type CombineProfile } from './combineMarkup';
@@ -52,41 +53,6 @@ interface HostState {
 }
 
 const hosts = new WeakMap<HTMLElement, HostState>();
-
-/** Attributes that name a control across redraws, checked in this order. */
-const NAMES = [
-  'id',
-  'data-graha',
-  'data-kind',
-  'data-nak',
-  'data-dignity',
-  'data-dasha',
-  'data-preset',
-  'data-copy',
-  'data-download',
-  'data-clear',
-  'data-learn',
-] as const;
-
-function rememberFocus(host: HTMLElement): () => void {
-  const active = document.activeElement;
-  if (!(active instanceof HTMLElement) || !host.contains(active)) return () => {};
-  let sel: string | null = null;
-  if (active.hasAttribute('data-retro')) {
-    sel = `[data-retro="${CSS.escape(active.dataset.retro ?? '')}"][data-val="${CSS.escape(active.dataset.val ?? '')}"]`;
-  } else {
-    const name = NAMES.find((a) => active.hasAttribute(a));
-    if (name) sel = name === 'id' ? `#${CSS.escape(active.id)}` : `[${name}="${CSS.escape(active.getAttribute(name) ?? '')}"]`;
-  }
-  // A number being typed is not stored until it is committed: carry the text.
-  const typed = active instanceof HTMLInputElement ? active.value : null;
-  return () => {
-    const el = sel ? host.querySelector<HTMLElement>(sel) : null;
-    if (!el) return;
-    if (typed !== null && el instanceof HTMLInputElement) el.value = typed;
-    el.focus({ preventScroll: true });
-  };
-}
 
 function setStatus(host: HTMLElement, st: HostState, text: string): void {
   st.status = text;
@@ -227,7 +193,7 @@ function bind(host: HTMLElement, st: HostState): void {
 }
 
 /**
- * Draws the Combine tab into host (`#pane-combine`), replacing its content:
+ * Draws the Combine tab into host (`#pane-combine`):
  * the selection's controls and the reading composed from the selection with
  * the chart's lagna.
  */
@@ -241,21 +207,20 @@ export function renderCombine(host: HTMLElement, opts: CombineOptions): void {
     bind(host, st);
   }
   Object.assign(st, { opts, sel, reading });
-  const restore = rememberFocus(host);
-  const scroll = host.scrollTop;
   st.replacing = true;
   try {
-    host.innerHTML = combineMarkup({
-      sel,
-      reading,
-      lagnaSign: opts.lagnaSign,
-      lagnaName: opts.lagnaName,
-      profiles: opts.profiles,
-      status: st.status,
-    });
+    patch(
+      host,
+      combineMarkup({
+        sel,
+        reading,
+        lagnaSign: opts.lagnaSign,
+        lagnaName: opts.lagnaName,
+        profiles: opts.profiles,
+        status: st.status,
+      }),
+    );
   } finally {
     st.replacing = false;
   }
-  host.scrollTop = scroll;
-  restore();
 }

@@ -18,7 +18,7 @@ const DEFAULT = {
 function draw(stored: Record<string, unknown> = {}, lagnaSign: number | null = null, profiles: CombineProfile[] = []) {
   const sel = readSelection({ ...DEFAULT, ...stored });
   const reading = composeCombination({ ...sel, lagnaSign });
-  return combineMarkup({ sel, reading, lagnaSign, lagnaName: lagnaSign === null ? null : 'Mesha', profiles, status: null });
+  return combineMarkup({ sel, reading, lagnaSign, lagnaName: lagnaSign === null ? null : 'Mesha', profiles, status: null }).text;
 }
 
 const optionTexts = (markup: string, selectId: string) => {

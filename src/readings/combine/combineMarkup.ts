@@ -42,7 +42,8 @@ export function shortDignity(d: Dignity): string {
 
 /** Markup of a reading line: escaped, with each run between "**" marks bold. */
 export function lineMarkup(text: string): SafeHtml {
-  return raw(html`${text}`.text.replace(/\*\*(.+?)\*\*/g, '<b>$1</b>'));
+  // split with one group: the runs between the marks sit at the odd places
+  return html`${text.split(/\*\*(.+?)\*\*/).map((run, i) => (i % 2 ? html`<b>${run}</b>` : run))}`;
 }
 
 const learnAttr = (l: ReadingLine) => (l.learn ? html` data-learn="${l.learn}"` : '');
@@ -253,6 +254,6 @@ function readingCard(v: CombineView): SafeHtml {
 }
 
 /** The whole tab: the selection card and the reading card in two columns. */
-export function combineMarkup(v: CombineView): string {
-  return html`<div class="cols cb">${selectionCard(v)}${readingCard(v)}</div>`.text;
+export function combineMarkup(v: CombineView): SafeHtml {
+  return html`<div class="cols cb">${selectionCard(v)}${readingCard(v)}</div>`;
 }

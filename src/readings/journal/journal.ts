@@ -6,6 +6,7 @@
  * notes themselves live only in the frame's store.
  */
 import { isoDate } from '../../engine';
+import { patch } from '../../format/patch';
 import { splitTopicKey } from '../../format/topicKey';
 import { journalMarkup, type JournalOptions } from './journalMarkup';
 
@@ -170,40 +171,6 @@ function bind(host: HTMLElement, st: HostState): void {
   });
 }
 
-interface Drafts {
-  texts: Map<string, string>;
-  focus: { slot: string; start: number; end: number; dir: 'forward' | 'backward' | 'none' } | null;
-  scrollTop: number;
-}
-
-function captureDrafts(host: HTMLElement): Drafts {
-  const texts = new Map<string, string>();
-  let focus: Drafts['focus'] = null;
-  for (const box of host.querySelectorAll<HTMLTextAreaElement>('textarea.jr-input')) {
-    const slot = box.dataset.write ?? '';
-    if (box.value) texts.set(slot, box.value);
-    if (box === document.activeElement) {
-      focus = { slot, start: box.selectionStart, end: box.selectionEnd, dir: box.selectionDirection ?? 'none' };
-    }
-  }
-  return { texts, focus, scrollTop: host.scrollTop };
-}
-
-function restoreDrafts(host: HTMLElement, drafts: Drafts): void {
-  for (const [slot, text] of drafts.texts) {
-    const box = boxOf(host, slot);
-    if (!box) continue;
-    box.value = text;
-    grow(box);
-  }
-  const f = drafts.focus;
-  const box = f ? boxOf(host, f.slot) : null;
-  if (f && box) {
-    box.focus({ preventScroll: true });
-    box.setSelectionRange(f.start, f.end, f.dir);
-  }
-}
-
 /**
  * The host's scroll offset that puts row in the middle of its view. Computed
  * rather than scrollIntoView, which would also scroll the clipped frame around
@@ -216,11 +183,9 @@ function centredScrollTop(host: HTMLElement, row: HTMLElement): number {
 }
 
 /**
- * Draws the Journal tab into host (the frame's `#pane-journal`), replacing its
- * content, and wires it to the callbacks of the options. Drafts, the focused
- * box with its selection and the scroll position survive the redraw; the
- * current hora is scrolled to the middle when the day or the current hora
- * changes.
+ * Draws the Journal tab into host (the frame's `#pane-journal`) and wires it
+ * to the callbacks of the options. The current hora is scrolled to the middle
+ * when the day or the current hora changes.
  */
 export function renderJournal(host: HTMLElement, opts: JournalOptions): void {
   let st = hosts.get(host);
@@ -230,14 +195,14 @@ export function renderJournal(host: HTMLElement, opts: JournalOptions): void {
     bind(host, st);
   }
   st.opts = opts;
-  const drafts = captureDrafts(host);
   st.replacing = true;
   try {
-    host.innerHTML = journalMarkup(opts, canDictate());
+    patch(host, journalMarkup(opts, canDictate()));
   } finally {
     st.replacing = false;
   }
-  restoreDrafts(host, drafts);
+  // A box holding a draft keeps the height it grew to.
+  for (const box of host.querySelectorAll<HTMLTextAreaElement>('textarea.jr-input')) if (box.value) grow(box);
   if (st.dictation) micOf(host, st.dictation.slot)?.classList.add('is-live');
 
   const current = host.querySelector<HTMLElement>('.jr.is-now');
@@ -245,7 +210,5 @@ export function renderJournal(host: HTMLElement, opts: JournalOptions): void {
   if (key !== st.viewKey) {
     st.viewKey = key;
     host.scrollTop = current ? centredScrollTop(host, current) : 0;
-  } else {
-    host.scrollTop = drafts.scrollTop;
   }
 }

@@ -62,7 +62,7 @@ function rows(html: string) {
 
 describe('journal rows', () => {
   it('lays out a past day as its 24 horas with the hora holding the reading instant current', () => {
-    const html = journalMarkup(options(), false);
+    const html = journalMarkup(options(), false).text;
     const r = rows(html);
     expect(r.map((x) => x.slot)).toEqual(Array.from({ length: 24 }, (_, i) => i));
     expect(r.filter((x) => x.now).map((x) => x.slot)).toEqual([5]);
@@ -73,7 +73,7 @@ describe('journal rows', () => {
   });
 
   it('shows the choghadiyas and kaal windows that overlap each hora; touching ends do not count', () => {
-    const r = rows(journalMarkup(options(), false));
+    const r = rows(journalMarkup(options(), false).text);
     expect(r[2].chips).toEqual(['Kaal|time:choghadiya', 'Rahu|time:rahukaal', 'Yamaganda|time:yamaganda']);
     expect(r[4].chips).toEqual(['Shubh|time:choghadiya', 'Amrit|time:choghadiya']); // Yamaganda ends as hora 4 begins
     expect(r[5].chips).toEqual(['Amrit|time:choghadiya', 'Abhijit|time:abhijit']);
@@ -83,7 +83,7 @@ describe('journal rows', () => {
       elements(html, 'span')
         .filter((s) => s.attrs.class?.includes('jr-chip'))
         .map((s) => s.attrs.class);
-    expect(cls(journalMarkup(options(), false))).toEqual(expect.arrayContaining(['chip jr-chip good', 'chip jr-chip bad']));
+    expect(cls(journalMarkup(options(), false).text)).toEqual(expect.arrayContaining(['chip jr-chip good', 'chip jr-chip bad']));
   });
 
   it('files each note under its hora in list order, escaped, with its time and delete button', () => {
@@ -92,7 +92,7 @@ describe('journal rows', () => {
       { id: 'e2', slot: 1, at: min(300).getTime(), text: 'filed later in an earlier hora' },
       { id: 'e3', slot: 3, at: min(210).getTime(), text: '<b>not bold</b> & "quoted"' },
     ];
-    const html = journalMarkup(options({ entries }), false);
+    const html = journalMarkup(options({ entries }), false).text;
     const row3 = html.slice(html.indexOf('data-slot="3"'), html.indexOf('data-slot="4"'));
     expect(
       elements(row3, 'div')
@@ -109,7 +109,7 @@ describe('journal rows', () => {
 
   it('marks a note that waits for a failed write as not saved', () => {
     const entries = [{ id: 'e1', slot: 3, at: min(200).getTime(), text: 'kept here', unsaved: true }];
-    const html = journalMarkup(options({ entries }), false);
+    const html = journalMarkup(options({ entries }), false).text;
     expect(html).toContain('<div class="jr-entry is-unsaved" data-entry="e1">');
     expect(html).toContain('<span class="jr-unsaved" title="This note is not saved yet">not saved</span>');
   });
@@ -121,10 +121,10 @@ describe('journal rows', () => {
   ])('counts %i as %s', (n, text) => expect(entryCount(n)).toBe(text));
 
   it('offers dictation only where the page can: the hint and the microphone buttons follow', () => {
-    const on = journalMarkup(options(), true);
+    const on = journalMarkup(options(), true).text;
     expect(on).toContain('Use 🎙 to dictate; the text is transcribed by the system speech engine and stays on this machine.');
     expect(on.match(/class="icon-btn jr-mic" type="button" data-mic="\d+" title="Dictate" aria-label="Dictate">🎙</g)).toHaveLength(24);
-    const off = journalMarkup(options(), false);
+    const off = journalMarkup(options(), false).text;
     expect(off).toContain('Dictation is unavailable in this webview, so only typing is offered.');
     expect(off).not.toContain('jr-mic');
     expect(off).toContain('<textarea class="jr-input" rows="1" data-write="0" placeholder="Note for this hora…"></textarea>');

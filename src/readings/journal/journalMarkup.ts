@@ -112,7 +112,7 @@ export function entryCount(n: number): string {
  * @param o the options
  * @param dictate whether the page offers speech recognition
  */
-export function journalMarkup(o: JournalOptions, dictate: boolean): string {
+export function journalMarkup(o: JournalOptions, dictate: boolean): SafeHtml {
   const { d, date, now, tz } = o;
   const notes = o.entries ?? [];
   const horas = d.horas;
@@ -126,5 +126,5 @@ export function journalMarkup(o: JournalOptions, dictate: boolean): string {
 <div class="card-h"><span class="jr-title">Journal · ${weekdayDate(date, tz)}</span><span class="lbl jr-count">${entryCount(notes.length)}</span></div>
 <p class="hint">${hint}</p>
 </section>
-<div class="jr-list">${horas.map((h) => journalHoraRow(h, d, notes, now, tz, dictate))}</div>`.text;
+<div class="jr-list">${horas.map((h) => journalHoraRow(h, d, notes, now, tz, dictate))}</div>`;
 }

@@ -4,7 +4,7 @@
  * host.
  */
 import { calendarMarkup, type CalendarOptions } from './calendarMarkup';
-import { rememberFocus } from './keepFocus';
+import { patch } from '../../format/patch';
 
 const hosts = new WeakMap<HTMLElement, CalendarOptions>();
 
@@ -31,13 +31,11 @@ function bind(host: HTMLElement): void {
 
 /**
  * Draws the panchang month calendar into host (the `#cal-host` that the Kaala
- * tab has just written), replacing its content, and wires it.
+ * tab has written) and wires it.
  */
 export function renderCalendar(host: HTMLElement, opts: CalendarOptions): void {
   const first = !hosts.has(host);
   hosts.set(host, opts);
   if (first) bind(host);
-  const refocus = rememberFocus(host);
-  host.innerHTML = calendarMarkup(opts);
-  refocus();
+  patch(host, calendarMarkup(opts));
 }

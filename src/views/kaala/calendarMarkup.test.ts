@@ -89,16 +89,16 @@ describe('calendar helpers', () => {
 describe('calendar grid', () => {
   it('puts the leading blanks before day 1: six for a month starting on Sunday, none for Monday', () => {
     // March 2026 starts on a Sunday, June 2026 on a Monday
-    const march = gridItems(calendarMarkup(opts(monthOf(2026, 2, 6))));
+    const march = gridItems(calendarMarkup(opts(monthOf(2026, 2, 6))).text);
     expect(march.slice(0, 7)).toEqual(['blank', 'blank', 'blank', 'blank', 'blank', 'blank', '1']);
     expect(march).toHaveLength(37);
-    const june = gridItems(calendarMarkup(opts(monthOf(2026, 5, 0))));
+    const june = gridItems(calendarMarkup(opts(monthOf(2026, 5, 0))).text);
     expect(june.slice(0, 2)).toEqual(['1', '2']);
     expect(june).toHaveLength(30);
   });
 
   it('marks the selected day, today and Sundays, and carries the local date', () => {
-    const html = calendarMarkup(opts(monthOf(2026, 2, 6)));
+    const html = calendarMarkup(opts(monthOf(2026, 2, 6))).text;
     expect(cell(html, 10)?.attrs.class).toBe('cal-day is-sel');
     expect(cell(html, 3)?.attrs.class).toBe('cal-day is-today');
     expect(cell(html, 1)?.attrs.class).toBe('cal-day is-sun');
@@ -118,7 +118,7 @@ describe('calendar grid', () => {
       14: { fests: [{ name: 'Mesha Sankranti', note: 'The Sun enters a new rashi.', kind: 'sankranti' }], within: 15 },
     } as Record<number, { fests: Fest[]; within?: number }>;
     const month = monthOf(2026, 2, 6, fests);
-    const html = calendarMarkup(opts(month, { selected: new Date(2026, 2, 5, 12) }));
+    const html = calendarMarkup(opts(month, { selected: new Date(2026, 2, 5, 12) })).text;
     const holi = html.slice(html.indexOf('data-day="2026-03-05"'), html.indexOf('data-day="2026-03-06"'));
     expect(cell(html, 5)?.attrs.class).toBe('cal-day is-sel is-fest');
     expect(cell(html, 5)?.attrs.title).toMatch(/ · Holi$/);
@@ -127,7 +127,7 @@ describe('calendar grid', () => {
       '<span class="tag warn" title="Colours &amp; &lt;fire&gt;">Holi</span><span class="tag" title="">Ekadashi</span>',
     );
 
-    const sank = calendarMarkup(opts(month, { selected: new Date(2026, 2, 14, 12) }));
+    const sank = calendarMarkup(opts(month, { selected: new Date(2026, 2, 14, 12) })).text;
     const c14 = sank.slice(sank.indexOf('data-day="2026-03-14"'), sank.indexOf('data-day="2026-03-15"'));
     expect(cell(sank, 14)?.attrs.class).toBe('cal-day is-sel');
     expect(cell(sank, 14)?.attrs.title).not.toContain('Sankranti');
@@ -138,7 +138,7 @@ describe('calendar grid', () => {
 
   it('shows the selected day in the detail, or the hint without festivals', () => {
     // the place in the computer's own zone, so local noon is the same date there
-    const html = calendarMarkup(opts(monthOf(2026, 2, 6), { tz: Intl.DateTimeFormat().resolvedOptions().timeZone }));
+    const html = calendarMarkup(opts(monthOf(2026, 2, 6), { tz: Intl.DateTimeFormat().resolvedOptions().timeZone })).text;
     expect(html).toContain(
       '<span class="cal-date">Tue 10 Mar · Somavara</span><span class="lbl mono">Phalguna · Adhika · Shukla Saptami</span>',
     );
@@ -149,7 +149,7 @@ describe('calendar grid', () => {
     [true, 'card cal-card is-open', '▴'],
     [false, 'card cal-card', '▾'],
   ])('open %s: card class and toggle glyph', (open, cls, glyph) => {
-    const html = calendarMarkup(opts(monthOf(2026, 2, 6), { open }));
+    const html = calendarMarkup(opts(monthOf(2026, 2, 6), { open })).text;
     expect(elements(html, 'section')[0].attrs.class).toBe(cls);
     expect(elements(html, 'button').find((b) => 'data-toggle' in b.attrs)?.text).toBe(glyph);
     expect(

@@ -78,14 +78,10 @@ export function moonLitPath(e: number, cx: number, cy: number, r: number): strin
  * @param e elongation in degrees
  * @param size width and height in pixels (default 9)
  */
-export function moonIcon(e: number, size = 9): string {
+export function moonIcon(e: number, size = 9): SafeHtml {
   const c = size / 2;
   const r = c - 0.5;
-  return (
-    `<svg class="cd-moon" viewBox="0 0 ${size} ${size}" width="${size}" height="${size}" aria-hidden="true">` +
-    `<circle class="cd-moon-dark" cx="${c}" cy="${c}" r="${r}"/>` +
-    `<path class="cd-moon-lit" d="${moonLitPath(e, c, c, r)}"/></svg>`
-  );
+  return html`<svg class="cd-moon" viewBox="0 0 ${size} ${size}" width="${size}" height="${size}" aria-hidden="true"><circle class="cd-moon-dark" cx="${c}" cy="${c}" r="${r}"/><path class="cd-moon-lit" d="${moonLitPath(e, c, c, r)}"/></svg>`;
 }
 
 /**
@@ -119,9 +115,7 @@ export function calendarDayCell(day: CalendarDay, selected: Date, today: Date): 
     ` · ${moonPhaseName(e)} ${Math.round(moonLitFraction(e) * 100)}%`;
   if (fests.length) title += ` · ${fests.map((f) => f.name).join(', ')}`;
   const pole = day.tithi.withinPaksha === 15;
-  return html`<button class="${cls.join(' ')}" type="button" data-day="${isoDate(day.date)}" title="${title}">${raw(
-    moonIcon(e),
-  )}<span class="cd-num">${day.date.getDate()}</span><span class="${pole ? 'cd-tithi is-pole' : 'cd-tithi'}">${tithiCode(
+  return html`<button class="${cls.join(' ')}" type="button" data-day="${isoDate(day.date)}" title="${title}">${moonIcon(e)}<span class="cd-num">${day.date.getDate()}</span><span class="${pole ? 'cd-tithi is-pole' : 'cd-tithi'}">${tithiCode(
     day.tithi,
   )}</span><span class="cd-nak">${day.nakshatra.name.split(' ')[0]}</span>${
     fests.length ? raw('<span class="cd-dot" aria-hidden="true"></span>') : null
@@ -154,7 +148,7 @@ export function calendarDayDetail(day: CalendarDay, tz: string): SafeHtml {
  * toggle, the grid with its key, and the selected day's detail when the month
  * holds it.
  */
-export function calendarMarkup(o: CalendarOptions): string {
+export function calendarMarkup(o: CalendarOptions): SafeHtml {
   const { month, selected, today, tz } = o;
   const open = o.open === true;
   const blanks = Array.from({ length: Math.max(0, month.leadingBlanks | 0) }, () => raw('<span class="cal-blank"></span>'));
@@ -175,5 +169,5 @@ export function calendarMarkup(o: CalendarOptions): string {
 <div class="cal-key"><span><i class="k-fest"></i>festival</span><span><i class="k-today"></i>today</span><span>S/K = paksha · P = Purnima · A = Amavasya</span></div>
 </div>
 ${sel ? calendarDayDetail(sel, tz) : null}
-</section>`.text;
+</section>`;
 }

@@ -5,9 +5,9 @@
  */
 import { dialModeOf, type DaySegment } from '../../drawings/dayDial';
 import { timeSpan } from '../../format/format';
+import { patch } from '../../format/patch';
 import { splitTopicKey } from '../../format/topicKey';
 import { dialCaption, kaalaMarkup, type KaalaOptions } from './kaalaMarkup';
-import { rememberFocus } from './keepFocus';
 
 interface HostState {
   opts: KaalaOptions;
@@ -16,10 +16,6 @@ interface HostState {
 }
 
 const hosts = new WeakMap<HTMLElement, HostState>();
-/** Parsed data-seg of each wired segment; a segment absent here has no handlers. */
-const segments = new WeakMap<Element, DaySegment>();
-
-const SVG_NS = 'http://www.w3.org/2000/svg';
 
 function parseSeg(text: string | null): DaySegment | null {
   if (!text) return null;
@@ -37,24 +33,9 @@ function parseSeg(text: string | null): DaySegment | null {
     return null;
   }
 }
-
-/** Gives each parsable segment its label and tooltip. */
-function wireSegments(host: HTMLElement, tz: string): void {
-  for (const el of host.querySelectorAll('.dial-seg')) {
-    const seg = parseSeg(el.getAttribute('data-seg'));
-    if (!seg) continue;
-    const when = timeSpan(seg.start, seg.end, tz);
-    el.setAttribute('aria-label', `${seg.name} · ${seg.sub} · ${when}`);
-    const title = document.createElementNS(SVG_NS, 'title');
-    title.textContent = `${seg.name} · ${seg.sub}\n${when}`;
-    el.replaceChildren(title);
-    segments.set(el, seg);
-  }
-}
-
 function segmentOf(target: EventTarget | null): { el: Element; seg: DaySegment } | null {
   const el = target instanceof Element ? target.closest('.dial-seg') : null;
-  const seg = el ? segments.get(el) : undefined;
+  const seg = el ? parseSeg(el.getAttribute('data-seg')) : null;
   return el && seg ? { el, seg } : null;
 }
 
@@ -113,8 +94,7 @@ function bind(host: HTMLElement): void {
 }
 
 /**
- * Draws the Kaala tab into host (the frame's `#pane-kaala`), replacing its
- * content, and wires it to the callbacks of the options. The month calendar
+ * Draws the Kaala tab into host (the frame's `#pane-kaala`) and wires it to the callbacks of the options. The month calendar
  * goes into the `#cal-host` element written here.
  */
 export function renderKaala(host: HTMLElement, opts: KaalaOptions): void {
@@ -122,8 +102,5 @@ export function renderKaala(host: HTMLElement, opts: KaalaOptions): void {
   const first = !hosts.has(host);
   hosts.set(host, { opts, caption });
   if (first) bind(host);
-  const refocus = rememberFocus(host);
-  host.innerHTML = kaalaMarkup(opts);
-  wireSegments(host, opts.tz);
-  refocus();
+  patch(host, kaalaMarkup(opts));
 }

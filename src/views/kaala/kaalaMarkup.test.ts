@@ -6,7 +6,7 @@ import { at, dayAt, panchang } from './testDay';
 
 const tz = 'UTC';
 const options = (now: Date, extra: Partial<KaalaOptions> = {}): KaalaOptions => ({ d: dayAt(now), p: panchang, now, tz, ...extra });
-const markup = (now: Date, extra: Partial<KaalaOptions> = {}) => kaalaMarkup(options(now, extra));
+const markup = (now: Date, extra: Partial<KaalaOptions> = {}) => kaalaMarkup(options(now, extra)).text;
 /** The card whose header starts with this title. */
 const card = (html: string, title: string) => html.split('<section').find((c) => c.includes(`<span class="lbl">${title}</span>`)) ?? '';
 

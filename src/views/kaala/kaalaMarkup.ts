@@ -7,7 +7,7 @@ import { drawDayDial, type DialMode } from '../../drawings/dayDial';
 import { QUALITY_COLOURS, toneColour } from '../../drawings/dayVocabulary';
 import { KAAL_KEYS, type DayTimes, type KaalWindow, type PanchangLimbs } from '../../engine';
 import { duration, time, timeSpan } from '../../format/format';
-import { html, raw, type SafeHtml } from '../../format/html';
+import { html, type SafeHtml } from '../../format/html';
 import { DIAL_MODES, DIAL_TITLES } from './tables';
 
 /** What `renderKaala` reads: the frame's render context and settings satisfy it. */
@@ -96,7 +96,7 @@ export function kvCell(key: string, value: string, third?: string | null): SafeH
 export function periodRow(per: Period, now: Date, tz: string): SafeHtml {
   const t = now.getTime();
   const state = holds(per, t) ? ' is-now' : t >= ms(per.end) ? ' is-past' : '';
-  return html`<div class="${raw(`per${state}`)}" style="--pc:${per.colour}"><span class="per-dot"></span><span class="per-name">${per.name} <small>${per.label}</small></span><span class="per-time">${timeSpan(per.start, per.end, tz)}</span></div>`;
+  return html`<div class="${`per${state}`}" style="--pc:${per.colour}"><span class="per-dot"></span><span class="per-name">${per.name} <small>${per.label}</small></span><span class="per-time">${timeSpan(per.start, per.end, tz)}</span></div>`;
 }
 
 /** The four kaal windows as tab rows, in the order the engine gives them. */
@@ -173,7 +173,7 @@ function limbEnd(t: Date | null | undefined, tz: string): string {
  * of the first column.
  * @throws TypeError without a day or an instant (from the dial)
  */
-export function kaalaMarkup(o: KaalaOptions): string {
+export function kaalaMarkup(o: KaalaOptions): SafeHtml {
   const { d, p, now, tz } = o;
   const live = o.live !== false;
   const mode = o.dialMode ?? 'hora';
@@ -181,16 +181,16 @@ export function kaalaMarkup(o: KaalaOptions): string {
 
   const modes = DIAL_MODES.map(
     (m) =>
-      html`<button class="${raw(m.mode === mode ? 'seg-btn is-on' : 'seg-btn')}" type="button" role="tab" aria-selected="${
+      html`<button class="${m.mode === mode ? 'seg-btn is-on' : 'seg-btn'}" type="button" role="tab" aria-selected="${
         m.mode === mode ? 'true' : 'false'
       }" data-dial="${m.mode}">${m.label}</button>`,
   );
-  const dial = drawDayDial({ day, horas: d.horas, choghadiya: d.choghadiya, kaal: d.kaal, now, mode });
+  const dial = drawDayDial({ day, horas: d.horas, choghadiya: d.choghadiya, kaal: d.kaal, now, mode, tz });
 
   const dialCard = html`<section class="card dial-card">
 <div class="card-h"><span class="lbl">${DIAL_TITLES[mode]}</span><span class="lbl mono">${time(day.sunrise, tz)} → ${time(day.nextSunrise, tz)}</span></div>
 <div class="seg dial-modes" role="tablist">${modes}</div>
-<div class="dial-wrap">${raw(dial)}</div>
+<div class="dial-wrap">${dial}</div>
 <div class="hora-now"><span class="hn-sub">${dialCaption(d, mode, now, tz)}</span></div>
 </section>`;
 
@@ -232,5 +232,5 @@ export function kaalaMarkup(o: KaalaOptions): string {
   return html`<div class="cols">
 <div><div id="cal-host"></div>${dialCard}${sunMoon}</div>
 <div>${panchang}${kaal}${chogh}</div>
-</div>`.text;
+</div>`;
 }

@@ -1,7 +1,8 @@
 /** The kundli card's controls, the day scrubber and the profile row. */
 import { MS_PER_DAY, isoDate, localDateAt, parseIsoDate } from '../../engine';
 import { attachDatePicker } from '../../format/datePicker';
-import { html, raw } from '../../format/html';
+import { html, raw, type SafeHtml } from '../../format/html';
+import { listen } from '../../format/patch';
 import { PENCIL_ICON, PLUS_ICON } from './icons';
 import { NEEDS_BIRTH } from './scoredMarkup';
 
@@ -13,15 +14,14 @@ export interface ChooserProfile {
 }
 
 /** The layer buttons and the all-aspects switch. */
-export function chartControls(o: { layer: string; hasNatal: boolean; showAspects: boolean }): string {
+export function chartControls(o: { layer: string; hasNatal: boolean; showAspects: boolean }): SafeHtml {
   const btn = (layer: string, label: string) => {
     const on = layer === o.layer;
     const off = layer !== 'transit' && !o.hasNatal;
-    return html`<button type="button" class="seg-btn${on ? ' is-on' : ''}" role="tab" aria-selected="${on ? 'true' : 'false'}" data-layer="${layer}"${off ? raw(` disabled title="${NEEDS_BIRTH}"`) : ''}>${label}</button>`;
+    return html`<button type="button" class="seg-btn${on ? ' is-on' : ''}" role="tab" aria-selected="${on ? 'true' : 'false'}" data-layer="${layer}"${off ? html` disabled title="${NEEDS_BIRTH}"` : ''}>${label}</button>`;
   };
   const on = o.showAspects;
-  return html`<div class="ch-ctl"><div class="seg" role="tablist" aria-label="Which chart to read">${btn('natal', 'Birth')}${btn('transit', 'Transit')}${btn('both', 'Transit + birth')}</div><button type="button" class="tgl${on ? ' is-on' : ''}" role="switch" aria-checked="${on ? 'true' : 'false'}" data-aspects title="Draw every graha\u2019s drishti at once"><span class="tgl-track"><span class="tgl-knob"></span></span><span class="tgl-lbl">All aspects</span></button></div>`
-    .text;
+  return html`<div class="ch-ctl"><div class="seg" role="tablist" aria-label="Which chart to read">${btn('natal', 'Birth')}${btn('transit', 'Transit')}${btn('both', 'Transit + birth')}</div><button type="button" class="tgl${on ? ' is-on' : ''}" role="switch" aria-checked="${on ? 'true' : 'false'}" data-aspects title="Draw every graha\u2019s drishti at once"><span class="tgl-track"><span class="tgl-knob"></span></span><span class="tgl-lbl">All aspects</span></button></div>`;
 }
 
 /** Today's local date at 12:00 moved by whole days. */
@@ -36,36 +36,36 @@ const offsetText = (n: number) => (n === 0 ? '' : `${n > 0 ? '+' : ''}${n}d`);
  * The day scrubber: a range of days either side of today, step buttons, a date field and "today".
  * @param o the reading instant, whether it is live and the selected day's offset from today
  */
-export function dayScrubber(o: { now: Date; live: boolean; dayOffset: number }): string {
+export function dayScrubber(o: { now: Date; live: boolean; dayOffset: number }): SafeHtml {
   const r = Math.max(365, Math.abs(o.dayOffset));
   const step = (n: number, label: string) => html`<button type="button" class="scrub-btn" data-scrub="${n}">${label}</button>`;
-  return html`<div class="scrub"><input type="range" id="day-scrub" class="scrub-range" min="${-r}" max="${r}" step="1" value="${o.dayOffset}" aria-label="Days from today"><div class="scrub-foot">${step(-30, '\u221230d')}${step(-1, '\u22121d')}<div class="scrub-pick"><input type="text" id="scrub-date" class="date-input scrub-date" aria-label="Shown date" value="${isoDate(o.now)}"><button type="button" class="scrub-btn scrub-today" data-scrub-today${o.live ? raw(' disabled') : ''}>today</button><span id="scrub-off" class="scrub-off">${o.live ? '' : offsetText(o.dayOffset)}</span></div>${step(1, '+1d')}${step(30, '+30d')}</div></div>`
-    .text;
+  return html`<div class="scrub"><input type="range" id="day-scrub" class="scrub-range" min="${-r}" max="${r}" step="1" value="${o.dayOffset}" aria-label="Days from today"><div class="scrub-foot">${step(-30, '\u221230d')}${step(-1, '\u22121d')}<div class="scrub-pick"><input type="text" id="scrub-date" class="date-input scrub-date" aria-label="Shown date" value="${isoDate(o.now)}"><button type="button" class="scrub-btn scrub-today" data-scrub-today${o.live ? raw(' disabled') : ''}>today</button><span id="scrub-off" class="scrub-off">${o.live ? '' : offsetText(o.dayOffset)}</span></div>${step(1, '+1d')}${step(30, '+30d')}</div></div>`;
 }
 
 /**
  * Wires the scrubber written into host: dragging previews without a render,
  * releasing, a step, "today" or a picked date call onScrub with a day offset.
+ * Binding the same elements again only swaps what their listeners call.
  */
 export function bindDayScrubber(host: HTMLElement, o: { dayOffset: number; onScrub?: (days: number) => void }): void {
   const range = host.querySelector<HTMLInputElement>('#day-scrub');
   const field = host.querySelector<HTMLInputElement>('#scrub-date');
   const off = host.querySelector<HTMLElement>('#scrub-off');
   const today = host.querySelector<HTMLButtonElement>('[data-scrub-today]');
-  range?.addEventListener('input', () => {
-    const n = Math.round(Number(range.value));
+  listen(range, 'input', () => {
+    const n = Math.round(Number(range?.value));
     if (field) field.value = isoDate(todayNoonPlus(n));
     if (off) off.textContent = offsetText(n);
     if (today) today.disabled = n === 0;
   });
-  range?.addEventListener('change', () => o.onScrub?.(Math.round(Number(range.value))));
+  listen(range, 'change', () => o.onScrub?.(Math.round(Number(range?.value))));
   for (const b of host.querySelectorAll<HTMLElement>('[data-scrub]')) {
-    b.addEventListener('click', () => o.onScrub?.(o.dayOffset + Number(b.dataset.scrub)));
+    listen(b, 'click', () => o.onScrub?.(o.dayOffset + Number(b.dataset.scrub)));
   }
-  today?.addEventListener('click', () => o.onScrub?.(0));
+  listen(today, 'click', () => o.onScrub?.(0));
   if (field) {
     attachDatePicker(field, { minYear: 1900, maxYear: 2200 });
-    field.addEventListener('change', () => {
+    listen(field, 'change', () => {
       const d = /^\d{4}-\d{2}-\d{2}$/.test(field.value) ? parseIsoDate(field.value) : null;
       if (!d) return;
       o.onScrub?.(Math.round((d.getTime() - todayNoonPlus(0).getTime()) / MS_PER_DAY));
@@ -78,9 +78,8 @@ export function bindDayScrubber(host: HTMLElement, o: { dayOffset: number; onScr
  * @param profiles the stored profiles
  * @param active the active profile, or null
  */
-export function profileChooser(profiles: readonly ChooserProfile[], active: ChooserProfile | null): string {
+export function profileChooser(profiles: readonly ChooserProfile[], active: ChooserProfile | null): SafeHtml {
   const name = active ? active.name : profiles.length ? 'Choose a profile' : 'No profile \u2014 add one';
   const noBirth = active && !active.birth?.date;
-  return html`<div class="who${profiles.length ? '' : ' is-none'}"><span class="who-lbl">Profile</span><button type="button" class="who-select" id="who-pick" aria-haspopup="dialog"><span class="who-name">${name}</span>${noBirth ? html`<span class="who-tag">no birth data</span>` : ''}<span class="who-caret">\u25be</span></button>${active ? html`<button type="button" class="icon-btn who-edit" data-edit-profile title="Edit this profile" aria-label="Edit this profile">${PENCIL_ICON}</button>` : ''}<button type="button" class="icon-btn who-add" data-add-profile title="Add a profile" aria-label="Add a profile">${PLUS_ICON}</button><span class="who-count">${profiles.length}</span></div>`
-    .text;
+  return html`<div class="who${profiles.length ? '' : ' is-none'}"><span class="who-lbl">Profile</span><button type="button" class="who-select" id="who-pick" aria-haspopup="dialog"><span class="who-name">${name}</span>${noBirth ? html`<span class="who-tag">no birth data</span>` : ''}<span class="who-caret">\u25be</span></button>${active ? html`<button type="button" class="icon-btn who-edit" data-edit-profile title="Edit this profile" aria-label="Edit this profile">${PENCIL_ICON}</button>` : ''}<button type="button" class="icon-btn who-add" data-add-profile title="Add a profile" aria-label="Add a profile">${PLUS_ICON}</button><span class="who-count">${profiles.length}</span></div>`;
 }

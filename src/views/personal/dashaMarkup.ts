@@ -2,7 +2,7 @@
 import type { Reading } from '../../analysis';
 import { GRAHA_BY_KEY, subPeriods, type DashaPeriod } from '../../engine';
 import { dayMonYear, monYear } from '../../format/format';
-import { html, raw } from '../../format/html';
+import { html, raw, type SafeHtml } from '../../format/html';
 import { infoButton } from './scoredMarkup';
 
 /** The open rows of the lifetime list: a 0-based index, null to follow the running period, -1 for none. */
@@ -36,8 +36,7 @@ export function dashaRow(p: DashaPeriod, o: { level: number; index: number; tz: 
   const inner = html`<span class="dl-mark">${o.level === 3 ? '' : open ? '\u25be' : '\u25b8'}</span><span class="dl-lord" style="color:var(--g-${p.lord})">${GRAHA_BY_KEY[p.lord].sa}</span><span class="dl-when">${monYear(p.start, o.tz)} \u2013 ${monYear(p.end, o.tz)}</span>${o.age ? html`<span class="dl-age">${o.age}</span>` : ''}${running ? html`<span class="dl-tag">now</span>` : ''}`;
   if (o.level === 3) return html`<div class="${cls}">${inner}</div>`.text;
   const attr = o.level === 1 ? 'data-dl-maha' : 'data-dl-antar';
-  return html`<button type="button" class="${cls}" ${raw(attr)}="${o.index}" aria-expanded="${open ? 'true' : 'false'}">${inner}</button>`
-    .text;
+  return html`<button type="button" class="${cls}" ${attr}="${o.index}" aria-expanded="${open ? 'true' : 'false'}">${inner}</button>`.text;
 }
 
 /** Which maha and antar rows are open under the open record. */
@@ -60,30 +59,33 @@ export function openRows(
 export function dashaLifeList(
   mahas: readonly (DashaPeriod & { ageStart: number; ageEnd: number })[],
   o: { tz: string; now: Date; open: DashaOpen },
-): string {
+): SafeHtml {
   const { maha, antar, antars } = openRows(mahas, o.now, o.open);
-  return mahas
-    .map((m, i) => {
-      const row = dashaRow(m, {
-        level: 1,
-        index: i,
-        tz: o.tz,
-        now: o.now,
-        open: i === maha,
-        age: `${Math.floor(m.ageStart)}\u2013${Math.floor(m.ageEnd)}`,
-      });
-      if (i !== maha) return row;
-      const kids = antars
-        .map((a, j) => {
-          const arow = dashaRow(a, { level: 2, index: j, tz: o.tz, now: o.now, open: j === antar });
-          if (j !== antar) return arow;
-          const prats = subPeriods(a, 3).map((q, k) => dashaRow(q, { level: 3, index: k, tz: o.tz, now: o.now }));
-          return `${arow}<div class="dl-kids">${prats.join('')}</div>`;
-        })
-        .join('');
-      return `${row}<div class="dl-kids">${kids}</div>`;
-    })
-    .join('');
+  // the rows are this file's own markup, every value escaped where it is built
+  return raw(
+    mahas
+      .map((m, i) => {
+        const row = dashaRow(m, {
+          level: 1,
+          index: i,
+          tz: o.tz,
+          now: o.now,
+          open: i === maha,
+          age: `${Math.floor(m.ageStart)}\u2013${Math.floor(m.ageEnd)}`,
+        });
+        if (i !== maha) return row;
+        const kids = antars
+          .map((a, j) => {
+            const arow = dashaRow(a, { level: 2, index: j, tz: o.tz, now: o.now, open: j === antar });
+            if (j !== antar) return arow;
+            const prats = subPeriods(a, 3).map((q, k) => dashaRow(q, { level: 3, index: k, tz: o.tz, now: o.now }));
+            return `${arow}<div class="dl-kids">${prats.join('')}</div>`;
+          })
+          .join('');
+        return `${row}<div class="dl-kids">${kids}</div>`;
+      })
+      .join(''),
+  );
 }
 
 function statedFlag(profile: unknown): boolean {
@@ -99,32 +101,26 @@ function statedFlag(profile: unknown): boolean {
 export function dashaCard(
   r: Pick<Reading, 'dasha' | 'dashaLife' | 'profile'>,
   o: { mode: string; open: DashaOpen; tz: string; now: Date; running: string; flags: string },
-): string {
+): SafeHtml {
   const life = o.mode === 'life' && r.dashaLife ? r.dashaLife : null;
   const btn = (mode: string, label: string, disabled: boolean) => {
     const on = (life ? 'life' : 'running') === mode;
     return html`<button type="button" class="seg-btn${on ? ' is-on' : ''}" role="tab" aria-selected="${on ? 'true' : 'false'}" data-dasha-mode="${mode}"${disabled ? raw(' disabled title="Add a birth date, time and place and the whole cycle follows"') : ''}>${label}</button>`;
   };
-  let body: string;
+  let body: SafeHtml;
   if (life) {
-    body =
-      html`<div class="dl">${raw(dashaLifeList(life, { tz: o.tz, now: o.now, open: o.open }))}</div><p class="hint">All 120 years of the cycle, from the birth Moon\u2019s nakshatra. Open a mahadasha to see its antardashas, and an antardasha to see its pratyantardashas. Ages are whole years from birth.</p>`
-        .text;
+    body = html`<div class="dl">${dashaLifeList(life, { tz: o.tz, now: o.now, open: o.open })}</div><p class="hint">All 120 years of the cycle, from the birth Moon\u2019s nakshatra. Open a mahadasha to see its antardashas, and an antardasha to see its pratyantardashas. Ages are whole years from birth.</p>`;
   } else {
     const boxes = o.running
-      ? `<div class="dasha-row">${o.running}</div>`
-      : '<div class="dasha-row"><p class="hint">No dasha set for this profile.</p></div>';
-    let note = '';
+      ? html`<div class="dasha-row">${raw(o.running)}</div>`
+      : html`<div class="dasha-row"><p class="hint">No dasha set for this profile.</p></div>`;
+    let note = html``;
     if (r.dasha?.computed) {
-      note =
-        html`<p class="hint">Computed from the birth Moon\u2019s nakshatra. Mahadasha runs to ${dayMonYear(r.dasha.maha.end, o.tz)}, antardasha to ${dayMonYear(r.dasha.antar.end, o.tz)}.</p>`
-          .text;
+      note = html`<p class="hint">Computed from the birth Moon\u2019s nakshatra. Mahadasha runs to ${dayMonYear(r.dasha.maha.end, o.tz)}, antardasha to ${dayMonYear(r.dasha.antar.end, o.tz)}.</p>`;
     } else if (statedFlag(r.profile)) {
-      note =
-        '<p class="hint">As recorded for this profile, not computed. Add a birth date, time and place in Setup and the app works them out; the rashi and house beneath each lord are already live.</p>';
+      note = html`<p class="hint">As recorded for this profile, not computed. Add a birth date, time and place in Setup and the app works them out; the rashi and house beneath each lord are already live.</p>`;
     }
-    body = boxes + note;
+    body = html`${boxes}${note}`;
   }
-  return html`<section class="card dasha-card"><div class="card-h"><span class="lbl">Dasha</span><div class="seg seg-tiny" role="tablist" aria-label="Which dasha view">${btn('running', 'Running', false)}${btn('life', 'Lifetime', !r.dashaLife)}</div>${infoButton('concept:dasha')}</div>${raw(body)}<div class="tags">${raw(o.flags)}</div></section>`
-    .text;
+  return html`<section class="card dasha-card"><div class="card-h"><span class="lbl">Dasha</span><div class="seg seg-tiny" role="tablist" aria-label="Which dasha view">${btn('running', 'Running', false)}${btn('life', 'Lifetime', !r.dashaLife)}</div>${infoButton('concept:dasha')}</div>${body}<div class="tags">${raw(o.flags)}</div></section>`;
 }

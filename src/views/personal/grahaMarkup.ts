@@ -5,7 +5,7 @@
 import type { Favour } from '../../analysis';
 import { GRAHA_BY_KEY, MS_PER_DAY, RASHIS, formatDegMin, type GrahaPosition, type NextChange, type TransitClockRow } from '../../engine';
 import { dayMon, daysLeft } from '../../format/format';
-import { html, raw, type SafeHtml } from '../../format/html';
+import { html, type SafeHtml } from '../../format/html';
 
 /** The kundli caption while no graha is hovered: worded for touch when the pointer cannot hover. */
 export function hoverHint(): string {
@@ -16,7 +16,7 @@ export function hoverHint(): string {
 }
 
 /** The condition chips of a graha: retrograde, exalted, debilitated, own sign, combust. */
-export function grahaChips(g: GrahaPosition): string {
+export function grahaChips(g: GrahaPosition): SafeHtml {
   const chips: SafeHtml[] = [];
   const dignity = g.dignity ?? '';
   if (g.retrograde) chips.push(html`<span class="chip rx" data-learn="concept:retrograde">\u211e</span>`);
@@ -24,7 +24,7 @@ export function grahaChips(g: GrahaPosition): string {
   if (dignity.includes('debil')) chips.push(html`<span class="chip db" data-learn="concept:exalted">debil</span>`);
   if (dignity === 'own sign') chips.push(html`<span class="chip">own</span>`);
   if (g.combustion) chips.push(html`<span class="chip cb" data-learn="concept:combust">combust</span>`);
-  return chips.map(String).join(' ');
+  return html`${chips.map((c, i) => (i ? html` ${c}` : c))}`;
 }
 
 /** The favour chip's title: the percentage, one line per factor, and the dasha note. */
@@ -47,7 +47,13 @@ function favourChip(f: Favour): SafeHtml {
  * @param tz the place's zone
  * @param favour its favour, or null
  */
-export function grahaRow(g: GrahaPosition, clock: TransitClockRow | null, house: number | null, tz: string, favour: Favour | null): string {
+export function grahaRow(
+  g: GrahaPosition,
+  clock: TransitClockRow | null,
+  house: number | null,
+  tz: string,
+  favour: Favour | null,
+): SafeHtml {
   const meta = GRAHA_BY_KEY[g.key];
   const rashi = RASHIS[g.rashi.index];
   const speed = `${g.speed >= 0 ? '+' : ''}${g.speed.toFixed(3)}\u00b0/d`;
@@ -57,10 +63,10 @@ export function grahaRow(g: GrahaPosition, clock: TransitClockRow | null, house:
   const width = clock ? Math.min(100, Math.max(1, clock.progress * 100)) : 1;
   return html`<div class="graha" style="--gc:var(--g-${g.key})" data-learn="transits:${g.key}" title="What comes next for ${meta.sa}">
 <span class="g-glyph" data-learn="graha:${g.key}" title="${meta.sa}">${meta.glyph}</span>
-<div class="g-main"><div class="g-top"><span class="g-name" data-learn="graha:${g.key}">${meta.sa}</span> <span class="g-pos">${formatDegMin(g.rashi.deg)} <span data-learn="rashi:${g.rashi.index}">${rashi.sa}</span></span>${house !== null ? html` <span class="chip hs" data-learn="house:${house}">H${house}</span>` : ''} ${raw(grahaChips(g))}</div>
+<div class="g-main"><div class="g-top"><span class="g-name" data-learn="graha:${g.key}">${meta.sa}</span> <span class="g-pos">${formatDegMin(g.rashi.deg)} <span data-learn="rashi:${g.rashi.index}">${rashi.sa}</span></span>${house !== null ? html` <span class="chip hs" data-learn="house:${house}">H${house}</span>` : ''} ${grahaChips(g)}</div>
 <div class="g-sub">${g.nakshatra.name} \u00b7 pada ${g.nakshatra.pada}\u00a0\u00b7\u00a0${speed}</div></div>
 <div class="g-right">${favour ? favourChip(favour) : ''}<span class="g-left">${left}</span><span class="g-date">${next}</span></div>
-<div class="g-bar"><i style="width:${width.toFixed(1)}%"></i></div></div>`.text;
+<div class="g-bar"><i style="width:${width.toFixed(1)}%"></i></div></div>`;
 }
 
 /** Days to a change: one decimal under 10 days, whole from 10. */
@@ -76,7 +82,7 @@ export function daysAway(ms: number): string {
  * @param tz the place's zone
  * @param now the reading instant
  */
-export function changeRow(c: NextChange, houseOf: ((sign: number) => number) | null, tz: string, now: Date): string {
+export function changeRow(c: NextChange, houseOf: ((sign: number) => number) | null, tz: string, now: Date): SafeHtml {
   const name = GRAHA_BY_KEY[c.graha].sa;
   const what =
     c.type === 'ingress'
@@ -94,6 +100,5 @@ export function changeRow(c: NextChange, houseOf: ((sign: number) => number) | n
         ? html`<span class="hb st">${RASHIS[c.fromSign].sa} \u2192 ${RASHIS[c.toSign].sa}</span>`
         : html`<span class="hb st" data-learn="rashi:${c.sign}">in ${RASHIS[c.sign].sa}</span>`;
   }
-  return html`<div class="ev"><div class="ev-when">${daysAway(c.date.getTime() - now.getTime())}<small>${dayMon(c.date, tz)}</small></div><div class="ev-what" data-learn="graha:${c.graha}">${what}</div>${badge}</div>`
-    .text;
+  return html`<div class="ev"><div class="ev-when">${daysAway(c.date.getTime() - now.getTime())}<small>${dayMon(c.date, tz)}</small></div><div class="ev-what" data-learn="graha:${c.graha}">${what}</div>${badge}</div>`;
 }

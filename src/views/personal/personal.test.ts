@@ -31,7 +31,7 @@ describe('graha chips, favour titles and change days', () => {
     [{ dignity: 'debilitated' }, ['debil']],
     [{ dignity: 'own sign', combustion: { combust: true, separation: 3, orb: 10 } }, ['own', 'combust']],
   ] as const)('%j gives %j', (over, shown) => {
-    expect([...grahaChips(g(over as Partial<GrahaPosition>)).matchAll(/>([^<]+)</g)].map((m) => m[1]).filter((t) => t.trim())).toEqual(
+    expect([...grahaChips(g(over as Partial<GrahaPosition>)).text.matchAll(/>([^<]+)</g)].map((m) => m[1]).filter((t) => t.trim())).toEqual(
       shown,
     );
   });
@@ -70,7 +70,7 @@ describe('the dasha lifetime list', () => {
   const run = life.findIndex((m) => m.start <= AT && AT < m.end);
   const openMahas = (html: string) => [...html.matchAll(/data-dl-maha="(\d+)" aria-expanded="true"/g)].map((m) => Number(m[1]));
   const openAntars = (html: string) => [...html.matchAll(/data-dl-antar="(\d+)" aria-expanded="true"/g)].map((m) => Number(m[1]));
-  const list = (maha: number | null, antar: number | null) => dashaLifeList(life, { tz: 'UTC', now: AT, open: { maha, antar } });
+  const list = (maha: number | null, antar: number | null) => dashaLifeList(life, { tz: 'UTC', now: AT, open: { maha, antar } }).text;
 
   it('follows the running maha and antar, opens a chosen maha without an antar, and closes all on -1', () => {
     const runAntar = openRows(life, AT, { maha: null, antar: null }).antar;
@@ -93,46 +93,47 @@ describe('the dasha lifetime list', () => {
 
 describe('scrubber and profile row', () => {
   it('widens the range for a far offset and disables today when live', () => {
-    expect(dayScrubber({ now: AT, live: false, dayOffset: 500 })).toMatch(/min="-500" max="500"/);
-    const live = dayScrubber({ now: AT, live: true, dayOffset: 0 });
+    expect(dayScrubber({ now: AT, live: false, dayOffset: 500 }).text).toMatch(/min="-500" max="500"/);
+    const live = dayScrubber({ now: AT, live: true, dayOffset: 0 }).text;
     expect(live).toMatch(/min="-365" max="365"/);
     expect(live).toMatch(/data-scrub-today disabled/);
     expect(live).toContain('\u221230d');
   });
 
   it('shows one profile without birth data with its tag, edit and add buttons and count; escapes the name', () => {
-    const html = profileChooser([{ id: 'a', name: `<b id=x>&"'`, birth: null }], { id: 'a', name: `<b id=x>&"'`, birth: null });
+    const html = profileChooser([{ id: 'a', name: `<b id=x>&"'`, birth: null }], { id: 'a', name: `<b id=x>&"'`, birth: null }).text;
     expect(texts(html, 'who-name')).toEqual(['&lt;b id=x&gt;&amp;&quot;&#39;']);
     expect(texts(html, 'who-tag')).toEqual(['no birth data']);
     expect(html).toContain('data-edit-profile');
     expect(html).toContain('data-add-profile');
     expect(texts(html, 'who-count')).toEqual(['1']);
-    expect(texts(profileChooser([], null), 'who-name')).toEqual(['No profile \u2014 add one']);
+    expect(texts(profileChooser([], null).text, 'who-name')).toEqual(['No profile \u2014 add one']);
   });
 });
 
 describe('yogas and divisional charts', () => {
   it('opens the yogas on Transit without a birth chart, and keeps a chosen tab that can be shown', () => {
-    expect(yogasCard(bare, 'natal')).toMatch(/is-on" role="tab" aria-selected="true" data-yoga-tab="transit"/);
-    expect(yogasCard(reading, 'varga')).toMatch(/aria-selected="true" data-yoga-tab="varga"/);
-    expect(yogasCard(reading, null)).toMatch(/aria-selected="true" data-yoga-tab="natal"/);
+    expect(yogasCard(bare, 'natal').text).toMatch(/is-on" role="tab" aria-selected="true" data-yoga-tab="transit"/);
+    expect(yogasCard(reading, 'varga').text).toMatch(/aria-selected="true" data-yoga-tab="varga"/);
+    expect(yogasCard(reading, null).text).toMatch(/aria-selected="true" data-yoga-tab="natal"/);
   });
 
   it('keys the card by profile, record and ascendant, and says what it needs without a birth chart', () => {
     expect(vargaCardKey(reading)).toBe(`p-ravi|5|${reading.natal!.ascendant.toFixed(4)}`);
-    expect(vargaCard(bare)).not.toContain('data-vg-key');
-    expect(vargaCard(bare)).toContain('they need a birth date, time and place');
-    const card = vargaCard(reading);
-    expect((card.match(/class="vg-chip"/g) ?? []).length).toBe(16);
+    expect(vargaCard(bare).text).not.toContain('data-vg-key');
+    expect(vargaCard(bare).text).toContain('they need a birth date, time and place');
+    const card = vargaCard(reading).text;
+    expect((card.match(/class="vg-chip[" ]/g) ?? []).length).toBe(16);
+    expect(card).toContain('class="vg-chip is-on" role="tab" data-vg-go="0"');
     expect(card).toMatch(/<span class="vg-mg vg-b-none"[^>]*>Rahu<\/span><span class="vg-mv">\u2014<\/span>/);
   });
 
   it('adds vargottama after the D9 lagna only when it is', () => {
     const vc = reading.vargas!;
-    const d9 = vargaSlide(vc, vc.byId.D9, 5);
+    const d9 = vargaSlide(vc, vc.byId.D9, 5).text;
     expect(d9.includes('(vargottama)')).toBe(vc.lagnaVargottama);
-    expect(vargaSlide({ ...vc, lagnaVargottama: true }, vc.byId.D9, 5)).toContain('(vargottama)');
-    expect(vargaSlide({ ...vc, lagnaVargottama: true }, vc.byId.D10, 6)).not.toContain('(vargottama)');
+    expect(vargaSlide({ ...vc, lagnaVargottama: true }, vc.byId.D9, 5).text).toContain('(vargottama)');
+    expect(vargaSlide({ ...vc, lagnaVargottama: true }, vc.byId.D10, 6).text).not.toContain('(vargottama)');
   });
 
   it('writes the prompt with every chart, the shadow grahas and the closing question', () => {

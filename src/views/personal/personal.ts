@@ -1,18 +1,18 @@
 /**
  * The Personal tab and its generic view without a profile. Each render
- * rewrites the host; the host's listeners are delegated and bound once, and
- * read the latest render's options. The divisional-charts card is kept while
- * its key stays the same, so its slider keeps its place.
+ * patches the host; the host's listeners are delegated and bound once, and
+ * read the latest render's options. The divisional-charts card is left as it
+ * is while its key stays the same, so its slider keeps its place.
  */
 import { houseTable, type GenericReading, type Reading } from '../../analysis';
 import { drawKundli, drishtiCaption, type GrahaHoverDetail, type KundliDrawing } from '../../drawings/kundli';
 import { areaWhy, drawRadar } from '../../drawings/radar';
 import { GRAHA_BY_KEY, type GrahaPosition } from '../../engine';
+import { listen, patch } from '../../format/patch';
 import { splitTopicKey } from '../../format/topicKey';
 import { bindDayScrubber } from './controlsMarkup';
 import { openIndex, openRows, runningIndex, type DashaOpen } from './dashaMarkup';
 import { hoverHint } from './grahaMarkup';
-import { rememberFocus } from './keepFocus';
 import type { GenericOptions, PersonalLearnContext, PersonalOptions } from './options';
 import { areaScores, genericMarkup, leadingArea, personalMarkup, personalModes } from './personalMarkup';
 import { bindVargaCard } from './vargaCard';
@@ -25,7 +25,7 @@ interface HostState {
   hovered: string | null;
   /** The scrubber's range is being dragged. */
   dragging: boolean;
-  /** A render that waited for a drag or an open date picker. */
+  /** A render that waited for a drag. */
   pending: (() => void) | null;
   /** The scrubber itself asked for this render. */
   forced: boolean;
@@ -35,6 +35,8 @@ interface HostState {
 }
 
 const hosts = new WeakMap<HTMLElement, HostState>();
+/** The key each divisional card was wired for. */
+const boundCards = new WeakMap<HTMLElement, string>();
 
 /** Clicks inside the drawn charts are the charts' own. */
 const CHART_HOSTS = '#chart-host, #radar-host, #bala-host, [data-vg-chart], [data-vg-go]';
@@ -91,11 +93,6 @@ function onClick(host: HTMLElement, st: HostState, e: Event): void {
   const marked = closest('[data-learn]');
   const key = splitTopicKey(marked?.getAttribute('data-learn'));
   if (key) o.onLearn?.(key[0], key[1], st.ctx);
-}
-
-function pickerOpen(): boolean {
-  const popup = document.querySelector<HTMLElement>('.dp[data-dp-for="scrub-date"]');
-  return !!popup && !popup.hidden;
 }
 
 function bind(host: HTMLElement, st: HostState): void {
@@ -155,13 +152,13 @@ function stateOf(host: HTMLElement, opts: PersonalOptions | GenericOptions, ctx:
   return st;
 }
 
-/** Whether this render waits: while the range is dragged or the date picker is open. */
+/** Whether this render waits: while the range is dragged, whose preview a render would undo. */
 function holds(st: HostState, run: () => void): boolean {
   if (st.forced) {
     st.forced = false;
     return false;
   }
-  if (!st.dragging && !pickerOpen()) return false;
+  if (!st.dragging) return false;
   st.pending = run;
   return true;
 }
@@ -169,7 +166,7 @@ function holds(st: HostState, run: () => void): boolean {
 function wireKundli(host: HTMLElement, st: HostState, draw: (chartHost: HTMLElement) => KundliDrawing): void {
   const chartHost = host.querySelector<HTMLElement>('#chart-host');
   if (!chartHost) return;
-  chartHost.addEventListener('graha-hover', (e) => {
+  listen(chartHost, 'graha-hover', (e) => {
     const cap = host.querySelector('#chart-cap');
     const detail = (e as CustomEvent<GrahaHoverDetail>).detail;
     // A chart drawn over by a later render may still report its pointer leaving.
@@ -214,18 +211,20 @@ export function renderGeneric(host: HTMLElement, o: GenericOptions): void {
   st.ctx = ctx;
   st.areas = [];
   const generic = o.generic ?? { houses: houseTable({ grahas: {} }, 0) };
-  const refocus = rememberFocus(host);
-  host.innerHTML = genericMarkup({
-    generic,
-    profiles: o.profiles,
-    clock: o.clock,
-    changes: o.changes,
-    now: o.now,
-    tz: o.tz,
-    live: o.live ?? true,
-    dayOffset: o.dayOffset ?? 0,
-    showAspects: o.showAspects ?? false,
-  });
+  patch(
+    host,
+    genericMarkup({
+      generic,
+      profiles: o.profiles,
+      clock: o.clock,
+      changes: o.changes,
+      now: o.now,
+      tz: o.tz,
+      live: o.live ?? true,
+      dayOffset: o.dayOffset ?? 0,
+      showAspects: o.showAspects ?? false,
+    }),
+  );
   wireKundli(host, st, (chartHost) =>
     drawKundli(chartHost, {
       houses: generic.houses,
@@ -236,7 +235,6 @@ export function renderGeneric(host: HTMLElement, o: GenericOptions): void {
     }),
   );
   wireScrubber(host, st, o);
-  refocus();
 }
 
 /**
@@ -263,16 +261,11 @@ export function renderPersonal(host: HTMLElement, o: PersonalOptions): void {
   st.dashaOpen = { maha: openIndex(o.dashaOpen?.maha), antar: openIndex(o.dashaOpen?.antar) };
   const active = o.profiles.find((x) => x.id === o.activeId) ?? o.profiles[0] ?? null;
 
-  // The divisional card survives while its key holds; the lifetime list keeps its scroll.
   const key = p.vargas ? vargaCardKey(p) : null;
-  const oldCard = host.querySelector<HTMLElement>('.vg-card[data-vg-key]');
-  const kept = oldCard && key !== null && oldCard.dataset.vgKey === key ? oldCard : null;
-  const keptScroll = kept?.querySelector<HTMLElement>('.vg-slider')?.scrollLeft ?? 0;
-  const dlTop = host.querySelector<HTMLElement>('.dl')?.scrollTop ?? 0;
-  const refocus = rememberFocus(host);
-  kept?.remove();
-
-  host.innerHTML = personalMarkup({
+  // The divisional card is left alone while its key holds.
+  const sameCard = (from: Element, to: Element) =>
+    key !== null && from.classList.contains('vg-card') && from.getAttribute('data-vg-key') === to.getAttribute('data-vg-key');
+  const markup = personalMarkup({
     p,
     profiles: o.profiles,
     active,
@@ -287,26 +280,19 @@ export function renderPersonal(host: HTMLElement, o: PersonalOptions): void {
     showAspects: o.showAspects ?? false,
     dashaOpen: st.dashaOpen,
     yogaTab: o.yogaTab ?? null,
+    varga: vargaCard(p, o.vargaAt ?? 0),
   });
+  patch(host, markup, sameCard);
 
-  const slot = host.querySelector('#vg-host');
-  if (slot && kept) {
-    slot.replaceWith(kept);
-    const slider = kept.querySelector<HTMLElement>('.vg-slider');
-    if (slider) slider.scrollLeft = keptScroll;
-  } else if (slot) {
-    const wrap = document.createElement('div');
-    wrap.innerHTML = vargaCard(p);
-    const card = wrap.firstElementChild as HTMLElement | null;
-    if (card) {
-      slot.replaceWith(card);
-      bindVargaCard(card, p, {
-        at: o.vargaAt ?? 0,
-        onAt: (i) => (st.opts as PersonalOptions).onVargaAt?.(i),
-        onAi: () => (st.opts as PersonalOptions).onVargaAi?.(),
-        onLearn: (kind, id) => st.opts.onLearn?.(kind, id),
-      });
-    }
+  const card = host.querySelector<HTMLElement>('.vg-card');
+  if (card && boundCards.get(card) !== (key ?? '')) {
+    boundCards.set(card, key ?? '');
+    bindVargaCard(card, p, {
+      at: o.vargaAt ?? 0,
+      onAt: (i) => (st.opts as PersonalOptions).onVargaAt?.(i),
+      onAi: () => (st.opts as PersonalOptions).onVargaAi?.(),
+      onLearn: (kind, id) => st.opts.onLearn?.(kind, id),
+    });
   }
 
   wireKundli(host, st, (chartHost) =>
@@ -332,12 +318,11 @@ export function renderPersonal(host: HTMLElement, o: PersonalOptions): void {
     onSelect: (kind, id) => st.opts.onLearn?.(kind, id, st.ctx),
   });
   wireScrubber(host, st, o);
-  refocus();
 
+  // A lifetime list not scrolled yet shows the running maha dasha.
   const dl = host.querySelector<HTMLElement>('.dl');
   if (dl && p.dashaLife) {
-    if (dlTop > 0) dl.scrollTop = dlTop;
-    else {
+    if (dl.scrollTop === 0) {
       const { maha } = openRows(p.dashaLife, o.now, { maha: null, antar: null });
       const row = maha >= 0 ? dl.querySelector<HTMLElement>(`[data-dl-maha="${maha}"]`) : null;
       if (row) {

@@ -3,7 +3,7 @@ import { lifeAreas, type AreaScore, type GenericReading, type Reading } from '..
 import { meanScore, areaWhy } from '../../drawings/radar';
 import { GRAHA_BY_KEY, RASHIS, type GrahaPosition, type NextChange, type TransitClockRow } from '../../engine';
 import { ordinal, weekdayDate } from '../../format/format';
-import { html, raw } from '../../format/html';
+import { html, type SafeHtml } from '../../format/html';
 import { chartControls, dayScrubber, profileChooser, type ChooserProfile } from './controlsMarkup';
 import { dashaCard, type DashaOpen } from './dashaMarkup';
 import { changeRow, grahaRow, hoverHint } from './grahaMarkup';
@@ -80,7 +80,7 @@ function flagTags(p: Reading): string {
   return tags.map(String).join(' ');
 }
 
-function areasCard(areas: readonly AreaScore[], chart: 'natal' | 'transit', hasNatal: boolean): string {
+function areasCard(areas: readonly AreaScore[], chart: 'natal' | 'transit', hasNatal: boolean): SafeHtml {
   const mean = meanScore(areas);
   const lead = leadingArea(areas);
   const rows = areas.map(
@@ -89,21 +89,18 @@ function areasCard(areas: readonly AreaScore[], chart: 'natal' | 'transit', hasN
   );
   const natal =
     chart === 'natal' ? ' The birth chart drops the Gochara term, leaving lordship, dignity and condition on the common scale.' : '';
-  return html`<section class="card rd-card">${raw(scoredHeader('Areas of life', { name: 'area', topic: 'concept:areas', mode: chart, hasNatal }))}<div class="rd-wrap"><div class="rd-host" id="radar-host"></div><ol class="rd-rank">${rows}</ol></div><p class="ch-cap" id="radar-cap">${lead ? areaWhy(lead) : ''}</p><p class="hint">These scores restate the chart rather than forecast it: a graha at neutral drops out, and each area is measured against its own long-run norm, so every spoke means the same. The five words each name about a fifth of the measured range, and the dashed ring is this chart\u2019s own average across the six (${Math.round(mean)}).${natal}</p></section>`
-    .text;
+  return html`<section class="card rd-card">${scoredHeader('Areas of life', { name: 'area', topic: 'concept:areas', mode: chart, hasNatal })}<div class="rd-wrap"><div class="rd-host" id="radar-host"></div><ol class="rd-rank">${rows}</ol></div><p class="ch-cap" id="radar-cap">${lead ? areaWhy(lead) : ''}</p><p class="hint">These scores restate the chart rather than forecast it: a graha at neutral drops out, and each area is measured against its own long-run norm, so every spoke means the same. The five words each name about a fifth of the measured range, and the dashed ring is this chart\u2019s own average across the six (${Math.round(mean)}).${natal}</p></section>`;
 }
 
-function grahasCard(rows: string[], now: Date, tz: string, favourHead: boolean): string {
-  return html`<section class="card gr-card"><div class="card-h"><span class="lbl">Grahas \u00b7 sidereal Lahiri</span>${favourHead ? html`<span class="lbl" data-learn="concept:favour">% favourable</span>` : ''}<span class="fig">${weekdayDate(now, tz)}</span></div>${raw(rows.join(''))}</section>`
-    .text;
+function grahasCard(rows: SafeHtml[], now: Date, tz: string, favourHead: boolean): SafeHtml {
+  return html`<section class="card gr-card"><div class="card-h"><span class="lbl">Grahas \u00b7 sidereal Lahiri</span>${favourHead ? html`<span class="lbl" data-learn="concept:favour">% favourable</span>` : ''}<span class="fig">${weekdayDate(now, tz)}</span></div>${rows}</section>`;
 }
 
-function changesCard(rows: string[]): string {
-  return html`<section class="card ev-card"><div class="card-h"><span class="lbl">Next change per graha</span><span class="lbl">soonest first</span></div>${raw(rows.join(''))}</section>`
-    .text;
+function changesCard(rows: SafeHtml[]): SafeHtml {
+  return html`<section class="card ev-card"><div class="card-h"><span class="lbl">Next change per graha</span><span class="lbl">soonest first</span></div>${rows}</section>`;
 }
 
-/** Everything renderPersonal writes, with the divisional card's placeholder. */
+/** Everything renderPersonal writes; without `varga`, the divisional card's placeholder. */
 export function personalMarkup(o: {
   p: Reading;
   profiles: readonly ChooserProfile[];
@@ -119,11 +116,12 @@ export function personalMarkup(o: {
   showAspects: boolean;
   dashaOpen: DashaOpen;
   yogaTab: string | null;
-}): string {
+  varga?: SafeHtml;
+}): SafeHtml {
   const { p, modes } = o;
   const clockOf = new Map(o.clock.map((c) => [c.graha, c]));
   const houseOf = new Map(p.houses.map((h) => [h.signIndex, h.house]));
-  const kundli = html`<section class="card ch-card"><div class="card-h"><span class="lbl">${LAYER_TITLES[modes.layer] ?? LAYER_TITLES.both}</span><span class="fig" data-learn="concept:lagna">${p.lagna.sa} lagna</span><button type="button" class="ai-btn" data-send-ai title="Copy this chart as context for a language model">Send to AI</button></div>${raw(chartControls({ layer: modes.layer, hasNatal: modes.hasNatal, showAspects: o.showAspects }))}<div class="chart-wrap" id="chart-host"></div>${modes.layer === 'both' ? html`<div class="ch-legend"><span class="is-transit">transit</span><span class="is-natal">birth chart</span></div>` : ''}<p class="ch-cap" id="chart-cap">${hoverHint()}</p>${raw(dayScrubber({ now: o.now, live: o.live, dayOffset: o.dayOffset }))}</section>`;
+  const kundli = html`<section class="card ch-card"><div class="card-h"><span class="lbl">${LAYER_TITLES[modes.layer] ?? LAYER_TITLES.both}</span><span class="fig" data-learn="concept:lagna">${p.lagna.sa} lagna</span><button type="button" class="ai-btn" data-send-ai title="Copy this chart as context for a language model">Send to AI</button></div>${chartControls({ layer: modes.layer, hasNatal: modes.hasNatal, showAspects: o.showAspects })}<div class="chart-wrap" id="chart-host"></div>${modes.layer === 'both' ? html`<div class="ch-legend"><span class="is-transit">transit</span><span class="is-natal">birth chart</span></div>` : ''}<p class="ch-cap" id="chart-cap">${hoverHint()}</p>${dayScrubber({ now: o.now, live: o.live, dayOffset: o.dayOffset })}</section>`;
   const dasha = dashaCard(p, {
     mode: modes.dashaMode,
     open: o.dashaOpen,
@@ -135,8 +133,7 @@ export function personalMarkup(o: {
   const grahas = grahaList(p.houses).map(({ g, house }) => grahaRow(g, clockOf.get(g.key) ?? null, house, o.tz, p.favour[g.key] ?? null));
   const strength = modes.balaChart === 'natal' && p.natalBala ? p.natalBala : p.bala;
   const changes = o.changes.map((c) => changeRow(c, (s) => houseOf.get(s) ?? 0, o.tz, o.now));
-  return html`${raw(profileChooser(o.profiles, o.active))}<div class="cols pe-cols"><div class="pe-col">${kundli}${raw(areasCard(o.areas, modes.areaChart, modes.hasNatal))}${raw(dasha)}${raw(yogasCard(p, o.yogaTab))}</div><div class="pe-col">${raw(grahasCard(grahas, o.now, o.tz, true))}${raw(strengthCard(strength, { mode: modes.balaChart, hasNatal: modes.hasNatal }))}${raw(changesCard(changes))}</div></div><div id="vg-host"></div>`
-    .text;
+  return html`${profileChooser(o.profiles, o.active)}<div class="cols pe-cols"><div class="pe-col">${kundli}${areasCard(o.areas, modes.areaChart, modes.hasNatal)}${dasha}${yogasCard(p, o.yogaTab)}</div><div class="pe-col">${grahasCard(grahas, o.now, o.tz, true)}${strengthCard(strength, { mode: modes.balaChart, hasNatal: modes.hasNatal })}${changesCard(changes)}</div></div>${o.varga ?? html`<div id="vg-host"></div>`}`;
 }
 
 /** The view without a profile: the sky by sign, the grahas, their changes and an invitation. */
@@ -150,12 +147,11 @@ export function genericMarkup(o: {
   live: boolean;
   dayOffset: number;
   showAspects: boolean;
-}): string {
+}): SafeHtml {
   const clockOf = new Map(o.clock.map((c) => [c.graha, c]));
   const grahas = grahaList(o.generic.houses).map(({ g }) => grahaRow(g, clockOf.get(g.key) ?? null, null, o.tz, null));
   const changes = o.changes.map((c) => changeRow(c, null, o.tz, o.now));
-  const chart = html`<section class="card ch-card"><div class="card-h"><span class="lbl">Rashi chakra \u00b7 today\u2019s sky by sign</span><span class="fig">no lagna set</span></div>${raw(chartControls({ layer: 'transit', hasNatal: false, showAspects: o.showAspects }))}<div class="chart-wrap" id="chart-host"></div><p class="ch-cap" id="chart-cap">${hoverHint()}</p>${raw(dayScrubber({ now: o.now, live: o.live, dayOffset: o.dayOffset }))}<p class="hint">Mesha sits in the first box because there is no ascendant yet. With a profile the same twelve boxes become that person\u2019s houses: the grahas do not move, the frame does.</p></section>`;
+  const chart = html`<section class="card ch-card"><div class="card-h"><span class="lbl">Rashi chakra \u00b7 today\u2019s sky by sign</span><span class="fig">no lagna set</span></div>${chartControls({ layer: 'transit', hasNatal: false, showAspects: o.showAspects })}<div class="chart-wrap" id="chart-host"></div><p class="ch-cap" id="chart-cap">${hoverHint()}</p>${dayScrubber({ now: o.now, live: o.live, dayOffset: o.dayOffset })}<p class="hint">Mesha sits in the first box because there is no ascendant yet. With a profile the same twelve boxes become that person\u2019s houses: the grahas do not move, the frame does.</p></section>`;
   const invite = html`<section class="card is-invite"><div class="card-h"><span class="lbl">What a profile adds</span><span class="lbl">nothing above changes</span></div><p class="inv-lead">This page is the same sky for everyone. A profile reads it into one person\u2019s own houses, and that unlocks the rest of the tab.</p><ul class="inv-list"><li><b>Lagna rashi alone</b> \u2014 the house of each transiting graha, how welcome each one is, the areas of life and today\u2019s yogas.</li><li><b>Birth date, time and place</b> \u2014 the ascendant computed rather than stated, the birth chart drawn under the transit, the Vimshottari dasha to all three levels, Sade Sati and the birth-chart yogas.</li></ul><button type="button" class="btn" data-add-profile>Add a profile</button><p class="inv-note">Stored on this machine only. Nothing here is sent anywhere.</p></section>`;
-  return html`${raw(profileChooser(o.profiles, null))}<div class="cols pe-cols"><div class="pe-col">${chart}${invite}</div><div class="pe-col">${raw(grahasCard(grahas, o.now, o.tz, false))}${raw(changesCard(changes))}</div></div>`
-    .text;
+  return html`${profileChooser(o.profiles, null)}<div class="cols pe-cols"><div class="pe-col">${chart}${invite}</div><div class="pe-col">${grahasCard(grahas, o.now, o.tz, false)}${changesCard(changes)}</div></div>`;
 }

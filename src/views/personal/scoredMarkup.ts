@@ -1,6 +1,6 @@
 /** The header shared by the two scored cards, and the Graha strength card. */
 import { BALA_MAX_VIRUPAS, BALA_OMITTED, BALA_PARTS, type GrahaBala } from '../../analysis';
-import { html, raw, type SafeHtml } from '../../format/html';
+import { html, type SafeHtml } from '../../format/html';
 import { INFO_ICON } from './icons';
 
 /** The title of a control that needs a birth chart when there is none. */
@@ -16,14 +16,13 @@ export function infoButton(topic: string, title = 'How this is worked out'): Saf
  * @param title the card's title
  * @param o name "area" or "bala", the info topic, the mode shown and whether a birth chart exists
  */
-export function scoredHeader(title: string, o: { name: string; topic: string; mode: string; hasNatal: boolean }): string {
+export function scoredHeader(title: string, o: { name: string; topic: string; mode: string; hasNatal: boolean }): SafeHtml {
   const btn = (mode: string, label: string) => {
     const on = mode === o.mode;
     const off = mode === 'natal' && !o.hasNatal;
-    return html`<button type="button" class="seg-btn${on ? ' is-on' : ''}" role="tab" aria-selected="${on ? 'true' : 'false'}" data-scored="${o.name}:${mode}"${off ? raw(` disabled title="${NEEDS_BIRTH}"`) : ''}>${label}</button>`;
+    return html`<button type="button" class="seg-btn${on ? ' is-on' : ''}" role="tab" aria-selected="${on ? 'true' : 'false'}" data-scored="${o.name}:${mode}"${off ? html` disabled title="${NEEDS_BIRTH}"` : ''}>${label}</button>`;
   };
-  return html`<div class="card-h"><span class="lbl">${title}</span><div class="seg seg-tiny" role="tablist" aria-label="Which chart to score">${btn('natal', 'Birth')}${btn('transit', 'Transit')}</div>${infoButton(o.topic)}</div>`
-    .text;
+  return html`<div class="card-h"><span class="lbl">${title}</span><div class="seg seg-tiny" role="tablist" aria-label="Which chart to score">${btn('natal', 'Birth')}${btn('transit', 'Transit')}</div>${infoButton(o.topic)}</div>`;
 }
 
 const partLabel = (id: string) => BALA_PARTS.find((p) => p.id === id)?.label ?? id;
@@ -42,7 +41,7 @@ function balaTitle(b: GrahaBala): string {
  * @param list the seven grahas' strength, sun to saturn
  * @param o the chart shown ("natal" or "transit") and whether a birth chart exists
  */
-export function strengthCard(list: readonly GrahaBala[], o: { mode: string; hasNatal: boolean }): string {
+export function strengthCard(list: readonly GrahaBala[], o: { mode: string; hasNatal: boolean }): SafeHtml {
   const at = o.mode === 'natal' ? 'at birth' : 'today';
   const rows = list.map(
     (b) =>
@@ -57,9 +56,8 @@ export function strengthCard(list: readonly GrahaBala[], o: { mode: string; hasN
   const approx = list.length > 0 && !list[0].exact;
   const natalHint =
     o.mode === 'natal'
-      ? '<p class="hint">Shadbala was written for a birth chart, so this is the reading it was meant for. The transit view asks the same six questions of today\u2019s sky instead.</p>'
-      : '';
+      ? html`<p class="hint">Shadbala was written for a birth chart, so this is the reading it was meant for. The transit view asks the same six questions of today\u2019s sky instead.</p>`
+      : null;
   const labels = BALA_PARTS.map((p) => p.label).join(', ');
-  return html`<section class="card bl-card">${raw(scoredHeader('Graha strength', { name: 'bala', topic: 'concept:bala', mode: o.mode, hasNatal: o.hasNatal }))}<div class="rd-wrap"><div class="rd-host" id="bala-host"></div><ol class="bl-list">${rows}</ol></div><p class="ch-cap" id="bala-cap">${caption}</p>${raw(natalHint)}<p class="hint">Six measures, each 0\u201360 virupas, totalling out of 360: ${labels}. Hover a row for its breakdown. Strength is not favour: a graha at full power can still be the one making the week difficult. The two charts answer different questions and are best read against each other.${approx ? ' The ascendant is taken at the start of the lagna rashi, since no birth time is recorded, which makes Dig bala approximate.' : ''}</p><p class="hint bl-omit"><b>Not computed, so not in the total:</b> ${BALA_OMITTED.join('; ')}. This is six of Shadbala\u2019s measures, not Shadbala.</p></section>`
-    .text;
+  return html`<section class="card bl-card">${scoredHeader('Graha strength', { name: 'bala', topic: 'concept:bala', mode: o.mode, hasNatal: o.hasNatal })}<div class="rd-wrap"><div class="rd-host" id="bala-host"></div><ol class="bl-list">${rows}</ol></div><p class="ch-cap" id="bala-cap">${caption}</p>${natalHint}<p class="hint">Six measures, each 0\u201360 virupas, totalling out of 360: ${labels}. Hover a row for its breakdown. Strength is not favour: a graha at full power can still be the one making the week difficult. The two charts answer different questions and are best read against each other.${approx ? ' The ascendant is taken at the start of the lagna rashi, since no birth time is recorded, which makes Dig bala approximate.' : ''}</p><p class="hint bl-omit"><b>Not computed, so not in the total:</b> ${BALA_OMITTED.join('; ')}. This is six of Shadbala\u2019s measures, not Shadbala.</p></section>`;
 }

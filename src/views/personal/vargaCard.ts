@@ -2,6 +2,7 @@
 import type { Reading } from '../../analysis';
 import { drawKundli } from '../../drawings/kundli';
 import { escapeHtml } from '../../format/format';
+import { listen } from '../../format/patch';
 import { VARGA_TONE_MARKS } from './vargaTables';
 
 /** Time after the last scroll event at which the slider counts as settled, ms. */
@@ -70,7 +71,7 @@ export function bindVargaCard(card: HTMLElement | null, r: Pick<Reading, 'vargas
     mark(i);
     o.onAt?.(i);
   };
-  card.addEventListener('click', (e) => {
+  listen(card, 'click', (e) => {
     const t = e.target instanceof Element ? e.target : null;
     const target = t?.closest<HTMLElement>('[data-vg-go]');
     if (target) {
@@ -87,7 +88,8 @@ export function bindVargaCard(card: HTMLElement | null, r: Pick<Reading, 'vargas
     if (t?.closest('[data-vg-ai]')) o.onAi?.();
   });
   let timer: ReturnType<typeof setTimeout> | null = null;
-  slider.addEventListener(
+  listen(
+    slider,
     'scroll',
     () => {
       if (timer !== null) clearTimeout(timer);
@@ -99,6 +101,7 @@ export function bindVargaCard(card: HTMLElement | null, r: Pick<Reading, 'vargas
         o.onAt?.(i);
       }, SETTLE_MS);
     },
+    '',
     { passive: true },
   );
   requestAnimationFrame(() => go(o.at ?? 0, false));

@@ -1,6 +1,6 @@
 /** The Yogas card: its three panes of birth-chart, transit and divisional yogas. */
 import type { DetectedYoga, Reading, VargaYoga } from '../../analysis';
-import { html, raw } from '../../format/html';
+import { html, raw, type SafeHtml } from '../../format/html';
 
 /** A yoga as the card shows it; `learn` replaces the yoga's own topic. */
 export type ShownYoga = Pick<DetectedYoga | VargaYoga, 'id' | 'name' | 'group' | 'tone' | 'detail'> & { learn?: string };
@@ -46,7 +46,7 @@ const TABS: readonly [YogaTab, string][] = [
  * @param r the reading
  * @param tab the tab chosen earlier, or null
  */
-export function yogasCard(r: Pick<Reading, 'natalYogas' | 'transitYogas' | 'vargaYogas'>, tab: string | null): string {
+export function yogasCard(r: Pick<Reading, 'natalYogas' | 'transitYogas' | 'vargaYogas'>, tab: string | null): SafeHtml {
   const shown = shownYogaTab(r, tab);
   const varga = r.vargaYogas ? r.vargaYogas.map((y) => ({ ...y, learn: 'concept:vargas' })) : null;
   const panes: Record<YogaTab, string> = {
@@ -68,6 +68,5 @@ export function yogasCard(r: Pick<Reading, 'natalYogas' | 'transitYogas' | 'varg
   const bodies = TABS.map(
     ([id]) => html`<div class="yg-pane${id === shown ? ' is-active' : ''}" data-yoga-pane="${id}">${raw(panes[id])}</div>`,
   );
-  return html`<section class="card yg-card"><div class="card-h"><span class="lbl">Yogas</span><span class="lbl">named combinations</span></div><div class="seg" role="tablist" aria-label="Which yogas">${buttons}</div>${bodies}</section>`
-    .text;
+  return html`<section class="card yg-card"><div class="card-h"><span class="lbl">Yogas</span><span class="lbl">named combinations</span></div><div class="seg" role="tablist" aria-label="Which yogas">${buttons}</div>${bodies}</section>`;
 }

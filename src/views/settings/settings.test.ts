@@ -33,7 +33,7 @@ describe('typedPlace', () => {
 
 describe('settingsMarkup', () => {
   it('without profiles: "0 saved", the hint instead of the form, delete disabled', () => {
-    const out = settingsMarkup(options());
+    const out = settingsMarkup(options()).text;
     expect(out).toContain('0 saved');
     expect(out).not.toContain('id="set-pname"');
     expect(out).toContain('id="pdel" disabled');
@@ -42,32 +42,32 @@ describe('settingsMarkup', () => {
   it('with two profiles: the active one in the form, delete enabled', () => {
     const a = newProfile('Asha');
     const b = newProfile('Ravi');
-    const out = settingsMarkup(options({}, { profiles: [a, b], activeProfile: b.id }));
+    const out = settingsMarkup(options({}, { profiles: [a, b], activeProfile: b.id })).text;
     expect(out).toContain('2 saved');
     expect(out).toContain('id="set-pname" value="Ravi"');
     expect(out).toMatch(/id="pdel">Delete this one/);
   });
 
   it('the Desktop card only on the desktop, the Install card only in a browser, in its three forms', () => {
-    const desktop = settingsMarkup(options({ desktop: true, autostart: true }, { widget: false }));
+    const desktop = settingsMarkup(options({ desktop: true, autostart: true }, { widget: false })).text;
     expect(desktop).toContain('id="widget-tgl" role="switch" aria-checked="false"');
     expect(desktop).toMatch(/class="tgl row-tgl is-on" id="autostart-tgl" role="switch" aria-checked="true"/);
     expect(desktop).not.toContain('>Install<');
-    const browser = settingsMarkup(options());
+    const browser = settingsMarkup(options()).text;
     expect(browser).not.toContain('widget-tgl');
     expect(browser).toContain('runs in the browser');
     expect(browser).toContain('This browser has not offered an install.');
-    expect(settingsMarkup(options({ installHint: 'Share, then <Add to Home Screen>' }))).toContain(
+    expect(settingsMarkup(options({ installHint: 'Share, then <Add to Home Screen>' })).text).toContain(
       'To install: <b>Share, then &lt;Add to Home Screen&gt;</b>.',
     );
-    expect(settingsMarkup(options({ canInstall: true }))).toContain('id="do-install">Install KORVAN');
-    const installed = settingsMarkup(options({ installed: true, canInstall: true }));
+    expect(settingsMarkup(options({ canInstall: true })).text).toContain('id="do-install">Install KORVAN');
+    const installed = settingsMarkup(options({ installed: true, canInstall: true })).text;
     expect(installed).toContain('<span class="lbl">installed</span>');
     expect(installed).not.toContain('do-install');
   });
 
   it('the place line, the chosen hora division, the ayanamsa at the instant and the agreement figure', () => {
-    const out = settingsMarkup(options({}, { horaMode: 'unequal', place: { ...HYD, name: '<i>Home</i>' } }));
+    const out = settingsMarkup(options({}, { horaMode: 'unequal', place: { ...HYD, name: '<i>Home</i>' } })).text;
     expect(out).toContain('<span class="ro-val">&lt;i&gt;Home&lt;/i&gt;</span><span class="ro-note">17.39°N 78.49°E · Asia/Kolkata</span>');
     expect(out).toContain('<option value="unequal" selected>Unequal — day in 12, night in 12</option>');
     // The true ayanamsa: the mean one anchored 16.81″ below 23.25° plus the 6.66″ nutation of that day.

@@ -6,6 +6,7 @@ import { initialPlace, isKnownTimeZone, type Place } from '../../places/places';
 import { attachPlaceSearch } from '../../places/placeSearch';
 import { bindProfileForm } from '../../profiles/profileForm';
 import { activeProfileOf } from '../../profiles/profiles';
+import { listen, patch } from '../../format/patch';
 import { settingsMarkup, type SettingsOptions } from './settingsMarkup';
 
 const clamp = (x: number, limit: number): number => Math.min(limit, Math.max(-limit, x));
@@ -28,9 +29,9 @@ export function unknownZoneText(tz: string): string {
   return `“${tz}” is not a time zone this browser knows, so the place is unchanged. Type a zone name such as Asia/Kolkata or Europe/London.`;
 }
 
-/** Draws the Settings tab into `host` (replacing its content) and binds its controls. */
+/** Draws the Settings tab into `host` and binds its controls (once per element, however often it is drawn). */
 export function renderSettings(host: HTMLElement, o: SettingsOptions): void {
-  host.innerHTML = settingsMarkup(o);
+  patch(host, settingsMarkup(o));
   const $ = <T extends HTMLElement>(id: string) => host.querySelector<T>(`#${id}`);
   const current = activeProfileOf(o.settings);
   const place = o.settings.place ?? initialPlace();
@@ -63,15 +64,15 @@ export function renderSettings(host: HTMLElement, o: SettingsOptions): void {
     );
     if (next) o.onChange({ place: next });
   };
-  for (const id of ['lat', 'lon', 'tz']) $(id)?.addEventListener('change', typed);
-  $('redetect')?.addEventListener('click', () => o.onChange({ place: initialPlace() }));
+  for (const id of ['lat', 'lon', 'tz']) listen($(id), 'change', typed);
+  listen($('redetect'), 'click', () => o.onChange({ place: initialPlace() }));
 
-  $('widget-tgl')?.addEventListener('click', () => o.onWidget(!o.settings.widget));
-  $('autostart-tgl')?.addEventListener('click', () => o.onAutostart(!o.autostart));
-  $('do-install')?.addEventListener('click', () => o.onInstall?.());
+  listen($('widget-tgl'), 'click', () => o.onWidget(!o.settings.widget));
+  listen($('autostart-tgl'), 'click', () => o.onAutostart(!o.autostart));
+  listen($('do-install'), 'click', () => o.onInstall?.());
 
   const hora = $<HTMLSelectElement>('hora-mode');
-  hora?.addEventListener('change', () => o.onChange({ horaMode: hora.value === 'unequal' ? 'unequal' : 'equal' }, false));
+  listen(hora, 'change', () => o.onChange({ horaMode: hora?.value === 'unequal' ? 'unequal' : 'equal' }, false));
 
   if (current) {
     const form = bindProfileForm(host, {
@@ -82,10 +83,10 @@ export function renderSettings(host: HTMLElement, o: SettingsOptions): void {
       patch: (change, redraw) => o.onProfilePatch(current.id, change, redraw ?? false),
       current: () => o.currentProfile?.(current.id) ?? current,
     });
-    $('psave')?.addEventListener('click', () => o.onProfilePatch(current.id, form.readAll(), true));
+    listen($('psave'), 'click', () => o.onProfilePatch(current.id, form.readAll(), true));
   }
-  $('padd')?.addEventListener('click', () => o.onAddProfile());
-  $('pdel')?.addEventListener('click', () => {
+  listen($('padd'), 'click', () => o.onAddProfile());
+  listen($('pdel'), 'click', () => {
     if (current) o.onDeleteProfile(current.id);
   });
 }

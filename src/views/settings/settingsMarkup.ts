@@ -83,7 +83,7 @@ function placeCard(place: Place): SafeHtml {
 function profilesCard(o: SettingsOptions, active: Profile | null): SafeHtml {
   const count = Array.isArray(o.settings.profiles) ? o.settings.profiles.length : 0;
   const body = active
-    ? html`${raw(profileFormHtml(active, 'set-', { now: o.now, hints: true }))}<button type="button" class="btn pf-save" id="psave">Save profile</button>`
+    ? html`${profileFormHtml(active, 'set-', { now: o.now, hints: true })}<button type="button" class="btn pf-save" id="psave">Save profile</button>`
     : html`<p class="hint">The sky is the same for everyone. A profile reads it into your own houses: it takes a name and a birth date, time and place, from which the lagna, the Moon and the time zone follow.</p>`;
   return html`<section class="card">${cardHead('Profiles', `${count} saved`)}${body}
 <div class="row2 pf-actions"><button type="button" class="btn" id="padd">Add profile</button><button type="button" class="btn ghost" id="pdel"${count < 2 ? raw(' disabled') : ''}>Delete this one</button></div></section>`;
@@ -131,11 +131,11 @@ function calculationCard(now: Date): SafeHtml {
 }
 
 /** The whole tab: two columns of cards. */
-export function settingsMarkup(o: SettingsOptions): string {
+export function settingsMarkup(o: SettingsOptions): SafeHtml {
   const place = o.settings.place ?? DEFAULT_PLACE;
   const active = activeProfileOf(o.settings);
   return html`<div class="cols settings">
 <div class="col">${placeCard(place)}</div>
 <div class="col">${profilesCard(o, active)}${reckoningCard(o.settings.horaMode)}${o.desktop ? desktopCard(o.settings.widget, o.autostart) : installCard(o)}${calculationCard(o.now)}</div>
-</div>`.text;
+</div>`;
 }

@@ -13,6 +13,7 @@ import {
   type ReadingProfile,
 } from '../../analysis';
 import { dayMon, formatterFor, ordinal, time } from '../../format/format';
+import { patch } from '../../format/patch';
 import { html, type SafeHtml } from '../../format/html';
 import { splitTopicKey } from '../../format/topicKey';
 import { areaRow, type ShownArea } from './areasMarkup';
@@ -70,8 +71,10 @@ export function sheetRoot(doc: Document = document): HTMLElement {
   if (root && root.ownerDocument === doc && root.isConnected) return root;
   const el = doc.createElement('div');
   el.className = 'sh-root';
-  el.innerHTML =
-    html`<div class="sh-scrim" data-sh-close></div><div class="sh-panel" role="dialog" aria-modal="true" aria-labelledby="sh-title" tabindex="-1"><div class="sh-bar"><button type="button" class="icon-btn sh-step" data-sh-step="-1" aria-label="Previous">‹</button><div class="sh-titles"><span class="sh-k" id="sh-kicker"></span><h2 id="sh-title"></h2></div><button type="button" class="icon-btn sh-step" data-sh-step="1" aria-label="Next">›</button><button type="button" class="icon-btn sh-close" data-sh-close aria-label="Close">✕</button></div><div class="sh-scroll" id="sh-body"></div></div>`.text;
+  patch(
+    el,
+    html`<div class="sh-scrim" data-sh-close></div><div class="sh-panel" role="dialog" aria-modal="true" aria-labelledby="sh-title" tabindex="-1"><div class="sh-bar"><button type="button" class="icon-btn sh-step" data-sh-step="-1" aria-label="Previous">‹</button><div class="sh-titles"><span class="sh-k" id="sh-kicker"></span><h2 id="sh-title"></h2></div><button type="button" class="icon-btn sh-step" data-sh-step="1" aria-label="Next">›</button><button type="button" class="icon-btn sh-close" data-sh-close aria-label="Close">✕</button></div><div class="sh-scroll" id="sh-body"></div></div>`,
+  );
   doc.body.appendChild(el);
   el.addEventListener('click', (e) => {
     const t = e.target instanceof Element ? e.target : null;
@@ -266,8 +269,6 @@ export function renderBarSheet(): void {
       console.warn('korvan: the bar’s areas could not be read', err);
     }
   }
-  body.innerHTML = detail
-    ? bodyMarkup(detail, areas, unit, tz).text
-    : html`<p class="hint">This one could not be worked out for this profile.</p>`.text;
+  patch(body, detail ? bodyMarkup(detail, areas, unit, tz) : html`<p class="hint">This one could not be worked out for this profile.</p>`);
   body.scrollTop = 0;
 }

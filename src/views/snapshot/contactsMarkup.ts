@@ -1,7 +1,7 @@
 /** The Snapshot tab's contact cards: the summary with its filters, the list and its rows. */
 import { ASPECT_BY_ID, ASPECT_IDS, BANDS, contactSummary, filterContacts, type AspectId, type Contact, type Reading } from '../../analysis';
 import { ordinal } from '../../format/format';
-import { html, raw, type SafeHtml } from '../../format/html';
+import { html, type SafeHtml } from '../../format/html';
 import { grahaStyle, infoButton, pointAbbr, pointName } from './small';
 
 /** Which contacts are shown and drawn. */
@@ -60,7 +60,7 @@ export function contactRow(c: Contact): SafeHtml {
 
 /** A filter toggle; attr is one of the view's own data attribute names. */
 function toggle(attr: string, on: boolean, title: string, body: SafeHtml | string, value = ''): SafeHtml {
-  return html`<button type="button" class="ct-tog${on ? ' is-on' : ''}" ${raw(attr)}="${value}" aria-pressed="${on ? 'true' : 'false'}" title="${title}">${body}</button>`;
+  return html`<button type="button" class="ct-tog${on ? ' is-on' : ''}" ${attr}="${value}" aria-pressed="${on ? 'true' : 'false'}" title="${title}">${body}</button>`;
 }
 
 /** The "Transit on birth" card: the summary of every contact and the filter toggles. */

@@ -5,7 +5,8 @@
 import { ASPECT_IDS, BANDS, filterContacts, wheelBodies, type AspectId, type ForecastBar, type Reading } from '../../analysis';
 import type { DayTimes, TransitClockRow } from '../../engine';
 import { drawSkyWheel } from '../../drawings/skyWheel';
-import { html } from '../../format/html';
+import { html, type SafeHtml } from '../../format/html';
+import { patch } from '../../format/patch';
 import { splitTopicKey } from '../../format/topicKey';
 import type { Place } from '../../places/places';
 import type { Profile } from '../../profiles/profiles';
@@ -65,18 +66,16 @@ const hosts = new WeakMap<HTMLElement, HostState>();
 /** Clicks on these are the tab's own controls, never a learning topic. */
 const NOT_LEARN = '[data-bar], [data-ct-kind], [data-ct-moon], [data-ct-lines], [data-ct-all]';
 
-function emptyCard(): string {
-  return html`<section class="sn-empty card"><div class="sn-empty-mark" aria-hidden="true">✦</div><p>The sky is the same for everyone, and the other tabs show it. This tab reads it into one person's houses, so it needs a profile: a name, a birth date, a time and a place.</p><button type="button" class="btn" data-add-profile>Add profile</button></section>`
-    .text;
+function emptyCard(): SafeHtml {
+  return html`<section class="sn-empty card"><div class="sn-empty-mark" aria-hidden="true">✦</div><p>The sky is the same for everyone, and the other tabs show it. This tab reads it into one person's houses, so it needs a profile: a name, a birth date, a time and a place.</p><button type="button" class="btn" data-add-profile>Add profile</button></section>`;
 }
 
-function snapshotMarkup(o: SnapshotOptions, p: Reading<Profile>, prefs: ContactPrefs): string {
+function snapshotMarkup(o: SnapshotOptions, p: Reading<Profile>, prefs: ContactPrefs): SafeHtml {
   const outlook = o.outlook ?? EMPTY_OUTLOOK;
   const name = o.profiles?.find((x) => x?.id === o.activeId)?.name || 'Profile';
   const who = html`<div class="sn-who"><button type="button" id="sn-pick" class="btn ghost">${name} ▾</button><span class="sn-who-note">${p.natalHouses ? 'birth chart loaded' : 'lagna only'}</span></div>`;
   const side = html`<div class="sn-side">${nextRashiCard(o.clock, (o.clockNow ?? Date.now)())}${transitOnBirthCard(p, prefs)}${dashaStripCard(p, o.tz, o.now)}${todayTimelineCard(o.d, o.tz, o.now)}</div>`;
-  return html`${who}<div class="sn-top"><section class="sn-orbit card" id="sn-orbit"></section>${side}</div>${highlightsCard(p, o.now)}${contactsCard(p, prefs, Boolean(o.contactsAll))}${areaByAreaCard(o.reading ?? null, { tz: o.tz })}${forecastChart(outlook.series, { range: outlook.range, tz: o.tz, from: outlook.from, to: outlook.to, busy: outlook.busy, now: o.now })}`
-    .text;
+  return html`${who}<div class="sn-top"><section class="sn-orbit card" id="sn-orbit"></section>${side}</div>${highlightsCard(p, o.now)}${contactsCard(p, prefs, Boolean(o.contactsAll))}${areaByAreaCard(o.reading ?? null, { tz: o.tz })}${forecastChart(outlook.series, { range: outlook.range, tz: o.tz, from: outlook.from, to: outlook.to, busy: outlook.busy, now: o.now })}`;
 }
 
 function drawWheel(host: HTMLElement, o: SnapshotOptions, p: Reading<Profile>, prefs: ContactPrefs): void {
@@ -84,20 +83,21 @@ function drawWheel(host: HTMLElement, o: SnapshotOptions, p: Reading<Profile>, p
   if (!orbit) return;
   const links = prefs.lines && p.contacts ? filterContacts(p.contacts, { kinds: prefs.kinds, moon: prefs.moon }) : [];
   const transit = wheelBodies(Object.fromEntries(o.clock.map((r) => [r.graha, r.lon])));
-  drawSkyWheel(orbit, {
-    transit,
-    natal: p.natal ? wheelBodies(p.natal.grahas) : null,
-    lagna: p.natal ? p.natal.ascendant : null,
-    links,
-    place: html`${o.place?.name ?? ''}`.text,
-    caption: 'no predictions · positions, motion, clocks',
-  });
-  if (!links.length) return;
   const swatches = BANDS.map((b) => html`<span><i class="ob-sw s-${b}"></i>${b}</span>`);
-  orbit.insertAdjacentHTML(
-    'beforeend',
-    html`<div class="ob-key" aria-hidden="true">${swatches}<span><i class="ob-sw is-sep"></i>dashed: separating</span><span>outer ring today · inner ring birth · La the birth lagna</span></div>`
-      .text,
+  const key = links.length
+    ? html`<div class="ob-key" aria-hidden="true">${swatches}<span><i class="ob-sw is-sep"></i>dashed: separating</span><span>outer ring today · inner ring birth · La the birth lagna</span></div>`
+    : null;
+  drawSkyWheel(
+    orbit,
+    {
+      transit,
+      natal: p.natal ? wheelBodies(p.natal.grahas) : null,
+      lagna: p.natal ? p.natal.ascendant : null,
+      links,
+      place: html`${o.place?.name ?? ''}`,
+      caption: html`no predictions · positions, motion, clocks`,
+    },
+    key,
   );
 }
 
@@ -166,7 +166,7 @@ function bind(host: HTMLElement): void {
 }
 
 /**
- * Draws the Snapshot tab into host (the frame's `#pane-snapshot`), replacing its content, and wires it to
+ * Draws the Snapshot tab into host (the frame's `#pane-snapshot`) and wires it to
  * the callbacks of the options.
  */
 export function renderSnapshot(host: HTMLElement, opts: SnapshotOptions): void {
@@ -176,10 +176,10 @@ export function renderSnapshot(host: HTMLElement, opts: SnapshotOptions): void {
   if (first) bind(host);
   const p = opts.p;
   if (!p) {
-    host.innerHTML = emptyCard();
+    patch(host, emptyCard());
     return;
   }
-  host.innerHTML = snapshotMarkup(opts, p, prefs);
+  patch(host, snapshotMarkup(opts, p, prefs));
   drawWheel(host, opts, p, prefs);
   placeDashaZoom(host);
 }
