@@ -34,6 +34,9 @@ async function openHarness(viewport = { width: 1000, height: 1100 }) {
   await page.evaluate(async () => {
     const kundli = await import('/src/drawings/kundli.ts');
     const wheel = await import('/src/drawings/skyWheel.ts');
+    const { html } = await import('/src/format/html.ts');
+    // The wheel takes its place and caption as markup: escaped here, as the views do.
+    const drawWheel = (host, opts) => wheel.drawSkyWheel(host, { ...opts, place: html`${opts.place}`, caption: html`${opts.caption}` });
     const rows = (lagna, place, retro = []) => {
       const out = Array.from({ length: 12 }, (_, i) => ({ house: i + 1, signIndex: (lagna + i) % 12, grahas: [] }));
       for (const [key, sign] of Object.entries(place)) {
@@ -41,7 +44,7 @@ async function openHarness(viewport = { width: 1000, height: 1100 }) {
       }
       return out;
     };
-    window.fx = { kundli, wheel, rows, events: [], selected: [] };
+    window.fx = { kundli, wheel, drawWheel, rows, events: [], selected: [] };
   });
   const viewErrors = () => errors.filter((e) => !/WebSocket|ws:\/\//.test(e));
   return { context, page, errors: viewErrors };
@@ -273,7 +276,7 @@ describe('sky wheel in the browser', () => {
       { id: 'saturn-opp-lagna', transit: 'saturn', natal: 'lagna', impact: 40, lean: 'bad', applying: false },
       { id: 'mars-sq-venus', transit: 'mars', natal: 'venus', impact: 12, lean: 'mixed', applying: true },
     ],
-    place: 'Hyderabad &amp; Secunderabad',
+    place: 'Hyderabad & Secunderabad',
     caption: 'no predictions · positions, motion, clocks',
   };
 
@@ -281,7 +284,7 @@ describe('sky wheel in the browser', () => {
     const { context, page, errors } = await openHarness();
     try {
       const r = await page.evaluate((opts) => {
-        window.fx.wheel.drawSkyWheel(document.getElementById('w'), opts);
+        window.fx.drawWheel(document.getElementById('w'), opts);
         const bodies = [...document.querySelectorAll('#w .ob-body.is-transit')].map((g) => {
           const c = g.querySelector('circle');
           const x = Number(c.getAttribute('cx')) - 400;
@@ -348,7 +351,7 @@ describe('sky wheel in the browser', () => {
           retro: ['mars', 'saturn'],
         });
         await page.locator('#k').screenshot({ path: await screenshot(page, `kundli-${size}-d2`) });
-        await page.evaluate((opts) => window.fx.wheel.drawSkyWheel(document.getElementById('w'), opts), crowded);
+        await page.evaluate((opts) => window.fx.drawWheel(document.getElementById('w'), opts), crowded);
         await page.locator('#w').screenshot({ path: await screenshot(page, `wheel-${size}`) });
         assert.deepEqual(errors(), []);
       } finally {

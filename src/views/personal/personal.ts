@@ -113,10 +113,6 @@ function bind(host: HTMLElement, st: HostState): void {
   };
   window.addEventListener('pointerup', release);
   window.addEventListener('pointercancel', release);
-  host.addEventListener('graha-hover', (e) => {
-    const detail = (e as CustomEvent<GrahaHoverDetail>).detail;
-    st.hovered = detail?.key ?? null;
-  });
   host.addEventListener('pointerover', (e) => {
     const row = e.target instanceof Element ? e.target.closest<HTMLElement>('.rd-row[data-area]') : null;
     const cap = host.querySelector('#radar-cap');
@@ -166,16 +162,25 @@ function holds(st: HostState, run: () => void): boolean {
 function wireKundli(host: HTMLElement, st: HostState, draw: (chartHost: HTMLElement) => KundliDrawing): void {
   const chartHost = host.querySelector<HTMLElement>('#chart-host');
   if (!chartHost) return;
-  listen(chartHost, 'graha-hover', (e) => {
+  const caption = (key: string | null): void => {
     const cap = host.querySelector('#chart-cap');
-    const detail = (e as CustomEvent<GrahaHoverDetail>).detail;
+    if (!cap) return;
+    cap.textContent = key ? drishtiCaption(key, drawing.houses) : hoverHint();
+    cap.classList.toggle('is-live', key !== null);
+  };
+  listen(chartHost, 'graha-hover', (e) => {
     // A chart drawn over by a later render may still report its pointer leaving.
-    if (!cap || !chartHost.isConnected) return;
-    cap.textContent = detail ? drishtiCaption(detail.key, drawing.houses) : hoverHint();
-    cap.classList.toggle('is-live', !!detail);
+    if (!chartHost.isConnected) return;
+    // The event does not bubble: the graha hovered is kept here for the next render.
+    st.hovered = (e as CustomEvent<GrahaHoverDetail>).detail?.key ?? null;
+    caption(st.hovered);
   });
   const drawing = draw(chartHost);
-  if (st.hovered) drawing.highlight(st.hovered);
+  // The render patched the caption back to its hint: the graha still hovered keeps its own.
+  if (st.hovered) {
+    drawing.highlight(st.hovered);
+    caption(st.hovered);
+  }
 }
 
 function wireScrubber(host: HTMLElement, st: HostState, o: GenericOptions): void {
