@@ -190,12 +190,12 @@ describe('loadSettings and updateSettings in storage', () => {
     expect(store.getItem(SETTINGS_KEY)).toBe('{"horaMode":"unequal"}');
   });
 
-  it("two windows' changes both survive", () => {
+  it("two windows' changes both survive", async () => {
     writeBoth();
     const a = loadSettings();
     const b = loadSettings();
-    updateSettings((s) => ({ ...s, profiles: [...(s.profiles ?? []), prof('new')] })); // window A
-    const after = updateSettings({ place: { name: 'Tokyo', lat: 35.68, lon: 139.65, tz: 'Asia/Tokyo' } }); // window B
+    await updateSettings((s) => ({ ...s, profiles: [...(s.profiles ?? []), prof('new')] })); // window A
+    const after = await updateSettings({ place: { name: 'Tokyo', lat: 35.68, lon: 139.65, tz: 'Asia/Tokyo' } }); // window B
     expect(a.profiles).toHaveLength(1);
     expect(b.place?.name).toBe('Hyderabad');
     expect(after.profiles?.map((p) => p.id)).toEqual(['old', 'new']);
@@ -203,11 +203,11 @@ describe('loadSettings and updateSettings in storage', () => {
     expect(stored().profiles?.map((p) => p.id)).toEqual(['old', 'new']);
   });
 
-  it('writes the keys of other versions back beside its own, unchanged', () => {
+  it('writes the keys of other versions back beside its own, unchanged', async () => {
     store.setItem(SETTINGS_KEY, JSON.stringify({ futureKey: { x: 1 }, carried: 5, horaMode: 'unequal' }));
     const record = settingsRecord();
     expect(record.current.carried).toEqual({ futureKey: { x: 1 }, carried: 5 });
-    record.update({ dialMode: 'kaal' });
+    await record.update({ dialMode: 'kaal' });
     const raw = JSON.parse(store.getItem(SETTINGS_KEY)!) as Record<string, unknown>;
     expect([raw.futureKey, raw.carried, raw.horaMode, raw.dialMode]).toEqual([{ x: 1 }, 5, 'unequal', 'kaal']);
     expect(settingsRecord().current.carried).toEqual({ futureKey: { x: 1 }, carried: 5 });
@@ -218,17 +218,17 @@ describe('loadSettings and updateSettings in storage', () => {
     expect([load({ horaMode: 'unequal' }).horaMode, load({ dialMode: 'kaal' }).dialMode]).toEqual(['unequal', 'kaal']);
   });
 
-  it('a damaged stored text is kept aside at the first write, and the page works on the repaired record', () => {
+  it('a damaged stored text is kept aside at the first write, and the page works on the repaired record', async () => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
     const text = JSON.stringify({ tombstones: [null], place: { name: 'Off', lat: 95, lon: 0 }, horaMode: 'unequal' });
     store.setItem(SETTINGS_KEY, text);
     const record = settingsRecord();
     expect(record.current.place?.name).not.toBe('Off');
-    expect(record.update({ tab: 'journal' })).toBeNull();
+    expect(await record.update({ tab: 'journal' })).toBeNull();
     expect(store.getItem(`${SETTINGS_KEY}.corrupt`)).toBe(text);
     expect(stored().horaMode).toBe('unequal');
     expect(stored().tombstones).toEqual([]);
-    expect(record.update({ tab: 'kaala' })).toBeNull();
+    expect(await record.update({ tab: 'kaala' })).toBeNull();
     expect(store.getItem(`${SETTINGS_KEY}.corrupt`)).toBe(text);
   });
 

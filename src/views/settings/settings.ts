@@ -66,8 +66,9 @@ export function renderSettings(host: HTMLElement, o: SettingsOptions): void {
       now: o.now,
       patch: (change, redraw) => o.onProfilePatch(current.id, change, redraw ?? false),
       current: () => o.currentProfile?.(current.id) ?? current,
+      exists: () => !o.currentProfile || o.currentProfile(current.id) !== null,
     });
-    $('psave')?.addEventListener('click', () => o.onProfilePatch(current.id, form.readAll(), true));
+    $('psave')?.addEventListener('click', () => form.save());
   }
   $('padd')?.addEventListener('click', () => o.onAddProfile());
   $('pdel')?.addEventListener('click', () => {
