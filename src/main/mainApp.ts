@@ -25,7 +25,7 @@ import { renderPane, type PaneHost } from './tabs';
 import { drawSettingsTab, listenProfiles, redrawSettingsTab, type InstallState, type SettingsHost } from './settingsTab';
 import { personalReading } from './personalReading';
 import { activeProfileOf } from '../profiles/profiles';
-import { AccountController } from '../account';
+import { ACCOUNT_KEY, AccountController } from '../account';
 
 /** The clock's tick and the live view's redraw. */
 export const TICK_MS = 1_000;
@@ -191,10 +191,11 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
       // The place or the hora reckoning may have changed.
       this.changes.clear();
       this.months.clear();
-      this.account.refreshAccountViews();
       if (this.settings.tab === 'settings') redrawSettingsTab(this);
     }
     if (journal) this.journal.refresh();
+    // A sign-in or sign-out in another window.
+    if (key === null || key === ACCOUNT_KEY) this.account.refreshAccountViews();
     if (settings || journal) this.render();
   }
 

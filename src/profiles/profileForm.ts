@@ -295,7 +295,6 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
   const showGone = (): void => {
     const state = $('save-state');
     if (state) state.innerHTML = status('ss-warn', PROFILE_GONE_TEXT);
-    if (root) root.dataset.gone = '';
   };
 
   /** Stores what changed since the last store; `always` stores (and redraws) even when nothing did. */
