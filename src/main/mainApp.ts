@@ -62,6 +62,9 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   /** The last drawn render was of today: such a page keeps following today past midnight. */
   private followsToday = false;
   private updateCheckRunning = false;
+  /** A redraw for another window's writes waits for its turn; `redrawSettings`: the Settings tab with it. */
+  private redrawQueued = false;
+  private redrawSettings = false;
   private prefetchPending = false;
   /** The sign-in, its actions and the sync timers. */
   readonly account: AccountController<Settings>;
@@ -191,12 +194,21 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
       // The place or the hora reckoning may have changed.
       this.changes.clear();
       this.months.clear();
-      if (this.settings.tab === 'settings') redrawSettingsTab(this);
     }
     if (journal) this.journal.refresh();
     // A sign-in or sign-out in another window.
     if (key === null || key === ACCOUNT_KEY) this.account.refreshAccountViews();
-    if (settings || journal) this.render();
+    if (!settings && !journal) return;
+    this.redrawSettings ||= settings;
+    if (this.redrawQueued) return;
+    // One redraw for a burst of writes, after the page has answered them all (see storage/peers).
+    this.redrawQueued = true;
+    setTimeout(() => {
+      this.redrawQueued = false;
+      if (this.redrawSettings && this.settings.tab === 'settings') redrawSettingsTab(this);
+      this.redrawSettings = false;
+      this.render();
+    }, 0);
   }
 
   /**

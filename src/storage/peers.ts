@@ -19,7 +19,7 @@ export interface PeerLocks {
 const PRESENCE = 'korvan.window.';
 const CHANNEL = 'korvan.storage';
 /** Longest wait for the other windows' answers before the lock is let go anyway. */
-export const ANSWER_WAIT_MS = 1_500;
+export const ANSWER_WAIT_MS = 2_000;
 
 /** Where a write of a record is marked. */
 export function writtenKey(key: string): string {
