@@ -3,7 +3,7 @@
 // same record, and the zone offsets as Chromium's own zone data gives them.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, openPage, startDevServer, startServer } from '../lib/browser.mjs';
+import { launchBrowser, newContext, newPage, openPage, startDevServer, startServer, storedText } from '../lib/browser.mjs';
 
 const KEY = 'korvan.settings.v1';
 let built;
@@ -18,7 +18,7 @@ after(async () => {
   await Promise.all([built?.close(), dev?.close()]);
 });
 
-const storedSettings = (page) => page.evaluate((k) => JSON.parse(localStorage.getItem(k)), KEY);
+const storedSettings = async (page) => JSON.parse(await storedText(page, KEY));
 // Pages of one origin see each other's storage writes a moment later, not at once
 // (each renderer keeps its own copy); wait until `page` sees what `ok` looks for.
 const untilStored = (page, ok) => page.waitForFunction(ok, KEY, { timeout: 10_000 });

@@ -4,7 +4,7 @@
 // says a change was not saved (screenshot at the panel's width).
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, openPage, screenshot, startServer } from '../lib/browser.mjs';
+import { launchBrowser, newContext, newPage, openPage, screenshot, startServer, storedText } from '../lib/browser.mjs';
 import { fileNow, JOURNAL, onJournal, SETTINGS } from '../lib/journal.mjs';
 
 const ZONE = { timezoneId: 'Asia/Kolkata' };
@@ -21,7 +21,7 @@ after(async () => {
   await server?.close();
 });
 
-const stored = (page, key = JOURNAL) => page.evaluate((k) => localStorage.getItem(k), key);
+const stored = (page, key = JOURNAL) => storedText(page, key);
 const storedJournal = async (page) => JSON.parse((await stored(page)) ?? 'null');
 const texts = (page) => page.locator('#pane-journal .jr-text').allTextContents();
 const count = (page) => page.textContent('#pane-journal .jr-count');
