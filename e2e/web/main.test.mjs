@@ -233,6 +233,12 @@ describe('the version check', () => {
     });
     const { page, errors } = await newPage(context, built.url);
     await page.clock.runFor(100);
+    // A check that ran stores its time once it has its answer.
+    if (asked.length > 0) {
+      await page.waitForFunction(([k, before]) => JSON.parse(localStorage.getItem(k)).updateLastCheck !== before, [KEY, lastCheck], {
+        timeout: 10_000,
+      });
+    }
     const badge = await page.evaluate(() => {
       const a = document.getElementById('hud-update');
       return { hidden: a.hidden, text: a.textContent, title: a.title, href: a.getAttribute('href') };

@@ -149,12 +149,13 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
 
   /** Shows a change of the journal at once, stores it on the journal as stored at its turn, and renders. */
   changeJournal(change: (store: JournalStore) => JournalStore): void {
+    const marked = this.journal.unsaved;
     const written = this.journal.apply(change);
     this.render();
     void written.then((failure) => {
       this.reportWrite('journal', failure);
-      // The note is now marked as not saved.
-      if (failure) this.render();
+      // Notes not saved are marked so, and lose the mark once they are.
+      if (failure || marked) this.render();
     });
   }
 
