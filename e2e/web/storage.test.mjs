@@ -142,6 +142,8 @@ describe('a write that fails', () => {
     const a = await newPage(context, server.url);
     const b = await newPage(context, server.url);
     await fileNow(a.page, 'A1');
+    // A's write waits for its turn at the lock: A1 is stored before the storage fills.
+    await untilSees(a.page, 'A1');
     await fillStorage(a.page);
     await fileNow(a.page, 'A2');
     await a.page.locator('#save-notice').waitFor({ state: 'visible', timeout: 10_000 });
