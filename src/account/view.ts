@@ -147,6 +147,9 @@ export function refreshAccountModal(s: AccountViewState): void {
   fillAccountModal(modal, s);
   const email = modal.body.querySelector<HTMLInputElement>('#acc-email');
   if (email && typed !== undefined) email.value = typed;
+  // The patcher keeps what an input holds; a password is never kept across a redraw.
+  const password = modal.body.querySelector<HTMLInputElement>('#acc-pass');
+  if (password) password.value = '';
   // Keep the focus in the dialog across the redraw.
   const again = focused ? modal.body.querySelector<HTMLElement>(`#${focused}`) : null;
   if (again && !(again as HTMLButtonElement).disabled) again.focus();
