@@ -2,6 +2,7 @@
  * The "Send to AI" modal: the chart context in an editable text area with its
  * length, ready to copy. Built on the first open and kept in the page.
  */
+import { openLayer, type Layer } from '../../format/focusTrap';
 import { html } from '../../format/html';
 
 /** How long the Copy button shows its result. */
@@ -13,6 +14,8 @@ interface AiModal {
   count: HTMLElement;
   copy: HTMLButtonElement;
   timer: ReturnType<typeof setTimeout> | undefined;
+  /** holds the focus while the modal is open */
+  focus: Layer | null;
 }
 
 let modal: AiModal | null = null;
@@ -24,7 +27,11 @@ const MARKUP = html`<div class="modal-card is-tall" role="dialog" aria-modal="tr
     <button type="button" class="btn ghost" data-ai-close>Close</button><button type="button" class="btn" data-ai-copy>Copy</button></div>
 </div>`.text;
 
-const close = (m: AiModal) => m.root.classList.remove('is-open');
+const close = (m: AiModal) => {
+  m.root.classList.remove('is-open');
+  m.focus?.release();
+  m.focus = null;
+};
 
 async function copyArea(m: AiModal): Promise<void> {
   let ok: boolean;
@@ -58,14 +65,12 @@ function aiModal(doc: Document): AiModal {
     count: root.querySelector<HTMLElement>('#ai-count')!,
     copy: root.querySelector<HTMLButtonElement>('[data-ai-copy]')!,
     timer: undefined,
+    focus: null,
   };
   root.addEventListener('click', (e) => {
     const t = e.target instanceof Element ? e.target : null;
     if (t === root || t?.closest('[data-ai-close]')) close(m);
     else if (t?.closest('[data-ai-copy]')) void copyArea(m);
-  });
-  doc.addEventListener('keydown', (e) => {
-    if (e.key === 'Escape' && root.classList.contains('is-open')) close(m);
   });
   modal = m;
   return m;
@@ -81,6 +86,7 @@ export function openAiModal(text: string, doc: Document = document): void {
   const n = text.length;
   m.count.textContent = `${n.toLocaleString()} characters · about ${Math.round(n / 4).toLocaleString()} tokens`;
   m.root.classList.add('is-open');
+  m.focus ??= openLayer(m.root.querySelector<HTMLElement>('.modal-card')!, { modal: true, onEscape: () => close(m), initial: null });
   m.area.focus({ preventScroll: true });
   m.area.setSelectionRange(n, n);
   m.area.scrollTop = 0;

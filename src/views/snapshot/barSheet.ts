@@ -12,6 +12,7 @@ import {
   type ForecastBar,
   type ReadingProfile,
 } from '../../analysis';
+import { openLayer, type Layer } from '../../format/focusTrap';
 import { dayMon, formatterFor, ordinal, time } from '../../format/format';
 import { html, type SafeHtml } from '../../format/html';
 import { splitTopicKey } from '../../format/topicKey';
@@ -38,6 +39,8 @@ let state: BarSheetOptions | null = null;
 /** The index of the bar that opened the sheet, as text. */
 let opener: string | null = null;
 let root: HTMLElement | null = null;
+/** Holds the focus inside the panel while the sheet is open. */
+let focus: Layer | null = null;
 
 /** "+" for x ≥ 0, else "−" (U+2212), then |x| with that many decimals. */
 export function signedFixed(x: number, decimals = 1): string {
@@ -82,11 +85,9 @@ export function sheetRoot(doc: Document = document): HTMLElement {
     const key = splitTopicKey(t.closest('[data-learn]')?.getAttribute('data-learn'));
     if (key) state?.onLearn?.(key[0], key[1]);
   });
+  // Escape is the focus layer's (the topmost layer closes first).
   el.addEventListener('keydown', (e) => {
-    if (e.key === 'Escape') {
-      e.preventDefault();
-      closeBarSheet();
-    } else if (e.key === 'ArrowLeft') stepBarSheet(-1);
+    if (e.key === 'ArrowLeft') stepBarSheet(-1);
     else if (e.key === 'ArrowRight') stepBarSheet(1);
   });
   const panel = el.querySelector<HTMLElement>('.sh-panel')!;
@@ -120,7 +121,12 @@ export function openBarSheet(options: BarSheetOptions, doc: Document = document)
   renderBarSheet();
   el.classList.add('is-open');
   doc.documentElement.classList.add('has-sheet');
-  el.querySelector<HTMLElement>('.sh-close')?.focus();
+  focus?.release(false);
+  focus = openLayer(el.querySelector<HTMLElement>('.sh-panel')!, {
+    modal: true,
+    onEscape: closeBarSheet,
+    initial: el.querySelector<HTMLElement>('.sh-close'),
+  });
 }
 
 /** Moves to bar i + step when that bar exists. */
@@ -138,6 +144,9 @@ export function closeBarSheet(): void {
   const doc = root.ownerDocument;
   root.classList.remove('is-open');
   doc.documentElement.classList.remove('has-sheet');
+  // The bar is looked up again: the tab may have drawn its chart anew meanwhile.
+  focus?.release(false);
+  focus = null;
   const back = opener;
   opener = null;
   if (back !== null) doc.querySelector<HTMLElement>(`#pane-snapshot [data-bar="${back}"]`)?.focus();
