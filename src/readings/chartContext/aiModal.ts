@@ -22,7 +22,7 @@ let modal: AiModal | null = null;
 
 const MARKUP = html`<div class="modal-card is-tall" role="dialog" aria-modal="true" aria-label="Chart context for a language model">
   <div class="modal-bar"><span>Send to AI</span><span class="ai-count" id="ai-count"></span><button type="button" class="icon-btn" data-ai-close aria-label="Close">✕</button></div>
-  <div class="modal-body"><textarea id="ai-text" class="ai-text" spellcheck="false"></textarea></div>
+  <div class="modal-body"><textarea id="ai-text" class="ai-text" spellcheck="false" aria-label="Chart context"></textarea></div>
   <div class="modal-foot"><p class="modal-note">Everything the app knows about this chart, ready to paste into any assistant. Editable before you copy.</p>
     <button type="button" class="btn ghost" data-ai-close>Close</button><button type="button" class="btn" data-ai-copy>Copy</button></div>
 </div>`.text;

@@ -45,7 +45,7 @@ export function lineMarkup(text: string): SafeHtml {
   return raw(html`${text}`.text.replace(/\*\*(.+?)\*\*/g, '<b>$1</b>'));
 }
 
-const learnAttr = (l: ReadingLine) => (l.learn ? html` data-learn="${l.learn}"` : '');
+const learnAttr = (l: ReadingLine) => (l.learn ? html` data-learn="${l.learn}" role="button" tabindex="0"` : '');
 const lineItems = (lines: readonly ReadingLine[]) => lines.map((l) => html`<li${learnAttr(l)}>${lineMarkup(l.text)}</li>`);
 
 function padText(padas: readonly number[]): string {
@@ -206,7 +206,7 @@ function tags(r: ComposedCombinationReading, sel: CombineSelection): string[] {
 
 function pairsBlock(r: ComposedCombinationReading): SafeHtml {
   const tag = (k: GrahaKey) =>
-    html`<span class="tag cb-gtag" style="--g: var(--g-${k})" data-learn="${`graha:${k}`}">${sanskrit(k)} <span class="cb-nature">${r.nature[k]}</span></span>`;
+    html`<span class="tag cb-gtag" style="--g: var(--g-${k})" data-learn="${`graha:${k}`}" role="button" tabindex="0">${sanskrit(k)} <span class="cb-nature">${r.nature[k]}</span></span>`;
   return html`<div class="cb-sec cb-pairs"><h3 class="cb-h">How they sit together</h3>
     ${r.pairs.map(
       (p) => html`<div class="cb-pair">${tag(p.a)}

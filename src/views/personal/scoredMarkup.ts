@@ -46,7 +46,7 @@ export function strengthCard(list: readonly GrahaBala[], o: { mode: string; hasN
   const at = o.mode === 'natal' ? 'at birth' : 'today';
   const rows = list.map(
     (b) =>
-      html`<li class="bl-row is-${b.band}" data-learn="graha:${b.key}" title="${balaTitle(b)}"><span class="bl-glyph" style="color:var(--g-${b.key})">${b.meta.glyph}</span><span class="bl-name">${b.meta.sa}</span><span class="bl-bar"><i style="width:${b.pct}%;background:var(--g-${b.key})"></i></span><span class="bl-num">${b.pct}</span><span class="bl-band">${b.band}</span></li>`,
+      html`<li class="bl-row is-${b.band}" data-learn="graha:${b.key}" role="button" tabindex="0" title="${balaTitle(b)}"><span class="bl-glyph" style="color:var(--g-${b.key})">${b.meta.glyph}</span><span class="bl-name">${b.meta.sa}</span><span class="bl-bar"><i style="width:${b.pct}%;background:var(--g-${b.key})"></i></span><span class="bl-num">${b.pct}</span><span class="bl-band">${b.band}</span></li>`,
   );
   let caption = '';
   if (list.length) {

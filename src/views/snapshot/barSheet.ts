@@ -65,7 +65,7 @@ export function driverBlock(d: BarDriver, cls: string): SafeHtml {
     : null;
   const bears = d.areas.length ? `bears on ${joinAnd(d.areas)}` : '';
   const dasha = d.dasha ? `${bears ? ' · ' : ''}a running dasha lord` : '';
-  return html`<div class="sh-drv ${cls}"><div class="sh-drv-h"><b class="g-col" style="${grahaStyle(d.key)}" data-learn="graha:${d.key}">${pointName(d.key)}</b> <span class="sh-drv-roles">${d.roles.join(' · ')}</span> <span class="sh-fav" title="Favour for this chart, 0–100">${d.favour}</span></div>${factors}${bears || dasha ? html`<div class="sh-drv-a">${bears}${dasha}</div>` : null}</div>`;
+  return html`<div class="sh-drv ${cls}"><div class="sh-drv-h"><b class="g-col" style="${grahaStyle(d.key)}" data-learn="graha:${d.key}" role="button" tabindex="0">${pointName(d.key)}</b> <span class="sh-drv-roles">${d.roles.join(' · ')}</span> <span class="sh-fav" title="Favour for this chart, 0–100">${d.favour}</span></div>${factors}${bears || dasha ? html`<div class="sh-drv-a">${bears}${dasha}</div>` : null}</div>`;
 }
 
 /** Creates the sheet element once and binds its handlers. */
@@ -189,7 +189,7 @@ function bodyMarkup(d: BarDetail, areas: ShownArea[] | null, unit: string, tz: s
         delta === null || Math.abs(delta) < MOVE_MIN
           ? html`<span class="sh-area-d">·</span>`
           : html`<span class="sh-area-d ${delta > 0 ? 'is-up' : 'is-down'}">${delta > 0 ? '▲' : '▼'}${Math.abs(delta).toFixed(1)}</span>`;
-      return html`<div class="sh-area" data-learn="area:${a.id}"><span class="sh-area-n">${a.label}</span>${areaMeter(a.score)}<span class="sh-area-s">${Math.round(a.score)}</span>${mark}</div>`;
+      return html`<div class="sh-area" data-learn="area:${a.id}" role="button" tabindex="0"><span class="sh-area-n">${a.label}</span>${areaMeter(a.score)}<span class="sh-area-s">${Math.round(a.score)}</span>${mark}</div>`;
     });
   const areasSec = section('Area by area', [
     html`${areaList}`,
