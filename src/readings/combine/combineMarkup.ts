@@ -45,7 +45,8 @@ export function lineMarkup(text: string): SafeHtml {
   return raw(html`${text}`.text.replace(/\*\*(.+?)\*\*/g, '<b>$1</b>'));
 }
 
-const learnAttr = (l: ReadingLine) => (l.learn ? html` data-learn="${l.learn}" role="button" tabindex="0"` : '');
+// Lines that open a topic are buttons, so their lists are no lists to assistive technology.
+const learnAttr = (l: ReadingLine) => (l.learn ? html` data-learn="${l.learn}" role="button" tabindex="0"` : html` role="none"`);
 const lineItems = (lines: readonly ReadingLine[]) => lines.map((l) => html`<li${learnAttr(l)}>${lineMarkup(l.text)}</li>`);
 
 function padText(padas: readonly number[]): string {
@@ -223,11 +224,11 @@ function readingBody(r: ComposedCombinationReading, sel: CombineSelection): Safe
   const dasha = r.sections.find((s) => s.id === 'dasha');
   return html`
     ${t.length ? html`<div class="cb-tags">${t.map((x) => html`<span class="tag">${x}</span>`)}</div>` : ''}
-    <div class="cb-sec"><h3 class="cb-h">Effects</h3><ul class="cb-fx">${lineItems(r.effects)}</ul></div>
+    <div class="cb-sec"><h3 class="cb-h">Effects</h3><ul class="cb-fx" role="none">${lineItems(r.effects)}</ul></div>
     ${r.pairs.length ? pairsBlock(r) : ''}
     ${
       dasha
-        ? html`<details class="cb-more"><summary>${dasha.title}</summary><ul class="cb-fx">${lineItems(
+        ? html`<details class="cb-more"><summary>${dasha.title}</summary><ul class="cb-fx" role="none">${lineItems(
             dasha.lines.filter((l) => l.text !== DASHA_NOTE && l.text !== DASHA_LEVELS_NOTE),
           )}</ul></details>`
         : ''

@@ -93,7 +93,7 @@ function areasCard(areas: readonly AreaScore[], chart: 'natal' | 'transit', hasN
   );
   const natal =
     chart === 'natal' ? ' The birth chart drops the Gochara term, leaving lordship, dignity and condition on the common scale.' : '';
-  return html`<section class="card rd-card">${raw(scoredHeader('Areas of life', { name: 'area', topic: 'concept:areas', mode: chart, hasNatal }))}<div class="rd-wrap"><div class="rd-host" id="radar-host"></div><ol class="rd-rank">${rows}</ol></div><p class="ch-cap" id="radar-cap">${lead ? areaWhy(lead) : ''}</p><p class="hint">These scores restate the chart rather than forecast it: a graha at neutral drops out, and each area is measured against its own long-run norm, so every spoke means the same. The five words each name about a fifth of the measured range, and the dashed ring is this chart\u2019s own average across the six (${Math.round(mean)}).${natal}</p></section>`
+  return html`<section class="card rd-card">${raw(scoredHeader('Areas of life', { name: 'area', topic: 'concept:areas', mode: chart, hasNatal }))}<div class="rd-wrap"><div class="rd-host" id="radar-host"></div><ol class="rd-rank" role="none">${rows}</ol></div><p class="ch-cap" id="radar-cap">${lead ? areaWhy(lead) : ''}</p><p class="hint">These scores restate the chart rather than forecast it: a graha at neutral drops out, and each area is measured against its own long-run norm, so every spoke means the same. The five words each name about a fifth of the measured range, and the dashed ring is this chart\u2019s own average across the six (${Math.round(mean)}).${natal}</p></section>`
     .text;
 }
 
