@@ -136,7 +136,12 @@ export function openAccountModal(s: AccountViewState, handlers: AccountHandlers,
   modal.layer.classList.add('is-open');
   const first = modal.body.querySelector<HTMLElement>('#acc-email') ?? modal.layer.querySelector<HTMLElement>('[data-acc-close]');
   if (wasOpen) first?.focus();
-  else modal.focus = openLayer(modal.layer.querySelector<HTMLElement>('.modal-card')!, { modal: true, onEscape: closeAccountModal, initial: first });
+  else
+    modal.focus = openLayer(modal.layer.querySelector<HTMLElement>('.modal-card')!, {
+      modal: true,
+      onEscape: closeAccountModal,
+      initial: first,
+    });
 }
 
 /** Redraws an open Account modal, keeping the e-mail typed so far (the password comes back empty). */
