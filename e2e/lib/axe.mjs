@@ -48,7 +48,8 @@ export function axeFindings(page) {
   return {
     /** Scans the page, or only the element `within` selects. */
     async scan(where, within) {
-      const builder = new AxeBuilder({ page });
+      // Only the violations are wanted: the passes' details are what costs the time on a large page.
+      const builder = new AxeBuilder({ page }).options({ resultTypes: ['violations'] });
       if (within) builder.include(within);
       const { violations } = await builder.analyze();
       for (const v of violations) {

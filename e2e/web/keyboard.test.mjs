@@ -65,6 +65,20 @@ describe('the main jobs from the keyboard alone', () => {
       await page.keyboard.press('ArrowRight');
       assert.equal((await focused(page, '.tab[data-tab="snapshot"]')).match, true, '→ wraps to the first tab');
 
+      // The Combine button says when its pane is the one shown, and a second press leaves it.
+      const pressed = () =>
+        page.evaluate(() => [
+          document.getElementById('btn-combine').getAttribute('aria-pressed'),
+          document.querySelectorAll('.tab[aria-selected="true"]').length,
+        ]);
+      await tabTo(page, '#btn-combine', { back: true });
+      await page.keyboard.press('Enter');
+      await page.waitForSelector('#pane-combine.is-active > *');
+      assert.deepEqual(await pressed(), ['true', 0]);
+      await page.keyboard.press('Enter');
+      await page.waitForSelector('#pane-personal.is-active');
+      assert.deepEqual(await pressed(), ['false', 1]);
+
       // Today's Rahu Kaal on the Kaala tab.
       await showTab(page, 'kaala');
       const rahu = await page.locator('#pane-kaala .per', { hasText: 'Rahu Kaal' }).first().innerText();
