@@ -125,8 +125,6 @@ export function attachDatePicker(
   const popup = document.createElement('div');
   popup.className = 'dp';
   popup.hidden = true;
-  popup.setAttribute('role', 'dialog');
-  popup.setAttribute('aria-modal', 'true');
   popup.setAttribute('aria-label', 'Choose a date');
   // The placement below is in window coordinates.
   popup.style.position = 'fixed';
@@ -195,6 +193,9 @@ export function attachDatePicker(
     draw();
     place();
     popup.classList.add('is-open');
+    // a dialog only while shown, so a hidden popup is never found as one
+    popup.setAttribute('role', 'dialog');
+    popup.setAttribute('aria-modal', 'true');
     layer = openLayer(popup, { modal: true, onEscape: () => close(true), initial: withKeys ? dayButton() : null, returnTo: input });
   };
   /** Hides the popup; `restore` gives the focus back to the input (not after a click elsewhere). */
@@ -202,6 +203,8 @@ export function attachDatePicker(
     if (!isOpen()) return;
     popup.hidden = true;
     popup.classList.remove('is-open');
+    popup.removeAttribute('role');
+    popup.removeAttribute('aria-modal');
     layer?.release(restore);
     layer = null;
   };
