@@ -155,6 +155,9 @@ export function refreshAccountModal(s: AccountViewState): void {
   fillAccountModal(modal, s);
   const email = modal.body.querySelector<HTMLInputElement>('#acc-email');
   if (email && typed !== undefined) email.value = typed;
+  // The patcher keeps a typed value; a password must not outlive the answer to it.
+  const password = modal.body.querySelector<HTMLInputElement>('#acc-pass');
+  if (password) password.value = '';
   // Keep the focus in the dialog across the redraw.
   const again = focused ? modal.body.querySelector<HTMLElement>(`#${focused}`) : null;
   if (again && !(again as HTMLButtonElement).disabled) again.focus();
