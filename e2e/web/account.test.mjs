@@ -383,7 +383,8 @@ describe('when a sync runs', () => {
     await until(() => syncs().length === n + 2, 'the sync of the clock start');
     n = syncs().length;
     // From here the page's time moves only when the test moves it.
-    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 50);
+    // Ahead of the page's clock by more than a loaded machine takes between the two calls.
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 2000);
     for (const name of ['A1', 'A2', 'A3']) {
       await rename(page, name);
       await page.clock.fastForward(1000);
