@@ -189,11 +189,14 @@ describe('the clock', () => {
   });
 
   it('a page showing today follows it past midnight; a page viewing another day stays put', async () => {
-    const late = new Date('2026-03-09T18:29:50Z'); // 23:59:50 in Kolkata
-    const { context, page, errors } = await openInstrumented(late);
+    // The installed clock runs in real time while the pages load, which can take
+    // many seconds on a busy machine: start well before midnight, then pause.
+    const { context, page, errors } = await openInstrumented(new Date('2026-03-09T18:28:00Z'));
     const other = await newPage(context, built.url);
     await other.page.click('#btn-prev-day');
     assert.equal((await header(other.page)).input, '2026-03-08');
+    await page.clock.pauseAt(new Date('2026-03-09T18:29:50Z')); // 23:59:50 in Kolkata
+    assert.equal((await header(page)).input, '2026-03-09');
     await page.clock.runFor(15_000);
     await other.page.clock.runFor(15_000);
     const h = await header(page);
