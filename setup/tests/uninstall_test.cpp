@@ -136,9 +136,11 @@ TEST(CleanupScript, RemovesHostileFoldersLiterallyAndTouchesNothingElse) {
     ASSERT_TRUE(start_detached("/bin/sh", {copy, dir}));
   }
   ASSERT_TRUE(start_detached("/bin/sh", {script, mine}));
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   auto all_gone = [&] {
-    return std::none_of(folders.begin(), folders.end(), [](const std::string &d) { return fs::exists(d); }) &&
+    // Each script removes itself after its folder, so wait for both.
+    return std::none_of(folders.begin(), folders.end(),
+                        [](const std::string &d) { return fs::exists(d) || fs::exists(d + ".sh"); }) &&
            !fs::exists(mine + "/korvan.exe") && !fs::exists(mine + "/uninstall.exe");
   };
   while (!all_gone() && std::chrono::steady_clock::now() < until) {
