@@ -38,20 +38,6 @@ const layerPolicies = [
 const TS_FILES = ['**/*.ts', '**/*.mts'];
 const JS_FILES = ['**/*.mjs', '**/*.js'];
 
-/**
- * Files that build markup as text, escaping every value themselves, and may
- * hand it to raw(): the vector drawings, the dasha rows and the yoga lists
- * (joined text of their own rows), and the icons (constant path data).
- */
-const RAW_BUILDERS = [
-  'src/drawings/dayDial.ts',
-  'src/drawings/radar.ts',
-  'src/drawings/kundli.ts',
-  'src/views/personal/dashaMarkup.ts',
-  'src/views/personal/yogaMarkup.ts',
-  'src/views/personal/icons.ts',
-];
-
 export default defineConfig(
   {
     ignores: ['dist/', 'build/', 'build-*/', 'node_modules/', 'e2e/out/', 'tools/tests/fixture/', 'public/'],
@@ -110,21 +96,20 @@ export default defineConfig(
     languageOptions: { sourceType: 'script', globals: { ...globals.browser } },
   },
 
-  // Markup is escaped by default: raw() takes only constant markup written in
-  // the call itself (a string or a template without values), except in the
-  // files of RAW_BUILDERS. A call of raw under another name is not seen, so
+  // Markup is escaped by default: every builder composes html`` templates, and
+  // raw() takes only constant markup written in the call itself (a string or a
+  // template without values). A call of raw under another name is not seen, so
   // html.ts's raw is imported by that name only (a plain rename is a review matter).
   {
     files: ['src/**/*.ts'],
-    ignores: ['src/**/*.test.ts', 'src/format/html.ts', ...RAW_BUILDERS],
+    ignores: ['src/**/*.test.ts', 'src/format/html.ts'],
     rules: {
       'no-restricted-syntax': [
         'error',
         {
           selector:
             'CallExpression[callee.name="raw"]:not([arguments.0.type="Literal"]):not([arguments.0.type="TemplateLiteral"][arguments.0.expressions.length=0])',
-          message:
-            'raw() takes only constant markup: build markup with html`` (it escapes every value) and return SafeHtml, or list a file that builds its own markup text in RAW_BUILDERS.',
+          message: 'raw() takes only constant markup: build markup with html`` (it escapes every value) and return SafeHtml.',
         },
       ],
     },

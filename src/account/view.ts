@@ -4,7 +4,7 @@
  */
 import { HOSTS } from '../config/hosts';
 import { listen, patch } from '../format/patch';
-import { html, raw, type SafeHtml } from '../format/html';
+import { html, type SafeHtml } from '../format/html';
 import type { AccountInfo } from './record';
 
 /** What the card and the modal draw; kept by the main application. */
@@ -60,7 +60,7 @@ export function renderAccountButton(button: HTMLElement, account: AccountInfo | 
 const messages = (s: AccountViewState) =>
   html`${s.syncing && !s.busy ? html`<p class="acc-msg acc-running" role="status">A sync is running; Sync now waits for it.</p>` : ''}${s.notice ? html`<p class="acc-msg ss-ok" role="status">${s.notice}</p>` : ''}${s.error ? html`<p class="acc-msg ss-warn" role="alert">${s.error}</p>` : ''}`;
 
-const disabled = (busy: boolean) => (busy ? raw(' disabled') : '');
+const disabled = (busy: boolean) => (busy ? html` disabled` : '');
 
 /** The Account card's markup for a state. */
 export function accountCardHtml(s: AccountViewState): SafeHtml {

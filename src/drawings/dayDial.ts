@@ -8,8 +8,7 @@ import { KAAL_TOPICS, QUALITY_COLOURS, toneColour } from './dayVocabulary';
 import {
   GRAHA_BY_KEY,
   KAAL_KEYS,
-  escapeHtml,
-  raw,
+  html,
   timeSpan,
   type SafeHtml,
   type ChoghadiyaSlot,
@@ -158,6 +157,11 @@ export function dialSegments(mode: string | undefined, input: DialInput): Segmen
  * end} (instants in milliseconds) with &, " and < as character references.
  */
 export function daySegmentAttr(seg: Segment): string {
+  return daySegmentJson(seg).replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;');
+}
+
+/** The data-seg attribute's value: JSON of {name, sub, topic, start, end}. */
+function daySegmentJson(seg: Segment): string {
   const data: DaySegment = {
     name: seg.name,
     sub: seg.sub,
@@ -165,7 +169,7 @@ export function daySegmentAttr(seg: Segment): string {
     start: seg.start.getTime(),
     end: seg.end.getTime(),
   };
-  return JSON.stringify(data).replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;');
+  return JSON.stringify(data);
 }
 
 /**
@@ -201,24 +205,24 @@ function segmentOpacity(seg: Segment, current: Segment | null): string {
   return seg.faint ? '0.2' : '0.45';
 }
 
-function faceText(mode: DialMode, current: Segment | null, now: Date): string {
-  const text = (y: number, size: number, content: string, extra = '') =>
-    `<text x="${DIAL_CX}" y="${y}" text-anchor="middle" font-size="${size}"${extra}>${escapeHtml(content)}</text>`;
+function faceText(mode: DialMode, current: Segment | null, now: Date): SafeHtml[] {
+  const text = (y: number, size: number, content: string, extra: SafeHtml | null = null) =>
+    html`<text x="${DIAL_CX}" y="${y}" text-anchor="middle" font-size="${size}"${extra}>${content}</text>`;
   if (!current) {
-    return text(118, 14, 'No kaal window') + text(140, 9, 'open time', ' data-dial-label');
+    return [text(118, 14, 'No kaal window'), text(140, 9, 'open time', html` data-dial-label`)];
   }
   const hora = mode === 'hora';
-  const out: string[] = [];
-  if (hora) out.push(text(98, 26, current.label, ` fill="${escapeHtml(current.color)}"`));
-  out.push(text(hora ? 126 : 118, current.name.length > 10 ? 13 : 17, current.name, ' font-weight="600"'));
-  out.push(text(hora ? 146 : 138, 9, current.sub, ' data-dial-label'));
+  const out: SafeHtml[] = [];
+  if (hora) out.push(text(98, 26, current.label, html` fill="${current.color}"`));
+  out.push(text(hora ? 126 : 118, current.name.length > 10 ? 13 : 17, current.name, html` font-weight="600"`));
+  out.push(text(hora ? 146 : 138, 9, current.sub, html` data-dial-label`));
   const end = current.end.getTime();
-  out.push(text(hora ? 168 : 160, 13, dialRemainText(end - now.getTime()), ` data-dial-remain data-end="${end}"`));
-  return out.join('');
+  out.push(text(hora ? 168 : 160, 13, dialRemainText(end - now.getTime()), html` data-dial-remain data-end="${end}"`));
+  return out;
 }
 
 /**
- * The day dial's markup as text.
+ * The day dial's markup.
  * @param input the Vedic day, its horas, choghadiyas and kaal windows, the
  *   reading instant and the mode ("hora" by default)
  * @throws TypeError without a day or an instant
@@ -233,9 +237,9 @@ export function drawDayDial(input: DayDialInput): SafeHtml {
   const current = segments.find((s) => !s.base && s.start.getTime() <= t && t < s.end.getTime()) ?? null;
   const sunsetAngle = angleOf(day, day.sunset);
 
-  const out: string[] = [];
-  out.push(`<svg class="dial" viewBox="-8 -8 256 256" role="img" aria-label="${escapeHtml(`Vedic day dial showing ${mode}`)}">`);
-  out.push('<circle cx="120" cy="120" r="123" fill="var(--ink-900)" stroke="var(--line)" stroke-width="1"/>');
+  const out: SafeHtml[] = [];
+  out.push(html`<svg class="dial" viewBox="-8 -8 256 256" role="img" aria-label="Vedic day dial showing ${mode}">`);
+  out.push(html`<circle cx="120" cy="120" r="123" fill="var(--ink-900)" stroke="var(--line)" stroke-width="1"/>`);
 
   // A segment too small to draw is left out whole: no invisible button, no stray label.
   const drawn = segments
@@ -244,41 +248,34 @@ export function drawDayDial(input: DayDialInput): SafeHtml {
     .filter((d) => d.path !== '');
 
   for (const { seg, path } of drawn) {
-    const common =
-      `d="${path}" fill="${escapeHtml(seg.color)}" stroke="var(--ink-900)" stroke-width="0.6" ` +
-      `opacity="${segmentOpacity(seg, current)}"`;
+    const common = html`d="${path}" fill="${seg.color}" stroke="var(--ink-900)" stroke-width="0.6" opacity="${segmentOpacity(seg, current)}"`;
     if (seg.base) {
-      out.push(`<path ${common}/>`);
+      out.push(html`<path ${common}/>`);
       continue;
     }
-    const attrs = `class="dial-seg" ${common} tabindex="0" role="button" data-seg="${daySegmentAttr(seg)}"`;
+    const attrs = html`class="dial-seg" ${common} tabindex="0" role="button" data-seg="${daySegmentJson(seg)}"`;
     if (input.tz === undefined) {
-      out.push(`<path ${attrs}/>`);
+      out.push(html`<path ${attrs}/>`);
       continue;
     }
     const when = timeSpan(seg.start, seg.end, input.tz);
-    out.push(
-      `<path ${attrs} aria-label="${escapeHtml(`${seg.name} · ${seg.sub} · ${when}`)}">` +
-        `<title>${escapeHtml(`${seg.name} · ${seg.sub}\n${when}`)}</title></path>`,
-    );
+    out.push(html`<path ${attrs} aria-label="${seg.name} · ${seg.sub} · ${when}"><title>${seg.name} · ${seg.sub}\n${when}</title></path>`);
   }
 
   const hora = mode === 'hora';
   for (const { seg, a0, a1 } of drawn) {
     if (!seg.label) continue;
     const p = p2(LABEL_RADIUS, (a0 + a1) / 2);
-    const cls = hora ? '' : ' class="dial-mini"';
+    const cls = hora ? null : html` class="dial-mini"`;
     out.push(
-      `<text${cls} x="${p.x}" y="${p.y}" text-anchor="middle" dominant-baseline="central" ` +
-        `font-size="${hora ? 10 : 8}" fill="var(--ink-900)" opacity="${seg === current ? 1 : 0.7}" ` +
-        `pointer-events="none">${escapeHtml(seg.label)}</text>`,
+      html`<text${cls} x="${p.x}" y="${p.y}" text-anchor="middle" dominant-baseline="central" font-size="${hora ? 10 : 8}" fill="var(--ink-900)" opacity="${seg === current ? 1 : 0.7}" pointer-events="none">${seg.label}</text>`,
     );
   }
 
   const dayBand = ringSegmentPath(0, sunsetAngle, BAND_OUTER, BAND_INNER);
-  if (dayBand) out.push(`<path d="${dayBand}" fill="var(--g-sun)" opacity="0.5"/>`);
+  if (dayBand) out.push(html`<path d="${dayBand}" fill="var(--g-sun)" opacity="0.5"/>`);
   const nightBand = ringSegmentPath(sunsetAngle, 360, BAND_OUTER, BAND_INNER);
-  if (nightBand) out.push(`<path d="${nightBand}" fill="var(--g-saturn)" opacity="0.42"/>`);
+  if (nightBand) out.push(html`<path d="${nightBand}" fill="var(--g-saturn)" opacity="0.42"/>`);
 
   for (const [a, colour] of [
     [0, 'var(--g-sun)'],
@@ -286,16 +283,18 @@ export function drawDayDial(input: DayDialInput): SafeHtml {
   ] as const) {
     const p = p2(113, a);
     const q = p2(123, a);
-    out.push(`<line x1="${p.x}" y1="${p.y}" x2="${q.x}" y2="${q.y}" stroke="${colour}" stroke-width="1.4"/>`);
+    out.push(html`<line x1="${p.x}" y1="${p.y}" x2="${q.x}" y2="${q.y}" stroke="${colour}" stroke-width="1.4"/>`);
   }
 
   const n0 = p2(73, needle);
   const n1 = p2(110, needle);
-  out.push(`<line x1="${n0.x}" y1="${n0.y}" x2="${n1.x}" y2="${n1.y}" stroke="var(--radium)" stroke-width="1.8" stroke-linecap="round"/>`);
-  out.push(`<circle cx="${n1.x}" cy="${n1.y}" r="2.6" fill="var(--radium)"/>`);
+  out.push(
+    html`<line x1="${n0.x}" y1="${n0.y}" x2="${n1.x}" y2="${n1.y}" stroke="var(--radium)" stroke-width="1.8" stroke-linecap="round"/>`,
+  );
+  out.push(html`<circle cx="${n1.x}" cy="${n1.y}" r="2.6" fill="var(--radium)"/>`);
 
-  out.push('<circle cx="120" cy="120" r="71" fill="var(--ink-800)" stroke="var(--line)" stroke-width="1"/>');
-  out.push(faceText(mode, current, now));
-  out.push('</svg>');
-  return raw(out.join(''));
+  out.push(html`<circle cx="120" cy="120" r="71" fill="var(--ink-800)" stroke="var(--line)" stroke-width="1"/>`);
+  out.push(...faceText(mode, current, now));
+  out.push(html`</svg>`);
+  return html`${out}`;
 }

@@ -10,7 +10,7 @@ export type { VedicDay } from '../engine/vedicDay';
 export { KAAL_KEYS } from '../engine/dayDivisions';
 export type { ChoghadiyaSlot, Hora, KaalKey, KaalTone, KaalWindow, KaalWindows } from '../engine/dayDivisions';
 export { escapeHtml, ordinal, timeSpan } from '../format/format';
-export { html, raw, type SafeHtml } from '../format/html';
+export { html, type SafeHtml } from '../format/html';
 export { patch } from '../format/patch';
 export { SIGN_DRISHTI, drishtiOf, drishtiSigns, type Drishti } from '../analysis/drishti';
 export type { ChartGraha } from '../analysis/chart';

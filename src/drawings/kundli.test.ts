@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { drishtiCaption, kundliLayers, kundliMarkup, type KundliGraha, type KundliRow } from './kundli';
 import { HOUSE_ANCHORS, cellLayout, insideHouse } from './kundliGeometry';
 import { elements } from './testMarkup';
-import type { GrahaKey } from './inputs';
+import { html, type GrahaKey } from './inputs';
 /** The kundli's markup as text, for the assertions below. */
 const kundliText = (o: Parameters<typeof kundliMarkup>[0]) => {
   const r = kundliMarkup(o);
@@ -172,7 +172,7 @@ describe('kundliMarkup', () => {
     const { markup } = kundliText({
       houses,
       grahaClass: (g) => `vg-b-${g.key}`,
-      grahaMark: () => '<tspan class="vg-mk is-rep">=</tspan>',
+      grahaMark: () => html`<tspan class="vg-mk is-rep">=</tspan>`,
     });
     expect(markup).toContain('class="ch-graha vg-b-sun" data-graha="sun"');
     expect(markup).toContain('>Su<tspan class="vg-mk is-rep">=</tspan></text>');

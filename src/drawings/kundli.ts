@@ -10,7 +10,6 @@ import {
   drishtiSigns,
   html,
   patch,
-  raw,
   type ChartGraha,
   type Drishti,
   type GrahaKey,
@@ -42,8 +41,8 @@ export interface KundliOptions {
   readonly onSelect?: (kind: 'graha' | 'house', id: string) => void;
   /** Extra class text for a graha's label. */
   readonly grahaClass?: (graha: KundliGraha) => string;
-  /** Extra markup (the caller's own) appended inside a graha's label. */
-  readonly grahaMark?: (graha: KundliGraha) => string;
+  /** Extra markup appended inside a graha's label. */
+  readonly grahaMark?: (graha: KundliGraha) => SafeHtml | null;
 }
 
 export interface KundliLayers {
@@ -114,15 +113,15 @@ export function drishtiCaption(key: string, houses: readonly KundliRow[]): strin
 }
 
 /** The retrograde sign, set a little smaller so that crowded lines keep their gaps. */
-const RETRO_MARK = raw('<tspan class="ch-retro">\u211E</tspan>');
+const RETRO_MARK = html`<tspan class="ch-retro">\u211E</tspan>`;
 
 function ariaLabel(mode: KundliLayer, frame: KundliFrame): string {
   const what = mode === 'natal' ? 'Birth kundli' : mode === 'both' ? 'Transit kundli over the birth chart' : 'Transit kundli';
   return `${what}, North Indian, ${frame === 'house' ? 'house 1 at top centre' : 'Mesha at top centre'}`;
 }
 
-function lineMarkup(cls: string, a: { x: number; y: number }, b: { x: number; y: number }, extra: SafeHtml | string = ''): SafeHtml {
-  return html`<line class="${cls}" x1="${a.x}" y1="${a.y}" x2="${b.x}" y2="${b.y}"${raw(String(extra))}/>`;
+function lineMarkup(cls: string, a: { x: number; y: number }, b: { x: number; y: number }, extra: SafeHtml | null = null): SafeHtml {
+  return html`<line class="${cls}" x1="${a.x}" y1="${a.y}" x2="${b.x}" y2="${b.y}"${extra}/>`;
 }
 
 function allRays(rows: readonly KundliRow[]): SafeHtml {
@@ -151,7 +150,7 @@ export function kundliMarkup(options: Omit<KundliOptions, 'onSelect'>): { markup
   const ghosts = layers.ghosts.length > 0;
   const rows = layers.primary.filter((r) => r.house >= 1 && r.house <= 12);
   const grahaClass = options.grahaClass ?? (() => '');
-  const grahaMark = options.grahaMark ?? (() => '');
+  const grahaMark = options.grahaMark ?? (() => null);
 
   const cells = rows.map(
     (r) =>
@@ -171,7 +170,7 @@ export function kundliMarkup(options: Omit<KundliOptions, 'onSelect'>): { markup
       const cls = `ch-graha${layout.crowded ? ' is-crowded' : ''}${extra ? ` ${extra}` : ''}`;
       const abbr = GRAHA_BY_KEY[g.key]?.abbr ?? g.key;
       labels.push(
-        html`<text class="${cls}" data-graha="${g.key}" data-house="${r.house}" x="${fixed(slot.x, 1)}" y="${fixed(slot.y, 1)}" text-anchor="middle">${abbr}${g.retrograde ? RETRO_MARK : null}${raw(grahaMark(g))}</text>`,
+        html`<text class="${cls}" data-graha="${g.key}" data-house="${r.house}" x="${fixed(slot.x, 1)}" y="${fixed(slot.y, 1)}" text-anchor="middle">${abbr}${g.retrograde ? RETRO_MARK : null}${grahaMark(g)}</text>`,
       );
     }
   }
@@ -183,12 +182,7 @@ export function kundliMarkup(options: Omit<KundliOptions, 'onSelect'>): { markup
       return html`<text class="ch-natal" data-natal-house="${r.house}" x="${a.x}" y="${a.y + 30}" text-anchor="middle" font-size="11">${text}</text>`;
     });
 
-  const markup = html`<svg class="chart" viewBox="0 0 400 400" role="img" aria-label="${ariaLabel(layers.mode, frame)}">${raw(
-    '<rect class="ch-bg" x="0" y="0" width="400" height="400"/>',
-  )}${cells}${raw(
-    '<g class="ch-lines"><rect x="0.5" y="0.5" width="399" height="399"/><line x1="0" y1="0" x2="400" y2="400"/>' +
-      '<line x1="400" y1="0" x2="0" y2="400"/><polygon points="200,0 400,200 200,400 0,200"/></g>',
-  )}${options.showAspects ? allRays(rows) : null}${raw('<g class="ch-rays"></g>')}${signs}${ghostLabels}${labels}</svg>`;
+  const markup = html`<svg class="chart" viewBox="0 0 400 400" role="img" aria-label="${ariaLabel(layers.mode, frame)}"><rect class="ch-bg" x="0" y="0" width="400" height="400"/>${cells}<g class="ch-lines"><rect x="0.5" y="0.5" width="399" height="399"/><line x1="0" y1="0" x2="400" y2="400"/><line x1="400" y1="0" x2="0" y2="400"/><polygon points="200,0 400,200 200,400 0,200"/></g>${options.showAspects ? allRays(rows) : null}<g class="ch-rays"></g>${signs}${ghostLabels}${labels}</svg>`;
   return { markup, layers };
 }
 

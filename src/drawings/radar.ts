@@ -3,7 +3,7 @@
  * dashed polygon at the chart's own average. Used for the six life areas and
  * for the strength of the seven grahas.
  */
-import { GRAHA_BY_KEY, escapeHtml, ordinal, patch, raw, type AreaScore, type GrahaKey, type SafeHtml } from './inputs';
+import { GRAHA_BY_KEY, html, ordinal, patch, type AreaScore, type GrahaKey, type SafeHtml } from './inputs';
 import { fixed } from './svgNumber';
 
 /** One spoke of the radar. */
@@ -111,34 +111,29 @@ function plotted(score: number): number {
 export function radarMarkup(options: Omit<RadarOptions, 'onSelect'>): SafeHtml {
   const areas = options.areas ?? [];
   const n = areas.length;
-  if (n === 0) return raw('');
+  if (n === 0) return html``;
   const kind = options.kind ?? 'area';
   const aria = options.aria ?? DEFAULT_ARIA;
   const meanLabel = options.meanLabel ?? DEFAULT_MEAN_LABEL;
   const scores = areas.map((a) => (Number.isFinite(a.score) ? a.score : 0));
   const mean = meanScore(scores.map((score) => ({ score })));
 
-  const out: string[] = [];
-  out.push(`<svg class="radar" viewBox="-52 0 364 280" role="img" aria-label="${escapeHtml(aria)}">`);
-  for (const r of RING_RADII) out.push(`<circle class="rd-ring" cx="${CX}" cy="${CY}" r="${r}"/>`);
+  const out: SafeHtml[] = [];
+  out.push(html`<svg class="radar" viewBox="-52 0 364 280" role="img" aria-label="${aria}">`);
+  for (const r of RING_RADII) out.push(html`<circle class="rd-ring" cx="${CX}" cy="${CY}" r="${r}"/>`);
   for (let i = 0; i < n; i++) {
     const p = radarPoint(i, n, 100);
-    out.push(`<line class="rd-spoke" x1="${CX}" y1="${CY}" x2="${fixed(p.x, 1)}" y2="${fixed(p.y, 1)}"/>`);
+    out.push(html`<line class="rd-spoke" x1="${CX}" y1="${CY}" x2="${fixed(p.x, 1)}" y2="${fixed(p.y, 1)}"/>`);
   }
   const meanPoints = areas.map((_, i) => radarPoint(i, n, plotted(mean)));
-  out.push(
-    `<polygon class="rd-neutral" points="${pointsText(meanPoints)}">` +
-      `<title>${escapeHtml(`${meanLabel}: ${Math.round(mean)}`)}</title></polygon>`,
-  );
+  out.push(html`<polygon class="rd-neutral" points="${pointsText(meanPoints)}"><title>${meanLabel}: ${Math.round(mean)}</title></polygon>`);
   const shape = scores.map((s, i) => radarPoint(i, n, plotted(s)));
-  out.push(`<polygon class="rd-shape" points="${pointsText(shape)}"/>`);
+  out.push(html`<polygon class="rd-shape" points="${pointsText(shape)}"/>`);
 
   areas.forEach((a, i) => {
     const p = shape[i];
-    const learn = escapeHtml(`${kind}:${a.id}`);
     out.push(
-      `<circle class="rd-dot is-${escapeHtml(a.band)}" cx="${fixed(p.x, 1)}" cy="${fixed(p.y, 1)}" r="3.5" data-learn="${learn}">` +
-        `<title>${escapeHtml(`${a.label} · ${scores[i]} · ${a.band}`)}</title></circle>`,
+      html`<circle class="rd-dot is-${a.band}" cx="${fixed(p.x, 1)}" cy="${fixed(p.y, 1)}" r="3.5" data-learn="${kind}:${a.id}"><title>${a.label} · ${scores[i]} · ${a.band}</title></circle>`,
     );
   });
   areas.forEach((a, i) => {
@@ -146,16 +141,13 @@ export function radarMarkup(options: Omit<RadarOptions, 'onSelect'>): SafeHtml {
     const dx = p.x - CX;
     const anchor = Math.abs(dx) <= MIDDLE_BAND ? 'middle' : dx > 0 ? 'start' : 'end';
     const x = fixed(p.x, 1);
-    const learn = escapeHtml(`${kind}:${a.id}`);
     out.push(
-      `<text class="rd-label" x="${x}" y="${fixed(p.y + 3, 1)}" text-anchor="${anchor}" data-learn="${learn}">${escapeHtml(a.label)}</text>`,
+      html`<text class="rd-label" x="${x}" y="${fixed(p.y + 3, 1)}" text-anchor="${anchor}" data-learn="${kind}:${a.id}">${a.label}</text>`,
     );
-    out.push(
-      `<text class="rd-val is-${escapeHtml(a.band)}" x="${x}" y="${fixed(p.y + 15, 1)}" text-anchor="${anchor}">${escapeHtml(scores[i])}</text>`,
-    );
+    out.push(html`<text class="rd-val is-${a.band}" x="${x}" y="${fixed(p.y + 15, 1)}" text-anchor="${anchor}">${scores[i]}</text>`);
   });
-  out.push('</svg>');
-  return raw(out.join(''));
+  out.push(html`</svg>`);
+  return html`${out}`;
 }
 
 interface HostBinding {

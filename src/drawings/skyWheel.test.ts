@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { placeBodies, signLabelArc, skyWheelMarkup, wheelPoint, type PlacedBody, type WheelBody, type WheelLink } from './skyWheel';
 import { elements } from './testMarkup';
-import { raw, signedDelta, type GrahaKey } from './inputs';
+import { raw } from '../format/html';
+import { signedDelta, type GrahaKey } from './inputs';
 
 const KEYS: GrahaKey[] = ['sun', 'moon', 'mars', 'mercury', 'jupiter', 'venus', 'saturn', 'rahu', 'ketu'];
 const bodies = (lons: number[]): WheelBody[] => lons.map((lon, i) => ({ key: KEYS[i], lon }));

@@ -59,14 +59,19 @@ function daysBetween(from: Date, to: Date): number {
  * Each graha's place in its sign and its exit.
  * @param at the asking instant
  * @param grahas graha keys, default the nine in GRAHAS order
+ * @param exitOf finds a graha's next ingress after an instant (default nextIngress; a cache may answer instead)
  * @returns one row per graha, in the order asked
  * @throws as nextIngress
  */
-export function transitClock(at: Date, grahas: readonly GrahaKey[] = GRAHA_KEYS): TransitClockRow[] {
+export function transitClock(
+  at: Date,
+  grahas: readonly GrahaKey[] = GRAHA_KEYS,
+  exitOf: (graha: GrahaKey, at: Date) => Ingress | null = nextIngress,
+): TransitClockRow[] {
   return grahas.map((graha) => {
     const lon = siderealLongitude(graha, at);
     const speed = dailyMotion(graha, at);
-    const exit = nextIngress(graha, at);
+    const exit = exitOf(graha, at);
     const signIndex = signIndexOf(lon);
     const deg = norm360(lon) % 30;
     const retrograde = isNode(graha) || speed < 0;

@@ -11,12 +11,30 @@
  * - The focused element and its text selection survive a patch that moves it.
  * - An element that is itself a host of its own patch keeps its children when
  *   the outer markup leaves it empty, so a view may draw into a slot of another.
+ * - Markup equal to the host's last is not parsed or walked again while the
+ *   host still holds the nodes that patch left: the page already shows it,
+ *   with only what the user and the clock changed since.
  */
 import morphdom from 'morphdom';
 import type { SafeHtml } from './html';
 
+/** What the last patch drew into a host: its markup (null once another patch wrote its children) and the nodes it left. */
+interface Drawn {
+  text: string | null;
+  nodes: readonly Node[];
+}
+
 /** Hosts that a patch has drawn into. */
-const hosts = new WeakSet<Element>();
+const hosts = new WeakMap<Element, Drawn>();
+
+function unchanged(host: Element, text: string): boolean {
+  const last = hosts.get(host);
+  if (!last || last.text !== text) return false;
+  const now = host.childNodes;
+  if (now.length !== last.nodes.length) return false;
+  for (let i = 0; i < now.length; i++) if (now[i] !== last.nodes[i]) return false;
+  return true;
+}
 /** What the last patch's markup said of each form field and disclosure. */
 const written = new WeakMap<Element, string>();
 
@@ -112,6 +130,7 @@ function parse(host: Element, markup: string): Element {
  * @param same tells an element that stays exactly as it is, its children included
  */
 export function patch(host: Element, markup: SafeHtml, same?: (from: Element, to: Element) => boolean): void {
+  if (unchanged(host, markup.text)) return;
   const to = parse(host, markup.text);
   const doc = host.ownerDocument;
   const active = doc.activeElement;
@@ -132,10 +151,14 @@ export function patch(host: Element, markup: SafeHtml, same?: (from: Element, to
       return true;
     },
     onBeforeElChildrenUpdated(from, next) {
-      return !(hosts.has(from) && from !== host && !next.firstChild);
+      const inner = from !== host ? hosts.get(from) : undefined;
+      if (!inner) return true;
+      if (!next.firstChild) return false;
+      inner.text = null;
+      return true;
     },
   });
-  hosts.add(host);
+  hosts.set(host, { text: markup.text, nodes: [...host.childNodes] });
   for (const el of host.querySelectorAll(STATEFUL)) {
     if (!written.has(el)) written.set(el, markupState(el) ?? '');
   }

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { CalendarMonth, NextChange } from '../engine';
-import { MonthCache, NextChangesCache } from './caches';
+import { nextIngress, type CalendarMonth, type Ingress, type NextChange } from '../engine';
+import { IngressCache, MonthCache, NextChangesCache } from './caches';
 
 const at = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m, d, h, min, 0, 0);
 
@@ -18,6 +18,26 @@ describe('the frame caches', () => {
     cache.clear();
     cache.get(at(2026, 2, 10), t0 + 900_003);
     expect(compute).toHaveBeenCalledTimes(4);
+  });
+
+  it('give a graha its ingress again from the instant searched until it happens, never before or after', () => {
+    const t0 = at(2026, 11, 14, 9).getTime();
+    const compute = vi.fn((graha: string, t: Date) => ({ graha, date: new Date(t.getTime() + 3_600_000) }) as unknown as Ingress);
+    const cache = new IngressCache(compute);
+    const first = cache.exitOf('moon', new Date(t0));
+    expect(cache.exitOf('moon', new Date(t0 + 3_599_999))).toBe(first);
+    expect(compute).toHaveBeenCalledTimes(1);
+    for (const t of [t0 - 1, t0 + 3_600_000]) cache.exitOf('moon', new Date(t));
+    cache.exitOf('sun', new Date(t0));
+    expect(compute).toHaveBeenCalledTimes(4);
+    cache.clear();
+    cache.exitOf('sun', new Date(t0));
+    expect(compute).toHaveBeenCalledTimes(5);
+    // over a day of live renders the answers are those of a fresh search
+    const real = new IngressCache();
+    for (let t = t0; t < t0 + 86_400_000; t += 3 * 3_600_000) {
+      expect(real.exitOf('moon', new Date(t))?.date.getTime()).toBeCloseTo(nextIngress('moon', new Date(t))!.date.getTime(), -2);
+    }
   });
 
   it('keep the month per year, month and place', () => {

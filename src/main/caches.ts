@@ -1,12 +1,48 @@
 /**
- * The two expensive searches the frame keeps between renders: the coming sign
- * changes (one reading day, at most 15 minutes) and the calendar month (per
- * month and place, with its two neighbours). The save path empties both.
+ * The expensive searches the frame keeps between renders: the coming sign
+ * changes (one reading day, at most 15 minutes), each graha's next ingress
+ * (until it happens) and the calendar month (per month and place, with its
+ * two neighbours). The save path empties them.
  */
-import { calendarMonth, isoDate, nextChanges, type CalendarMonth, type GeoPoint, type NextChange } from '../engine';
+import {
+  calendarMonth,
+  isoDate,
+  nextChanges,
+  nextIngress,
+  type CalendarMonth,
+  type GeoPoint,
+  type GrahaKey,
+  type Ingress,
+  type NextChange,
+} from '../engine';
 
 /** How long the coming sign changes are reused within one reading day. */
 export const CHANGES_MAX_AGE_MS = 900_000;
+
+/**
+ * Each graha's next ingress, found once and given again for any instant from
+ * the one it was searched from until it happens: no sign change lies between.
+ */
+export class IngressCache {
+  private readonly known = new Map<GrahaKey, { from: number; exit: Ingress }>();
+
+  constructor(private readonly compute: (graha: GrahaKey, at: Date) => Ingress | null = (g, at) => nextIngress(g, at)) {}
+
+  /** The next ingress of a graha after an instant. */
+  readonly exitOf = (graha: GrahaKey, at: Date): Ingress | null => {
+    const t = at.getTime();
+    const hit = this.known.get(graha);
+    if (hit && hit.from <= t && t < hit.exit.date.getTime()) return hit.exit;
+    const exit = this.compute(graha, at);
+    if (exit) this.known.set(graha, { from: t, exit });
+    else this.known.delete(graha);
+    return exit;
+  };
+
+  clear(): void {
+    this.known.clear();
+  }
+}
 
 export class NextChangesCache {
   private list: NextChange[] = [];

@@ -3,13 +3,13 @@
  * the settings and the journal of this page, the one selected date every tab
  * reads, the render loop with its timers, and the header.
  */
-import { dayTimes, panchangAt, parseIsoDate, skySnapshot, transitClock } from '../engine';
+import { GRAHA_KEYS, dayTimes, panchangAt, parseIsoDate, skySnapshot, transitClock } from '../engine';
 import { attachDatePicker } from '../format/datePicker';
 import { DEFAULT_PLACE, systemTimeZone, type Place } from '../places/places';
 import type { StoredChange, StoredRecord, WriteFailure } from '../storage/storage';
 import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
 import { APP_VERSION, isTabId, settingsRecord, type Settings } from './settings';
-import { MonthCache, NextChangesCache } from './caches';
+import { IngressCache, MonthCache, NextChangesCache } from './caches';
 import { SnapshotCaches } from './snapshotCaches';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
@@ -44,6 +44,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   readonly journal: JournalBook;
   selected: Date;
   readonly changes = new NextChangesCache();
+  readonly ingresses = new IngressCache();
   readonly months = new MonthCache();
   /** The Snapshot tab's outlook, area reading and show-all-contacts flag. */
   readonly snapshot = new SnapshotCaches();
@@ -162,6 +163,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   saveAndRender(change: StoredChange<Settings>, redrawSettings = false): WriteFailure | null {
     const failure = this.store(change);
     this.changes.clear();
+    this.ingresses.clear();
     this.months.clear();
     this.account.scheduleSync();
     if (redrawSettings && this.settings.tab === 'settings') drawSettingsTab(this);
@@ -180,7 +182,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     const tab = this.settings.tab;
     const selected = this.selected;
     if (tab === 'personal' || tab === 'snapshot') {
-      lazyField(ctx, 'clock', () => transitClock(at));
+      lazyField(ctx, 'clock', () => transitClock(at, GRAHA_KEYS, this.ingresses.exitOf));
       lazyField(ctx, 'changes', () => this.changes.get(at, nowMs));
       // One reading serves both fields: the first of them read computes it.
       let person: ReturnType<typeof personalReading> | null = null;

@@ -3,7 +3,7 @@
  * keystroke, and the outside geocoder only when asked (Enter or the footer
  * button), never while the page reports itself offline.
  */
-import { html, raw, type SafeHtml } from '../format/html';
+import { html, type SafeHtml } from '../format/html';
 import { listen, patch } from '../format/patch';
 import { isAbort, placeLabel, searchPlaces, type PlaceHit } from './geocoder';
 import { formatLatLon, searchCities, type Place } from './places';
@@ -66,7 +66,7 @@ export function placeSearchHtml(view: PlaceSearchView, typed: string, emptyHint:
   const label = busy ? 'Searching…' : found ? 'Searched every town and village' : 'Search every town and village';
   const note = view.state === 'offline' ? NOTE_OFFLINE : view.state === 'error' ? NOTE_ERROR : NOTE_IDLE;
   parts.push(
-    html`<div class="ps-more"><button type="button" class="btn ghost ps-go" data-ps-go${busy || found ? raw(' disabled') : ''}>${label}</button><span class="ps-note">${note}</span></div>`,
+    html`<div class="ps-more"><button type="button" class="btn ghost ps-go" data-ps-go${busy || found ? html` disabled` : ''}>${label}</button><span class="ps-note">${note}</span></div>`,
   );
   return html`${parts}`;
 }

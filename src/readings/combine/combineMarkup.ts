@@ -5,7 +5,7 @@
 import { BHAVAS, CHART_KINDS, DASHA_LEVELS, DASHA_LEVELS_NOTE, DASHA_NOTE, ordinal } from '../../analysis';
 import { LINK_KINDS } from '../../analysis';
 import { hasValidBirth, GRAHAS, NAKSHATRAS, RASHIS, type GrahaKey, type HasBirth } from '../../engine';
-import { html, raw, type SafeHtml } from '../../format/html';
+import { html, type SafeHtml } from '../../format/html';
 import { nakshatraPadasInSign } from './dignity';
 import type { CombinationReading, ComposedCombinationReading, ReadingLine } from './reading';
 import { COMBINE_PRESETS, DASHA_LEVEL_KEYS, sanskrit, type CombineSelection } from './selection';
@@ -32,7 +32,7 @@ export interface CombineView {
 export const RESTING_STATUS = 'composed, not generated';
 
 const dim = (text: string) => html`<span class="dim">${text}</span>`;
-const selected = (on: boolean) => (on ? raw(' selected') : '');
+const selected = (on: boolean) => (on ? html` selected` : '');
 const isOn = (on: boolean) => (on ? ' is-on' : '');
 
 /** A dignity's label without its leading "in ", "in a ", "in an " or "in its ". */
@@ -85,7 +85,7 @@ function grahaField(sel: CombineSelection): SafeHtml {
 
 function relationField(sel: CombineSelection): SafeHtml {
   return html`<div class="field"><label for="cb-rel">Related how</label>
-    <select id="cb-rel"${sel.grahas.length < 2 ? raw(' disabled') : ''}>${Object.entries(LINK_KINDS).map(
+    <select id="cb-rel"${sel.grahas.length < 2 ? html` disabled` : ''}>${Object.entries(LINK_KINDS).map(
       ([k, l]) => html`<option value="${k}"${selected(sel.relation === k)}>${l.name} · ${l.short}</option>`,
     )}</select></div>`;
 }

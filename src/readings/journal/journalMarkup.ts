@@ -7,7 +7,7 @@
 import { KAAL_TOPICS, QUALITY_COLOURS } from '../../drawings/dayVocabulary';
 import { GRAHA_BY_KEY, KAAL_KEYS, type ChoghadiyaSlot, type DayTimes, type Hora, type RunningKaal } from '../../engine';
 import { time, weekdayDate } from '../../format/format';
-import { html, raw, type SafeHtml } from '../../format/html';
+import { html, type SafeHtml } from '../../format/html';
 
 /** One note as the view shows it. */
 export interface JournalNote {
@@ -87,7 +87,7 @@ export function journalHoraRow(hora: Hora, d: DayTimes, entries: readonly Journa
   const g = GRAHA_BY_KEY[hora.lord];
   const { chog, kaals } = horaOverlaps(hora, d);
   const chips = [...chog.map(chogChip), ...kaals.map(kaalChip)];
-  if (!hora.isDay) chips.push(raw('<span class="chip jr-chip dim">night</span>'));
+  if (!hora.isDay) chips.push(html`<span class="chip jr-chip dim">night</span>`);
   const notes = entries.filter((e) => e.slot === hora.index).map((e) => entryMarkup(e, tz));
   const mic = dictate
     ? html`<button class="icon-btn jr-mic" type="button" data-mic="${hora.index}" title="Dictate" aria-label="Dictate">🎙</button>`

@@ -5,8 +5,24 @@
  */
 import { calendarMarkup, type CalendarOptions } from './calendarMarkup';
 import { patch } from '../../format/patch';
+import type { SafeHtml } from '../../format/html';
 
 const hosts = new WeakMap<HTMLElement, CalendarOptions>();
+
+/** The last markup of each host and what it was built from: a live render keeps the month, the selected day and today. */
+const built = new WeakMap<HTMLElement, { key: string; month: CalendarOptions['month']; markup: SafeHtml }>();
+
+/** The local calendar day of a date, which is all the grid reads of it. */
+const dayKey = (d: Date) => `${d.getFullYear()}-${d.getMonth()}-${d.getDate()}`;
+
+function markupOf(host: HTMLElement, opts: CalendarOptions): SafeHtml {
+  const key = `${dayKey(opts.selected)}|${dayKey(opts.today)}|${opts.tz}|${opts.open === true}`;
+  const last = built.get(host);
+  if (last && last.month === opts.month && last.key === key) return last.markup;
+  const markup = calendarMarkup(opts);
+  built.set(host, { key, month: opts.month, markup });
+  return markup;
+}
 
 function bind(host: HTMLElement): void {
   host.addEventListener('click', (e) => {
@@ -37,5 +53,5 @@ export function renderCalendar(host: HTMLElement, opts: CalendarOptions): void {
   const first = !hosts.has(host);
   hosts.set(host, opts);
   if (first) bind(host);
-  patch(host, calendarMarkup(opts));
+  patch(host, markupOf(host, opts));
 }

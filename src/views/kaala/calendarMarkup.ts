@@ -5,7 +5,7 @@
  */
 import { isoDate, norm360, sameDay, type CalendarDay, type CalendarMonth, type TithiLimb } from '../../engine';
 import { weekdayDate } from '../../format/format';
-import { html, raw, type SafeHtml } from '../../format/html';
+import { html, type SafeHtml } from '../../format/html';
 import { WEEKDAY_HEADS } from './tables';
 
 /** What the frame passes to `renderCalendar`. */
@@ -118,7 +118,7 @@ export function calendarDayCell(day: CalendarDay, selected: Date, today: Date): 
   return html`<button class="${cls.join(' ')}" type="button" data-day="${isoDate(day.date)}" title="${title}">${moonIcon(e)}<span class="cd-num">${day.date.getDate()}</span><span class="${pole ? 'cd-tithi is-pole' : 'cd-tithi'}">${tithiCode(
     day.tithi,
   )}</span><span class="cd-nak">${day.nakshatra.name.split(' ')[0]}</span>${
-    fests.length ? raw('<span class="cd-dot" aria-hidden="true"></span>') : null
+    fests.length ? html`<span class="cd-dot" aria-hidden="true"></span>` : null
   }</button>`;
 }
 
@@ -151,7 +151,7 @@ export function calendarDayDetail(day: CalendarDay, tz: string): SafeHtml {
 export function calendarMarkup(o: CalendarOptions): SafeHtml {
   const { month, selected, today, tz } = o;
   const open = o.open === true;
-  const blanks = Array.from({ length: Math.max(0, month.leadingBlanks | 0) }, () => raw('<span class="cal-blank"></span>'));
+  const blanks = Array.from({ length: Math.max(0, month.leadingBlanks | 0) }, () => html`<span class="cal-blank"></span>`);
   const cells = month.days.map((day) => calendarDayCell(day, selected, today));
   const sel = month.days.find((day) => sameDay(day.date, selected));
   return html`<section class="${open ? 'card cal-card is-open' : 'card cal-card'}">

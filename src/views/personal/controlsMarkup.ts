@@ -1,7 +1,7 @@
 /** The kundli card's controls, the day scrubber and the profile row. */
 import { MS_PER_DAY, isoDate, localDateAt, parseIsoDate } from '../../engine';
 import { attachDatePicker } from '../../format/datePicker';
-import { html, raw, type SafeHtml } from '../../format/html';
+import { html, type SafeHtml } from '../../format/html';
 import { listen } from '../../format/patch';
 import { PENCIL_ICON, PLUS_ICON } from './icons';
 import { NEEDS_BIRTH } from './scoredMarkup';
@@ -39,7 +39,7 @@ const offsetText = (n: number) => (n === 0 ? '' : `${n > 0 ? '+' : ''}${n}d`);
 export function dayScrubber(o: { now: Date; live: boolean; dayOffset: number }): SafeHtml {
   const r = Math.max(365, Math.abs(o.dayOffset));
   const step = (n: number, label: string) => html`<button type="button" class="scrub-btn" data-scrub="${n}">${label}</button>`;
-  return html`<div class="scrub"><input type="range" id="day-scrub" class="scrub-range" min="${-r}" max="${r}" step="1" value="${o.dayOffset}" aria-label="Days from today"><div class="scrub-foot">${step(-30, '\u221230d')}${step(-1, '\u22121d')}<div class="scrub-pick"><input type="text" id="scrub-date" class="date-input scrub-date" aria-label="Shown date" value="${isoDate(o.now)}"><button type="button" class="scrub-btn scrub-today" data-scrub-today${o.live ? raw(' disabled') : ''}>today</button><span id="scrub-off" class="scrub-off">${o.live ? '' : offsetText(o.dayOffset)}</span></div>${step(1, '+1d')}${step(30, '+30d')}</div></div>`;
+  return html`<div class="scrub"><input type="range" id="day-scrub" class="scrub-range" min="${-r}" max="${r}" step="1" value="${o.dayOffset}" aria-label="Days from today"><div class="scrub-foot">${step(-30, '\u221230d')}${step(-1, '\u22121d')}<div class="scrub-pick"><input type="text" id="scrub-date" class="date-input scrub-date" aria-label="Shown date" value="${isoDate(o.now)}"><button type="button" class="scrub-btn scrub-today" data-scrub-today${o.live ? html` disabled` : ''}>today</button><span id="scrub-off" class="scrub-off">${o.live ? '' : offsetText(o.dayOffset)}</span></div>${step(1, '+1d')}${step(30, '+30d')}</div></div>`;
 }
 
 /**

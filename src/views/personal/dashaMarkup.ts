@@ -2,7 +2,7 @@
 import type { Reading } from '../../analysis';
 import { GRAHA_BY_KEY, subPeriods, type DashaPeriod } from '../../engine';
 import { dayMonYear, monYear } from '../../format/format';
-import { html, raw, type SafeHtml } from '../../format/html';
+import { html, type SafeHtml } from '../../format/html';
 import { infoButton } from './scoredMarkup';
 
 /** The open rows of the lifetime list: a 0-based index, null to follow the running period, -1 for none. */
@@ -27,16 +27,19 @@ export function runningIndex(list: readonly Pick<DashaPeriod, 'start' | 'end'>[]
  * One row of the lifetime list: levels 1 and 2 are buttons, level 3 plain.
  * @param o level 1–3, its index, the zone, the reading instant, whether it is open and its age text
  */
-export function dashaRow(p: DashaPeriod, o: { level: number; index: number; tz: string; now: Date; open?: boolean; age?: string }): string {
+export function dashaRow(
+  p: DashaPeriod,
+  o: { level: number; index: number; tz: string; now: Date; open?: boolean; age?: string },
+): SafeHtml {
   const t = o.now.getTime();
   const running = p.start.getTime() <= t && t < p.end.getTime();
   const past = p.end.getTime() <= t;
   const open = o.open ?? false;
   const cls = `dl-row lv${o.level}${running ? ' is-now' : ''}${past ? ' is-past' : ''}${open ? ' is-open' : ''}`;
   const inner = html`<span class="dl-mark">${o.level === 3 ? '' : open ? '\u25be' : '\u25b8'}</span><span class="dl-lord" style="color:var(--g-${p.lord})">${GRAHA_BY_KEY[p.lord].sa}</span><span class="dl-when">${monYear(p.start, o.tz)} \u2013 ${monYear(p.end, o.tz)}</span>${o.age ? html`<span class="dl-age">${o.age}</span>` : ''}${running ? html`<span class="dl-tag">now</span>` : ''}`;
-  if (o.level === 3) return html`<div class="${cls}">${inner}</div>`.text;
+  if (o.level === 3) return html`<div class="${cls}">${inner}</div>`;
   const attr = o.level === 1 ? 'data-dl-maha' : 'data-dl-antar';
-  return html`<button type="button" class="${cls}" ${attr}="${o.index}" aria-expanded="${open ? 'true' : 'false'}">${inner}</button>`.text;
+  return html`<button type="button" class="${cls}" ${attr}="${o.index}" aria-expanded="${open ? 'true' : 'false'}">${inner}</button>`;
 }
 
 /** Which maha and antar rows are open under the open record. */
@@ -61,31 +64,24 @@ export function dashaLifeList(
   o: { tz: string; now: Date; open: DashaOpen },
 ): SafeHtml {
   const { maha, antar, antars } = openRows(mahas, o.now, o.open);
-  // the rows are this file's own markup, every value escaped where it is built
-  return raw(
-    mahas
-      .map((m, i) => {
-        const row = dashaRow(m, {
-          level: 1,
-          index: i,
-          tz: o.tz,
-          now: o.now,
-          open: i === maha,
-          age: `${Math.floor(m.ageStart)}\u2013${Math.floor(m.ageEnd)}`,
-        });
-        if (i !== maha) return row;
-        const kids = antars
-          .map((a, j) => {
-            const arow = dashaRow(a, { level: 2, index: j, tz: o.tz, now: o.now, open: j === antar });
-            if (j !== antar) return arow;
-            const prats = subPeriods(a, 3).map((q, k) => dashaRow(q, { level: 3, index: k, tz: o.tz, now: o.now }));
-            return `${arow}<div class="dl-kids">${prats.join('')}</div>`;
-          })
-          .join('');
-        return `${row}<div class="dl-kids">${kids}</div>`;
-      })
-      .join(''),
-  );
+  return html`${mahas.map((m, i) => {
+    const row = dashaRow(m, {
+      level: 1,
+      index: i,
+      tz: o.tz,
+      now: o.now,
+      open: i === maha,
+      age: `${Math.floor(m.ageStart)}\u2013${Math.floor(m.ageEnd)}`,
+    });
+    if (i !== maha) return row;
+    const kids = antars.map((a, j) => {
+      const arow = dashaRow(a, { level: 2, index: j, tz: o.tz, now: o.now, open: j === antar });
+      if (j !== antar) return arow;
+      const prats = subPeriods(a, 3).map((q, k) => dashaRow(q, { level: 3, index: k, tz: o.tz, now: o.now }));
+      return html`${arow}<div class="dl-kids">${prats}</div>`;
+    });
+    return html`${row}<div class="dl-kids">${kids}</div>`;
+  })}`;
 }
 
 function statedFlag(profile: unknown): boolean {
@@ -100,19 +96,19 @@ function statedFlag(profile: unknown): boolean {
  */
 export function dashaCard(
   r: Pick<Reading, 'dasha' | 'dashaLife' | 'profile'>,
-  o: { mode: string; open: DashaOpen; tz: string; now: Date; running: string; flags: string },
+  o: { mode: string; open: DashaOpen; tz: string; now: Date; running: SafeHtml; flags: SafeHtml },
 ): SafeHtml {
   const life = o.mode === 'life' && r.dashaLife ? r.dashaLife : null;
   const btn = (mode: string, label: string, disabled: boolean) => {
     const on = (life ? 'life' : 'running') === mode;
-    return html`<button type="button" class="seg-btn${on ? ' is-on' : ''}" role="tab" aria-selected="${on ? 'true' : 'false'}" data-dasha-mode="${mode}"${disabled ? raw(' disabled title="Add a birth date, time and place and the whole cycle follows"') : ''}>${label}</button>`;
+    return html`<button type="button" class="seg-btn${on ? ' is-on' : ''}" role="tab" aria-selected="${on ? 'true' : 'false'}" data-dasha-mode="${mode}"${disabled ? html` disabled title="Add a birth date, time and place and the whole cycle follows"` : ''}>${label}</button>`;
   };
   let body: SafeHtml;
   if (life) {
     body = html`<div class="dl">${dashaLifeList(life, { tz: o.tz, now: o.now, open: o.open })}</div><p class="hint">All 120 years of the cycle, from the birth Moon\u2019s nakshatra. Open a mahadasha to see its antardashas, and an antardasha to see its pratyantardashas. Ages are whole years from birth.</p>`;
   } else {
-    const boxes = o.running
-      ? html`<div class="dasha-row">${raw(o.running)}</div>`
+    const boxes = o.running.text
+      ? html`<div class="dasha-row">${o.running}</div>`
       : html`<div class="dasha-row"><p class="hint">No dasha set for this profile.</p></div>`;
     let note = html``;
     if (r.dasha?.computed) {
@@ -122,5 +118,5 @@ export function dashaCard(
     }
     body = html`${boxes}${note}`;
   }
-  return html`<section class="card dasha-card"><div class="card-h"><span class="lbl">Dasha</span><div class="seg seg-tiny" role="tablist" aria-label="Which dasha view">${btn('running', 'Running', false)}${btn('life', 'Lifetime', !r.dashaLife)}</div>${infoButton('concept:dasha')}</div>${body}<div class="tags">${raw(o.flags)}</div></section>`;
+  return html`<section class="card dasha-card"><div class="card-h"><span class="lbl">Dasha</span><div class="seg seg-tiny" role="tablist" aria-label="Which dasha view">${btn('running', 'Running', false)}${btn('life', 'Lifetime', !r.dashaLife)}</div>${infoButton('concept:dasha')}</div>${body}<div class="tags">${o.flags}</div></section>`;
 }

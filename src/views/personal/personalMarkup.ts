@@ -53,18 +53,15 @@ export function areaScores(p: Reading, chart: 'natal' | 'transit'): AreaScore[] 
     : lifeAreas({ houses: p.houses, favour: p.favour }, { kind: 'transit' });
 }
 
-function placementBoxes(p: Reading): string {
+function placementBoxes(p: Reading): SafeHtml {
   const labels: Record<string, string> = { maha: 'Maha', antar: 'Antar', pratyantar: 'Pratyantar' };
-  return p.dashaPlacement
-    .map(
-      (d) =>
-        html`<div class="dbox" data-learn="graha:${d.key}"><span class="kv-k">${labels[d.level] ?? d.level}</span><span class="dbox-v" style="color:var(--g-${d.key})">${d.meta.sa}</span><span class="kv-t">${RASHIS[d.rashi.index].sa} \u00b7 H${d.house}${d.retrograde ? ' \u211e' : ''}</span></div>`
-          .text,
-    )
-    .join('');
+  return html`${p.dashaPlacement.map(
+    (d) =>
+      html`<div class="dbox" data-learn="graha:${d.key}"><span class="kv-k">${labels[d.level] ?? d.level}</span><span class="dbox-v" style="color:var(--g-${d.key})">${d.meta.sa}</span><span class="kv-t">${RASHIS[d.rashi.index].sa} \u00b7 H${d.house}${d.retrograde ? ' \u211e' : ''}</span></div>`,
+  )}`;
 }
 
-function flagTags(p: Reading): string {
+function flagTags(p: Reading): SafeHtml {
   const tags = [
     p.sadeSati.active
       ? html`<span class="tag bad" data-learn="concept:sadesati">Sade Sati \u00b7 ${p.sadeSati.phase ?? ''}</span>`
@@ -77,7 +74,7 @@ function flagTags(p: Reading): string {
     const n = GRAHA_BY_KEY[h.natal as keyof typeof GRAHA_BY_KEY]?.sa ?? h.natal;
     tags.push(html`<span class="tag warn" data-learn="graha:${h.transit}">${h.returning ? `${t} return` : `${t} on natal ${n}`}</span>`);
   }
-  return tags.map(String).join(' ');
+  return html`${tags.map((t, i) => (i ? html` ${t}` : t))}`;
 }
 
 function areasCard(areas: readonly AreaScore[], chart: 'natal' | 'transit', hasNatal: boolean): SafeHtml {

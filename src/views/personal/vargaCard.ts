@@ -1,7 +1,7 @@
 /** Wires the divisional-charts card: its kundlis, the chips, steps and table cells, and the slider's settle. */
 import type { Reading } from '../../analysis';
 import { drawKundli } from '../../drawings/kundli';
-import { escapeHtml } from '../../format/format';
+import { html } from '../../format/html';
 import { listen } from '../../format/patch';
 import { VARGA_TONE_MARKS } from './vargaTables';
 
@@ -34,12 +34,9 @@ export function bindVargaCard(card: HTMLElement | null, r: Pick<Reading, 'vargas
       grahaClass: (g) => `vg-b-${strength[g.key]?.band ?? 'none'}`,
       grahaMark: (g) => {
         const p = c.grahas[g.key];
-        if (!p) return '';
+        if (!p) return null;
         const mark = VARGA_TONE_MARKS[p.tone];
-        return (
-          (mark ? `<tspan class="vg-mk vg-t-${escapeHtml(p.tone)}">${mark}</tspan>` : '') +
-          (p.repeats ? '<tspan class="vg-mk is-rep">=</tspan>' : '')
-        );
+        return html`${mark ? html`<tspan class="vg-mk vg-t-${p.tone}">${mark}</tspan>` : null}${p.repeats ? html`<tspan class="vg-mk is-rep">=</tspan>` : null}`;
       },
       onSelect: (kind, id) => o.onLearn?.(kind, id),
     });

@@ -1,6 +1,6 @@
 /** The Yogas card: its three panes of birth-chart, transit and divisional yogas. */
 import type { DetectedYoga, Reading, VargaYoga } from '../../analysis';
-import { html, raw, type SafeHtml } from '../../format/html';
+import { html, type SafeHtml } from '../../format/html';
 
 /** A yoga as the card shows it; `learn` replaces the yoga's own topic. */
 export type ShownYoga = Pick<DetectedYoga | VargaYoga, 'id' | 'name' | 'group' | 'tone' | 'detail'> & { learn?: string };
@@ -8,9 +8,8 @@ export type ShownYoga = Pick<DetectedYoga | VargaYoga, 'id' | 'name' | 'group' |
 export type YogaTab = 'natal' | 'transit' | 'varga';
 
 /** One yoga. */
-export function yogaCard(y: ShownYoga): string {
-  return html`<div class="yg yg-${y.tone}" data-learn="${y.learn ?? `yoga:${y.id}`}"><div class="yg-top"><span class="yg-name">${y.name}</span><span class="yg-group">${y.group}</span></div><div class="yg-why">${y.detail}</div></div>`
-    .text;
+export function yogaCard(y: ShownYoga): SafeHtml {
+  return html`<div class="yg yg-${y.tone}" data-learn="${y.learn ?? `yoga:${y.id}`}"><div class="yg-top"><span class="yg-name">${y.name}</span><span class="yg-group">${y.group}</span></div><div class="yg-why">${y.detail}</div></div>`;
 }
 
 /**
@@ -18,15 +17,12 @@ export function yogaCard(y: ShownYoga): string {
  * @param list the yogas, or null when they cannot be read
  * @param hint the text shown for null
  */
-export function yogaList(list: readonly ShownYoga[] | null, hint: string): string {
-  if (!list) return html`<p class="hint">${hint}</p>`.text;
-  if (list.length === 0) return '<p class="hint">No named combination detected.</p>';
+export function yogaList(list: readonly ShownYoga[] | null, hint: string): SafeHtml {
+  if (!list) return html`<p class="hint">${hint}</p>`;
+  if (list.length === 0) return html`<p class="hint">No named combination detected.</p>`;
   const good = list.filter((y) => y.tone === 'good').length;
   const bad = list.filter((y) => y.tone === 'bad').length;
-  return (
-    html`<div class="yg-sum">${list.length} detected \u00b7 ${good} favourable \u00b7 ${bad} difficult</div>`.text +
-    list.map(yogaCard).join('')
-  );
+  return html`<div class="yg-sum">${list.length} detected \u00b7 ${good} favourable \u00b7 ${bad} difficult</div>${list.map(yogaCard)}`;
 }
 
 /** The pane shown: the chosen tab when it has something to show, else Birth when it can be read, else Transit. */
@@ -49,24 +45,20 @@ const TABS: readonly [YogaTab, string][] = [
 export function yogasCard(r: Pick<Reading, 'natalYogas' | 'transitYogas' | 'vargaYogas'>, tab: string | null): SafeHtml {
   const shown = shownYogaTab(r, tab);
   const varga = r.vargaYogas ? r.vargaYogas.map((y) => ({ ...y, learn: 'concept:vargas' })) : null;
-  const panes: Record<YogaTab, string> = {
+  const panes: Record<YogaTab, SafeHtml> = {
     natal: yogaList(
       r.natalYogas,
       'No birth chart yet. Add a birth date, time and place in Setup and the birth-chart yogas appear here \u2014 along with a computed Vimshottari dasha.',
     ),
-    transit:
-      yogaList(r.transitYogas, '') +
-      '<p class="hint">Read against today\u2019s sky in this person\u2019s houses, so these come and go as the grahas move. A Gajakesari here means Jupiter is angular from the transiting Moon now \u2014 it is not a birth yoga.</p>',
-    varga:
-      yogaList(varga, 'The divisional charts are cut from the birth chart\u2019s degrees, so these need a birth date, time and place.') +
-      '<p class="hint">Read from the sixteen divisional charts below. Vargottama is a graha in the same rashi in the D1 and the D9; the -amsha names are Parashara\u2019s Vaisheshikamsha, counting how many charts put a graha in its own sign, exaltation or moolatrikona. A raja yoga whose grahas keep their dignity across the charts carries weight.</p>',
+    transit: html`${yogaList(r.transitYogas, '')}<p class="hint">Read against today\u2019s sky in this person\u2019s houses, so these come and go as the grahas move. A Gajakesari here means Jupiter is angular from the transiting Moon now \u2014 it is not a birth yoga.</p>`,
+    varga: html`${yogaList(varga, 'The divisional charts are cut from the birth chart\u2019s degrees, so these need a birth date, time and place.')}<p class="hint">Read from the sixteen divisional charts below. Vargottama is a graha in the same rashi in the D1 and the D9; the -amsha names are Parashara\u2019s Vaisheshikamsha, counting how many charts put a graha in its own sign, exaltation or moolatrikona. A raja yoga whose grahas keep their dignity across the charts carries weight.</p>`,
   };
   const buttons = TABS.map(
     ([id, label]) =>
       html`<button type="button" class="seg-btn${id === shown ? ' is-on' : ''}" role="tab" aria-selected="${id === shown ? 'true' : 'false'}" data-yoga-tab="${id}">${label}</button>`,
   );
   const bodies = TABS.map(
-    ([id]) => html`<div class="yg-pane${id === shown ? ' is-active' : ''}" data-yoga-pane="${id}">${raw(panes[id])}</div>`,
+    ([id]) => html`<div class="yg-pane${id === shown ? ' is-active' : ''}" data-yoga-pane="${id}">${panes[id]}</div>`,
   );
   return html`<section class="card yg-card"><div class="card-h"><span class="lbl">Yogas</span><span class="lbl">named combinations</span></div><div class="seg" role="tablist" aria-label="Which yogas">${buttons}</div>${bodies}</section>`;
 }

@@ -4,7 +4,7 @@
  * calculation conventions.
  */
 import { ayanamsa } from '../../engine';
-import { html, raw, type SafeHtml } from '../../format/html';
+import { html, type SafeHtml } from '../../format/html';
 import { DEFAULT_PLACE, formatLatLon, systemTimeZone, type Place } from '../../places/places';
 import { profileFormHtml } from '../../profiles/profileForm';
 import { activeProfileOf, type Profile } from '../../profiles/profiles';
@@ -86,13 +86,11 @@ function profilesCard(o: SettingsOptions, active: Profile | null): SafeHtml {
     ? html`${profileFormHtml(active, 'set-', { now: o.now, hints: true })}<button type="button" class="btn pf-save" id="psave">Save profile</button>`
     : html`<p class="hint">The sky is the same for everyone. A profile reads it into your own houses: it takes a name and a birth date, time and place, from which the lagna, the Moon and the time zone follow.</p>`;
   return html`<section class="card">${cardHead('Profiles', `${count} saved`)}${body}
-<div class="row2 pf-actions"><button type="button" class="btn" id="padd">Add profile</button><button type="button" class="btn ghost" id="pdel"${count < 2 ? raw(' disabled') : ''}>Delete this one</button></div></section>`;
+<div class="row2 pf-actions"><button type="button" class="btn" id="padd">Add profile</button><button type="button" class="btn ghost" id="pdel"${count < 2 ? html` disabled` : ''}>Delete this one</button></div></section>`;
 }
 
 function reckoningCard(horaMode: string): SafeHtml {
-  const options = HORA_MODES.map(
-    (m) => html`<option value="${m.value}"${m.value === horaMode ? raw(' selected') : ''}>${m.label}</option>`,
-  );
+  const options = HORA_MODES.map((m) => html`<option value="${m.value}"${m.value === horaMode ? html` selected` : ''}>${m.label}</option>`);
   return html`<section class="card">${cardHead('Reckoning')}
 <div class="field"><label for="hora-mode">Hora division</label><select id="hora-mode">${options}</select></div>
 <p class="hint">Equal is what most panchang software reports, and it is the default. Unequal is the older reckoning, in which a summer day hora runs longer than a night one; away from the equator the two can differ by half an hour.</p></section>`;
