@@ -119,7 +119,7 @@ export function radarMarkup(options: Omit<RadarOptions, 'onSelect'>): SafeHtml {
   const mean = meanScore(scores.map((score) => ({ score })));
 
   const out: string[] = [];
-  out.push(`<svg class="radar" viewBox="-52 0 364 280" role="img" aria-label="${escapeHtml(aria)}">`);
+  out.push(`<svg class="radar" viewBox="-52 0 364 280" role="group" aria-label="${escapeHtml(aria)}">`);
   for (const r of RING_RADII) out.push(`<circle class="rd-ring" cx="${CX}" cy="${CY}" r="${r}"/>`);
   for (let i = 0; i < n; i++) {
     const p = radarPoint(i, n, 100);
@@ -137,7 +137,7 @@ export function radarMarkup(options: Omit<RadarOptions, 'onSelect'>): SafeHtml {
     const p = shape[i];
     const learn = escapeHtml(`${kind}:${a.id}`);
     out.push(
-      `<circle class="rd-dot is-${escapeHtml(a.band)}" cx="${fixed(p.x, 1)}" cy="${fixed(p.y, 1)}" r="3.5" data-learn="${learn}">` +
+      `<circle class="rd-dot is-${escapeHtml(a.band)}" cx="${fixed(p.x, 1)}" cy="${fixed(p.y, 1)}" r="3.5" data-learn="${learn}" role="button" tabindex="0">` +
         `<title>${escapeHtml(`${a.label} · ${scores[i]} · ${a.band}`)}</title></circle>`,
     );
   });
@@ -148,7 +148,7 @@ export function radarMarkup(options: Omit<RadarOptions, 'onSelect'>): SafeHtml {
     const x = fixed(p.x, 1);
     const learn = escapeHtml(`${kind}:${a.id}`);
     out.push(
-      `<text class="rd-label" x="${x}" y="${fixed(p.y + 3, 1)}" text-anchor="${anchor}" data-learn="${learn}">${escapeHtml(a.label)}</text>`,
+      `<text class="rd-label" x="${x}" y="${fixed(p.y + 3, 1)}" text-anchor="${anchor}" data-learn="${learn}" role="button" tabindex="0">${escapeHtml(a.label)}</text>`,
     );
     out.push(
       `<text class="rd-val is-${escapeHtml(a.band)}" x="${x}" y="${fixed(p.y + 15, 1)}" text-anchor="${anchor}">${escapeHtml(scores[i])}</text>`,
