@@ -49,7 +49,9 @@ export function axeFindings(page) {
     /** Scans the page, or only the element `within` selects. */
     async scan(where, within) {
       // Only the violations are wanted: the passes' details are what costs the time on a large page.
-      const builder = new AxeBuilder({ page }).options({ resultTypes: ['violations'] });
+      // The page has no frames, so the engine runs in the page itself (legacy mode): the default
+      // mode's frame-by-frame run finishes in a blank page of its own, several times slower.
+      const builder = new AxeBuilder({ page }).options({ resultTypes: ['violations'] }).setLegacyMode(true);
       if (within) builder.include(within);
       const { violations } = await builder.analyze();
       for (const v of violations) {

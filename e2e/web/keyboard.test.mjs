@@ -25,7 +25,7 @@ after(async () => {
 const focused = (page, selector) =>
   page.evaluate((sel) => {
     const el = document.activeElement;
-    return { match: !!el?.matches(sel), what: el ? `${el.tagName.toLowerCase()}.${el.className}` : 'none' };
+    return { match: !!el?.matches(sel), what: el ? `${el.tagName.toLowerCase()}.${el.getAttribute('class') ?? ''}` : 'none' };
   }, selector);
 
 /** Presses Tab (Shift+Tab when `back`) until the focus is on an element matching the selector. */
@@ -171,6 +171,86 @@ describe('the main jobs from the keyboard alone', () => {
       await page.keyboard.press('Escape');
       await page.waitForSelector('.sh-root:not(.is-open)', { state: 'attached' });
       assert.equal((await focused(page, '#pane-snapshot [data-bar="0"]')).match, true, 'the focus goes back to the bar');
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('at 400 px every dialog and drawer takes the focus, holds it or lets Escape close it, and gives it back', async () => {
+    const { context, page, errors } = await openPage(browser, server.url, {
+      viewport: { width: 400, height: 860 },
+      timezoneId: 'Asia/Kolkata',
+      clockAt: NOW,
+      storage: {
+        [SETTINGS]: JSON.stringify({
+          tab: 'personal',
+          profiles: [
+            {
+              id: 'p-ravi',
+              name: 'Ravi',
+              updatedAt: 5,
+              birth: {
+                date: '1990-05-17',
+                time: '06:45',
+                lat: 28.6139,
+                lon: 77.209,
+                offsetMinutes: 330,
+                tz: 'Asia/Kolkata',
+                place: 'New Delhi',
+              },
+            },
+          ],
+          activeProfile: 'p-ravi',
+        }),
+      },
+    });
+    const inside = (sel) => page.evaluate((s) => !!document.querySelector(s)?.contains(document.activeElement), sel);
+    /** Opens a layer from its opener by Enter, checks where the focus went, walks Tab round it, closes it by Escape. */
+    async function round(opener, layer, { first, modal, presses = 25, back = false }) {
+      await tabTo(page, opener, { back });
+      await page.keyboard.press('Enter');
+      await page.waitForSelector(`${layer}.is-open`);
+      assert.equal(
+        (await focused(page, first)).match,
+        true,
+        `${layer} takes the focus on ${first} (at ${(await focused(page, first)).what})`,
+      );
+      if (modal) {
+        for (let i = 0; i < presses; i++) {
+          await page.keyboard.press(i < presses / 2 ? 'Shift+Tab' : 'Tab');
+          assert.equal(await inside(layer), true, `${layer}: Tab and Shift+Tab stay inside`);
+        }
+      }
+      await page.keyboard.press('Escape');
+      await page.waitForSelector(`${layer}:not(.is-open)`, { state: 'attached' });
+      assert.equal(
+        (await focused(page, opener)).match,
+        true,
+        `${layer}: the focus goes back to ${opener} (at ${(await focused(page, opener)).what})`,
+      );
+    }
+    try {
+      await page.waitForSelector('#pane-personal.is-active [data-send-ai]', { timeout: 30_000 });
+      await round('#who-pick', '.profile-drawer', { first: '.profile-drawer .pf-row.is-active', modal: false });
+      await round('#btn-account', '.acc-layer', { first: '#acc-email', modal: true, back: true });
+      await round('#pane-personal [data-send-ai]', '.modal:has(#ai-text)', { first: '#ai-text', modal: true, presses: 8 });
+      // The header's live chips open their topic in the learn drawer.
+      await round('.hud .hl-chip[data-learn]', '.learn-drawer', { first: '.learn-drawer .lp-close', modal: false, back: true });
+
+      // Combine and Settings are pressed while their pane is shown; the tab row keeps one tab stop, none selected.
+      await tabTo(page, '#btn-setup');
+      await page.keyboard.press('Enter');
+      await page.waitForSelector('#pane-settings.is-active > *');
+      assert.deepEqual(
+        await page.evaluate(() => [
+          document.getElementById('btn-setup').getAttribute('aria-pressed'),
+          document.getElementById('btn-combine').getAttribute('aria-pressed'),
+          document.querySelectorAll('.tab[aria-selected="true"]').length,
+          document.querySelectorAll('.tab[tabindex="0"]').length,
+        ]),
+        ['true', 'false', 0, 1],
+      );
       assert.deepEqual(errors, []);
     } finally {
       await context.close();

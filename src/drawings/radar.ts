@@ -137,7 +137,7 @@ export function radarMarkup(options: Omit<RadarOptions, 'onSelect'>): SafeHtml {
     const p = shape[i];
     const learn = escapeHtml(`${kind}:${a.id}`);
     out.push(
-      `<circle class="rd-dot is-${escapeHtml(a.band)}" cx="${fixed(p.x, 1)}" cy="${fixed(p.y, 1)}" r="3.5" data-learn="${learn}" role="button" tabindex="0">` +
+      `<circle class="rd-dot is-${escapeHtml(a.band)}" cx="${fixed(p.x, 1)}" cy="${fixed(p.y, 1)}" r="3.5" data-learn="${learn}">` +
         `<title>${escapeHtml(`${a.label} · ${scores[i]} · ${a.band}`)}</title></circle>`,
     );
   });

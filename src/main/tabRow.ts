@@ -11,17 +11,19 @@ const PANE_BUTTONS: Readonly<Record<string, string>> = { combine: 'btn-combine',
 /**
  * Marks the shown tab and pane: the tab button and the pane get `is-active`
  * and the tab `aria-selected`; the tab row's one tab stop follows the shown
- * tab (it stays on the last one while Combine or Settings is shown); the
- * Combine and Setup buttons are pressed exactly while their pane is shown.
+ * tab (it stays where it was, else on the first, while Combine or Settings is
+ * shown); the Combine and Setup buttons are pressed exactly while their pane
+ * is shown.
  */
 export function markTab(doc: Document, id: string): void {
   const tabs = [...doc.querySelectorAll<HTMLElement>('.tab[data-tab]')];
-  const inRow = tabs.some((b) => b.dataset.tab === id);
+  const stop = tabs.find((b) => b.dataset.tab === id) ?? tabs.find((b) => b.getAttribute('tabindex') === '0') ?? tabs[0] ?? null;
   for (const b of tabs) {
     const on = b.dataset.tab === id;
     b.classList.toggle('is-active', on);
     b.setAttribute('aria-selected', String(on));
-    if (inRow) b.tabIndex = on ? 0 : -1;
+    b.setAttribute('aria-controls', `pane-${b.dataset.tab ?? ''}`);
+    b.tabIndex = b === stop ? 0 : -1;
   }
   for (const p of doc.querySelectorAll<HTMLElement>('.pane')) {
     p.classList.toggle('is-active', p.id === `pane-${id}`);

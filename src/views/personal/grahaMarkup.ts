@@ -100,5 +100,5 @@ export function changeRow(c: NextChange, houseOf: ((sign: number) => number) | n
         ? html`<span class="hb st">${RASHIS[c.fromSign].sa} \u2192 ${RASHIS[c.toSign].sa}</span>`
         : html`<span class="hb st" data-learn="rashi:${c.sign}" role="button" tabindex="0">in ${RASHIS[c.sign].sa}</span>`;
   }
-  return html`<div class="ev"><div class="ev-when">${daysAway(c.date.getTime() - now.getTime())}<small>${dayMon(c.date, tz)}</small></div><div class="ev-what" data-learn="graha:${c.graha}">${what}</div>${badge}</div>`;
+  return html`<div class="ev"><div class="ev-when">${daysAway(c.date.getTime() - now.getTime())}<small>${dayMon(c.date, tz)}</small></div><div class="ev-what" data-learn="graha:${c.graha}" role="button" tabindex="0">${what}</div>${badge}</div>`;
 }
