@@ -5,6 +5,11 @@
  * control that had it when it opened.
  */
 
+/** What can hold the focus: an HTML control, or a drawn one (a chart's graha, a dial's segment). */
+export type Focusable = HTMLElement | SVGElement;
+
+const isFocusable = (el: Element | null): el is Focusable => el instanceof HTMLElement || el instanceof SVGElement;
+
 /** How a layer is opened. */
 export interface LayerOptions {
   /** Tab and Shift+Tab wrap inside the layer (a dialog); false lets them out (a drawer) */
@@ -12,9 +17,9 @@ export interface LayerOptions {
   /** called on Escape while this layer is the topmost one */
   onEscape: () => void;
   /** what gets the focus now: default the first control inside; null leaves the focus where it is */
-  initial?: HTMLElement | null;
+  initial?: Focusable | null;
   /** where the focus goes back to: default the element focused when the layer opened */
-  returnTo?: HTMLElement | null;
+  returnTo?: Focusable | null;
 }
 
 /** An open layer. */
@@ -26,13 +31,13 @@ export interface Layer {
    */
   release(restore?: boolean): void;
   /** the element the focus would go back to, or null */
-  returnTarget(): HTMLElement | null;
+  returnTarget(): Focusable | null;
 }
 
 interface Entry {
   el: HTMLElement;
   opts: LayerOptions;
-  back: HTMLElement | null;
+  back: Focusable | null;
   /** a selector of the opener (its id, else its data attributes), to find it again when a render has replaced it */
   backKey: string;
 }
@@ -43,18 +48,18 @@ const FOCUSABLE =
 const stacks = new WeakMap<Document, Entry[]>();
 
 /** The controls Tab reaches inside a root, in document order: enabled, shown, not taken out by tabindex −1. */
-export function focusables(root: ParentNode): HTMLElement[] {
-  return [...root.querySelectorAll<HTMLElement>(FOCUSABLE)].filter(
+export function focusables(root: ParentNode): Focusable[] {
+  return [...root.querySelectorAll<Focusable>(FOCUSABLE)].filter(
     (el) => el.tabIndex >= 0 && !el.closest('[inert]') && el.getClientRects().length > 0,
   );
 }
 
-function focusIn(el: HTMLElement): void {
+function focusIn(el: Focusable): void {
   el.focus({ preventScroll: true });
 }
 
 /** A selector that finds an element again after a render drew it anew: its id, else its tag and data attributes. */
-export function locatorOf(el: HTMLElement | null): string {
+export function locatorOf(el: Focusable | null): string {
   if (!el) return '';
   if (el.id) return `#${CSS.escape(el.id)}`;
   const data = [...el.attributes].filter((a) => a.name.startsWith('data-'));
@@ -62,13 +67,13 @@ export function locatorOf(el: HTMLElement | null): string {
   return `${el.localName}${data.map((a) => `[${a.name}="${CSS.escape(a.value)}"]`).join('')}`;
 }
 
-const shown = (el: HTMLElement | null): el is HTMLElement => !!el && el.isConnected && el.getClientRects().length > 0;
+const shown = (el: Focusable | null): el is Focusable => !!el && el.isConnected && el.getClientRects().length > 0;
 
 /** The opener, or the element drawn in its place by a render; null when neither is shown. */
-function backOf(e: Entry): HTMLElement | null {
+function backOf(e: Entry): Focusable | null {
   if (shown(e.back)) return e.back;
   if (!e.backKey) return null;
-  const again = [...e.el.ownerDocument.querySelectorAll<HTMLElement>(e.backKey)].find(shown);
+  const again = [...e.el.ownerDocument.querySelectorAll<Focusable>(e.backKey)].find(shown);
   return again ?? null;
 }
 
@@ -83,7 +88,7 @@ function onKey(stack: Entry[], e: KeyboardEvent): void {
   if (e.key !== 'Tab' || !top.opts.modal || e.altKey || e.ctrlKey || e.metaKey) return;
   const list = focusables(top.el);
   const doc = top.el.ownerDocument;
-  const active = doc.activeElement instanceof HTMLElement ? doc.activeElement : null;
+  const active = isFocusable(doc.activeElement) ? doc.activeElement : null;
   if (list.length === 0) {
     e.preventDefault();
     return;
@@ -119,7 +124,7 @@ function stackOf(doc: Document): Entry[] {
 export function openLayer(el: HTMLElement, opts: LayerOptions): Layer {
   const doc = el.ownerDocument;
   const stack = stackOf(doc);
-  const active = doc.activeElement instanceof HTMLElement && doc.activeElement !== doc.body ? doc.activeElement : null;
+  const active = isFocusable(doc.activeElement) && doc.activeElement !== doc.body ? doc.activeElement : null;
   const back = opts.returnTo !== undefined ? opts.returnTo : active;
   const entry: Entry = { el, opts, back, backKey: locatorOf(back) };
   stack.push(entry);
