@@ -238,8 +238,18 @@ describe('the main jobs from the keyboard alone', () => {
       // The header's live chips open their topic in the learn drawer.
       await round('.hud .hl-chip[data-learn]', '.learn-drawer', { first: '.learn-drawer .lp-close', modal: false, back: true });
 
+      // The kundli is one tab stop; the arrows walk its houses and grahas, and a graha opens its topic.
+      await tabTo(page, '#chart-host .ch-cell[tabindex="0"]');
+      for (let i = 0; i < 12 && !(await focused(page, '.ch-graha')).match; i++) await page.keyboard.press('ArrowRight');
+      const graha = await page.evaluate(() => document.activeElement.getAttribute('data-graha'));
+      await page.keyboard.press('Enter');
+      await page.waitForSelector('.learn-drawer.is-open');
+      await page.keyboard.press('Escape');
+      await page.waitForSelector('.learn-drawer:not(.is-open)', { state: 'attached' });
+      assert.equal((await focused(page, `#chart-host .ch-graha[data-graha="${graha}"]`)).match, true, 'back on the graha');
+
       // Combine and Settings are pressed while their pane is shown; the tab row keeps one tab stop, none selected.
-      await tabTo(page, '#btn-setup');
+      await tabTo(page, '#btn-setup', { back: true });
       await page.keyboard.press('Enter');
       await page.waitForSelector('#pane-settings.is-active > *');
       assert.deepEqual(
