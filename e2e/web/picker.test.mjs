@@ -133,6 +133,34 @@ describe('date picker', () => {
     assert.equal(Math.round(below.y), 40 + 28 + 4);
   });
 
+  it('from the keyboard: Enter opens on the chosen day, keys move it across months, Tab stays inside, Escape returns', async () => {
+    await bind({ value: '2026-03-31', minYear: 2000, maxYear: 2026 });
+    const focusedOn = () => page.evaluate(() => document.activeElement?.getAttribute('data-pick') ?? document.activeElement?.id ?? '');
+    await page.focus('#t');
+    assert.equal(await isOpen(), false, 'the focus alone opens nothing');
+    await page.keyboard.press('Enter');
+    assert.equal(await isOpen(), true);
+    assert.equal(await focusedOn(), '2026-03-31');
+    assert.equal(await popup().locator('.dp-day[tabindex="0"]').count(), 1, 'the grid is one tab stop');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await focusedOn(), '2026-04-01', 'into the next month');
+    assert.equal(await popup().locator('.dp-month').inputValue(), '3');
+    await page.keyboard.press('Shift+PageDown');
+    assert.equal(await focusedOn(), '2026-04-01', 'not past the last year listed');
+    for (let i = 0; i < 12; i++) await page.keyboard.press('Tab');
+    assert.equal(await popup().evaluate((el) => el.contains(document.activeElement)), true, 'Tab wraps inside');
+    await page.keyboard.press('Escape');
+    assert.equal(await isOpen(), false);
+    assert.equal(await focusedOn(), 't');
+    assert.equal(await page.inputValue('#t'), '2026-03-31', 'Escape picks nothing');
+    await page.keyboard.press(' ');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.inputValue('#t'), '2026-03-24');
+    assert.equal(await isOpen(), false);
+    assert.equal(await focusedOn(), 't');
+  });
+
   it('raised no page errors', () => {
     assert.deepEqual(errors, []);
   });

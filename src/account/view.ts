@@ -3,6 +3,7 @@
  * card. Every text from the service or the stored sign-in is escaped.
  */
 import { HOSTS } from '../config/hosts';
+import { openLayer, type Layer } from '../format/focusTrap';
 import { listen, patch } from '../format/patch';
 import { html, type SafeHtml } from '../format/html';
 import type { AccountInfo } from './record';
@@ -83,6 +84,8 @@ interface Modal {
   layer: HTMLElement;
   body: HTMLElement;
   handlers: AccountHandlers;
+  /** holds the focus while the modal is open */
+  focus: Layer | null;
 }
 
 /** The page's one Account modal, made on first use and kept for the next opening. */
@@ -96,13 +99,10 @@ function makeModal(doc: Document, handlers: AccountHandlers): Modal {
     html`<div class="modal-card is-form acc-modal" role="dialog" aria-modal="true" aria-label="Account"><div class="modal-bar"><span>Account</span><span class="modal-sub"></span><button type="button" class="icon-btn" data-acc-close aria-label="Close" title="Close">✕</button></div><div class="modal-body"></div></div>`,
   );
   doc.body.appendChild(layer);
-  const made: Modal = { layer, body: layer.querySelector<HTMLElement>('.modal-body')!, handlers };
+  const made: Modal = { layer, body: layer.querySelector<HTMLElement>('.modal-body')!, handlers, focus: null };
   layer.querySelector('[data-acc-close]')?.addEventListener('click', closeAccountModal);
   layer.addEventListener('click', (e) => {
     if (e.target === layer) closeAccountModal();
-  });
-  layer.addEventListener('keydown', (e) => {
-    if (e.key === 'Escape') closeAccountModal();
   });
   return made;
 }
@@ -135,8 +135,16 @@ export function openAccountModal(s: AccountViewState, handlers: AccountHandlers,
   if (!modal || !modal.layer.isConnected) modal = makeModal(doc, handlers);
   modal.handlers = handlers;
   fillAccountModal(modal, s);
+  const wasOpen = modal.layer.classList.contains('is-open');
   modal.layer.classList.add('is-open');
-  (modal.body.querySelector<HTMLElement>('#acc-email') ?? modal.layer.querySelector<HTMLElement>('[data-acc-close]'))?.focus();
+  const first = modal.body.querySelector<HTMLElement>('#acc-email') ?? modal.layer.querySelector<HTMLElement>('[data-acc-close]');
+  if (wasOpen) first?.focus();
+  else
+    modal.focus = openLayer(modal.layer.querySelector<HTMLElement>('.modal-card')!, {
+      modal: true,
+      onEscape: closeAccountModal,
+      initial: first,
+    });
 }
 
 /** Redraws an open Account modal, keeping the e-mail typed so far (the password comes back empty). */
@@ -158,5 +166,8 @@ export function refreshAccountModal(s: AccountViewState): void {
 
 /** Closes the Account modal (it stays made for the next opening). */
 export function closeAccountModal(): void {
-  modal?.layer.classList.remove('is-open');
+  if (!modal?.layer.classList.contains('is-open')) return;
+  modal.layer.classList.remove('is-open');
+  modal.focus?.release();
+  modal.focus = null;
 }

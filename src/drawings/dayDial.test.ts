@@ -133,7 +133,7 @@ describe('drawDayDial', () => {
     const svg = drawDayDial(input(at(3), 'kaal')).text;
     expect(elements(svg, 'svg')[0].attrs).toMatchObject({
       class: 'dial',
-      role: 'img',
+      role: 'group',
       viewBox: '-8 -8 256 256',
       'aria-label': 'Vedic day dial showing kaal',
     });

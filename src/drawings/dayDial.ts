@@ -238,7 +238,7 @@ export function drawDayDial(input: DayDialInput): SafeHtml {
   const sunsetAngle = angleOf(day, day.sunset);
 
   const out: SafeHtml[] = [];
-  out.push(html`<svg class="dial" viewBox="-8 -8 256 256" role="img" aria-label="Vedic day dial showing ${mode}">`);
+  out.push(html`<svg class="dial" viewBox="-8 -8 256 256" role="group" aria-label="Vedic day dial showing ${mode}">`);
   out.push(html`<circle cx="120" cy="120" r="123" fill="var(--ink-900)" stroke="var(--line)" stroke-width="1"/>`);
 
   // A segment too small to draw is left out whole: no invisible button, no stray label.

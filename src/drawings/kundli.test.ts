@@ -30,7 +30,7 @@ describe('kundliMarkup', () => {
     const { markup } = kundliText({ houses: rows(7, { mars: 4 }) });
     expect(elements(markup, 'svg')[0].attrs).toMatchObject({
       class: 'chart',
-      role: 'img',
+      role: 'group',
       viewBox: '0 0 400 400',
       'aria-label': 'Transit kundli, North Indian, house 1 at top centre',
     });
@@ -49,8 +49,16 @@ describe('kundliMarkup', () => {
       '400,200 300,100 400,0',
       '400,0 300,100 200,0',
     ]);
-    expect(cells[0].attrs).toMatchObject({ class: 'ch-cell is-lagna', 'data-house': '1', 'data-sign': '7' });
-    expect(cells[1].attrs.class).toBe('ch-cell');
+    // One tab stop, on house 1; the arrow keys reach the rest.
+    expect(cells[0].attrs).toMatchObject({
+      class: 'ch-cell is-lagna',
+      'data-house': '1',
+      'data-sign': '7',
+      role: 'button',
+      tabindex: '0',
+      'aria-label': 'House 1, Vrischika',
+    });
+    expect(cells[1].attrs).toMatchObject({ class: 'ch-cell', tabindex: '-1' });
     expect(markup).toContain('<rect class="ch-bg" x="0" y="0" width="400" height="400"/><polygon class="ch-cell is-lagna"');
     expect(markup).toContain(
       '<g class="ch-lines"><rect x="0.5" y="0.5" width="399" height="399"/><line x1="0" y1="0" x2="400" y2="400"/><line x1="400" y1="0" x2="0" y2="400"/><polygon points="200,0 400,200 200,400 0,200"/></g><g class="ch-rays"></g><text class="ch-sign"',
@@ -59,7 +67,17 @@ describe('kundliMarkup', () => {
     // Mars in Simha is the 10th from Vrishchika.
     expect(labels(markup)).toEqual([
       {
-        attrs: { class: 'ch-graha', 'data-graha': 'mars', 'data-house': '10', x: '304.0', y: '202.0', 'text-anchor': 'middle' },
+        attrs: {
+          class: 'ch-graha',
+          'data-graha': 'mars',
+          'data-house': '10',
+          x: '304.0',
+          y: '202.0',
+          'text-anchor': 'middle',
+          role: 'button',
+          tabindex: '-1',
+          'aria-label': 'Mangala in house 10',
+        },
         text: 'Ma',
       },
     ]);

@@ -5,6 +5,7 @@
  */
 import {
   GRAHA_BY_KEY,
+  RASHIS,
   SIGN_DRISHTI,
   drishtiOf,
   drishtiSigns,
@@ -152,9 +153,10 @@ export function kundliMarkup(options: Omit<KundliOptions, 'onSelect'>): { markup
   const grahaClass = options.grahaClass ?? (() => '');
   const grahaMark = options.grahaMark ?? (() => null);
 
+  // The cells and grahas are one tab stop (house 1); the arrow keys move between them.
   const cells = rows.map(
     (r) =>
-      html`<polygon class="ch-cell${frame === 'house' && r.house === 1 ? ' is-lagna' : ''}" data-house="${r.house}" data-sign="${r.signIndex}" points="${housePoints(r.house)}"/>`,
+      html`<polygon class="ch-cell${frame === 'house' && r.house === 1 ? ' is-lagna' : ''}" data-house="${r.house}" data-sign="${r.signIndex}" points="${housePoints(r.house)}" role="button" tabindex="${r.house === 1 ? '0' : '-1'}" aria-label="House ${r.house}, ${RASHIS[r.signIndex]?.sa ?? ''}"/>`,
   );
   const signs: SafeHtml[] = [];
   const labels: SafeHtml[] = [];
@@ -170,7 +172,7 @@ export function kundliMarkup(options: Omit<KundliOptions, 'onSelect'>): { markup
       const cls = `ch-graha${layout.crowded ? ' is-crowded' : ''}${extra ? ` ${extra}` : ''}`;
       const abbr = GRAHA_BY_KEY[g.key]?.abbr ?? g.key;
       labels.push(
-        html`<text class="${cls}" data-graha="${g.key}" data-house="${r.house}" x="${fixed(slot.x, 1)}" y="${fixed(slot.y, 1)}" text-anchor="middle">${abbr}${g.retrograde ? RETRO_MARK : null}${grahaMark(g)}</text>`,
+        html`<text class="${cls}" data-graha="${g.key}" data-house="${r.house}" x="${fixed(slot.x, 1)}" y="${fixed(slot.y, 1)}" text-anchor="middle" role="button" tabindex="-1" aria-label="${GRAHA_BY_KEY[g.key]?.sa ?? g.key}${g.retrograde ? ', vakri' : ''} in house ${r.house}">${abbr}${g.retrograde ? RETRO_MARK : null}${grahaMark(g)}</text>`,
       );
     }
   }
@@ -182,7 +184,7 @@ export function kundliMarkup(options: Omit<KundliOptions, 'onSelect'>): { markup
       return html`<text class="ch-natal" data-natal-house="${r.house}" x="${a.x}" y="${a.y + 30}" text-anchor="middle" font-size="11">${text}</text>`;
     });
 
-  const markup = html`<svg class="chart" viewBox="0 0 400 400" role="img" aria-label="${ariaLabel(layers.mode, frame)}"><rect class="ch-bg" x="0" y="0" width="400" height="400"/>${cells}<g class="ch-lines"><rect x="0.5" y="0.5" width="399" height="399"/><line x1="0" y1="0" x2="400" y2="400"/><line x1="400" y1="0" x2="0" y2="400"/><polygon points="200,0 400,200 200,400 0,200"/></g>${options.showAspects ? allRays(rows) : null}<g class="ch-rays"></g>${signs}${ghostLabels}${labels}</svg>`;
+  const markup = html`<svg class="chart" viewBox="0 0 400 400" role="group" aria-label="${ariaLabel(layers.mode, frame)}"><rect class="ch-bg" x="0" y="0" width="400" height="400"/>${cells}<g class="ch-lines"><rect x="0.5" y="0.5" width="399" height="399"/><line x1="0" y1="0" x2="400" y2="400"/><line x1="400" y1="0" x2="0" y2="400"/><polygon points="200,0 400,200 200,400 0,200"/></g>${options.showAspects ? allRays(rows) : null}<g class="ch-rays"></g>${signs}${ghostLabels}${labels}</svg>`;
   return { markup, layers };
 }
 
@@ -217,8 +219,53 @@ function hover(host: HTMLElement, detail: GrahaHoverDetail): void {
   host.dispatchEvent(new CustomEvent<GrahaHoverDetail>('graha-hover', { detail }));
 }
 
+/** The chart's keyboard stops in reading order: each house, then the grahas in it. */
+function stops(host: HTMLElement): Element[] {
+  const out: Element[] = [];
+  for (const cell of host.querySelectorAll('.ch-cell')) {
+    const house = cell.getAttribute('data-house') ?? '';
+    out.push(cell, ...host.querySelectorAll(`.ch-graha[data-house="${CSS.escape(house)}"]`));
+  }
+  return out;
+}
+
+const STEP_KEYS: Readonly<Record<string, number>> = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 };
+
 function bindHost(host: HTMLElement): void {
   if (states.has(host)) return;
+  host.addEventListener('keydown', (ev) => {
+    const list = stops(host);
+    const i = list.indexOf(ev.target as Element);
+    if (i < 0 || ev.altKey || ev.ctrlKey || ev.metaKey) return;
+    const step = STEP_KEYS[ev.key];
+    const to =
+      step !== undefined ? (i + step + list.length) % list.length : ev.key === 'Home' ? 0 : ev.key === 'End' ? list.length - 1 : -1;
+    if (to < 0) return;
+    ev.preventDefault();
+    (list[to] as HTMLElement | SVGElement).focus();
+  });
+  // The keyboard's focus on a graha lights its drishti as the pointer does.
+  host.addEventListener('focusin', (ev) => {
+    const st = states.get(host);
+    const label = closestIn(host, ev.target, '.ch-graha');
+    if (!st) return;
+    if (!label) {
+      if (st.hovered === null) return;
+      st.hovered = null;
+      st.clearHighlight();
+      hover(host, null);
+      return;
+    }
+    st.hovered = label.getAttribute('data-graha') ?? '';
+    st.highlight(st.hovered);
+  });
+  host.addEventListener('focusout', (ev) => {
+    const st = states.get(host);
+    if (!st || (ev.relatedTarget instanceof Node && host.contains(ev.relatedTarget))) return;
+    st.hovered = null;
+    st.clearHighlight();
+    hover(host, null);
+  });
   host.addEventListener('mouseover', (ev) => {
     const st = states.get(host);
     const label = closestIn(host, ev.target, '.ch-graha');

@@ -80,7 +80,7 @@ describe('radarMarkup', () => {
     const def = radarMarkup({ areas: axes([50, 51, 52, 53]) }).text;
     expect(elements(def, 'svg')[0].attrs).toMatchObject({
       class: 'radar',
-      role: 'img',
+      role: 'group',
       viewBox: '-52 0 364 280',
       'aria-label': 'Life areas by how the current transit sits in the houses that signify them',
     });

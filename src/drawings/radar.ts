@@ -119,7 +119,7 @@ export function radarMarkup(options: Omit<RadarOptions, 'onSelect'>): SafeHtml {
   const mean = meanScore(scores.map((score) => ({ score })));
 
   const out: SafeHtml[] = [];
-  out.push(html`<svg class="radar" viewBox="-52 0 364 280" role="img" aria-label="${aria}">`);
+  out.push(html`<svg class="radar" viewBox="-52 0 364 280" role="group" aria-label="${aria}">`);
   for (const r of RING_RADII) out.push(html`<circle class="rd-ring" cx="${CX}" cy="${CY}" r="${r}"/>`);
   for (let i = 0; i < n; i++) {
     const p = radarPoint(i, n, 100);
@@ -142,7 +142,7 @@ export function radarMarkup(options: Omit<RadarOptions, 'onSelect'>): SafeHtml {
     const anchor = Math.abs(dx) <= MIDDLE_BAND ? 'middle' : dx > 0 ? 'start' : 'end';
     const x = fixed(p.x, 1);
     out.push(
-      html`<text class="rd-label" x="${x}" y="${fixed(p.y + 3, 1)}" text-anchor="${anchor}" data-learn="${kind}:${a.id}">${a.label}</text>`,
+      html`<text class="rd-label" x="${x}" y="${fixed(p.y + 3, 1)}" text-anchor="${anchor}" data-learn="${kind}:${a.id}" role="button" tabindex="0">${a.label}</text>`,
     );
     out.push(html`<text class="rd-val is-${a.band}" x="${x}" y="${fixed(p.y + 15, 1)}" text-anchor="${anchor}">${scores[i]}</text>`);
   });

@@ -86,7 +86,7 @@ describe('skyWheelMarkup', () => {
     expect(svgOf(m)).toEqual({
       class: 'orbit',
       viewBox: '0 0 800 800',
-      role: 'img',
+      role: 'group',
       'aria-label': 'The nine graha on the sidereal zodiac',
     });
     expect(elements(m, 'path')).toHaveLength(12);
@@ -127,7 +127,7 @@ describe('skyWheelMarkup', () => {
       ['ob-body is-transit is-moon', 'Chandra 11° Karka', 'graha:moon'],
       ['ob-body is-transit', 'Mangala 0° Kumbha', 'graha:mars'],
     ]);
-    expect(groups[2].attrs).toMatchObject({ style: '--g:var(--g-sun)', role: 'img' });
+    expect(groups[2].attrs).toMatchObject({ style: '--g:var(--g-sun)', role: 'button' });
     // The Moon at 101° goes to the inner track unmoved: no leader anywhere.
     expect(m).not.toContain('ob-leader');
     const crowded = skyWheelMarkup({ transit: bodies([100, 101, 102]) }).text;
@@ -162,7 +162,8 @@ describe('skyWheelMarkup', () => {
     expect(elements(m, 'g').find((g) => g.attrs.class === 'ob-lagna')?.attrs).toEqual({
       class: 'ob-lagna',
       'data-learn': 'concept:lagna',
-      role: 'img',
+      role: 'button',
+      tabindex: '0',
       'aria-label': 'Birth lagna 5° Vrischika',
     });
     const noLagna = skyWheelMarkup({ transit, natal, lagna: Number.NaN, links: [link({ natal: 'lagna' })] }).text;

@@ -151,7 +151,7 @@ function bodyMarkup(b: PlacedBody, natal: boolean): SafeHtml {
     const t = xy(wheelPoint(b.lon, b.r + 22));
     leader = html`<line class="ob-leader" x1="${t.x}" y1="${t.y}" x2="${c.x}" y2="${c.y}"/>${radial('ob-true', b.lon, b.r + 22, b.r + 29)}`;
   }
-  return html`<g class="${cls}" data-learn="graha:${b.key}" style="--g:var(--g-${b.key})" role="img" aria-label="${g.sa} ${placeText(b.lon)}">${leader}<circle cx="${c.x}" cy="${c.y}" r="${WHEEL_RADII.body}"/><text x="${c.x}" y="${c.y}" dy="0.36em" text-anchor="middle">${g.abbr}</text></g>`;
+  return html`<g class="${cls}" data-learn="graha:${b.key}" style="--g:var(--g-${b.key})" role="button" tabindex="0" aria-label="${g.sa} ${placeText(b.lon)}">${leader}<circle cx="${c.x}" cy="${c.y}" r="${WHEEL_RADII.body}"/><text x="${c.x}" y="${c.y}" dy="0.36em" text-anchor="middle">${g.abbr}</text></g>`;
 }
 
 function linkMarkup(link: WheelLink, transit: Map<string, Point>, natal: Map<string, Point>): SafeHtml | null {
@@ -200,7 +200,7 @@ export function skyWheelMarkup(options: SkyWheelOptions): SafeHtml {
   const dividers = RASHIS.map((_, i) => radial('ob-div', 30 * i, R.bandIn, R.tick));
   const signs = RASHIS.map((r, i) => {
     const g = xy(wheelPoint(30 * i + 15, GLYPH_RADIUS));
-    return html`<g class="ob-sign" data-learn="rashi:${i}"><text class="ob-rashi"><textPath href="#ob-arc-${i}" startOffset="50%" text-anchor="middle">${r.sa}</textPath></text><text class="ob-rashi-g" x="${g.x}" y="${g.y}" text-anchor="middle">${r.glyph}\uFE0E</text></g>`;
+    return html`<g class="ob-sign" data-learn="rashi:${i}" role="button" tabindex="0"><text class="ob-rashi"><textPath href="#ob-arc-${i}" startOffset="50%" text-anchor="middle">${r.sa}</textPath></text><text class="ob-rashi-g" x="${g.x}" y="${g.y}" text-anchor="middle">${r.glyph}\uFE0E</text></g>`;
   });
 
   let links: SafeHtml | null = null;
@@ -213,10 +213,10 @@ export function skyWheelMarkup(options: SkyWheelOptions): SafeHtml {
   }
   if (lagna !== null) {
     const t = xy(wheelPoint(lagna, 112));
-    lagnaMark = html`<g class="ob-lagna" data-learn="concept:lagna" role="img" aria-label="Birth lagna ${placeText(lagna)}">${radial('ob-lagna-line', lagna, 208, 160)}<text x="${t.x}" y="${t.y}" dy="0.36em" text-anchor="middle">La</text></g>`;
+    lagnaMark = html`<g class="ob-lagna" data-learn="concept:lagna" role="button" tabindex="0" aria-label="Birth lagna ${placeText(lagna)}">${radial('ob-lagna-line', lagna, 208, 160)}<text x="${t.x}" y="${t.y}" dy="0.36em" text-anchor="middle">La</text></g>`;
   }
 
-  const svg = html`<svg class="orbit" viewBox="0 0 800 800" role="img" aria-label="The nine graha on the sidereal zodiac"><defs>${arcs}</defs><circle class="ob-rim" cx="${C}" cy="${C}" r="${R.tick}"/><circle class="ob-rim" cx="${C}" cy="${C}" r="${R.bandIn}"/>${ticks}${dividers}${signs}${
+  const svg = html`<svg class="orbit" viewBox="0 0 800 800" role="group" aria-label="The nine graha on the sidereal zodiac"><defs>${arcs}</defs><circle class="ob-rim" cx="${C}" cy="${C}" r="${R.tick}"/><circle class="ob-rim" cx="${C}" cy="${C}" r="${R.bandIn}"/>${ticks}${dividers}${signs}${
     withNatal ? html`<circle class="ob-natal-ring" cx="${C}" cy="${C}" r="${R.natalRing}"/>` : null
   }<circle class="ob-transit-ring" cx="${C}" cy="${C}" r="${R.transit}"/>${links}${lagnaMark}${natal.map((b) => bodyMarkup(b, true))}${transit.map(
     (b) => bodyMarkup(b, false),

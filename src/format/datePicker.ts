@@ -5,6 +5,7 @@
  * and every pick reaches the caller as a bubbling "change" event.
  */
 import { isoDate, parseIsoDate, sameDay } from '../engine/localDate';
+import { openLayer, type Layer } from './focusTrap';
 import { MONTH_NAMES, WEEK_LETTERS } from './format';
 import { html, type SafeHtml } from './html';
 import { patch } from './patch';
@@ -34,7 +35,47 @@ function monthStart(t: Date, months = 0): Date {
   return new Date(t.getFullYear(), t.getMonth() + months, 1, 12, 0, 0, 0);
 }
 
-function gridHtml(view: Date, selected: string, now: Date, minYear: number, maxYear: number): SafeHtml {
+const dayLabel = new Intl.DateTimeFormat('en-GB', { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' });
+
+/**
+ * The day a key moves the grid's focus to, at 12:00: arrows by a day or a
+ * week, Page Up and Page Down by a month (a year with Shift), Home and End to
+ * Monday and Sunday of the week; null for any other key. A month step keeps
+ * the day of the month, or the month's last day when it is shorter.
+ */
+export function dayForKey(day: Date, key: string, shift = false): Date | null {
+  const y = day.getFullYear();
+  const m = day.getMonth();
+  const d = day.getDate();
+  const at = (yy: number, mm: number, dd: number) => new Date(yy, mm, dd, 12, 0, 0, 0);
+  const monthMove = (months: number) => {
+    const last = new Date(y, m + months + 1, 0, 12).getDate();
+    return at(y, m + months, Math.min(d, last));
+  };
+  const weekday = (day.getDay() + 6) % 7;
+  switch (key) {
+    case 'ArrowLeft':
+      return at(y, m, d - 1);
+    case 'ArrowRight':
+      return at(y, m, d + 1);
+    case 'ArrowUp':
+      return at(y, m, d - 7);
+    case 'ArrowDown':
+      return at(y, m, d + 7);
+    case 'PageUp':
+      return monthMove(shift ? -12 : -1);
+    case 'PageDown':
+      return monthMove(shift ? 12 : 1);
+    case 'Home':
+      return at(y, m, d - weekday);
+    case 'End':
+      return at(y, m, d + 6 - weekday);
+    default:
+      return null;
+  }
+}
+
+function gridHtml(view: Date, selected: string, now: Date, minYear: number, maxYear: number, focus: string): SafeHtml {
   const year = view.getFullYear();
   const month = view.getMonth();
   const months = MONTH_NAMES.map((name, i) => html`<option value="${i}"${i === month ? html` selected` : ''}>${name}</option>`);
@@ -54,7 +95,13 @@ function gridHtml(view: Date, selected: string, now: Date, minYear: number, maxY
     if (value === selected) cls.push('is-sel');
     if (sameDay(day, now)) cls.push('is-today');
     if (day.getDay() === 0) cls.push('is-sun');
-    cells.push(html`<button type="button" class="${cls.join(' ')}" data-pick="${value}">${d}</button>`);
+    // One tab stop in the grid (the day the keys move), the others reached by the arrow keys.
+    const stop = value === focus ? '0' : '-1';
+    const today = sameDay(day, now) ? html` aria-current="date"` : '';
+    const label = `${dayLabel.format(day)}${value === selected ? ', selected' : ''}`;
+    cells.push(
+      html`<button type="button" class="${cls.join(' ')}" data-pick="${value}" tabindex="${stop}" aria-label="${label}"${today}>${d}</button>`,
+    );
   }
   return html`<div class="dp-head"><button type="button" class="dp-nav" data-step="-1" aria-label="Previous month">‹</button><select class="dp-sel dp-month" aria-label="Month">${months}</select><select class="dp-sel dp-year" aria-label="Year">${years}</select><button type="button" class="dp-nav" data-step="1" aria-label="Next month">›</button></div><div class="dp-week">${WEEK_LETTERS.map((l) => html`<span>${l}</span>`)}</div><div class="dp-grid">${cells}</div><div class="dp-foot"><button type="button" class="dp-btn" data-jump="today">Today</button><button type="button" class="dp-btn" data-clear>Clear</button></div>`;
 }
@@ -84,22 +131,46 @@ export function attachDatePicker(
   const popup = document.createElement('div');
   popup.className = 'dp';
   popup.hidden = true;
+  popup.setAttribute('aria-label', 'Choose a date');
   // The placement below is in window coordinates.
   popup.style.position = 'fixed';
   if (id) popup.dataset.dpFor = id;
   document.body.appendChild(popup);
 
-  const readView = (): Date => {
-    const parsed = input.value ? parseIsoDate(input.value) : null;
-    return monthStart(parsed ?? new Date());
-  };
+  const selectedDay = (): Date | null => (input.value ? parseIsoDate(input.value) : null);
+  const readView = (): Date => monthStart(selectedDay() ?? new Date());
   let view = readView();
+  /** the day that holds the grid's one tab stop; kept inside the viewed month */
+  let focusDay = view;
+  let layer: Layer | null = null;
   const listeners = new AbortController();
   const signal = listeners.signal;
+  const lowest = new Date(minYear, 0, 1, 12);
+  const highest = new Date(maxYear, 11, 31, 12);
 
   const isOpen = (): boolean => !popup.hidden;
+  const dayButton = (): HTMLElement | null => popup.querySelector<HTMLElement>(`[data-pick="${isoDate(focusDay)}"]`);
+  /** What had the focus inside the popup, to give it back after a redraw. */
+  const focusedControl = (): string | null => {
+    const el = document.activeElement;
+    if (!(el instanceof HTMLElement) || !popup.contains(el)) return null;
+    if (el.dataset.pick !== undefined) return 'day';
+    if (el.dataset.step !== undefined) return `[data-step="${el.dataset.step}"]`;
+    if (el.dataset.jump !== undefined) return '[data-jump]';
+    if (el.dataset.clear !== undefined) return '[data-clear]';
+    if (el.classList.contains('dp-month')) return '.dp-month';
+    if (el.classList.contains('dp-year')) return '.dp-year';
+    return null;
+  };
   const draw = (): void => {
-    patch(popup, gridHtml(view, input.value, new Date(), minYear, maxYear));
+    const had = focusedControl();
+    if (focusDay.getFullYear() !== view.getFullYear() || focusDay.getMonth() !== view.getMonth()) {
+      const last = new Date(view.getFullYear(), view.getMonth() + 1, 0, 12).getDate();
+      focusDay = new Date(view.getFullYear(), view.getMonth(), Math.min(focusDay.getDate(), last), 12);
+    }
+    patch(popup, gridHtml(view, input.value, new Date(), minYear, maxYear, isoDate(focusDay)));
+    const again = had === 'day' ? dayButton() : had ? popup.querySelector<HTMLElement>(had) : null;
+    again?.focus({ preventScroll: true });
   };
   const place = (): void => {
     popup.style.visibility = 'hidden';
@@ -115,45 +186,56 @@ export function attachDatePicker(
     popup.style.left = `${Math.round(left)}px`;
     popup.style.visibility = '';
   };
-  const open = (): void => {
-    if (isOpen()) return;
+  /** Opens the popup; from the keyboard the focus moves onto the selected day (else today, else the 1st). */
+  const open = (withKeys: boolean): void => {
+    if (isOpen()) {
+      if (withKeys) dayButton()?.focus({ preventScroll: true });
+      return;
+    }
     view = readView();
+    const now = new Date();
+    const chosen = selectedDay();
+    focusDay = chosen ?? (sameDay(monthStart(now), view) ? new Date(now.getFullYear(), now.getMonth(), now.getDate(), 12) : view);
     draw();
     place();
     popup.classList.add('is-open');
+    // a dialog only while shown, so a hidden popup is never found as one
+    popup.setAttribute('role', 'dialog');
+    popup.setAttribute('aria-modal', 'true');
+    layer = openLayer(popup, { modal: true, onEscape: () => close(true), initial: withKeys ? dayButton() : null, returnTo: input });
   };
-  const close = (): void => {
+  /** Hides the popup; `restore` gives the focus back to the input (not after a click elsewhere). */
+  const close = (restore: boolean): void => {
     if (!isOpen()) return;
     popup.hidden = true;
     popup.classList.remove('is-open');
+    popup.removeAttribute('role');
+    popup.removeAttribute('aria-modal');
+    layer?.release(restore);
+    layer = null;
   };
   const pick = (value: string): void => {
     input.value = value;
     input.dispatchEvent(new Event('change', { bubbles: true }));
     options.onPick?.(value);
-    close();
+    close(true);
   };
 
-  // A pointer press on an unfocused input focuses it (which opens the popup)
-  // before its click arrives; that click must not toggle the popup shut again.
-  let openAtPress: boolean | null = null;
-  input.addEventListener('pointerdown', () => (openAtPress = isOpen()), { signal });
   input.addEventListener(
     'click',
     (e) => {
       e.preventDefault();
-      const wasOpen = openAtPress ?? isOpen();
-      openAtPress = null;
-      if (wasOpen) close();
-      else open();
+      if (isOpen()) close(false);
+      else open(false);
     },
     { signal },
   );
-  input.addEventListener('focus', open, { signal });
   input.addEventListener(
     'keydown',
     (e) => {
-      if (e.key === 'Escape') close();
+      if (e.key !== 'Enter' && e.key !== ' ' && !(e.key === 'ArrowDown' && e.altKey)) return;
+      e.preventDefault();
+      open(true);
     },
     { signal },
   );
@@ -171,7 +253,9 @@ export function attachDatePicker(
         if (next.getFullYear() >= minYear && next.getFullYear() <= maxYear) view = next;
         draw();
       } else if (data.jump === 'today') {
-        view = monthStart(new Date());
+        const now = new Date();
+        view = monthStart(now);
+        focusDay = new Date(now.getFullYear(), now.getMonth(), now.getDate(), 12);
         draw();
       } else if (data.clear !== undefined) {
         pick('');
@@ -190,10 +274,21 @@ export function attachDatePicker(
     },
     { signal },
   );
+  // The grid from the keyboard: the arrow, page and Home/End keys move the
+  // focused day (into the next or previous month as needed); Enter and Space
+  // press the day's button, which picks it.
   popup.addEventListener(
     'keydown',
     (e) => {
-      if (e.key === 'Escape') close();
+      const el = e.target instanceof HTMLElement ? e.target : null;
+      if (!el?.matches('[data-pick]') || e.altKey || e.ctrlKey || e.metaKey) return;
+      const to = dayForKey(focusDay, e.key, e.shiftKey);
+      if (!to) return;
+      e.preventDefault();
+      if (to < lowest || to > highest) return;
+      focusDay = to;
+      view = monthStart(to);
+      draw();
     },
     { signal },
   );
@@ -203,17 +298,19 @@ export function attachDatePicker(
     (e) => {
       const target = e.target as Node | null;
       if (!isOpen() || !target || target === input || popup.contains(target)) return;
-      close();
+      close(false);
     },
     { capture: true, signal },
   );
-  window.addEventListener('resize', close, { signal });
-  document.addEventListener('scroll', close, { capture: true, signal });
+  window.addEventListener('resize', () => close(false), { signal });
+  document.addEventListener('scroll', () => close(false), { capture: true, signal });
 
   const handle: DatePickerHandle = {
-    close,
+    close: () => close(false),
     destroy() {
       listeners.abort();
+      layer?.release(false);
+      layer = null;
       popup.remove();
       if (id && registry.get(id) === handle) registry.delete(id);
     },

@@ -2,6 +2,7 @@
  * Opening and closing a topic from a main-application page: on the desktop in
  * the learn window docked beside the panel, in a browser in a drawer.
  */
+import { openLayer, type Layer } from '../format/focusTrap';
 import { html } from '../format/html';
 import { patch } from '../format/patch';
 import { dismissOnOutsideClick } from './outsideClick';
@@ -42,6 +43,8 @@ export class LearnPanel {
   /** the learn window this page showed and has not hidden since */
   private opened: LearnWindowLike | null = null;
   private readonly arm: () => void;
+  /** The open drawer's focus layer: Escape closes it, and the focus goes back on closing. */
+  private focus: Layer | null = null;
 
   /**
    * @param doc the page
@@ -58,7 +61,8 @@ export class LearnPanel {
         isOpen: () => (this.desktop ? this.opened !== null : !!this.drawer?.classList.contains('is-open')),
         inside: (t) => !!this.drawer?.contains(t),
         keep: (t) => t.closest('[data-learn]') !== null,
-        close: () => this.closeTopic(),
+        // a click elsewhere leaves the focus where that click put it
+        close: () => this.closeTopic(false),
       },
       doc,
     );
@@ -78,6 +82,14 @@ export class LearnPanel {
       scroll.scrollTop = 0;
       this.drawer?.classList.add('is-open');
       this.doc.body.classList.add('has-drawer');
+      // The drawer takes the focus when it opens; a second topic drawn into it leaves the focus be.
+      if (this.drawer && !this.focus) {
+        this.focus = openLayer(this.drawer, {
+          modal: false,
+          onEscape: () => this.closeTopic(),
+          initial: this.drawer.querySelector<HTMLElement>('.lp-close'),
+        });
+      }
       return;
     }
     const d = this.desktop;
@@ -95,8 +107,13 @@ export class LearnPanel {
     }
   }
 
-  /** Closes the drawer and hides the learn window this page opened (a failure is ignored). */
-  closeTopic(): void {
+  /**
+   * Closes the drawer and hides the learn window this page opened (a failure is ignored).
+   * @param restore give the focus back to where it was when the drawer opened
+   */
+  closeTopic(restore = true): void {
+    this.focus?.release(restore);
+    this.focus = null;
     this.drawer?.classList.remove('is-open');
     this.doc.body.classList.remove('has-drawer');
     const learn = this.opened;

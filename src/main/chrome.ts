@@ -32,19 +32,19 @@ export function liveChipsHtml(d: DayTimes, now: Date, tz: string, live: boolean)
     const g = GRAHA_BY_KEY[hora.lord];
     const end = hora.end.getTime();
     chips.push(
-      html`<span class="hl-chip is-hora" data-learn="time:hora" style="--hc:var(--g-${hora.lord})"><i class="hl-glyph">${g.glyph}</i><b class="hl-name">${g.sa}</b><span class="hl-tag">hora</span><span class="hl-span">${timeSpan(hora.start, hora.end, tz)}</span>${
+      html`<span class="hl-chip is-hora" data-learn="time:hora" role="button" tabindex="0" style="--hc:var(--g-${hora.lord})"><i class="hl-glyph">${g.glyph}</i><b class="hl-name">${g.sa}</b><span class="hl-tag">hora</span><span class="hl-span">${timeSpan(hora.start, hora.end, tz)}</span>${
         live ? html`<em class="hl-left" data-hora-end="${end}">${leftText(end, now.getTime())}</em>` : ''
       }</span>`,
     );
   }
   if (chogh) {
     chips.push(
-      html`<span class="hl-chip q-${chogh.quality}" data-learn="time:choghadiya"><b class="hl-name">${chogh.name}</b><span class="hl-tag">${chogh.quality}</span><span class="hl-span">till ${time(chogh.end, tz)}</span></span>`,
+      html`<span class="hl-chip q-${chogh.quality}" data-learn="time:choghadiya" role="button" tabindex="0"><b class="hl-name">${chogh.name}</b><span class="hl-tag">${chogh.quality}</span><span class="hl-span">till ${time(chogh.end, tz)}</span></span>`,
     );
   }
   if (activeKaal) {
     chips.push(
-      html`<span class="hl-chip k-${activeKaal.tone}" data-learn="${KAAL_TOPICS[activeKaal.key]}"><b class="hl-name">${activeKaal.name}</b><span class="hl-span">${timeSpan(activeKaal.start, activeKaal.end, tz)}</span></span>`,
+      html`<span class="hl-chip k-${activeKaal.tone}" data-learn="${KAAL_TOPICS[activeKaal.key]}" role="button" tabindex="0"><b class="hl-name">${activeKaal.name}</b><span class="hl-span">${timeSpan(activeKaal.start, activeKaal.end, tz)}</span></span>`,
     );
   }
   return html`${chips}`;

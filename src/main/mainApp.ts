@@ -22,6 +22,7 @@ import { openTopic } from './openTopic';
 import { lazyField, type RenderContext } from './renderContext';
 import { hideSaveNotice, showSaveFailure, type RecordName } from './saveNotice';
 import { renderPane, type PaneHost } from './tabs';
+import { markTab, wireButtonKeys, wireTabKeys } from './tabRow';
 import { drawSettingsTab, listenProfiles, type InstallState, type SettingsHost } from './settingsTab';
 import { personalReading } from './personalReading';
 import { activeProfileOf } from '../profiles/profiles';
@@ -245,14 +246,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   switchTab(id: string): void {
     if (!isTabId(id)) return;
     this.store({ tab: id });
-    for (const b of this.doc.querySelectorAll<HTMLElement>('.tab[data-tab]')) {
-      b.classList.toggle('is-active', b.dataset.tab === id);
-    }
-    for (const p of this.doc.querySelectorAll<HTMLElement>('.pane')) {
-      p.classList.toggle('is-active', p.id === `pane-${id}`);
-    }
-    this.doc.getElementById('btn-setup')?.classList.toggle('is-on', id === 'settings');
-    this.doc.getElementById('btn-combine')?.classList.toggle('is-on', id === 'combine');
+    markTab(this.doc, id);
     // The Settings pane is drawn from the settings record alone, never by a render.
     if (id === 'settings') drawSettingsTab(this);
     else this.render();
@@ -319,6 +313,8 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     for (const b of doc.querySelectorAll<HTMLElement>('.tab[data-tab]')) {
       b.addEventListener('click', () => this.switchTab(b.dataset.tab ?? ''));
     }
+    wireTabKeys(doc);
+    wireButtonKeys(doc);
     doc
       .getElementById('btn-combine')
       ?.addEventListener('click', () => this.switchTab(this.settings.tab === 'combine' ? 'personal' : 'combine'));

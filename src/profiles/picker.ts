@@ -5,6 +5,7 @@
  */
 import { RASHIS } from '../engine';
 import { MONTH_NAMES } from '../format/format';
+import { openLayer, type Layer } from '../format/focusTrap';
 import { patch } from '../format/patch';
 import { html, type SafeHtml } from '../format/html';
 import { dismissOnOutsideClick } from '../learn/outsideClick';
@@ -137,11 +138,14 @@ const hasBridge = (): boolean => typeof window !== 'undefined' && window.__KORVA
 let drawer: HTMLElement | null = null;
 let kept: ProfilePickerCallbacks | null = null;
 let openedWindow = false;
+/** The open drawer's focus layer: Escape closes it, and the focus goes back on closing. */
+let drawerFocus: Layer | null = null;
 
 function ensureDrawer(): HTMLElement {
   if (drawer) return drawer;
   const el = document.createElement('aside');
   el.className = 'profile-drawer';
+  el.setAttribute('aria-label', 'Profiles');
   patch(
     el,
     html`<div class="pf-bar"><span class="pf-title">Profiles</span><button type="button" class="icon-btn" data-pf-close aria-label="Close" title="Close">✕</button></div><div class="pf-scroll"></div>`,
@@ -190,7 +194,8 @@ export function openProfilePicker(list: ProfileList, callbacks: ProfilePickerCal
   armPickerCloser ??= dismissOnOutsideClick({
     isOpen: () => (hasBridge() ? openedWindow : Boolean(drawer?.classList.contains('is-open'))),
     inside: (target) => Boolean(drawer?.contains(target)),
-    close: closeProfilePicker,
+    // a click elsewhere leaves the focus where that click put it
+    close: () => closeProfilePicker(false),
   });
   armPickerCloser();
   if (hasBridge()) {
@@ -202,10 +207,20 @@ export function openProfilePicker(list: ProfileList, callbacks: ProfilePickerCal
   const el = ensureDrawer();
   renderProfileList(el.querySelector<HTMLElement>('.pf-scroll')!, list);
   el.classList.add('is-open');
+  drawerFocus ??= openLayer(el, {
+    modal: false,
+    onEscape: () => closeProfilePicker(),
+    initial: el.querySelector<HTMLElement>('.pf-row.is-active') ?? el.querySelector<HTMLElement>('.pf-scroll button'),
+  });
 }
 
-/** Hides the picker: the drawer, and the profiles window when this page showed it. */
-export function closeProfilePicker(): void {
+/**
+ * Hides the picker: the drawer, and the profiles window when this page showed it.
+ * @param restore give the focus back to where it was when the drawer opened
+ */
+export function closeProfilePicker(restore = true): void {
+  drawerFocus?.release(restore);
+  drawerFocus = null;
   drawer?.classList.remove('is-open');
   if (!openedWindow) return;
   openedWindow = false;

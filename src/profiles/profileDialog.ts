@@ -1,8 +1,10 @@
 /**
  * The profile editor in a modal dialog: one at a time, closed by its close
- * button, its secondary button, a click outside its card or Escape.
+ * button, its secondary button, a click outside its card or Escape. It holds
+ * the focus while open and gives it back to its opener when it closes.
  */
 import { detachDatePicker } from '../format/datePicker';
+import { openLayer, type Layer } from '../format/focusTrap';
 import { patch as patchInto } from '../format/patch';
 import { html } from '../format/html';
 import type { Place } from '../places/places';
@@ -31,8 +33,8 @@ export interface ProfileDialogOptions {
 
 const NS = 'dlg-';
 let openDialog: HTMLElement | null = null;
-/** The open dialog's page-wide listeners, dropped with it. */
-let openListeners: AbortController | null = null;
+/** The open dialog's focus layer. */
+let openFocus: Layer | null = null;
 
 /**
  * Opens the dialog on a profile; a dialog already open is removed first
@@ -45,8 +47,11 @@ export function openProfileDialog(opts: ProfileDialogOptions): HTMLElement {
   const saveLabel = opts.saveLabel ?? 'Save';
   const note = opts.note ?? 'Changes apply as you make them.';
   const now = opts.now ?? new Date();
+  // A dialog replacing another goes back to where that one was opened from.
+  const opener = openFocus?.returnTarget();
   if (openDialog) {
-    openListeners?.abort();
+    openFocus?.release(false);
+    openFocus = null;
     detachDatePicker(`${NS}bdate`);
     openDialog.remove();
     openDialog = null;
@@ -62,37 +67,33 @@ export function openProfileDialog(opts: ProfileDialogOptions): HTMLElement {
   const form = bindProfileForm(layer, { ns: NS, editing, place, patch, now, current });
 
   let closed = false;
-  const listeners = new AbortController();
-  openListeners = listeners;
+  let focus: Layer | null = null;
   const close = (): void => {
     if (closed) return;
     closed = true;
-    listeners.abort();
     detachDatePicker(`${NS}bdate`);
     layer.remove();
-    if (openDialog === layer) openDialog = null;
+    if (openDialog === layer) {
+      openDialog = null;
+      openFocus = null;
+    }
     onClose?.();
+    // after onClose, whose render may have drawn the opener anew
+    focus?.release();
   };
   for (const b of layer.querySelectorAll('[data-dlg-close]')) b.addEventListener('click', close);
   layer.addEventListener('click', (e) => {
     if (e.target === layer) close();
   });
-  // Escape from inside the dialog, or with the focus nowhere (after a click on its text).
-  document.addEventListener(
-    'keydown',
-    (e) => {
-      const t = e.target;
-      if (e.key === 'Escape' && openDialog === layer && (t === document.body || (t instanceof Node && layer.contains(t)))) close();
-    },
-    { signal: listeners.signal },
-  );
   layer.querySelector('[data-dlg-save]')?.addEventListener('click', () => {
     patch(form.readAll(), true);
     onSave?.();
     close();
   });
   const name = layer.querySelector<HTMLInputElement>(`#${NS}pname`);
-  name?.focus();
+  const card = layer.querySelector<HTMLElement>('.modal-card')!;
+  focus = openLayer(card, { modal: true, onEscape: close, initial: name, ...(opener ? { returnTo: opener } : {}) });
+  openFocus = focus;
   name?.select();
   return layer;
 }

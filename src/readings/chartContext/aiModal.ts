@@ -2,6 +2,7 @@
  * The "Send to AI" modal: the chart context in an editable text area with its
  * length, ready to copy. Built on the first open and kept in the page.
  */
+import { openLayer, type Layer } from '../../format/focusTrap';
 import { html } from '../../format/html';
 import { patch } from '../../format/patch';
 
@@ -14,18 +15,24 @@ interface AiModal {
   count: HTMLElement;
   copy: HTMLButtonElement;
   timer: ReturnType<typeof setTimeout> | undefined;
+  /** holds the focus while the modal is open */
+  focus: Layer | null;
 }
 
 let modal: AiModal | null = null;
 
 const MARKUP = html`<div class="modal-card is-tall" role="dialog" aria-modal="true" aria-label="Chart context for a language model">
   <div class="modal-bar"><span>Send to AI</span><span class="ai-count" id="ai-count"></span><button type="button" class="icon-btn" data-ai-close aria-label="Close">✕</button></div>
-  <div class="modal-body"><textarea id="ai-text" class="ai-text" spellcheck="false"></textarea></div>
+  <div class="modal-body"><textarea id="ai-text" class="ai-text" spellcheck="false" aria-label="Chart context"></textarea></div>
   <div class="modal-foot"><p class="modal-note">Everything the app knows about this chart, ready to paste into any assistant. Editable before you copy.</p>
     <button type="button" class="btn ghost" data-ai-close>Close</button><button type="button" class="btn" data-ai-copy>Copy</button></div>
 </div>`;
 
-const close = (m: AiModal) => m.root.classList.remove('is-open');
+const close = (m: AiModal) => {
+  m.root.classList.remove('is-open');
+  m.focus?.release();
+  m.focus = null;
+};
 
 async function copyArea(m: AiModal): Promise<void> {
   let ok: boolean;
@@ -59,14 +66,12 @@ function aiModal(doc: Document): AiModal {
     count: root.querySelector<HTMLElement>('#ai-count')!,
     copy: root.querySelector<HTMLButtonElement>('[data-ai-copy]')!,
     timer: undefined,
+    focus: null,
   };
   root.addEventListener('click', (e) => {
     const t = e.target instanceof Element ? e.target : null;
     if (t === root || t?.closest('[data-ai-close]')) close(m);
     else if (t?.closest('[data-ai-copy]')) void copyArea(m);
-  });
-  doc.addEventListener('keydown', (e) => {
-    if (e.key === 'Escape' && root.classList.contains('is-open')) close(m);
   });
   modal = m;
   return m;
@@ -82,6 +87,7 @@ export function openAiModal(text: string, doc: Document = document): void {
   const n = text.length;
   m.count.textContent = `${n.toLocaleString()} characters · about ${Math.round(n / 4).toLocaleString()} tokens`;
   m.root.classList.add('is-open');
+  m.focus ??= openLayer(m.root.querySelector<HTMLElement>('.modal-card')!, { modal: true, onEscape: () => close(m), initial: null });
   m.area.focus({ preventScroll: true });
   m.area.setSelectionRange(n, n);
   m.area.scrollTop = 0;

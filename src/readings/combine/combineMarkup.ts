@@ -46,7 +46,8 @@ export function lineMarkup(text: string): SafeHtml {
   return html`${text.split(/\*\*(.+?)\*\*/).map((run, i) => (i % 2 ? html`<b>${run}</b>` : run))}`;
 }
 
-const learnAttr = (l: ReadingLine) => (l.learn ? html` data-learn="${l.learn}"` : '');
+// Lines that open a topic are buttons, so their lists are no lists to assistive technology.
+const learnAttr = (l: ReadingLine) => (l.learn ? html` data-learn="${l.learn}" role="button" tabindex="0"` : html` role="none"`);
 const lineItems = (lines: readonly ReadingLine[]) => lines.map((l) => html`<li${learnAttr(l)}>${lineMarkup(l.text)}</li>`);
 
 function padText(padas: readonly number[]): string {
@@ -207,7 +208,7 @@ function tags(r: ComposedCombinationReading, sel: CombineSelection): string[] {
 
 function pairsBlock(r: ComposedCombinationReading): SafeHtml {
   const tag = (k: GrahaKey) =>
-    html`<span class="tag cb-gtag" style="--g: var(--g-${k})" data-learn="${`graha:${k}`}">${sanskrit(k)} <span class="cb-nature">${r.nature[k]}</span></span>`;
+    html`<span class="tag cb-gtag" style="--g: var(--g-${k})" data-learn="${`graha:${k}`}" role="button" tabindex="0">${sanskrit(k)} <span class="cb-nature">${r.nature[k]}</span></span>`;
   return html`<div class="cb-sec cb-pairs"><h3 class="cb-h">How they sit together</h3>
     ${r.pairs.map(
       (p) => html`<div class="cb-pair">${tag(p.a)}
@@ -224,11 +225,11 @@ function readingBody(r: ComposedCombinationReading, sel: CombineSelection): Safe
   const dasha = r.sections.find((s) => s.id === 'dasha');
   return html`
     ${t.length ? html`<div class="cb-tags">${t.map((x) => html`<span class="tag">${x}</span>`)}</div>` : ''}
-    <div class="cb-sec"><h3 class="cb-h">Effects</h3><ul class="cb-fx">${lineItems(r.effects)}</ul></div>
+    <div class="cb-sec"><h3 class="cb-h">Effects</h3><ul class="cb-fx" role="none">${lineItems(r.effects)}</ul></div>
     ${r.pairs.length ? pairsBlock(r) : ''}
     ${
       dasha
-        ? html`<details class="cb-more"><summary>${dasha.title}</summary><ul class="cb-fx">${lineItems(
+        ? html`<details class="cb-more"><summary>${dasha.title}</summary><ul class="cb-fx" role="none">${lineItems(
             dasha.lines.filter((l) => l.text !== DASHA_NOTE && l.text !== DASHA_LEVELS_NOTE),
           )}</ul></details>`
         : ''

@@ -68,7 +68,9 @@ describe('journal rows', () => {
     expect(r.filter((x) => x.now).map((x) => x.slot)).toEqual([5]);
     expect([r[0].time, r[1].time, r[12].time, r[13].time]).toEqual(['06:00', '07:05', '19:00', '19:55']);
     expect(html).toContain('Journal · Mon 09 Mar');
-    expect(html).toContain('<span class="jr-lord" data-learn="graha:jupiter"><span class="jr-glyph">♃</span> Guru</span>');
+    expect(html).toContain(
+      '<span class="jr-lord" data-learn="graha:jupiter" role="button" tabindex="0"><span class="jr-glyph">♃</span> Guru</span>',
+    );
     expect(html).toContain('style="--g:var(--g-jupiter)"');
   });
 

@@ -55,11 +55,11 @@ export function horaOverlaps(hora: Hora, d: DayTimes): { chog: ChoghadiyaSlot[];
 }
 
 function chogChip(c: ChoghadiyaSlot): SafeHtml {
-  return html`<span class="chip jr-chip" style="--pc:${QUALITY_COLOURS[c.quality]}" data-learn="time:choghadiya">${c.name}</span>`;
+  return html`<span class="chip jr-chip" style="--pc:${QUALITY_COLOURS[c.quality]}" data-learn="time:choghadiya" role="button" tabindex="0">${c.name}</span>`;
 }
 
 function kaalChip(w: RunningKaal): SafeHtml {
-  return html`<span class="${w.tone === 'good' ? 'chip jr-chip good' : 'chip jr-chip bad'}" data-learn="${KAAL_TOPICS[w.key]}">${
+  return html`<span class="${w.tone === 'good' ? 'chip jr-chip good' : 'chip jr-chip bad'}" data-learn="${KAAL_TOPICS[w.key]}" role="button" tabindex="0">${
     w.name.split(' ')[0]
   }</span>`;
 }
@@ -95,7 +95,7 @@ export function journalHoraRow(hora: Hora, d: DayTimes, entries: readonly Journa
   return html`<div class="${current ? 'jr is-now' : 'jr'}" data-slot="${hora.index}">
 <div class="jr-side" style="--g:var(--g-${hora.lord})"><span class="jr-time">${time(hora.start, tz)}</span><span class="jr-lord" data-learn="graha:${
     hora.lord
-  }"><span class="jr-glyph">${g.glyph}</span> ${g.sa}</span><span class="jr-ctx">${chips}</span></div>
+  }" role="button" tabindex="0"><span class="jr-glyph">${g.glyph}</span> ${g.sa}</span><span class="jr-ctx">${chips}</span></div>
 <div class="jr-main">${notes}<div class="jr-add"><textarea class="jr-input" rows="1" data-write="${
     hora.index
   }" placeholder="Note for this hora…"></textarea>${mic}</div></div>

@@ -61,7 +61,7 @@ export function grahaRow(
   const left = clock && clock.daysLeft !== null ? daysLeft(clock.daysLeft * MS_PER_DAY) : '\u2014';
   const next = exit ? `\u2192 ${RASHIS[exit.toSign].sa} ${dayMon(exit.date, tz)}` : '\u2014';
   const width = clock ? Math.min(100, Math.max(1, clock.progress * 100)) : 1;
-  return html`<div class="graha" style="--gc:var(--g-${g.key})" data-learn="transits:${g.key}" title="What comes next for ${meta.sa}">
+  return html`<div class="graha" style="--gc:var(--g-${g.key})" data-learn="transits:${g.key}" role="button" tabindex="0" title="What comes next for ${meta.sa}">
 <span class="g-glyph" data-learn="graha:${g.key}" title="${meta.sa}">${meta.glyph}</span>
 <div class="g-main"><div class="g-top"><span class="g-name" data-learn="graha:${g.key}">${meta.sa}</span> <span class="g-pos">${formatDegMin(g.rashi.deg)} <span data-learn="rashi:${g.rashi.index}">${rashi.sa}</span></span>${house !== null ? html` <span class="chip hs" data-learn="house:${house}">H${house}</span>` : ''} ${grahaChips(g)}</div>
 <div class="g-sub">${g.nakshatra.name} \u00b7 pada ${g.nakshatra.pada}\u00a0\u00b7\u00a0${speed}</div></div>
@@ -92,13 +92,13 @@ export function changeRow(c: NextChange, houseOf: ((sign: number) => number) | n
   if (houseOf) {
     badge =
       c.type === 'ingress'
-        ? html`<span class="hb" data-learn="house:${houseOf(c.toSign)}">H${houseOf(c.fromSign)} \u2192 H${houseOf(c.toSign)}</span>`
-        : html`<span class="hb st" data-learn="house:${houseOf(c.sign)}">in H${houseOf(c.sign)}</span>`;
+        ? html`<span class="hb" data-learn="house:${houseOf(c.toSign)}" role="button" tabindex="0">H${houseOf(c.fromSign)} \u2192 H${houseOf(c.toSign)}</span>`
+        : html`<span class="hb st" data-learn="house:${houseOf(c.sign)}" role="button" tabindex="0">in H${houseOf(c.sign)}</span>`;
   } else {
     badge =
       c.type === 'ingress'
         ? html`<span class="hb st">${RASHIS[c.fromSign].sa} \u2192 ${RASHIS[c.toSign].sa}</span>`
-        : html`<span class="hb st" data-learn="rashi:${c.sign}">in ${RASHIS[c.sign].sa}</span>`;
+        : html`<span class="hb st" data-learn="rashi:${c.sign}" role="button" tabindex="0">in ${RASHIS[c.sign].sa}</span>`;
   }
-  return html`<div class="ev"><div class="ev-when">${daysAway(c.date.getTime() - now.getTime())}<small>${dayMon(c.date, tz)}</small></div><div class="ev-what" data-learn="graha:${c.graha}">${what}</div>${badge}</div>`;
+  return html`<div class="ev"><div class="ev-when">${daysAway(c.date.getTime() - now.getTime())}<small>${dayMon(c.date, tz)}</small></div><div class="ev-what" data-learn="graha:${c.graha}" role="button" tabindex="0">${what}</div>${badge}</div>`;
 }

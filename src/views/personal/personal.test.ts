@@ -125,7 +125,7 @@ describe('yogas and divisional charts', () => {
     const card = vargaCard(reading).text;
     expect((card.match(/class="vg-chip[" ]/g) ?? []).length).toBe(16);
     expect(card).toContain('class="vg-chip is-on" role="tab" data-vg-go="0"');
-    expect(card).toMatch(/<span class="vg-mg vg-b-none"[^>]*>Rahu<\/span><span class="vg-mv">\u2014<\/span>/);
+    expect(card).toMatch(/<span class="vg-mg vg-b-none"[^>]*>Rahu<\/span><\/span><span class="vg-mv" role="cell">\u2014<\/span>/);
   });
 
   it('adds vargottama after the D9 lagna only when it is', () => {

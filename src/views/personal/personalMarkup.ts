@@ -57,22 +57,26 @@ function placementBoxes(p: Reading): SafeHtml {
   const labels: Record<string, string> = { maha: 'Maha', antar: 'Antar', pratyantar: 'Pratyantar' };
   return html`${p.dashaPlacement.map(
     (d) =>
-      html`<div class="dbox" data-learn="graha:${d.key}"><span class="kv-k">${labels[d.level] ?? d.level}</span><span class="dbox-v" style="color:var(--g-${d.key})">${d.meta.sa}</span><span class="kv-t">${RASHIS[d.rashi.index].sa} \u00b7 H${d.house}${d.retrograde ? ' \u211e' : ''}</span></div>`,
+      html`<div class="dbox" data-learn="graha:${d.key}" role="button" tabindex="0"><span class="kv-k">${labels[d.level] ?? d.level}</span><span class="dbox-v" style="color:var(--g-${d.key})">${d.meta.sa}</span><span class="kv-t">${RASHIS[d.rashi.index].sa} \u00b7 H${d.house}${d.retrograde ? ' \u211e' : ''}</span></div>`,
   )}`;
 }
 
 function flagTags(p: Reading): SafeHtml {
   const tags = [
     p.sadeSati.active
-      ? html`<span class="tag bad" data-learn="concept:sadesati">Sade Sati \u00b7 ${p.sadeSati.phase ?? ''}</span>`
-      : html`<span class="tag ok" data-learn="concept:sadesati">No Sade Sati \u00b7 Shani ${ordinal(p.sadeSati.house)} from Moon</span>`,
+      ? html`<span class="tag bad" data-learn="concept:sadesati" role="button" tabindex="0">Sade Sati \u00b7 ${p.sadeSati.phase ?? ''}</span>`
+      : html`<span class="tag ok" data-learn="concept:sadesati" role="button" tabindex="0">No Sade Sati \u00b7 Shani ${ordinal(p.sadeSati.house)} from Moon</span>`,
   ];
   if (p.kantaka.active)
-    tags.push(html`<span class="tag warn" data-learn="concept:kantaka">Kantaka Shani \u00b7 ${ordinal(p.kantaka.house)}</span>`);
+    tags.push(
+      html`<span class="tag warn" data-learn="concept:kantaka" role="button" tabindex="0">Kantaka Shani \u00b7 ${ordinal(p.kantaka.house)}</span>`,
+    );
   for (const h of p.natalHits) {
     const t = GRAHA_BY_KEY[h.transit].sa;
     const n = GRAHA_BY_KEY[h.natal as keyof typeof GRAHA_BY_KEY]?.sa ?? h.natal;
-    tags.push(html`<span class="tag warn" data-learn="graha:${h.transit}">${h.returning ? `${t} return` : `${t} on natal ${n}`}</span>`);
+    tags.push(
+      html`<span class="tag warn" data-learn="graha:${h.transit}" role="button" tabindex="0">${h.returning ? `${t} return` : `${t} on natal ${n}`}</span>`,
+    );
   }
   return html`${tags.map((t, i) => (i ? html` ${t}` : t))}`;
 }
@@ -82,15 +86,15 @@ function areasCard(areas: readonly AreaScore[], chart: 'natal' | 'transit', hasN
   const lead = leadingArea(areas);
   const rows = areas.map(
     (a) =>
-      html`<li class="rd-row is-${a.band}" data-learn="area:${a.id}" data-area="${a.id}"><span class="rd-name">${a.label}</span><span class="rd-bar" style="--mean:${mean.toFixed(1)}%"><i style="width:${a.score}%"></i></span><span class="rd-num">${a.score}</span><span class="rd-band">${a.band}</span></li>`,
+      html`<li class="rd-row is-${a.band}" data-learn="area:${a.id}" role="button" tabindex="0" data-area="${a.id}"><span class="rd-name">${a.label}</span><span class="rd-bar" style="--mean:${mean.toFixed(1)}%"><i style="width:${a.score}%"></i></span><span class="rd-num">${a.score}</span><span class="rd-band">${a.band}</span></li>`,
   );
   const natal =
     chart === 'natal' ? ' The birth chart drops the Gochara term, leaving lordship, dignity and condition on the common scale.' : '';
-  return html`<section class="card rd-card">${scoredHeader('Areas of life', { name: 'area', topic: 'concept:areas', mode: chart, hasNatal })}<div class="rd-wrap"><div class="rd-host" id="radar-host"></div><ol class="rd-rank">${rows}</ol></div><p class="ch-cap" id="radar-cap">${lead ? areaWhy(lead) : ''}</p><p class="hint">These scores restate the chart rather than forecast it: a graha at neutral drops out, and each area is measured against its own long-run norm, so every spoke means the same. The five words each name about a fifth of the measured range, and the dashed ring is this chart\u2019s own average across the six (${Math.round(mean)}).${natal}</p></section>`;
+  return html`<section class="card rd-card">${scoredHeader('Areas of life', { name: 'area', topic: 'concept:areas', mode: chart, hasNatal })}<div class="rd-wrap"><div class="rd-host" id="radar-host"></div><ol class="rd-rank" role="none">${rows}</ol></div><p class="ch-cap" id="radar-cap">${lead ? areaWhy(lead) : ''}</p><p class="hint">These scores restate the chart rather than forecast it: a graha at neutral drops out, and each area is measured against its own long-run norm, so every spoke means the same. The five words each name about a fifth of the measured range, and the dashed ring is this chart\u2019s own average across the six (${Math.round(mean)}).${natal}</p></section>`;
 }
 
 function grahasCard(rows: SafeHtml[], now: Date, tz: string, favourHead: boolean): SafeHtml {
-  return html`<section class="card gr-card"><div class="card-h"><span class="lbl">Grahas \u00b7 sidereal Lahiri</span>${favourHead ? html`<span class="lbl" data-learn="concept:favour">% favourable</span>` : ''}<span class="fig">${weekdayDate(now, tz)}</span></div>${rows}</section>`;
+  return html`<section class="card gr-card"><div class="card-h"><span class="lbl">Grahas \u00b7 sidereal Lahiri</span>${favourHead ? html`<span class="lbl" data-learn="concept:favour" role="button" tabindex="0">% favourable</span>` : ''}<span class="fig">${weekdayDate(now, tz)}</span></div>${rows}</section>`;
 }
 
 function changesCard(rows: SafeHtml[]): SafeHtml {
@@ -118,7 +122,7 @@ export function personalMarkup(o: {
   const { p, modes } = o;
   const clockOf = new Map(o.clock.map((c) => [c.graha, c]));
   const houseOf = new Map(p.houses.map((h) => [h.signIndex, h.house]));
-  const kundli = html`<section class="card ch-card"><div class="card-h"><span class="lbl">${LAYER_TITLES[modes.layer] ?? LAYER_TITLES.both}</span><span class="fig" data-learn="concept:lagna">${p.lagna.sa} lagna</span><button type="button" class="ai-btn" data-send-ai title="Copy this chart as context for a language model">Send to AI</button></div>${chartControls({ layer: modes.layer, hasNatal: modes.hasNatal, showAspects: o.showAspects })}<div class="chart-wrap" id="chart-host"></div>${modes.layer === 'both' ? html`<div class="ch-legend"><span class="is-transit">transit</span><span class="is-natal">birth chart</span></div>` : ''}<p class="ch-cap" id="chart-cap">${hoverHint()}</p>${dayScrubber({ now: o.now, live: o.live, dayOffset: o.dayOffset })}</section>`;
+  const kundli = html`<section class="card ch-card"><div class="card-h"><span class="lbl">${LAYER_TITLES[modes.layer] ?? LAYER_TITLES.both}</span><span class="fig" data-learn="concept:lagna" role="button" tabindex="0">${p.lagna.sa} lagna</span><button type="button" class="ai-btn" data-send-ai title="Copy this chart as context for a language model">Send to AI</button></div>${chartControls({ layer: modes.layer, hasNatal: modes.hasNatal, showAspects: o.showAspects })}<div class="chart-wrap" id="chart-host"></div>${modes.layer === 'both' ? html`<div class="ch-legend"><span class="is-transit">transit</span><span class="is-natal">birth chart</span></div>` : ''}<p class="ch-cap" id="chart-cap">${hoverHint()}</p>${dayScrubber({ now: o.now, live: o.live, dayOffset: o.dayOffset })}</section>`;
   const dasha = dashaCard(p, {
     mode: modes.dashaMode,
     open: o.dashaOpen,

@@ -27,7 +27,8 @@ export function vargaCardKey(r: Pick<Reading, 'profile' | 'natal'>): string {
 /** The table of every graha's rashi and tone in every chart. */
 export function vargaMatrix(vc: VargaCharts): SafeHtml {
   const head = vc.charts.map(
-    (c, i) => html`<button type="button" class="vg-mh" data-vg-go="${i}" title="${c.id} ${c.name} \u2014 ${c.of}">${c.id}</button>`,
+    (c, i) =>
+      html`<span class="vg-cell" role="columnheader"><button type="button" class="vg-mh" data-vg-go="${i}" title="${c.id} ${c.name} \u2014 ${c.of}">${c.id}</button></span>`,
   );
   const rows = GRAHAS.map((g) => {
     const s = vc.strength[g.key];
@@ -35,13 +36,13 @@ export function vargaMatrix(vc: VargaCharts): SafeHtml {
     const score = s && s.vimshopaka !== null ? s.vimshopaka.toFixed(1) : '\u2014';
     const cells = vc.charts.map((c, i) => {
       const p = c.grahas[g.key];
-      if (!p) return html`<span class="vg-c"></span>`;
+      if (!p) return html`<span class="vg-c" role="cell"></span>`;
       const title = `${g.sa} in ${RASHIS[p.sign].sa} in the ${c.id} \u2014 ${DIGNITY_PHRASES[p.dignity]}${p.repeats ? '; same rashi as in the D1' : ''}`;
-      return html`<button type="button" class="vg-c vg-t-${p.tone}${p.repeats ? ' is-rep' : ''}" data-vg-go="${i}" title="${title}">${rashiGlyph(p.sign)}</button>`;
+      return html`<span class="vg-cell" role="cell"><button type="button" class="vg-c vg-t-${p.tone}${p.repeats ? ' is-rep' : ''}" data-vg-go="${i}" title="${title}">${rashiGlyph(p.sign)}</button></span>`;
     });
-    return html`<div class="vg-mrow" role="row"><span class="vg-mg vg-b-${band}" data-learn="graha:${g.key}" title="${VARGA_BAND_WORDS[band]}">${g.sa}</span><span class="vg-mv">${score}</span>${cells}</div>`;
+    return html`<div class="vg-mrow" role="row"><span class="vg-cell" role="rowheader"><span class="vg-mg vg-b-${band}" data-learn="graha:${g.key}" role="button" tabindex="0" title="${VARGA_BAND_WORDS[band]}">${g.sa}</span></span><span class="vg-mv" role="cell">${score}</span>${cells}</div>`;
   });
-  return html`<div class="vg-matrix" role="table" aria-label="Each graha\u2019s dignity in each of the sixteen charts"><div class="vg-mrow vg-mhead" role="row"><span class="vg-mg">Graha</span><span class="vg-mv" title="Vimshopaka, out of 20">/20</span>${head}</div>${rows}</div>`;
+  return html`<div class="vg-matrix" role="table" aria-label="Each graha\u2019s dignity in each of the sixteen charts"><div class="vg-mrow vg-mhead" role="row"><span class="vg-mg" role="columnheader">Graha</span><span class="vg-mv" role="columnheader" title="Vimshopaka, out of 20">/20</span>${head}</div>${rows}</div>`;
 }
 
 /** One slide: the chart's head, what it is read for, its kundli host, its sentences and each graha's place. */

@@ -9,7 +9,7 @@ export type YogaTab = 'natal' | 'transit' | 'varga';
 
 /** One yoga. */
 export function yogaCard(y: ShownYoga): SafeHtml {
-  return html`<div class="yg yg-${y.tone}" data-learn="${y.learn ?? `yoga:${y.id}`}"><div class="yg-top"><span class="yg-name">${y.name}</span><span class="yg-group">${y.group}</span></div><div class="yg-why">${y.detail}</div></div>`;
+  return html`<div class="yg yg-${y.tone}" data-learn="${y.learn ?? `yoga:${y.id}`}" role="button" tabindex="0"><div class="yg-top"><span class="yg-name">${y.name}</span><span class="yg-group">${y.group}</span></div><div class="yg-why">${y.detail}</div></div>`;
 }
 
 /**

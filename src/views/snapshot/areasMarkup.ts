@@ -25,7 +25,7 @@ const SPAN_HINTS: Readonly<Record<ReadingSpan, string>> = Object.freeze({
 
 function head(area: Pick<ShownArea, 'id' | 'label' | 'of' | 'score' | 'band'>, learnOnLabel: boolean): SafeHtml {
   const topic = `area:${area.id}`;
-  return html`<div class="ar-head"><span class="ar-area"${learnOnLabel ? html` data-learn="${topic}"` : ''}>${area.label}</span><span class="ar-of">${area.of ?? ''}</span><span class="ar-score">${area.score}</span><span class="ar-band is-${area.band}">${area.band}</span></div>`;
+  return html`<div class="ar-head"><span class="ar-area"${learnOnLabel ? html` data-learn="${topic}" role="button" tabindex="0"` : ''}>${area.label}</span><span class="ar-of">${area.of ?? ''}</span><span class="ar-score">${area.score}</span><span class="ar-band is-${area.band}">${area.band}</span></div>`;
 }
 
 /** One area of the day or month reading. */
@@ -33,7 +33,7 @@ export function areaRow(area: ShownArea, tz: string): SafeHtml {
   const changes = area.changes?.length
     ? html`<ul class="ar-changes">${area.changes.map((c) => html`<li class="ar-change"><b class="g-col" style="${grahaStyle(c.key)}">${dayMon(c.date, tz)}</b> ${c.text}</li>`)}</ul>`
     : null;
-  return html`<div class="ar-row" data-learn="area:${area.id}">${head(area, false)}<p class="ar-seen">${area.seen}</p><p class="ar-lean">${area.lean}</p>${changes}</div>`;
+  return html`<div class="ar-row" data-learn="area:${area.id}" role="button" tabindex="0">${head(area, false)}<p class="ar-seen">${area.seen}</p><p class="ar-lean">${area.lean}</p>${changes}</div>`;
 }
 
 /** One area of the life reading with its sections. */

@@ -12,6 +12,7 @@ import {
   type ForecastBar,
   type ReadingProfile,
 } from '../../analysis';
+import { openLayer, type Layer } from '../../format/focusTrap';
 import { dayMon, formatterFor, ordinal, time } from '../../format/format';
 import { patch } from '../../format/patch';
 import { html, type SafeHtml } from '../../format/html';
@@ -39,6 +40,8 @@ let state: BarSheetOptions | null = null;
 /** The index of the bar that opened the sheet, as text. */
 let opener: string | null = null;
 let root: HTMLElement | null = null;
+/** Holds the focus inside the panel while the sheet is open. */
+let focus: Layer | null = null;
 
 /** "+" for x ≥ 0, else "−" (U+2212), then |x| with that many decimals. */
 export function signedFixed(x: number, decimals = 1): string {
@@ -63,7 +66,7 @@ export function driverBlock(d: BarDriver, cls: string): SafeHtml {
     : null;
   const bears = d.areas.length ? `bears on ${joinAnd(d.areas)}` : '';
   const dasha = d.dasha ? `${bears ? ' · ' : ''}a running dasha lord` : '';
-  return html`<div class="sh-drv ${cls}"><div class="sh-drv-h"><b class="g-col" style="${grahaStyle(d.key)}" data-learn="graha:${d.key}">${pointName(d.key)}</b> <span class="sh-drv-roles">${d.roles.join(' · ')}</span> <span class="sh-fav" title="Favour for this chart, 0–100">${d.favour}</span></div>${factors}${bears || dasha ? html`<div class="sh-drv-a">${bears}${dasha}</div>` : null}</div>`;
+  return html`<div class="sh-drv ${cls}"><div class="sh-drv-h"><b class="g-col" style="${grahaStyle(d.key)}" data-learn="graha:${d.key}" role="button" tabindex="0">${pointName(d.key)}</b> <span class="sh-drv-roles">${d.roles.join(' · ')}</span> <span class="sh-fav" title="Favour for this chart, 0–100">${d.favour}</span></div>${factors}${bears || dasha ? html`<div class="sh-drv-a">${bears}${dasha}</div>` : null}</div>`;
 }
 
 /** Creates the sheet element once and binds its handlers. */
@@ -85,11 +88,9 @@ export function sheetRoot(doc: Document = document): HTMLElement {
     const key = splitTopicKey(t.closest('[data-learn]')?.getAttribute('data-learn'));
     if (key) state?.onLearn?.(key[0], key[1]);
   });
+  // Escape is the focus layer's (the topmost layer closes first).
   el.addEventListener('keydown', (e) => {
-    if (e.key === 'Escape') {
-      e.preventDefault();
-      closeBarSheet();
-    } else if (e.key === 'ArrowLeft') stepBarSheet(-1);
+    if (e.key === 'ArrowLeft') stepBarSheet(-1);
     else if (e.key === 'ArrowRight') stepBarSheet(1);
   });
   const panel = el.querySelector<HTMLElement>('.sh-panel')!;
@@ -123,7 +124,12 @@ export function openBarSheet(options: BarSheetOptions, doc: Document = document)
   renderBarSheet();
   el.classList.add('is-open');
   doc.documentElement.classList.add('has-sheet');
-  el.querySelector<HTMLElement>('.sh-close')?.focus();
+  focus?.release(false);
+  focus = openLayer(el.querySelector<HTMLElement>('.sh-panel')!, {
+    modal: true,
+    onEscape: closeBarSheet,
+    initial: el.querySelector<HTMLElement>('.sh-close'),
+  });
 }
 
 /** Moves to bar i + step when that bar exists. */
@@ -141,6 +147,9 @@ export function closeBarSheet(): void {
   const doc = root.ownerDocument;
   root.classList.remove('is-open');
   doc.documentElement.classList.remove('has-sheet');
+  // The bar is looked up again: the tab may have drawn its chart anew meanwhile.
+  focus?.release(false);
+  focus = null;
   const back = opener;
   opener = null;
   if (back !== null) doc.querySelector<HTMLElement>(`#pane-snapshot [data-bar="${back}"]`)?.focus();
@@ -183,7 +192,7 @@ function bodyMarkup(d: BarDetail, areas: ShownArea[] | null, unit: string, tz: s
         delta === null || Math.abs(delta) < MOVE_MIN
           ? html`<span class="sh-area-d">·</span>`
           : html`<span class="sh-area-d ${delta > 0 ? 'is-up' : 'is-down'}">${delta > 0 ? '▲' : '▼'}${Math.abs(delta).toFixed(1)}</span>`;
-      return html`<div class="sh-area" data-learn="area:${a.id}"><span class="sh-area-n">${a.label}</span>${areaMeter(a.score)}<span class="sh-area-s">${Math.round(a.score)}</span>${mark}</div>`;
+      return html`<div class="sh-area" data-learn="area:${a.id}" role="button" tabindex="0"><span class="sh-area-n">${a.label}</span>${areaMeter(a.score)}<span class="sh-area-s">${Math.round(a.score)}</span>${mark}</div>`;
     });
   const areasSec = section('Area by area', [
     html`${areaList}`,

@@ -46,9 +46,9 @@ export function contactPair(c: Contact, cls: string): SafeHtml {
   const aspect = ASPECT_BY_ID[c.kind];
   const natal =
     c.natal === 'lagna'
-      ? html`<span class="ct-g is-natal" data-learn="concept:lagna">La</span>`
-      : html`<span class="ct-g is-natal" style="${grahaStyle(c.natal)}" data-learn="graha:${c.natal}">${pointAbbr(c.natal)}</span>`;
-  return html`<span class="${cls}" aria-label="${pointName(c.transit)} ${aspect?.name.toLowerCase() ?? c.kind} natal ${pointName(c.natal)}"><span class="ct-g" style="${grahaStyle(c.transit)}" data-learn="graha:${c.transit}">${pointAbbr(c.transit)}</span><span class="ct-glyph" title="${aspect?.name ?? c.kind}">${aspect?.glyph ?? ''}</span>${natal}</span>`;
+      ? html`<span class="ct-g is-natal" data-learn="concept:lagna" role="button" tabindex="0">La</span>`
+      : html`<span class="ct-g is-natal" style="${grahaStyle(c.natal)}" data-learn="graha:${c.natal}" role="button" tabindex="0">${pointAbbr(c.natal)}</span>`;
+  return html`<span class="${cls}" aria-label="${pointName(c.transit)} ${aspect?.name.toLowerCase() ?? c.kind} natal ${pointName(c.natal)}"><span class="ct-g" style="${grahaStyle(c.transit)}" data-learn="graha:${c.transit}" role="button" tabindex="0">${pointAbbr(c.transit)}</span><span class="ct-glyph" title="${aspect?.name ?? c.kind}">${aspect?.glyph ?? ''}</span>${natal}</span>`;
 }
 
 /** One contact of the list. */

@@ -28,10 +28,10 @@ function rowMarkup(row: StripRow, tz: string, at: number): SafeHtml {
     const now = at >= start && at < end;
     const cls = ['sd-cell', now && 'is-now', end <= at && 'is-past', share < THIN_SHARE && 'is-thin'].filter(Boolean).join(' ');
     const marker = now ? html`<span class="sd-now" style="left:${(((at - start) / (end - start || 1)) * 100).toFixed(1)}%"></span>` : null;
-    return html`<span class="${cls}" style="flex:${share.toFixed(3)} 1 0" data-learn="graha:${p.lord}" title="${pointName(p.lord)} · ${row.form(p.start, tz)} – ${row.form(p.end, tz)}"><span class="sd-lord" style="${grahaStyle(p.lord)}">${GRAHA_BY_KEY[p.lord]?.abbr ?? p.lord}</span>${marker}</span>`;
+    return html`<span class="${cls}" style="flex:${share.toFixed(3)} 1 0" data-learn="graha:${p.lord}" role="button" tabindex="0" title="${pointName(p.lord)} · ${row.form(p.start, tz)} – ${row.form(p.end, tz)}"><span class="sd-lord" style="${grahaStyle(p.lord)}">${GRAHA_BY_KEY[p.lord]?.abbr ?? p.lord}</span>${marker}</span>`;
   });
   const c = row.current;
-  return html`<div class="sd-row" data-level="${row.level}"><div class="sd-head"><span class="sd-lvl">${row.name}</span> <b class="g-col" style="${grahaStyle(c.lord)}" data-learn="graha:${c.lord}">${pointName(c.lord)}</b> <span class="sd-when">${row.form(c.start, tz)} – ${row.form(c.end, tz)}</span> <span class="sd-left">${daysLeft(ms(c.end) - at)} left</span></div><div class="sd-strip">${cells}</div></div>`;
+  return html`<div class="sd-row" data-level="${row.level}"><div class="sd-head"><span class="sd-lvl">${row.name}</span> <b class="g-col" style="${grahaStyle(c.lord)}" data-learn="graha:${c.lord}" role="button" tabindex="0">${pointName(c.lord)}</b> <span class="sd-when">${row.form(c.start, tz)} – ${row.form(c.end, tz)}</span> <span class="sd-left">${daysLeft(ms(c.end) - at)} left</span></div><div class="sd-strip">${cells}</div></div>`;
 }
 
 function zoom(from: number): SafeHtml {

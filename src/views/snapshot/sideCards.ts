@@ -18,9 +18,9 @@ export function nextRashiCard(rows: readonly TransitClockRow[] | null | undefine
   if (!next.length) return null;
   const items = next.map((r, i) => {
     const span = r.exit!.date.getTime() - nowMs;
-    return html`<li class="sn-next-row${i === 0 ? ' is-live' : ''}" data-learn="graha:${r.graha}"><span class="sn-next-who" style="${grahaStyle(r.graha)}">${pointName(r.graha)}</span><span class="sn-next-arrow">→</span><span class="sn-next-to">${RASHIS[r.exit!.toSign]?.sa ?? ''}</span><span class="sn-next-when">${i === 0 ? duration(span) : daysLeft(span)}</span></li>`;
+    return html`<li class="sn-next-row${i === 0 ? ' is-live' : ''}" data-learn="graha:${r.graha}" role="button" tabindex="0"><span class="sn-next-who" style="${grahaStyle(r.graha)}">${pointName(r.graha)}</span><span class="sn-next-arrow">→</span><span class="sn-next-to">${RASHIS[r.exit!.toSign]?.sa ?? ''}</span><span class="sn-next-when">${i === 0 ? duration(span) : daysLeft(span)}</span></li>`;
   });
-  return html`<section class="card sn-card"><div class="card-h"><span class="lbl">Next rashi</span><span class="tag ok">live</span></div><ul class="sn-next">${items}</ul></section>`;
+  return html`<section class="card sn-card"><div class="card-h"><span class="lbl">Next rashi</span><span class="tag ok">live</span></div><ul class="sn-next" role="none">${items}</ul></section>`;
 }
 
 /** What stands out in the birth chart and what is running at the instant. */
@@ -31,7 +31,7 @@ export function highlightsCard(reading: Parameters<typeof collectHighlights>[0] 
     return html`<section class="card hl-card"><div class="card-h"><span class="lbl">Highlights</span></div><p class="hint">Add a birth date, time and place, and what is special about the chart is gathered here.</p></section>`;
   }
   const item = (h: (typeof lists.birth)[number]) =>
-    html`<li class="hl-item s-${h.tone}" data-learn="${h.learn}"><span class="hl-dot"></span><b>${h.title}</b> <span>${h.detail}</span></li>`;
-  const now = lists.now.length ? lists.now.map(item) : html`<li class="hint">Nothing out of the ordinary running.</li>`;
-  return html`<section class="card hl-card"><div class="card-h"><span class="lbl">Highlights</span><span class="ar-when">what stands out in this chart, and what is running now</span></div><div class="hl-cols"><div class="hl-col"><h3 class="lbl">In the birth chart</h3><ul>${lists.birth.map(item)}</ul></div><div class="hl-col"><h3 class="lbl">Right now</h3><ul>${now}</ul></div></div></section>`;
+    html`<li class="hl-item s-${h.tone}" data-learn="${h.learn}" role="button" tabindex="0"><span class="hl-dot"></span><b>${h.title}</b> <span>${h.detail}</span></li>`;
+  const now = lists.now.length ? lists.now.map(item) : html`<li class="hint" role="none">Nothing out of the ordinary running.</li>`;
+  return html`<section class="card hl-card"><div class="card-h"><span class="lbl">Highlights</span><span class="ar-when">what stands out in this chart, and what is running now</span></div><div class="hl-cols"><div class="hl-col"><h3 class="lbl">In the birth chart</h3><ul role="none">${lists.birth.map(item)}</ul></div><div class="hl-col"><h3 class="lbl">Right now</h3><ul role="none">${now}</ul></div></div></section>`;
 }

@@ -90,7 +90,7 @@ function segMarkup(s: Seg, pos: (t: number) => number, at: number): SafeHtml {
   const state = at >= s.end ? ' is-past' : at >= s.start ? ' is-now' : '';
   const narrow = width < 6 ? ' is-narrow' : '';
   const style = `left:${left.toFixed(2)}%;width:${width.toFixed(2)}%${s.style ? `;${s.style}` : ''}`;
-  return html`<span class="tdl-seg ${s.cls}${state}${narrow}" style="${style}" data-learn="${s.topic}" title="${s.title}"><span>${s.label}</span></span>`;
+  return html`<span class="tdl-seg ${s.cls}${state}${narrow}" style="${style}" data-learn="${s.topic}" role="button" tabindex="0" title="${s.title}"><span>${s.label}</span></span>`;
 }
 
 const shortKaal = (name: string) => name.replace(' Kaal', '').replace(' Muhurta', '');

@@ -1,0 +1,89 @@
+// What the accessibility tests share: the page at a fixed moment with or
+// without a profile, showing a tab, and the engine's serious and critical
+// findings collected over every state scanned, so one run names them all.
+import assert from 'node:assert/strict';
+import { AxeBuilder } from '@axe-core/playwright';
+import { openPage } from './browser.mjs';
+
+export const SETTINGS = 'korvan.settings.v1';
+// Monday 9 March 2026, 10:40 in Kolkata
+export const NOW = new Date('2026-03-09T05:10:00Z');
+export const RAVI = {
+  id: 'p-ravi',
+  name: 'Ravi',
+  lagnaSign: 4,
+  moonSign: 9,
+  updatedAt: 5,
+  birth: { date: '1990-05-17', time: '06:45', lat: 28.6139, lon: 77.209, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'New Delhi' },
+};
+
+/**
+ * The page at a width, with stored settings. clockAt null runs the real clock
+ * (the drawers' outside-click closers compare the page's clock with a click's time).
+ * Transitions finish at once under reduced motion, so nothing is scanned half faded in.
+ */
+export function openAt(browser, url, width, settings, { clockAt = NOW } = {}) {
+  return openPage(browser, url, {
+    viewport: { width, height: 860 },
+    timezoneId: 'Asia/Kolkata',
+    ...(clockAt ? { clockAt } : {}),
+    reducedMotion: true,
+    storage: { [SETTINGS]: JSON.stringify(settings) },
+  });
+}
+
+/** Shows a tab (Combine and Settings through their header buttons) and waits until its pane is drawn. */
+export async function showTab(page, tab) {
+  await page.evaluate((t) => {
+    const button = t === 'combine' ? '#btn-combine' : t === 'settings' ? '#btn-setup' : `.tab[data-tab="${t}"]`;
+    if (!document.getElementById(`pane-${t}`).classList.contains('is-active')) document.querySelector(button).click();
+  }, tab);
+  await page.waitForFunction((t) => document.querySelector(`#pane-${t}.is-active`)?.childElementCount > 0, tab, { timeout: 30_000 });
+  if (tab === 'snapshot') await page.waitForFunction(() => !document.querySelector('#pane-snapshot .sn-busy'), null, { timeout: 30_000 });
+}
+
+/** Collects the serious and critical violations of each state scanned; `check` fails with all of them. */
+export function axeFindings(page) {
+  const found = [];
+  return {
+    /** Scans the page, or only the element `within` selects. */
+    async scan(where, within) {
+      // Only the violations are wanted: the passes' details are what costs the time on a large page.
+      // The page has no frames, so the engine runs in the page itself (legacy mode): the default
+      // mode's frame-by-frame run finishes in a blank page of its own, several times slower.
+      const builder = new AxeBuilder({ page }).options({ resultTypes: ['violations'] }).setLegacyMode(true);
+      if (within) builder.include(within);
+      const { violations } = await builder.analyze();
+      for (const v of violations) {
+        if (v.impact !== 'serious' && v.impact !== 'critical') continue;
+        const nodes = v.nodes.slice(0, 4).map((n) => `${n.target.join(' ')} ${n.failureSummary?.split('\n')[1]?.trim() ?? ''}`);
+        found.push(`${where}: ${v.id} (${v.impact}): ${nodes.join(' | ')}`);
+      }
+    },
+    check: () => assert.deepEqual(found, [], `\n  ${found.join('\n  ')}`),
+  };
+}
+
+/** Every tab with a profile, and those a profile changes without one, at one width. */
+export async function scanTabs(browser, url, width) {
+  const states = [
+    { profiles: [RAVI], tabs: ['snapshot', 'personal', 'kaala', 'journal', 'combine', 'settings'] },
+    // Kaala and Journal read no profile.
+    { profiles: [], tabs: ['snapshot', 'personal', 'combine', 'settings'] },
+  ];
+  const findings = [];
+  for (const { profiles, tabs } of states) {
+    const { context, page } = await openAt(browser, url, width, { tab: tabs[0], profiles, activeProfile: profiles[0]?.id ?? null });
+    const axe = axeFindings(page);
+    try {
+      for (const tab of tabs) {
+        await showTab(page, tab);
+        await axe.scan(`${tab}, ${profiles.length ? 'a profile' : 'no profile'}, ${width} px`);
+      }
+    } finally {
+      await context.close();
+    }
+    findings.push(axe);
+  }
+  for (const axe of findings) axe.check();
+}
