@@ -3,7 +3,7 @@
 // three desktop pages joined by a test bridge.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, openPage, screenshot, startDevServer } from '../lib/browser.mjs';
+import { launchBrowser, newContext, openPage, screenshot, startDevServer, storedText } from '../lib/browser.mjs';
 import { startGeocoder } from '../lib/geocoder.mjs';
 
 const KEY = 'korvan.settings.v1';
@@ -43,7 +43,7 @@ after(async () => {
 });
 
 const seed = (record) => ({ storage: { [KEY]: JSON.stringify(record) } });
-const stored = (page) => page.evaluate((k) => JSON.parse(localStorage.getItem(k)), KEY);
+const stored = async (page) => JSON.parse(await storedText(page, KEY));
 const requestsFor = (q) => geo.requests.filter((r) => new URL(r.path, 'http://x').searchParams.get('q')?.toLowerCase() === q.toLowerCase());
 
 async function openSettings(record = { tab: 'settings' }, opts = {}) {

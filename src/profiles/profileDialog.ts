@@ -6,7 +6,7 @@ import { detachDatePicker } from '../format/datePicker';
 import { patch as patchInto } from '../format/patch';
 import { html } from '../format/html';
 import type { Place } from '../places/places';
-import { bindProfileForm, profileFormHtml } from './profileForm';
+import { bindProfileForm, profileFormHtml, type ProfileChange } from './profileForm';
 import type { Profile } from './profiles';
 
 /** What the dialog is opened with. */
@@ -17,9 +17,11 @@ export interface ProfileDialogOptions {
   /** The instant being read. */
   now?: Date;
   /** Stores one change; `redraw` asks the host to draw again. */
-  patch: (change: Partial<Profile>, redraw: boolean) => void;
+  patch: (change: ProfileChange, redraw: boolean) => void;
   /** The latest stored version of the profile. */
   current: () => Profile;
+  /** Whether the profile is still stored (default: always). */
+  exists?: () => boolean;
   /** Called when the dialog closes (not when another dialog replaces it). */
   onClose?: () => void;
   title?: string;
@@ -40,7 +42,7 @@ let openListeners: AbortController | null = null;
  * @returns the dialog's layer element
  */
 export function openProfileDialog(opts: ProfileDialogOptions): HTMLElement {
-  const { editing, place, patch, current, onClose, onSave } = opts;
+  const { editing, place, patch, current, exists, onClose, onSave } = opts;
   const title = opts.title ?? 'Profile';
   const saveLabel = opts.saveLabel ?? 'Save';
   const note = opts.note ?? 'Changes apply as you make them.';
@@ -59,7 +61,7 @@ export function openProfileDialog(opts: ProfileDialogOptions): HTMLElement {
   );
   document.body.appendChild(layer);
   openDialog = layer;
-  const form = bindProfileForm(layer, { ns: NS, editing, place, patch, now, current });
+  const form = bindProfileForm(layer, { ns: NS, editing, place, patch, now, current, exists });
 
   let closed = false;
   const listeners = new AbortController();
@@ -87,7 +89,8 @@ export function openProfileDialog(opts: ProfileDialogOptions): HTMLElement {
     { signal: listeners.signal },
   );
   layer.querySelector('[data-dlg-save]')?.addEventListener('click', () => {
-    patch(form.readAll(), true);
+    // A profile deleted in another window keeps the dialog open with what was typed, and says so.
+    if (!form.save()) return;
     onSave?.();
     close();
   });
