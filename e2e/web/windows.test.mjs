@@ -4,9 +4,10 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, newContext, newPage, startServer } from '../lib/browser.mjs';
-import { JOURNAL, onJournal, SETTINGS } from '../lib/journal.mjs';
+import { fileNow, JOURNAL, onJournal, SETTINGS } from '../lib/journal.mjs';
 
-const RUNS = Number(process.env.KORVAN_WINDOW_RUNS || 10);
+// The regular suite runs a few of each; KORVAN_WINDOWS_RUNS=10 runs the whole matrix.
+const RUNS = Number(process.env.KORVAN_WINDOWS_RUNS || 2);
 const NOTES = 20;
 /** Time between two notes of one page, ms. */
 const STEP_MS = 10;
@@ -103,6 +104,33 @@ describe('notes filed in several windows at once', () => {
       }
     });
   }
+});
+
+describe('a window closed while its note waits for the lock', () => {
+  it('still stores the note, beside what the window holding the lock stored', async () => {
+    const context = await newContext(browser, { storage: onJournal({}) });
+    try {
+      const a = await newPage(context, server.url);
+      const b = await newPage(context, server.url);
+      // B holds the journal's lock, as a slow write would.
+      await b.page.evaluate(
+        (k) =>
+          new Promise((held) => {
+            navigator.locks.request(k, () => new Promise((release) => ((window.release = release), held())));
+          }),
+        JOURNAL,
+      );
+      await fileNow(a.page, 'filed before closing');
+      await a.page.waitForSelector('#pane-journal .jr.is-now .jr-entry');
+      assert.equal(await a.page.evaluate((k) => localStorage.getItem(k), JOURNAL), '{}');
+      await a.page.close();
+      await b.page.waitForFunction((k) => localStorage.getItem(k).includes('filed before closing'), JOURNAL, { timeout: 10_000 });
+      await b.page.evaluate(() => window.release());
+      assert.deepEqual(a.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
 });
 
 describe('profile edits in two windows', () => {

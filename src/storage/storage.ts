@@ -166,6 +166,19 @@ export async function writesSettled(): Promise<void> {
   while (queuedWrites.size > 0) await Promise.allSettled([...queuedWrites]);
 }
 
+/** The records of this page whose write still waits for its lock. */
+const waitingForLock = new Set<{ writeNow(): void }>();
+let leavingHeard = false;
+
+/**
+ * Writes at once, without waiting for the lock, every change of this page
+ * that still waits for it. A page being closed would otherwise drop them
+ * with its lock requests; an unlocked write risks far less than a certain loss.
+ */
+export function writeWaitingNow(): void {
+  for (const record of [...waitingForLock]) record.writeNow();
+}
+
 /**
  * One stored record as a page holds it. A change shows in `current` at once;
  * it is written by reading the record as stored then (another window may
@@ -205,6 +218,10 @@ export class StoredRecord<T> {
     const locks = lockManager();
     // From now on this page answers the writes of the other windows (see peers).
     if (locks) joinWindows(locks);
+    if (locks && !leavingHeard && typeof globalThis.addEventListener === 'function') {
+      leavingHeard = true;
+      globalThis.addEventListener('pagehide', writeWaitingNow);
+    }
   }
 
   /** Whether changes of this page wait for a write that failed. */
@@ -232,6 +249,7 @@ export class StoredRecord<T> {
     const turn = async (): Promise<WriteFailure | null> => {
       ran = true;
       this.queued = null;
+      waitingForLock.delete(this);
       const writes = this.pending.length > 0;
       const failure = this.write();
       // The lock is kept until the other windows have seen the write, so the next holder reads it.
@@ -252,7 +270,16 @@ export class StoredRecord<T> {
       .finally(() => queuedWrites.delete(queued));
     this.queued = queued;
     queuedWrites.add(queued);
+    waitingForLock.add(this);
     return queued;
+  }
+
+  /**
+   * Writes the changes that wait for the lock at once, unlocked (see
+   * writeWaitingNow); the queued turn then finds nothing left to write.
+   */
+  writeNow(): void {
+    if (this.pending.length > 0) this.write();
   }
 
   /**
