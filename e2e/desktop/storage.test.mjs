@@ -39,3 +39,46 @@ test('a value stored by one window is read by another and survives a restart', a
     await second.quit();
   }
 });
+
+test('notes filed in both main-application windows just before Quit are all stored', async () => {
+  const NOTES = 10;
+  const labels = ['main', 'panel'];
+  const first = await startDriver(display, home.path);
+  let locks;
+  try {
+    for (const label of labels) await first.waitLoaded(label);
+    locks = await first.eval('main', `return typeof navigator.locks?.request === 'function'`);
+    for (const label of labels) {
+      await first.eval(label, `document.querySelector('.tab[data-tab="journal"]').click(); return null;`);
+    }
+    // Each window files its notes at once, through the box and Enter; Quit follows straight away.
+    await Promise.all(
+      labels.map((label) =>
+        first.eval(
+          label,
+          `for (let i = 0; i < ${NOTES}; i++) {
+             const box = document.querySelector('#pane-journal .jr.is-now textarea.jr-input');
+             box.value = '${label}-' + i;
+             box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+           }
+           return null;`,
+        ),
+      ),
+    );
+  } finally {
+    await first.quit();
+  }
+  const second = await startDriver(display, home.path);
+  try {
+    await second.waitLoaded('main');
+    const texts = await second.eval(
+      'main',
+      `const j = JSON.parse(localStorage.getItem('korvan.journal.v1') || '{}');
+       return Object.values(j).flatMap((list) => (Array.isArray(list) ? list.map((e) => e.text) : [])).sort();`,
+    );
+    const wanted = labels.flatMap((label) => Array.from({ length: NOTES }, (_, i) => `${label}-${i}`)).sort();
+    assert.deepEqual(texts, wanted, `with${locks ? '' : 'out'} Web Locks`);
+  } finally {
+    await second.quit();
+  }
+});

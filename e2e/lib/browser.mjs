@@ -149,3 +149,14 @@ export async function startDevServer() {
   const { port } = server.httpServer.address();
   return { url: `http://127.0.0.1:${port}/`, close: () => server.close() };
 }
+
+/**
+ * The text stored under `key` once the writes of it that the page has queued
+ * are done: a write waits for a lock of its key, so a request of that lock
+ * is granted after them.
+ */
+export const storedText = (page, key) =>
+  page.evaluate(async (k) => {
+    if (navigator.locks) await navigator.locks.request(k, () => {});
+    return localStorage.getItem(k);
+  }, key);

@@ -5,7 +5,7 @@
 // the same profiles, with no acknowledged edit lost.
 import { after, before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, screenshot, startDevServer } from '../lib/browser.mjs';
+import { launchBrowser, newContext, newPage, screenshot, startDevServer, storedText } from '../lib/browser.mjs';
 import { startSyncServer } from '../lib/syncServer.mjs';
 
 const SETTINGS = 'korvan.settings.v1';
@@ -59,7 +59,7 @@ async function until(fn, what = 'condition', timeoutMs = 8000) {
 }
 
 const syncs = () => sync.requests.filter((r) => r.path === '/api/sync');
-const stored = (page, key = SETTINGS) => page.evaluate((k) => JSON.parse(localStorage.getItem(k)), key);
+const stored = async (page, key = SETTINGS) => JSON.parse(await storedText(page, key));
 const storedNames = async (page) => ((await stored(page)).profiles ?? []).map((p) => p.name).sort();
 
 /** Storage seeds: the settings record and, for a signed-in computer, a sign-in of a fresh token. */

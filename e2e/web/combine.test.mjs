@@ -4,7 +4,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { launchBrowser, openPage, screenshot, startDevServer, startServer } from '../lib/browser.mjs';
+import { launchBrowser, openPage, screenshot, startDevServer, startServer, storedText } from '../lib/browser.mjs';
 
 const SETTINGS = 'korvan.settings.v1';
 const AT = new Date('2026-12-14T06:30:00Z');
@@ -23,7 +23,7 @@ after(async () => {
   await server?.close();
 });
 
-const storedCombine = (page) => page.evaluate((k) => JSON.parse(localStorage.getItem(k)).combine, SETTINGS);
+const storedCombine = async (page) => JSON.parse(await storedText(page, SETTINGS)).combine;
 
 /** Every line at most 78 characters, unless it is one word longer than that. */
 function assertWidths(text) {

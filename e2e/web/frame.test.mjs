@@ -3,7 +3,7 @@
 // same record, and the zone offsets as Chromium's own zone data gives them.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, openPage, startDevServer, startServer } from '../lib/browser.mjs';
+import { launchBrowser, newContext, newPage, openPage, startDevServer, startServer, storedText } from '../lib/browser.mjs';
 
 const KEY = 'korvan.settings.v1';
 let built;
@@ -18,7 +18,7 @@ after(async () => {
   await Promise.all([built?.close(), dev?.close()]);
 });
 
-const storedSettings = (page) => page.evaluate((k) => JSON.parse(localStorage.getItem(k)), KEY);
+const storedSettings = async (page) => JSON.parse(await storedText(page, KEY));
 // Pages of one origin see each other's storage writes a moment later, not at once
 // (each renderer keeps its own copy); wait until `page` sees what `ok` looks for.
 const untilStored = (page, ok) => page.waitForFunction(ok, KEY, { timeout: 10_000 });
@@ -74,8 +74,9 @@ async function openWindow(context) {
   await page.evaluate(async () => {
     const settings = await import('/src/main/settings.ts');
     const actions = await import('/src/profiles/actions.ts');
+    const { writesSettled } = await import('/src/storage/storage.ts');
     let current = settings.loadSettings();
-    const save = (change) => (current = settings.updateSettings(change));
+    const save = (change) => void settings.updateSettings(change).then((next) => (current = next));
     const host = {
       settings: () => current,
       store: save,
@@ -89,7 +90,12 @@ async function openWindow(context) {
       readingInstant: () => new Date(),
       now: () => Date.now(),
     };
-    window.win = { settings, actions, host, place: (p) => save({ place: p }), current: () => current };
+    // Each step of a test waits for the writes it started (`win.act`).
+    const act = async (step) => {
+      step();
+      await writesSettled();
+    };
+    window.win = { settings, actions, host, act, place: (p) => save({ place: p }), current: () => current };
   });
   return { page, errors };
 }
@@ -110,9 +116,9 @@ describe('two windows on one storage', () => {
     const context = await newContext(browser, { storage: seed, timezoneId: 'Asia/Kolkata' });
     const a = await openWindow(context);
     const b = await openWindow(context);
-    await a.page.evaluate(() => win.actions.addProfile(win.host));
+    await a.page.evaluate(() => win.act(() => win.actions.addProfile(win.host)));
     await untilStored(b.page, (k) => localStorage.getItem(k).includes('Asha'));
-    await b.page.evaluate((p) => win.place(p), TOKYO);
+    await b.page.evaluate((p) => win.act(() => win.place(p)), TOKYO);
     await untilStored(a.page, (k) => localStorage.getItem(k).includes('Tokyo'));
     for (const w of [a, b]) {
       await w.page.reload();
@@ -131,14 +137,14 @@ describe('two windows on one storage', () => {
     const context = await newContext(browser, { storage: seed, timezoneId: 'Asia/Kolkata' });
     const a = await openWindow(context);
     const b = await openWindow(context);
-    await a.page.evaluate(() => win.actions.deleteProfile(win.host, 'p-b'));
+    await a.page.evaluate(() => win.act(() => win.actions.deleteProfile(win.host, 'p-b')));
     await untilStored(b.page, (k) => JSON.parse(localStorage.getItem(k)).tombstones?.length === 1);
     // B still holds both profiles in memory and edits the one it shows.
     const bSees = await b.page.evaluate(() => win.host.settings().profiles.length);
     assert.equal(bSees, 2);
-    await b.page.evaluate(() => win.actions.patchProfile(win.host, 'p-a', { name: 'A2' }));
-    await b.page.evaluate(() => win.actions.patchProfile(win.host, 'p-b', { name: 'B2' }));
-    await b.page.evaluate(() => win.actions.deleteProfile(win.host, 'p-a')); // would leave none: refused
+    await b.page.evaluate(() => win.act(() => win.actions.patchProfile(win.host, 'p-a', { name: 'A2' })));
+    await b.page.evaluate(() => win.act(() => win.actions.patchProfile(win.host, 'p-b', { name: 'B2' })));
+    await b.page.evaluate(() => win.act(() => win.actions.deleteProfile(win.host, 'p-a'))); // would leave none: refused
     const s = await storedSettings(b.page);
     assert.deepEqual(
       s.profiles.map((p) => `${p.id}:${p.name}`),

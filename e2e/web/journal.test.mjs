@@ -3,7 +3,7 @@
 // damaged stored day, two windows filing notes, and screenshots at both widths.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, openPage, screenshot, startServer } from '../lib/browser.mjs';
+import { launchBrowser, newContext, newPage, openPage, screenshot, startServer, storedText } from '../lib/browser.mjs';
 import { fileNow, JOURNAL, onJournal } from '../lib/journal.mjs';
 
 // Monday 9 March 2026, 10:40 in Hyderabad
@@ -21,7 +21,7 @@ after(async () => {
   await server?.close();
 });
 
-const stored = (page) => page.evaluate((k) => JSON.parse(localStorage.getItem(k) ?? 'null'), JOURNAL);
+const stored = async (page) => JSON.parse((await storedText(page, JOURNAL)) ?? 'null');
 
 describe('the Journal tab', () => {
   it('a note typed over 90 seconds survives three redraws and is filed once', async () => {

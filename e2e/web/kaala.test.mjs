@@ -104,15 +104,16 @@ describe('the Kaala tab', () => {
     assert.equal(await page.textContent('#pane-kaala .cal-label'), 'January 2026');
     await page.click('#pane-kaala [data-month="1"]');
     const state = () =>
-      page.evaluate(
-        (k) => ({
+      page.evaluate(async (k) => {
+        // The page's writes of the record run under its lock: once granted here they are done.
+        await navigator.locks?.request(k, () => {});
+        return {
           input: document.getElementById('hud-date-input').value,
           label: document.querySelector('#pane-kaala .cal-label').textContent,
           sel: document.querySelector('#pane-kaala .cal-day.is-sel')?.dataset.day ?? null,
           stored: (({ dialMode, calOpen }) => ({ dialMode, calOpen }))(JSON.parse(localStorage.getItem(k))),
-        }),
-        KEY,
-      );
+        };
+      }, KEY);
     assert.deepEqual(await state(), {
       input: '2026-02-01',
       label: 'February 2026',

@@ -3,7 +3,7 @@
 // header buttons, and the daily version check.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, openPage, startDevServer, startServer } from '../lib/browser.mjs';
+import { launchBrowser, newContext, newPage, openPage, startDevServer, startServer, storedText } from '../lib/browser.mjs';
 
 const KEY = 'korvan.settings.v1';
 const KOLKATA = { timezoneId: 'Asia/Kolkata' };
@@ -127,8 +127,9 @@ describe('the header', () => {
   it('switches tabs and toggles Combine and Setup; hides the window buttons in a browser', async () => {
     const { context, page, errors } = await openPage(browser, built.url, { ...KOLKATA, clockAt: MORNING });
     const state = () =>
-      page.evaluate(() => ({
-        tab: JSON.parse(localStorage.getItem('korvan.settings.v1')).tab,
+      page.evaluate(async () => ({
+        // The page's writes of the record run under its lock: once granted here they are done.
+        tab: await navigator.locks.request('korvan.settings.v1', () => JSON.parse(localStorage.getItem('korvan.settings.v1')).tab),
         active: [...document.querySelectorAll('.pane.is-active')].map((p) => p.id),
         buttons: [...document.querySelectorAll('.tab.is-active')].map((b) => b.dataset.tab),
         on: ['btn-combine', 'btn-setup'].filter((id) => document.getElementById(id).classList.contains('is-on')),
@@ -235,11 +236,17 @@ describe('the version check', () => {
     });
     const { page, errors } = await newPage(context, built.url);
     await page.clock.runFor(100);
+    // A check that ran stores its time once it has its answer.
+    if (asked.length > 0) {
+      await page.waitForFunction(([k, before]) => JSON.parse(localStorage.getItem(k)).updateLastCheck !== before, [KEY, lastCheck], {
+        timeout: 10_000,
+      });
+    }
     const badge = await page.evaluate(() => {
       const a = document.getElementById('hud-update');
       return { hidden: a.hidden, text: a.textContent, title: a.title, href: a.getAttribute('href') };
     });
-    const stored = await page.evaluate((k) => JSON.parse(localStorage.getItem(k)).updateLastCheck, KEY);
+    const stored = JSON.parse(await storedText(page, KEY)).updateLastCheck;
     await context.close();
     return { asked, badge, stored, errors };
   }

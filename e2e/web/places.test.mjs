@@ -3,7 +3,7 @@
 // three desktop pages joined by a test bridge.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, openPage, screenshot, startDevServer } from '../lib/browser.mjs';
+import { launchBrowser, newContext, openPage, screenshot, startDevServer, storedText } from '../lib/browser.mjs';
 import { startGeocoder } from '../lib/geocoder.mjs';
 
 const KEY = 'korvan.settings.v1';
@@ -43,7 +43,7 @@ after(async () => {
 });
 
 const seed = (record) => ({ storage: { [KEY]: JSON.stringify(record) } });
-const stored = (page) => page.evaluate((k) => JSON.parse(localStorage.getItem(k)), KEY);
+const stored = async (page) => JSON.parse(await storedText(page, KEY));
 const requestsFor = (q) => geo.requests.filter((r) => new URL(r.path, 'http://x').searchParams.get('q')?.toLowerCase() === q.toLowerCase());
 
 async function openSettings(record = { tab: 'settings' }, opts = {}) {
@@ -392,27 +392,34 @@ describe('profile editor', () => {
     await page.evaluate(async (asha) => {
       const { openProfileDialog } = await import('/src/profiles/profileDialog.ts');
       window.patches = [];
-      let current = asha;
+      window.profile = asha;
       openProfileDialog({
         editing: asha,
         place: null,
+        // As the host does: a change may be a function of the profile as stored when it is written.
         patch: (change, redraw) => {
-          window.patches.push([change, redraw]);
-          current = { ...current, ...change };
+          const keys = typeof change === 'function' ? change(window.profile) : change;
+          window.patches.push([keys, redraw]);
+          window.profile = { ...window.profile, ...keys };
         },
-        current: () => current,
+        current: () => window.profile,
         onClose: () => window.patches.push('closed'),
       });
     }, ASHA);
     assert.equal(await page.locator('.pf-dialog .modal-foot [data-dlg-close]').textContent(), 'Close');
+    // Another window renames the profile while the dialog is open.
+    await page.evaluate(() => (window.profile = { ...window.profile, name: 'Asha R.' }));
     await page.click('#dlg-bclear');
     assert.equal(await page.inputValue('#dlg-boff'), '330');
     assert.equal(await page.locator('#dlg-save-state').innerText(), 'No birth data — the lagna and Moon above are used instead.');
     await page.click('.pf-dialog [data-dlg-save]');
-    const patches = await page.evaluate(() => window.patches);
-    assert.deepEqual(patches[0], [{ birth: null }, true]);
-    assert.deepEqual(patches[1], [{ name: 'Asha Rao', lagnaSign: 4, moonSign: 2, birth: null }, true]);
-    assert.equal(patches[2], 'closed');
+    const { patches, profile } = await page.evaluate(() => ({ patches: window.patches, profile: window.profile }));
+    // The clear is stored at once; the save then stores what changed since (nothing) and asks for a redraw.
+    assert.deepEqual(patches, [[{ birth: null }, true], [{}, true], 'closed']);
+    assert.deepEqual(
+      { name: profile.name, lagnaSign: profile.lagnaSign, moonSign: profile.moonSign, birth: profile.birth },
+      { name: 'Asha R.', lagnaSign: 4, moonSign: 2, birth: null },
+    );
     // Escape after a click on the dialog's own text closes it too.
     await page.evaluate(async (asha) => {
       const { openProfileDialog } = await import('/src/profiles/profileDialog.ts');

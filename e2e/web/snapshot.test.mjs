@@ -4,7 +4,7 @@
 // and focus, the timeline's hour ticks, and screenshots at 400 and 1080 px.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, screenshot, startDevServer } from '../lib/browser.mjs';
+import { launchBrowser, openPage, screenshot, startDevServer, storedText } from '../lib/browser.mjs';
 
 const KEY = 'korvan.settings.v1';
 // Monday 9 March 2026, 10:40 in Hyderabad (the default place of Asia/Kolkata, a zone at +05:30)
@@ -39,7 +39,7 @@ async function open(storage, { width = 1080, height = 900, clockAt = AT } = {}) 
 }
 
 const bars = (page) => page.waitForSelector('#pane-snapshot .sn-bar-col', { timeout: 30_000 });
-const stored = (page) => page.evaluate((k) => JSON.parse(localStorage.getItem(k)), KEY);
+const stored = async (page) => JSON.parse(await storedText(page, KEY));
 
 describe('the Snapshot tab', () => {
   it('without a profile shows only the empty card, whose button opens the profile editor', async () => {

@@ -4,7 +4,7 @@
 // says a change was not saved (screenshot at the panel's width).
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, openPage, screenshot, startServer } from '../lib/browser.mjs';
+import { launchBrowser, newContext, newPage, openPage, screenshot, startServer, storedText } from '../lib/browser.mjs';
 import { fileNow, JOURNAL, onJournal, SETTINGS } from '../lib/journal.mjs';
 
 const ZONE = { timezoneId: 'Asia/Kolkata' };
@@ -21,7 +21,7 @@ after(async () => {
   await server?.close();
 });
 
-const stored = (page, key = JOURNAL) => page.evaluate((k) => localStorage.getItem(k), key);
+const stored = (page, key = JOURNAL) => storedText(page, key);
 const storedJournal = async (page) => JSON.parse((await stored(page)) ?? 'null');
 const texts = (page) => page.locator('#pane-journal .jr-text').allTextContents();
 const count = (page) => page.textContent('#pane-journal .jr-count');
@@ -94,7 +94,7 @@ describe('a write that fails', () => {
     await fillStorage(page);
     await fileNow(page, 'second');
     const notice = page.locator('#save-notice');
-    assert.equal(await notice.isVisible(), true);
+    await notice.waitFor({ state: 'visible', timeout: 10_000 });
     assert.match(
       await notice.textContent(),
       /^Journal change not saved: this browser's storage is full\. It stays in this window and is saved with your next change\./,
@@ -113,7 +113,7 @@ describe('a write that fails', () => {
       (await storedJournal(page))['2026-03-09'].map((e) => e.text),
       ['first', 'second', 'third'],
     );
-    assert.equal(await page.locator('#pane-journal .jr-entry.is-unsaved').count(), 0);
+    await page.locator('#pane-journal .jr-entry.is-unsaved').first().waitFor({ state: 'detached', timeout: 10_000 });
     assert.deepEqual(errors, []);
     await context.close();
   });
@@ -142,9 +142,11 @@ describe('a write that fails', () => {
     const a = await newPage(context, server.url);
     const b = await newPage(context, server.url);
     await fileNow(a.page, 'A1');
+    // A's write waits for its turn at the lock: A1 is stored before the storage fills.
+    await untilSees(a.page, 'A1');
     await fillStorage(a.page);
     await fileNow(a.page, 'A2');
-    assert.equal(await a.page.locator('#save-notice').isVisible(), true);
+    await a.page.locator('#save-notice').waitFor({ state: 'visible', timeout: 10_000 });
     await freeStorage(a.page);
     await untilSees(b.page, 'A1');
     await b.page.waitForFunction(() => !Object.keys(localStorage).some((k) => k.startsWith('filler')), null, { timeout: 10_000 });
@@ -155,7 +157,7 @@ describe('a write that fails', () => {
     await untilSees(a.page, 'B2');
     await a.page.clock.runFor(3_000);
     await fileNow(a.page, 'A3');
-    assert.equal(await a.page.locator('#save-notice').isVisible(), false);
+    await a.page.locator('#save-notice').waitFor({ state: 'hidden', timeout: 10_000 });
     for (const w of [a, b]) {
       await w.page.reload();
       assert.deepEqual((await texts(w.page)).sort(), ['A1', 'A2', 'A3', 'B1', 'B2']);

@@ -36,10 +36,17 @@ constexpr std::string_view script_body = R"JS(
       console.error(e);
     }
   };
-  // Before the program ends the host asks each page to settle: a storage
-  // request travels to the process that keeps local storage behind the page's
-  // earlier writes, so its answer means those writes have arrived there.
+  // Before the program ends the host asks each page to settle: first the
+  // page's own waits (writes still queued for their lock) are let finish, then
+  // a storage request travels to the process that keeps local storage behind
+  // the page's earlier writes, so its answer means those writes have arrived there.
+  const settleWaits = new Set();
   const settle = async () => {
+    await Promise.allSettled(
+      [...settleWaits].map(async (wait) => {
+        await wait();
+      }),
+    );
     try {
       if (window.caches) await window.caches.keys();
     } catch (e) {
@@ -63,6 +70,7 @@ constexpr std::string_view script_body = R"JS(
       return stop;
     },
     onWindow: (what, fn) => (windowListeners[what] ? subscribe(windowListeners[what], fn) : () => false),
+    onSettle: (wait) => subscribe(settleWaits, wait),
     deliver: (text) => {
       const m = JSON.parse(text);
       if (m.type === 'settle') {

@@ -34,9 +34,9 @@ export interface AccountHost<S extends ProfileFields = ProfileFields> {
   /** The page's in-memory record. */
   settings(): S;
   /**
-   * The save path: stores the change on the record as stored now, drops
-   * caches, schedules a sync, renders; answers why the write failed (the page
-   * has told the user), or null when it is stored.
+   * The save path: stores the change on the record as stored at its turn,
+   * drops caches, schedules a sync, renders; answers why the write failed (the
+   * page has told the user), or null when it is stored.
    */
   saveAndRender(change: StoredChange<S>, redrawSettings: boolean): WriteFailure | null | Promise<WriteFailure | null>;
   /** Draws the Settings tab when it is open. */

@@ -18,6 +18,12 @@ interface KorvanBridge {
   listen(event: string, handler: (e: { event: string; payload: unknown }) => void): () => boolean;
   /** Listens for this window's own moves ({x, y}, physical pixels) or focus changes (boolean). */
   onWindow(what: 'moved' | 'focus', handler: (payload: unknown) => void): () => boolean;
+  /**
+   * Runs `wait` when the program is about to end and answers only once the
+   * promises of every such function have settled (writes still to be made).
+   * Absent in older programs.
+   */
+  onSettle?(wait: () => Promise<unknown>): () => boolean;
 }
 
 interface Window {

@@ -6,9 +6,9 @@
 import { GRAHA_KEYS, dayTimes, panchangAt, parseIsoDate, skySnapshot, transitClock } from '../engine';
 import { attachDatePicker } from '../format/datePicker';
 import { DEFAULT_PLACE, systemTimeZone, type Place } from '../places/places';
-import type { StoredChange, StoredRecord, WriteFailure } from '../storage/storage';
+import { writesSettled, type StoredChange, type StoredRecord, type WriteFailure } from '../storage/storage';
 import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
-import { APP_VERSION, isTabId, settingsRecord, type Settings } from './settings';
+import { APP_VERSION, isTabId, SETTINGS_KEY, settingsRecord, type Settings, type TabId } from './settings';
 import { IngressCache, MonthCache, NextChangesCache } from './caches';
 import { SnapshotCaches } from './snapshotCaches';
 import { renderChrome, tickChrome } from './chrome';
@@ -16,17 +16,17 @@ import { isLive, readingInstant, shiftDays } from './dates';
 import { setupDesktopChrome, setupDesktopWidget, type DesktopHost } from './desktopChrome';
 import { setupInstall, type InstallWiringHost } from './install';
 import { installHint, isInstalled, type InstallFunction } from '../pwa';
-import { JournalBook, type JournalStore } from '../readings/journal';
+import { JOURNAL_KEY, JournalBook, type JournalStore } from '../readings/journal';
 import { splitTopicKey } from '../format/topicKey';
 import { openTopic } from './openTopic';
 import { lazyField, type RenderContext } from './renderContext';
 import { hideSaveNotice, showSaveFailure, type RecordName } from './saveNotice';
 import { renderPane, type PaneHost } from './tabs';
 import { markTab, wireButtonKeys, wireTabKeys } from './tabRow';
-import { drawSettingsTab, listenProfiles, type InstallState, type SettingsHost } from './settingsTab';
+import { drawSettingsTab, listenProfiles, redrawSettingsTab, type InstallState, type SettingsHost } from './settingsTab';
 import { personalReading } from './personalReading';
 import { activeProfileOf } from '../profiles/profiles';
-import { AccountController } from '../account';
+import { ACCOUNT_KEY, AccountController } from '../account';
 
 /** The clock's tick and the live view's redraw. */
 export const TICK_MS = 1_000;
@@ -39,9 +39,11 @@ const PREFETCH_WAIT_MS = 2_000;
 const HEADER_YEARS = { minYear: 1900, maxYear: 2200 } as const;
 
 export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, SettingsHost {
-  /** The stored settings record; `settings` is its current value. */
+  /** The stored settings record; `settings` is its current value with this window's open tab. */
   private readonly settingsStore: StoredRecord<Settings>;
   settings: Settings;
+  /** The tab this window shows: a tab opened in another window is stored, but not opened here. */
+  private openTab: TabId;
   readonly journal: JournalBook;
   selected: Date;
   readonly changes = new NextChangesCache();
@@ -62,6 +64,9 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   /** The last drawn render was of today: such a page keeps following today past midnight. */
   private followsToday = false;
   private updateCheckRunning = false;
+  /** A redraw for another window's writes waits for its turn; `redrawSettings`: the Settings tab with it. */
+  private redrawQueued = false;
+  private redrawSettings = false;
   private prefetchPending = false;
   /** The sign-in, its actions and the sync timers. */
   readonly account: AccountController<Settings>;
@@ -69,12 +74,13 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   constructor(readonly doc: Document = document) {
     this.settingsStore = settingsRecord();
     this.settings = this.settingsStore.current;
+    this.openTab = this.settings.tab;
     this.journal = new JournalBook();
     this.selected = new Date(this.now());
     this.account = new AccountController<Settings>({
       doc,
       settings: () => this.settings,
-      saveAndRender: (change, redraw) => this.saveAndRender(change, redraw),
+      saveAndRender: (change, redraw) => this.saveWritten(change, redraw),
       drawSettingsTab: () => {
         if (this.settings.tab === 'settings') drawSettingsTab(this);
       },
@@ -123,18 +129,42 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     if (this.settings.tab === 'settings') drawSettingsTab(this);
   }
 
-  /** Stores a change on the record as stored now and adopts the answer; no redraw. Answers why the write failed, or null. */
-  store(change: StoredChange<Settings>): WriteFailure | null {
-    const failure = this.settingsStore.update(change);
-    this.settings = this.settingsStore.current;
-    this.reportWrite('settings', failure);
-    return failure;
+  /**
+   * Adopts the change at once and stores it on the record as stored at its
+   * turn (the write waits for the lock that every window shares); the outcome
+   * reaches the save notice. No redraw.
+   */
+  store(change: StoredChange<Settings>): void {
+    void this.storeWritten(change);
   }
 
-  /** Stores a change of the journal on the journal as stored now and renders. */
+  /** `store`, answering why the write failed once it is done, or null when it is stored. */
+  private storeWritten(change: StoredChange<Settings>): Promise<WriteFailure | null> {
+    const written = this.settingsStore.update(change);
+    this.adoptSettings();
+    return written.then((failure) => {
+      this.adoptSettings();
+      this.reportWrite('settings', failure);
+      return failure;
+    });
+  }
+
+  /** `settings` becomes the stored record with this page's changes, showing this window's tab. */
+  private adoptSettings(): void {
+    const current = this.settingsStore.current;
+    this.settings = current.tab === this.openTab ? current : { ...current, tab: this.openTab };
+  }
+
+  /** Shows a change of the journal at once, stores it on the journal as stored at its turn, and renders. */
   changeJournal(change: (store: JournalStore) => JournalStore): void {
-    this.reportWrite('journal', this.journal.apply(change));
+    const marked = this.journal.unsaved;
+    const written = this.journal.apply(change);
     this.render();
+    void written.then((failure) => {
+      this.reportWrite('journal', failure);
+      // Notes not saved are marked so, and lose the mark once they are.
+      if (failure || marked) this.render();
+    });
   }
 
   /**
@@ -142,34 +172,72 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
    * more, takes the notice away.
    */
   private reportWrite(record: RecordName, failure: WriteFailure | null): void {
-    if (failure) showSaveFailure(this.doc, record, failure, () => this.retryWrites());
+    if (failure) showSaveFailure(this.doc, record, failure, () => void this.retryWrites());
     else if (!this.settingsStore.unsaved && !this.journal.unsaved) hideSaveNotice(this.doc);
   }
 
   /** Writes again every change that waits for a failed write, then renders. */
-  private retryWrites(): void {
-    if (this.settingsStore.unsaved) {
-      const failure = this.settingsStore.update();
-      this.settings = this.settingsStore.current;
-      this.reportWrite('settings', failure);
+  private async retryWrites(): Promise<void> {
+    const settings = this.settingsStore.unsaved ? this.settingsStore.update() : null;
+    const journal = this.journal.unsaved ? this.journal.retry() : null;
+    const [settingsFailure, journalFailure] = await Promise.all([settings, journal]);
+    if (settings) {
+      this.adoptSettings();
+      this.reportWrite('settings', settingsFailure);
     }
-    if (this.journal.unsaved) this.reportWrite('journal', this.journal.retry());
+    if (journal) this.reportWrite('journal', journalFailure);
     this.render();
+  }
+
+  /**
+   * Another window stored a record (the `storage` event; a null key: storage
+   * was cleared): this page reads it again, its own unsaved changes laid
+   * over it, and redraws what shows it, keeping what is being typed here.
+   */
+  storedElsewhere(key: string | null): void {
+    const settings = key === null || key === SETTINGS_KEY;
+    const journal = key === null || key === JOURNAL_KEY;
+    if (settings) {
+      this.settingsStore.refresh();
+      this.adoptSettings();
+      // The place or the hora reckoning may have changed.
+      this.changes.clear();
+      this.months.clear();
+    }
+    if (journal) this.journal.refresh();
+    // A sign-in or sign-out in another window.
+    if (key === null || key === ACCOUNT_KEY) this.account.refreshAccountViews();
+    if (!settings && !journal) return;
+    this.redrawSettings ||= settings;
+    if (this.redrawQueued) return;
+    // One redraw for a burst of writes, after the page has answered them all (see storage/peers).
+    this.redrawQueued = true;
+    setTimeout(() => {
+      this.redrawQueued = false;
+      if (this.redrawSettings && this.settings.tab === 'settings') redrawSettingsTab(this);
+      this.redrawSettings = false;
+      this.render();
+    }, 0);
   }
 
   /**
    * The save path of every change outside a tab's small callbacks: stores,
    * drops the cached searches, schedules a sync, draws the Settings tab when asked, renders.
    */
-  saveAndRender(change: StoredChange<Settings>, redrawSettings = false): WriteFailure | null {
-    const failure = this.store(change);
+  saveAndRender(change: StoredChange<Settings>, redrawSettings = false): void {
+    void this.saveWritten(change, redrawSettings);
+  }
+
+  /** `saveAndRender`, answering why the write failed once it is done (the page has told the user), or null. */
+  private saveWritten(change: StoredChange<Settings>, redrawSettings: boolean): Promise<WriteFailure | null> {
+    const written = this.storeWritten(change);
     this.changes.clear();
     this.ingresses.clear();
     this.months.clear();
     this.account.scheduleSync();
     if (redrawSettings && this.settings.tab === 'settings') drawSettingsTab(this);
     this.render();
-    return failure;
+    return written;
   }
 
   renderContext(): RenderContext {
@@ -245,6 +313,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
 
   switchTab(id: string): void {
     if (!isTabId(id)) return;
+    this.openTab = id;
     this.store({ tab: id });
     markTab(this.doc, id);
     // The Settings pane is drawn from the settings record alone, never by a render.
@@ -345,6 +414,10 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   /** The start, in order: listeners, header, window buttons, the stored tab, the clock, the desktop widget or the browser's install wiring. */
   start(): this {
     const doc = this.doc;
+    // Another window's write: every tab here redraws from the records as stored now.
+    doc.defaultView?.addEventListener('storage', (e) => {
+      if (e.storageArea === null || e.storageArea === doc.defaultView?.localStorage) this.storedElsewhere(e.key);
+    });
     doc.addEventListener('visibilitychange', () => {
       if (doc.visibilityState === 'hidden') this.stopClock();
       else this.startClock();
@@ -354,6 +427,8 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     // The first write: stores the record as loaded.
     this.switchTab(this.settings.tab);
     if (doc.visibilityState !== 'hidden') this.startClock();
+    // At Quit the desktop program waits for the writes still waiting for their lock.
+    if (this.desktop) doc.defaultView?.__KORVAN__?.onSettle?.(writesSettled);
     if (this.desktop) void setupDesktopWidget(this).catch((err) => console.warn('korvan: desktop widget unavailable', err));
     else setupInstall(this, doc);
     return this;

@@ -190,12 +190,12 @@ describe('loadSettings and updateSettings in storage', () => {
     expect(store.getItem(SETTINGS_KEY)).toBe('{"horaMode":"unequal"}');
   });
 
-  it("two windows' changes both survive", () => {
+  it("two windows' changes both survive", async () => {
     writeBoth();
     const a = loadSettings();
     const b = loadSettings();
-    updateSettings((s) => ({ ...s, profiles: [...(s.profiles ?? []), prof('new')] })); // window A
-    const after = updateSettings({ place: { name: 'Tokyo', lat: 35.68, lon: 139.65, tz: 'Asia/Tokyo' } }); // window B
+    await updateSettings((s) => ({ ...s, profiles: [...(s.profiles ?? []), prof('new')] })); // window A
+    const after = await updateSettings({ place: { name: 'Tokyo', lat: 35.68, lon: 139.65, tz: 'Asia/Tokyo' } }); // window B
     expect(a.profiles).toHaveLength(1);
     expect(b.place?.name).toBe('Hyderabad');
     expect(after.profiles?.map((p) => p.id)).toEqual(['old', 'new']);
@@ -203,14 +203,14 @@ describe('loadSettings and updateSettings in storage', () => {
     expect(stored().profiles?.map((p) => p.id)).toEqual(['old', 'new']);
   });
 
-  it('writes the keys of other versions back beside its own, unchanged, whatever their names', () => {
+  it('writes the keys of other versions back beside its own, unchanged, whatever their names', async () => {
     const text = '{"futureKey":{"x":1},"carried":5,"__proto__":{"polluted":true},"constructor":"c","toString":1,"horaMode":"unequal"}';
     store.setItem(SETTINGS_KEY, text);
     const others = { futureKey: { x: 1 }, carried: 5, ['__proto__']: { polluted: true }, constructor: 'c', toString: 1 };
     const own = (o: object) => Object.fromEntries(Object.entries(o));
     const record = settingsRecord();
     expect(own(record.current.carried)).toEqual(JSON.parse(JSON.stringify(others)));
-    record.update({ dialMode: 'kaal' });
+    await record.update({ dialMode: 'kaal' });
     const raw = JSON.parse(store.getItem(SETTINGS_KEY)!) as Record<string, unknown>;
     expect(Object.hasOwn(raw, '__proto__')).toBe(true);
     expect(['futureKey', 'carried', 'constructor', 'toString', 'horaMode', 'dialMode'].map((k) => raw[k])).toEqual([
@@ -222,7 +222,7 @@ describe('loadSettings and updateSettings in storage', () => {
       'kaal',
     ]);
     expect(Object.getOwnPropertyDescriptor(raw, '__proto__')?.value).toEqual({ polluted: true });
-    record.update({ dialMode: 'hora' });
+    await record.update({ dialMode: 'hora' });
     expect(own(settingsRecord().current.carried)).toEqual(own(record.current.carried));
     expect(({} as Record<string, unknown>).polluted).toBeUndefined();
   });
@@ -232,17 +232,17 @@ describe('loadSettings and updateSettings in storage', () => {
     expect([load({ horaMode: 'unequal' }).horaMode, load({ dialMode: 'kaal' }).dialMode]).toEqual(['unequal', 'kaal']);
   });
 
-  it('a damaged stored text is kept aside at the first write, and the page works on the repaired record', () => {
+  it('a damaged stored text is kept aside at the first write, and the page works on the repaired record', async () => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
     const text = JSON.stringify({ tombstones: [null], place: { name: 'Off', lat: 95, lon: 0 }, horaMode: 'unequal' });
     store.setItem(SETTINGS_KEY, text);
     const record = settingsRecord();
     expect(record.current.place?.name).not.toBe('Off');
-    expect(record.update({ tab: 'journal' })).toBeNull();
+    expect(await record.update({ tab: 'journal' })).toBeNull();
     expect(store.getItem(`${SETTINGS_KEY}.corrupt`)).toBe(text);
     expect(stored().horaMode).toBe('unequal');
     expect(stored().tombstones).toEqual([]);
-    expect(record.update({ tab: 'kaala' })).toBeNull();
+    expect(await record.update({ tab: 'kaala' })).toBeNull();
     expect(store.getItem(`${SETTINGS_KEY}.corrupt`)).toBe(text);
   });
 

@@ -282,10 +282,10 @@ export function settingsRecord(): StoredRecord<Settings> {
  * repaired, changed and written, so what another window stored meanwhile is
  * kept. The caller makes the answer its in-memory record.
  * @param change a function of the current record answering the next one, or a patch of keys
- * @returns the record as stored (as it would have been, when the write failed)
+ * @returns the record as stored (as it would have been, when the write failed), once written
  */
-export function updateSettings(change: StoredChange<Settings>): Settings {
+export async function updateSettings(change: StoredChange<Settings>): Promise<Settings> {
   const record = new StoredRecord(SETTINGS_KEY, SETTINGS_SHAPE);
-  record.update(change);
+  await record.update(change);
   return record.current;
 }

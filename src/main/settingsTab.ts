@@ -102,8 +102,9 @@ export function profileHost(host: SettingsHost): ProfileHost<Settings> {
         saveLabel: req.saveLabel,
         note: req.note,
         patch: (change) => {
-          draft = { ...draft, ...change, id: draft.id };
-          req.onChange(change);
+          const keys = typeof change === 'function' ? change(draft) : change;
+          draft = { ...draft, ...keys, id: draft.id };
+          req.onChange(keys);
         },
         current: () => draft,
         onSave: req.onSave,
@@ -136,7 +137,24 @@ export function editProfile(host: SettingsHost, profile: Profile): void {
     now: host.readingInstant(),
     patch: (change, redraw) => patchProfile(profiles, profile.id, change, redraw),
     current: () => profileById(host.settings, profile.id) ?? profile,
+    exists: () => profileById(host.settings, profile.id) !== null,
   });
+}
+
+/**
+ * Draws the Settings tab again after another window stored the settings,
+ * unless that would take away what is being done here: a field being typed
+ * in, or a profile form typed into whose profile the other window deleted
+ * (its save then says so, and what was typed stays).
+ */
+export function redrawSettingsTab(host: SettingsHost): void {
+  const pane = host.doc.getElementById('pane-settings');
+  if (!pane) return;
+  const focused = host.doc.activeElement;
+  if (focused instanceof HTMLElement && pane.contains(focused) && focused.matches('input, textarea, select')) return;
+  const form = pane.querySelector<HTMLElement>('.pf-form[data-profile][data-edited]');
+  if (form && !profileById(host.settings, form.dataset.profile ?? '')) return;
+  drawSettingsTab(host);
 }
 
 /** At start: a pick or an add made in the profiles window reaches this page. */

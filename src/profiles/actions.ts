@@ -6,6 +6,7 @@
  */
 import type { Place } from '../places/places';
 import type { StoredChange } from '../storage/storage';
+import type { ProfileChange } from './profileForm';
 import { addTombstone, newProfile, type Profile, type Tombstone } from './profiles';
 
 /** The fields of the stored record that the profile actions read and change; the settings extend them. */
@@ -50,13 +51,15 @@ export function changeTime(nowMs: number, p: Profile): number {
 
 /**
  * The record with the change laid over one profile and its `updatedAt` set.
+ * @param change keys, or a function of the profile as stored answering them
  * @param nowMs the change's time in ms since 1970 (see changeTime)
  * @returns the same record when no profile has the id (it was deleted meanwhile)
  */
-export function withPatch<S extends ProfileFields>(s: S, id: string, change: Partial<Profile>, nowMs: number): S {
+export function withPatch<S extends ProfileFields>(s: S, id: string, change: ProfileChange, nowMs: number): S {
   const list = listOf(s);
   if (!list.some((p) => p.id === id)) return s;
-  return { ...s, profiles: list.map((p) => (p.id === id ? { ...p, ...change, id, updatedAt: changeTime(nowMs, p) } : p)) };
+  const keys = (p: Profile) => (typeof change === 'function' ? change(p) : change);
+  return { ...s, profiles: list.map((p) => (p.id === id ? { ...p, ...keys(p), id, updatedAt: changeTime(nowMs, p) } : p)) };
 }
 
 /** The record with the profile appended, made active and put first in `recent`. */
@@ -123,7 +126,7 @@ export function pickProfile<S extends ProfileFields>(host: ProfileHost<S>, id: s
 export function patchProfile<S extends ProfileFields>(
   host: ProfileHost<S>,
   id: string,
-  change: Partial<Profile>,
+  change: ProfileChange,
   redrawSettings = false,
 ): void {
   const at = host.now();

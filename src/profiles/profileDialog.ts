@@ -8,7 +8,7 @@ import { openLayer, type Layer } from '../format/focusTrap';
 import { patch as patchInto } from '../format/patch';
 import { html } from '../format/html';
 import type { Place } from '../places/places';
-import { bindProfileForm, profileFormHtml } from './profileForm';
+import { bindProfileForm, profileFormHtml, type ProfileChange } from './profileForm';
 import type { Profile } from './profiles';
 
 /** What the dialog is opened with. */
@@ -19,9 +19,11 @@ export interface ProfileDialogOptions {
   /** The instant being read. */
   now?: Date;
   /** Stores one change; `redraw` asks the host to draw again. */
-  patch: (change: Partial<Profile>, redraw: boolean) => void;
+  patch: (change: ProfileChange, redraw: boolean) => void;
   /** The latest stored version of the profile. */
   current: () => Profile;
+  /** Whether the profile is still stored (default: always). */
+  exists?: () => boolean;
   /** Called when the dialog closes (not when another dialog replaces it). */
   onClose?: () => void;
   title?: string;
@@ -42,7 +44,7 @@ let openFocus: Layer | null = null;
  * @returns the dialog's layer element
  */
 export function openProfileDialog(opts: ProfileDialogOptions): HTMLElement {
-  const { editing, place, patch, current, onClose, onSave } = opts;
+  const { editing, place, patch, current, exists, onClose, onSave } = opts;
   const title = opts.title ?? 'Profile';
   const saveLabel = opts.saveLabel ?? 'Save';
   const note = opts.note ?? 'Changes apply as you make them.';
@@ -64,7 +66,7 @@ export function openProfileDialog(opts: ProfileDialogOptions): HTMLElement {
   );
   document.body.appendChild(layer);
   openDialog = layer;
-  const form = bindProfileForm(layer, { ns: NS, editing, place, patch, now, current });
+  const form = bindProfileForm(layer, { ns: NS, editing, place, patch, now, current, exists });
 
   let closed = false;
   let focus: Layer | null = null;
@@ -86,7 +88,8 @@ export function openProfileDialog(opts: ProfileDialogOptions): HTMLElement {
     if (e.target === layer) close();
   });
   layer.querySelector('[data-dlg-save]')?.addEventListener('click', () => {
-    patch(form.readAll(), true);
+    // A profile deleted in another window keeps the dialog open with what was typed, and says so.
+    if (!form.save()) return;
     onSave?.();
     close();
   });

@@ -1,5 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { birthCoordsHtml, birthSaveState, birthSigns, birthSignsHtml, profileFormHtml, utcOffsetText } from './profileForm';
+import {
+  birthCoordsHtml,
+  birthSaveState,
+  birthSigns,
+  birthSignsHtml,
+  editsOf,
+  profileFormHtml,
+  utcOffsetText,
+  type ProfileFields,
+} from './profileForm';
 import { newProfile, type BirthDetails } from './profiles';
 
 const birth = (over: Partial<BirthDetails> = {}): BirthDetails => ({
@@ -84,5 +93,31 @@ describe('form pieces', () => {
     expect(withBirth).toContain('chart computed');
     expect(withBirth).toContain('Years outside 1800–2200 are not accepted.');
     expect(withBirth).not.toContain('"><script>');
+  });
+});
+
+describe('editsOf: what a form changed, applied to the profile as another window stored it', () => {
+  const opened: ProfileFields = { name: 'Asha', lagnaSign: 0, moonSign: 0, birth: birth() };
+  // Another window renamed the profile and moved its birth place meanwhile.
+  const stored = { ...newProfile('Asha Rao', 1), birth: birth({ place: 'Guntur', lat: 16.3, lon: 80.45 }) };
+
+  it.each<[string, Partial<ProfileFields>, Record<string, unknown> | null]>([
+    ['nothing', {}, null],
+    ['the time only: name and place as stored', { birth: birth({ time: '06:15' }) }, { name: 'Asha Rao', time: '06:15', place: 'Guntur' }],
+    ['the name only: birth as stored', { name: 'Asha R.' }, { name: 'Asha R.', time: '10:30', place: 'Guntur' }],
+    ['the birth cleared', { birth: null }, { name: 'Asha Rao', birth: null }],
+  ])('%s', (_name, typed, want) => {
+    const change = editsOf(opened, { ...opened, ...typed });
+    if (want === null) return expect(change).toBeNull();
+    const saved = { ...stored, ...change!(stored) };
+    if ('birth' in want) return expect({ name: saved.name, birth: saved.birth }).toEqual(want);
+    expect({ name: saved.name, time: saved.birth?.time, place: saved.birth?.place }).toEqual(want);
+  });
+
+  it('takes the signs from the birth as saved', () => {
+    const change = editsOf(opened, { ...opened, birth: birth({ time: '22:10' }) })!;
+    const saved = { ...stored, ...change(stored) };
+    const signs = birthSigns(saved)!;
+    expect([saved.lagnaSign, saved.moonSign]).toEqual([signs.lagnaSign, signs.moonSign]);
   });
 });

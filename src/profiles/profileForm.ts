@@ -34,6 +34,49 @@ export interface BirthSigns {
 /** A profile's name, signs and birth as the form reads and writes them. */
 export type ProfileFields = Pick<Profile, 'name' | 'lagnaSign' | 'moonSign' | 'birth'>;
 
+/** A change of a profile: keys laid over it, or a function of the profile as stored when the change is written. */
+export type ProfileChange = Partial<Profile> | ((stored: Profile) => Partial<Profile>);
+
+/** The sentence the form shows when its profile was deleted in another window. */
+export const PROFILE_GONE_TEXT =
+  'Not saved: this profile was deleted in another window. What you typed is still here; add a profile to keep it.';
+
+const BIRTH_KEYS = ['date', 'time', 'lat', 'lon', 'offsetMinutes', 'tz', 'place'] as const;
+const NO_BIRTH: BirthDetails = {
+  date: null,
+  time: null,
+  lat: null,
+  lon: null,
+  offsetMinutes: DEFAULT_OFFSET_MINUTES,
+  tz: null,
+  place: null,
+};
+
+/**
+ * What the user changed in a form, as a change of the profile as stored: only
+ * the fields (the name, each birth detail) whose values differ from those the
+ * form last stored or was opened with, so a change made in another window to
+ * any other field is kept. The signs follow the birth thus made.
+ * @param was the form's values as opened or last stored
+ * @param now the form's values now
+ * @returns null when nothing changed
+ */
+export function editsOf(was: ProfileFields, now: ProfileFields): ((stored: Profile) => Partial<Profile>) | null {
+  const name = now.name !== was.name;
+  const birthKeys = now.birth === null ? [] : BIRTH_KEYS.filter((k) => now.birth![k] !== (was.birth ?? NO_BIRTH)[k]);
+  const cleared = now.birth === null && was.birth !== null;
+  if (!name && !cleared && birthKeys.length === 0) return null;
+  return (stored) => {
+    const change: Partial<Profile> = name ? { name: now.name } : {};
+    if (cleared) return { ...change, birth: null };
+    if (birthKeys.length === 0) return change;
+    const birth: BirthDetails = { ...(stored.birth ?? NO_BIRTH) };
+    for (const k of birthKeys) (birth as unknown as Record<string, unknown>)[k] = now.birth![k];
+    const signs = birthSigns({ birth });
+    return signs ? { ...change, birth, lagnaSign: signs.lagnaSign, moonSign: signs.moonSign } : { ...change, birth };
+  };
+}
+
 /** The birth as a chart reads it: the date, time and a place on Earth, or null. */
 function chartInputs(p: Pick<Profile, 'birth'>): { at: Date; lat: number; lon: number } | null {
   const b = p.birth;
@@ -172,11 +215,13 @@ export interface ProfileFormBinding {
   /** The current place ("Use current place"). */
   place: Place | null;
   /** Stores a change at once; `redraw` asks the host to draw again. */
-  patch: (change: Partial<Profile>, redraw: boolean) => void;
+  patch: (change: ProfileChange, redraw: boolean) => void;
   /** The instant being read. */
   now?: Date;
   /** The latest stored version of the profile. */
   current: () => Profile;
+  /** Whether the profile is still stored (default: always); false once another window deleted it. */
+  exists?: () => boolean;
 }
 
 /** What a bound form answers. */
@@ -184,6 +229,12 @@ export interface ProfileFormHandle {
   readAll(): ProfileFields;
   readBirth(): BirthDetails;
   refreshStatus(): void;
+  /**
+   * The save button: stores what the user changed and asks for a redraw;
+   * when the profile was deleted meanwhile, says so in the form and keeps what was typed.
+   * @returns whether it was stored
+   */
+  save(): boolean;
 }
 
 /** A typed number within ±limit; null when empty, not finite or out of range. */
@@ -199,7 +250,8 @@ function readNumber(input: HTMLInputElement | null, limit: number): number | nul
  * @returns readers of the inputs and the status refresh
  */
 export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding): ProfileFormHandle {
-  const { ns, editing, place, patch, current } = opts;
+  const { ns, editing, place, current } = opts;
+  const exists = opts.exists ?? (() => true);
   const now = opts.now ?? new Date();
   const $ = <T extends HTMLElement>(name: string) => container.querySelector<T>(`#${ns}${name}`);
   const input = (name: string) => $<HTMLInputElement>(name);
@@ -235,7 +287,34 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
     };
   };
 
+  // The values the form was opened with, then those it last stored: what the user changed is measured from them.
+  let stored = readAll();
+  const root = container.querySelector<HTMLElement>('.pf-form');
+  if (root) root.dataset.profile = editing.id;
+
+  const showGone = (): void => {
+    const state = $('save-state');
+    if (state) patchInto(state, status('ss-warn', PROFILE_GONE_TEXT));
+  };
+
+  /** Stores what changed since the last store; `always` stores (and redraws) even when nothing did. */
+  const patch = (redraw: boolean, always = false): boolean => {
+    if (!exists()) {
+      showGone();
+      return false;
+    }
+    const now = readAll();
+    const change = editsOf(stored, now);
+    stored = now;
+    if (change || always) opts.patch(change ?? {}, redraw);
+    return true;
+  };
+
   const refreshStatus = (): void => {
+    if (!exists()) {
+      showGone();
+      return;
+    }
     const birth = readBirth();
     const shown: Profile = { ...current(), name: nameOf(), birth };
     const state = $('save-state');
@@ -249,10 +328,7 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
   };
 
   const storeBirth = (): void => {
-    const birth = readBirth();
-    const signs = birthSigns({ birth });
-    patch(signs ? { birth, lagnaSign: signs.lagnaSign, moonSign: signs.moonSign } : { birth }, false);
-    refreshStatus();
+    if (patch(false)) refreshStatus();
   };
 
   const setCoords = (lat: number, lon: number): void => {
@@ -296,7 +372,7 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
   });
 
   listen(input('pname'), 'change', () => {
-    patch({ name: nameOf() }, true);
+    patch(true);
   });
 
   listen($('bclear'), 'click', () => {
@@ -308,7 +384,7 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
     if (off) off.value = String(DEFAULT_OFFSET_MINUTES);
     zone = null;
     cityHits?.replaceChildren();
-    patch({ birth: null }, true);
+    if (!patch(true)) return;
     const cleared: Profile = { ...current(), birth: null };
     const state = $('save-state');
     if (state) patchInto(state, birthSaveState(cleared, now));
@@ -319,5 +395,16 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
   });
 
   attachDatePicker(input('bdate'), { minYear: MIN_BIRTH_YEAR, maxYear: Math.min(MAX_BIRTH_YEAR, new Date().getFullYear()) });
-  return { readAll, readBirth, refreshStatus };
+  // Marks a form the user typed into, which a redraw for another window's change must not replace.
+  for (const type of ['input', 'change']) {
+    listen(
+      root,
+      type,
+      () => {
+        if (root) root.dataset.edited = '';
+      },
+      'edited',
+    );
+  }
+  return { readAll, readBirth, refreshStatus, save: () => patch(true, true) };
 }

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { memoryStorage } from './memoryStorage';
-import { corruptKey, readStored, storeValue, StoredRecord, writeStored } from './storage';
+import { corruptKey, readStored, storeValue, StoredRecord, writeStored, writesSettled, writeWaitingNow } from './storage';
 
 let store: ReturnType<typeof memoryStorage>;
 beforeEach(() => {
@@ -92,49 +92,192 @@ describe('storeValue', () => {
   });
 });
 
-describe('StoredRecord', () => {
-  type Rec = Record<string, number>;
-  const shape = { read: (v: unknown) => (typeof v === 'object' && v !== null ? (v as Rec) : {}) };
-  const add =
-    (k: string) =>
-    (r: Rec): Rec => ({ ...r, [k]: (r[k] ?? 0) + 1 });
+type Rec = Record<string, number>;
+const shape = { read: (v: unknown) => (typeof v === 'object' && v !== null ? (v as Rec) : {}) };
+const add =
+  (k: string) =>
+  (r: Rec): Rec => ({ ...r, [k]: (r[k] ?? 0) + 1 });
+const storedRec = () => JSON.parse(store.getItem('k')!) as Rec;
+const setItemElsewhere = (r: Rec) => store.setItem('k', JSON.stringify(r));
 
-  it('applies each change to the record as stored now, not to an earlier copy', () => {
+describe('StoredRecord without locks', () => {
+  // A browser without the Web Locks API.
+  beforeEach(() => vi.stubGlobal('navigator', {}));
+
+  it('applies each change to the record as stored now, not to an earlier copy', async () => {
     store.setItem('k', JSON.stringify({ a: 1, b: 1 }));
     const mine = new StoredRecord('k', shape);
     store.setItem('k', JSON.stringify({ a: 1, b: 2 })); // another window
-    expect(mine.update(add('a'))).toBeNull();
+    const written = mine.update(add('a'));
+    // No lock to wait for: written at once.
+    expect(storedRec()).toEqual({ a: 2, b: 2 });
+    expect(await written).toBeNull();
     expect(mine.current).toEqual({ a: 2, b: 2 });
-    expect(JSON.parse(store.getItem('k')!)).toEqual({ a: 2, b: 2 });
-    expect(mine.update({ c: 5 })).toBeNull();
-    expect(JSON.parse(store.getItem('k')!)).toEqual({ a: 2, b: 2, c: 5 });
+    expect(await mine.update({ c: 5 })).toBeNull();
+    expect(storedRec()).toEqual({ a: 2, b: 2, c: 5 });
   });
 
-  it('keeps a failed change pending and applies it again, in order, on the record as stored then', () => {
+  it('keeps a failed change pending and applies it again, in order, on the record as stored then', async () => {
     const a = new StoredRecord('k', shape);
-    a.update(add('a1'));
+    await a.update(add('a1'));
     store.failWrites = true;
-    expect(a.update(add('a2'))).toBe('full');
+    expect(await a.update(add('a2'))).toBe('full');
     expect(a.unsaved).toBe(true);
     expect(a.current).toEqual({ a1: 1, a2: 1 });
     expect(a.saved).toEqual({ a1: 1 });
     store.failWrites = false;
     store.setItem('k', JSON.stringify({ a1: 1, b1: 1, b2: 1 })); // the other window, once space is free
-    expect(a.update(add('a3'))).toBeNull();
+    expect(await a.update(add('a3'))).toBeNull();
     expect(a.unsaved).toBe(false);
-    expect(JSON.parse(store.getItem('k')!)).toEqual({ a1: 1, b1: 1, b2: 1, a2: 1, a3: 1 });
+    expect(storedRec()).toEqual({ a1: 1, b1: 1, b2: 1, a2: 1, a3: 1 });
     expect(a.saved).toEqual(a.current);
   });
 
-  it('retries without a new change, and with nothing pending only reads again', () => {
+  it('retries without a new change, and with nothing pending only reads again', async () => {
     const a = new StoredRecord('k', shape);
     store.failWrites = true;
-    a.update(add('x'));
+    await a.update(add('x'));
     store.failWrites = false;
-    expect(a.update()).toBeNull();
-    expect(JSON.parse(store.getItem('k')!)).toEqual({ x: 1 });
+    expect(await a.update()).toBeNull();
+    expect(storedRec()).toEqual({ x: 1 });
     store.setItem('k', JSON.stringify({ y: 1 }));
-    expect(a.update()).toBeNull();
+    expect(await a.update()).toBeNull();
     expect(a.current).toEqual({ y: 1 });
+  });
+
+  it('refresh reads what another window stored, with the changes that wait laid over it', async () => {
+    const a = new StoredRecord('k', shape);
+    store.failWrites = true;
+    await a.update(add('mine'));
+    store.failWrites = false;
+    store.setItem('k', JSON.stringify({ theirs: 1 }));
+    a.refresh();
+    expect(a.current).toEqual({ theirs: 1, mine: 1 });
+    expect(a.saved).toEqual({ theirs: 1 });
+    expect(storedRec()).toEqual({ theirs: 1 });
+  });
+});
+
+/** A lock manager whose requests wait, in order per name, until the test grants them. */
+function fakeLocks() {
+  const waiting: { name: string; run: () => void }[] = [];
+  const held = new Set<string>();
+  const names: string[] = [];
+  return {
+    held,
+    names,
+    refuse: false,
+    get waiting() {
+      return waiting.length;
+    },
+    request(name: string, _options: { mode: 'exclusive' }, callback: () => unknown): Promise<unknown> {
+      names.push(name);
+      if (this.refuse) return Promise.reject(new DOMException('no locks here', 'SecurityError'));
+      return new Promise((resolve, reject) => {
+        waiting.push({
+          name,
+          run: () => {
+            held.add(name);
+            try {
+              resolve(callback());
+            } catch (err) {
+              reject(err instanceof Error ? err : new Error(String(err)));
+            } finally {
+              held.delete(name);
+            }
+          },
+        });
+      });
+    },
+    /** Grants the oldest waiting request and lets its outcome settle. */
+    async grant(): Promise<void> {
+      waiting.shift()?.run();
+      await Promise.resolve();
+    },
+  };
+}
+
+describe('StoredRecord under a lock', () => {
+  let locks: ReturnType<typeof fakeLocks>;
+  beforeEach(() => {
+    locks = fakeLocks();
+    vi.stubGlobal('navigator', { locks });
+  });
+
+  it('shows a change at once and writes it only under the lock of its key, on the record as stored then', async () => {
+    const written: boolean[] = [];
+    const setItem = store.setItem;
+    store.setItem = (k, v) => {
+      written.push(locks.held.has(k));
+      setItem(k, v);
+    };
+    const a = new StoredRecord('k', shape);
+    const outcome = a.update(add('a'));
+    expect(a.current).toEqual({ a: 1 });
+    expect(a.unsaved).toBe(false);
+    expect(store.getItem('k')).toBeNull();
+    setItem('k', JSON.stringify({ b: 1 })); // another window's write, before this one's turn
+    await locks.grant();
+    expect(await outcome).toBeNull();
+    expect(storedRec()).toEqual({ a: 1, b: 1 });
+    expect(a.current).toEqual({ a: 1, b: 1 });
+    expect(written).toEqual([true]);
+    expect(locks.names).toEqual(['k']);
+  });
+
+  it('lets changes made while waiting join the one write, and reports its outcome to each', async () => {
+    const a = new StoredRecord('k', shape);
+    const first = a.update(add('x'));
+    const second = a.update(add('x'));
+    expect(locks.waiting).toBe(1);
+    store.failWrites = true;
+    await locks.grant();
+    expect(await first).toBe('full');
+    expect(await second).toBe('full');
+    expect(a.unsaved).toBe(true);
+    expect(a.current).toEqual({ x: 2 });
+    store.failWrites = false;
+    const retry = a.update();
+    await locks.grant();
+    expect(await retry).toBeNull();
+    expect(storedRec()).toEqual({ x: 2 });
+    expect(a.unsaved).toBe(false);
+  });
+
+  it('writes without the lock when the lock manager refuses the request', async () => {
+    locks.refuse = true;
+    const a = new StoredRecord('k', shape);
+    expect(await a.update({ z: 1 })).toBeNull();
+    expect(storedRec()).toEqual({ z: 1 });
+  });
+
+  it('a page being left writes at once what waits for the lock; the turn then only reads', async () => {
+    const a = new StoredRecord('k', shape);
+    const outcome = a.update(add('note'));
+    setItemElsewhere({ theirs: 1 });
+    writeWaitingNow();
+    expect(storedRec()).toEqual({ theirs: 1, note: 1 });
+    setItemElsewhere({ theirs: 1, note: 1, later: 1 });
+    await locks.grant();
+    expect(await outcome).toBeNull();
+    expect(storedRec()).toEqual({ theirs: 1, note: 1, later: 1 });
+    expect(a.current).toEqual({ theirs: 1, note: 1, later: 1 });
+    writeWaitingNow(); // nothing waits any more
+    expect(storedRec()).toEqual({ theirs: 1, note: 1, later: 1 });
+  });
+
+  it('writesSettled waits for every queued write, those queued meanwhile included', async () => {
+    const a = new StoredRecord('k', shape);
+    const b = new StoredRecord('j', shape);
+    void a.update({ a: 1 });
+    let settled = false;
+    const done = writesSettled().then(() => (settled = true));
+    void b.update({ b: 1 });
+    await locks.grant();
+    expect(settled).toBe(false);
+    await locks.grant();
+    await done;
+    expect(storedRec()).toEqual({ a: 1 });
+    expect(JSON.parse(store.getItem('j')!)).toEqual({ b: 1 });
   });
 });

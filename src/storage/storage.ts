@@ -4,7 +4,11 @@
  * aside before anything is written over it, so a damaged record is never
  * lost; a write that fails says why, and a record's changes that failed to be
  * written are applied again, to the record as stored then, at its next write.
+ * A record's read, change and write run under a lock of its key that every
+ * window of the origin shares.
  */
+
+import { joinWindows, seenByAll, type PeerLocks } from './peers';
 
 /** Where an unreadable stored text is kept before its key is written again. */
 export function corruptKey(key: string): string {
@@ -142,20 +146,59 @@ export interface RecordShape<T> {
   write?: (record: T) => unknown;
 }
 
+/** The part of the Web Locks API that the writes of a record use. */
+export type LockManagerLike = PeerLocks;
+
+/** The origin's lock manager, or null where the browser has none. */
+function lockManager(): LockManagerLike | null {
+  try {
+    return (globalThis.navigator as { locks?: LockManagerLike } | undefined)?.locks ?? null;
+  } catch {
+    return null;
+  }
+}
+
+/** The writes of this page that wait for their lock or run under it. */
+const queuedWrites = new Set<Promise<unknown>>();
+
+/** Resolves once every write this page has queued is done, those queued meanwhile included. */
+export async function writesSettled(): Promise<void> {
+  while (queuedWrites.size > 0) await Promise.allSettled([...queuedWrites]);
+}
+
+/** The records of this page whose write still waits for its lock. */
+const waitingForLock = new Set<{ writeNow(): void }>();
+let leavingHeard = false;
+
 /**
- * One stored record as a page holds it. Every change is applied to the record
- * as stored at that moment (another window may have stored changes since),
- * never to an earlier copy. A change whose write fails stays pending and is
- * applied again, in order, before the next change, so nothing filed in this
- * page is lost while it stays open and nothing stored by another window is
- * written over.
+ * Writes at once, without waiting for the lock, every change of this page
+ * that still waits for it. A page being closed would otherwise drop them
+ * with its lock requests; an unlocked write risks far less than a certain loss.
+ */
+export function writeWaitingNow(): void {
+  for (const record of [...waitingForLock]) record.writeNow();
+}
+
+/**
+ * One stored record as a page holds it. A change shows in `current` at once;
+ * it is written by reading the record as stored then (another window may
+ * have stored changes since), applying every change of this page that waits,
+ * and writing the result, under a lock on the key shared by every window of
+ * the origin, so that no two windows interleave their read and write. Where
+ * the browser has no locks the write happens at once. A change whose write
+ * fails stays pending and is applied again, in order, with the next write,
+ * so nothing filed in this page is lost while it stays open and nothing
+ * stored by another window is written over.
  */
 export class StoredRecord<T> {
   /** The record with every change of this page: what the page shows. */
   current: T;
-  /** The record as last found in storage: what is saved. */
+  /** What the page counts as saved: `current`, except after a failed write the record as then found in storage. */
   saved: T;
   private pending: ((current: T) => T)[] = [];
+  private failed = false;
+  /** The write waiting for its lock; changes made meanwhile join it. */
+  private queued: Promise<WriteFailure | null> | null = null;
   private readonly accepts: (stored: unknown) => boolean;
 
   /**
@@ -170,30 +213,101 @@ export class StoredRecord<T> {
     first?: T,
   ) {
     this.accepts = shape.accepts ?? anyValue;
-    this.current = first ?? shape.read(readStored<unknown>(key, undefined));
+    this.current = first ?? this.readNow();
     this.saved = this.current;
+    const locks = lockManager();
+    // From now on this page answers the writes of the other windows (see peers).
+    if (locks) joinWindows(locks);
+    if (locks && !leavingHeard && typeof globalThis.addEventListener === 'function') {
+      leavingHeard = true;
+      globalThis.addEventListener('pagehide', writeWaitingNow);
+    }
   }
 
   /** Whether changes of this page wait for a write that failed. */
   get unsaved(): boolean {
-    return this.pending.length > 0;
+    return this.failed && this.pending.length > 0;
   }
 
   /**
-   * Applies a change (with every pending one before it) to the record as
-   * stored now and writes the result; without a change, retries the pending ones.
-   * @returns null when stored, else why not (the change then stays pending)
+   * Applies a change to `current` at once and writes it (with every pending
+   * change before it) on the record as stored when its turn comes; without a
+   * change, retries the pending ones.
+   * @returns a promise of null when stored, else of why not (the change then stays pending)
    */
-  update(change?: StoredChange<T>): WriteFailure | null {
-    if (change !== undefined) this.pending.push(asFunction(change));
-    const stored = this.shape.read(readStored<unknown>(this.key, undefined));
+  update(change?: StoredChange<T>): Promise<WriteFailure | null> {
+    if (change !== undefined) {
+      const apply = asFunction(change);
+      this.current = apply(this.current);
+      if (!this.failed) this.saved = this.current;
+      this.pending.push(apply);
+    }
+    if (this.queued) return this.queued;
+    const locks = lockManager();
+    if (!locks) return Promise.resolve(this.write());
+    let ran = false;
+    const turn = async (): Promise<WriteFailure | null> => {
+      ran = true;
+      this.queued = null;
+      waitingForLock.delete(this);
+      const writes = this.pending.length > 0;
+      const failure = this.write();
+      // The lock is kept until the other windows have seen the write, so the next holder reads it.
+      const store = storage();
+      if (writes && !failure && store) await seenByAll(locks, this.key, store);
+      return failure;
+    };
+    // A lock manager that refuses the request (an opaque origin) leaves the write unlocked, as without one.
+    const queued = locks
+      .request(this.key, { mode: 'exclusive' }, turn)
+      .then(
+        (failure) => failure as WriteFailure | null,
+        (err: unknown) => {
+          if (ran) throw err;
+          return turn();
+        },
+      )
+      .finally(() => queuedWrites.delete(queued));
+    this.queued = queued;
+    queuedWrites.add(queued);
+    waitingForLock.add(this);
+    return queued;
+  }
+
+  /**
+   * Writes the changes that wait for the lock at once, unlocked (see
+   * writeWaitingNow); the queued turn then finds nothing left to write.
+   */
+  writeNow(): void {
+    if (this.pending.length > 0) this.write();
+  }
+
+  /**
+   * Reads the record again, as another window may have stored it, with this
+   * page's pending changes laid over it; writes nothing.
+   */
+  refresh(): void {
+    const stored = this.readNow();
+    this.current = this.pending.reduce((record, apply) => apply(record), stored);
+    this.saved = this.failed ? stored : this.current;
+  }
+
+  private readNow(): T {
+    return this.shape.read(readStored<unknown>(this.key, undefined));
+  }
+
+  /** Applies the pending changes to the record as stored now and writes the result. */
+  private write(): WriteFailure | null {
+    const stored = this.readNow();
     if (this.pending.length === 0) {
       this.current = this.saved = stored;
+      this.failed = false;
       return null;
     }
     const next = this.pending.reduce((record, apply) => apply(record), stored);
     const failure = storeValue(this.key, this.shape.write ? this.shape.write(next) : next, this.accepts);
     this.current = next;
+    this.failed = failure !== null;
     this.saved = failure ? stored : next;
     if (!failure) this.pending = [];
     return failure;

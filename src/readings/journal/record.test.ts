@@ -142,49 +142,50 @@ describe('the journal in two windows on one storage', () => {
     vi.unstubAllGlobals();
   });
 
-  it("keeps B's notes when A's failed note is written again with A's next one", () => {
+  it("keeps B's notes when A's failed note is written again with A's next one", async () => {
     const a = new JournalBook();
     const b = new JournalBook();
-    expect(file(a, 'a1', 1)).toBeNull();
+    expect(await file(a, 'a1', 1)).toBeNull();
     store.failWrites = true;
-    expect(file(a, 'a2', 2)).toBe('full');
+    expect(await file(a, 'a2', 2)).toBe('full');
     // A shows its unsaved note as unsaved, never as saved
     expect(a.shownNotes(d).map((n) => `${n.id}:${n.unsaved}`)).toEqual(['a1:false', 'a2:true']);
     store.failWrites = false;
-    file(b, 'b1', 3);
-    file(b, 'b2', 4);
-    expect(file(a, 'a3', 5)).toBeNull();
+    await file(b, 'b1', 3);
+    await file(b, 'b2', 4);
+    expect(await file(a, 'a3', 5)).toBeNull();
     expect(storedIds()).toEqual(['a1', 'a2', 'b1', 'b2', 'a3']);
     expect(a.unsaved).toBe(false);
     expect(a.shownNotes(d).every((n) => !n.unsaved)).toBe(true);
   });
 
-  it('shows a note dated now in the row it was filed under, not the row of its time', () => {
+  it('shows a note dated now in the row it was filed under, not the row of its time', async () => {
     const today = dayTimes(at(2026, 2, 9, 10, 40), { lat: 17.385, lon: 78.487 });
     const now = at(2026, 2, 9, 10, 40).getTime();
     const book = new JournalBook();
-    for (const slot of [0, today.hora!.index, 23]) book.apply((s) => withNewNote(s, today, { slot, text: `s${slot}` }, true, now + slot));
+    for (const slot of [0, today.hora!.index, 23])
+      await book.apply((s) => withNewNote(s, today, { slot, text: `s${slot}` }, true, now + slot));
     expect(book.shownNotes(today).map((n) => [n.slot, n.text])).toEqual([0, today.hora!.index, 23].map((i) => [i, `s${i}`]));
   });
 
-  it('keeps an unreadable journal that cannot be copied aside, and says why each write fails', () => {
+  it('keeps an unreadable journal that cannot be copied aside, and says why each write fails', async () => {
     const big = `{${'x'.repeat(3000)}`;
     vi.stubGlobal('localStorage', (store = memoryStorage({ [JOURNAL_KEY]: big }, 5000)));
     const a = new JournalBook();
     expect(a.current).toEqual({});
-    expect(file(a, 'a1', 1)).toBe('unkept');
+    expect(await file(a, 'a1', 1)).toBe('unkept');
     expect(store.getItem(JOURNAL_KEY)).toBe(big);
     store.limit = Infinity;
     vi.spyOn(console, 'warn').mockImplementation(() => {});
-    expect(a.retry()).toBeNull();
+    expect(await a.retry()).toBeNull();
     expect(store.getItem(`${JOURNAL_KEY}.corrupt`)).toBe(big);
     expect(storedIds()).toEqual(['a1']);
   });
 
-  it.each(['5', '[1,2]', '"notes"', 'true'])('keeps a journal stored as %s aside at the first note', (text) => {
+  it.each(['5', '[1,2]', '"notes"', 'true'])('keeps a journal stored as %s aside at the first note', async (text) => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
     store.setItem(JOURNAL_KEY, text);
-    file(new JournalBook(), 'a1', 1);
+    await file(new JournalBook(), 'a1', 1);
     expect(store.getItem(`${JOURNAL_KEY}.corrupt`)).toBe(text);
     expect(storedIds()).toEqual(['a1']);
   });

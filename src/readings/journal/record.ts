@@ -161,9 +161,10 @@ export function withoutEntry(store: JournalStore, day: VedicDay, id: string): Jo
 }
 
 /**
- * The page's journal: read once at start; every change is applied to the
- * record as stored at that moment and written whole. A change whose write
- * failed is shown as unsaved and applied again with the next write.
+ * The page's journal: read at start and again whenever another window stores
+ * it; every change shows at once and is written on the record as stored at
+ * its turn. A change whose write failed is shown as unsaved and applied again
+ * with the next write.
  */
 export class JournalBook {
   private readonly record = new StoredRecord<JournalStore>(JOURNAL_KEY, { read: asJournal, accepts: isObject });
@@ -179,16 +180,21 @@ export class JournalBook {
   }
 
   /**
-   * Applies one change to the journal as stored now and writes it.
-   * @returns null when stored, else why not
+   * Applies one change at once and writes it on the journal as stored then.
+   * @returns a promise of null when stored, else of why not
    */
-  apply(change: (store: JournalStore) => JournalStore): WriteFailure | null {
+  apply(change: (store: JournalStore) => JournalStore): Promise<WriteFailure | null> {
     return this.record.update(change);
   }
 
-  /** Writes the changes that wait for a failed write, on the journal as stored now. */
-  retry(): WriteFailure | null {
+  /** Writes the changes that wait for a failed write, on the journal as stored then. */
+  retry(): Promise<WriteFailure | null> {
     return this.record.update();
+  }
+
+  /** Reads the journal again as another window stored it, this page's unsaved changes laid over it. */
+  refresh(): void {
+    this.record.refresh();
   }
 
   /**

@@ -82,8 +82,9 @@ export function renderSettings(host: HTMLElement, o: SettingsOptions): void {
       now: o.now,
       patch: (change, redraw) => o.onProfilePatch(current.id, change, redraw ?? false),
       current: () => o.currentProfile?.(current.id) ?? current,
+      exists: () => !o.currentProfile || o.currentProfile(current.id) !== null,
     });
-    listen($('psave'), 'click', () => o.onProfilePatch(current.id, form.readAll(), true));
+    listen($('psave'), 'click', () => form.save());
   }
   listen($('padd'), 'click', () => o.onAddProfile());
   listen($('pdel'), 'click', () => {

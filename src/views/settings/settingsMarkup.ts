@@ -6,7 +6,7 @@
 import { ayanamsa } from '../../engine';
 import { html, type SafeHtml } from '../../format/html';
 import { DEFAULT_PLACE, formatLatLon, systemTimeZone, type Place } from '../../places/places';
-import { profileFormHtml } from '../../profiles/profileForm';
+import { profileFormHtml, type ProfileChange } from '../../profiles/profileForm';
 import { activeProfileOf, type Profile } from '../../profiles/profiles';
 
 /** The fields of the settings record the tab reads. */
@@ -38,7 +38,7 @@ export interface SettingsOptions {
   onAutostart: (on: boolean) => void;
   /** Lays keys over the settings record and stores it; the tab is drawn again unless `redraw` is false. */
   onChange: (change: { place?: Place; horaMode?: 'equal' | 'unequal' }, redraw?: boolean) => void;
-  onProfilePatch: (id: string, change: Partial<Profile>, redraw?: boolean) => void;
+  onProfilePatch: (id: string, change: ProfileChange, redraw?: boolean) => void;
   onAddProfile: () => void;
   onDeleteProfile: (id: string) => void;
   /** The latest stored version of a profile (default: the one drawn). */

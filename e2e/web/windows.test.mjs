@@ -1,0 +1,240 @@
+// Several windows of one origin at once: notes filed in two and three pages a
+// few milliseconds apart all reach the stored journal, each page shows what
+// the others stored, and profile edits made in two windows are both kept.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, newContext, newPage, startServer } from '../lib/browser.mjs';
+import { fileNow, JOURNAL, onJournal, SETTINGS } from '../lib/journal.mjs';
+
+// The regular suite runs a few of each; KORVAN_WINDOWS_RUNS=10 runs the whole matrix.
+const RUNS = Number(process.env.KORVAN_WINDOWS_RUNS || 2);
+const NOTES = 20;
+/** Time between two notes of one page, ms. */
+const STEP_MS = 10;
+/** How long after the last filing a stored journal that stopped changing counts as final. */
+const QUIET_MS = 1_500;
+
+let server;
+let browser;
+before(async () => {
+  [server, browser] = await Promise.all([startServer(), launchBrowser()]);
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+/** Every text of a note in a stored journal text. */
+function storedTexts(text) {
+  const out = [];
+  const journal = JSON.parse(text ?? 'null');
+  for (const list of Object.values(journal ?? {})) {
+    if (Array.isArray(list)) for (const e of list) if (typeof e?.text === 'string') out.push(e.text);
+  }
+  return out;
+}
+
+/**
+ * Files `count` notes in the current hora of the page, the first at `at`
+ * (ms since 1970), then one every `step` ms; each through the box and Enter, as typed.
+ */
+const fileSeries = (page, tag, at, count, step) =>
+  page.evaluate(
+    ([tag, at, count, step]) =>
+      new Promise((done) => {
+        let i = 0;
+        const next = () => {
+          const box = document.querySelector('#pane-journal .jr.is-now textarea.jr-input');
+          box.value = `${tag}-${i}`;
+          box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+          i += 1;
+          if (i === count) done();
+          else setTimeout(next, Math.max(0, at + i * step - Date.now()));
+        };
+        setTimeout(next, Math.max(0, at - Date.now()));
+      }),
+    [tag, at, count, step],
+  );
+
+/** Waits until the stored journal holds every wanted text, or stops changing; answers the texts missing. */
+async function missingAfter(page, wanted) {
+  let last = null;
+  let since = Date.now();
+  for (;;) {
+    const text = await page.evaluate((k) => localStorage.getItem(k), JOURNAL);
+    const have = new Set(storedTexts(text));
+    const missing = wanted.filter((t) => !have.has(t));
+    if (missing.length === 0) return missing;
+    if (text !== last) [last, since] = [text, Date.now()];
+    else if (Date.now() - since > QUIET_MS) return missing;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+describe('notes filed in several windows at once', () => {
+  for (const pages of [2, 3]) {
+    it(`${pages} windows, ${NOTES} notes each at 0, 2 and 5 ms apart, ${RUNS} runs each: nothing lost`, { timeout: 300_000 }, async () => {
+      const context = await newContext(browser, { storage: onJournal({}) });
+      try {
+        const opened = [];
+        for (let i = 0; i < pages; i++) opened.push(await newPage(context, server.url));
+        const all = opened.map((o) => o.page);
+        const lost = {};
+        const started = Date.now();
+        for (const offset of [0, 2, 5]) {
+          lost[offset] = [];
+          for (let run = 0; run < RUNS; run++) {
+            await all[0].evaluate((k) => localStorage.setItem(k, '{}'), JOURNAL);
+            const tags = all.map((_, p) => `o${offset}r${run}p${p}`);
+            // Every page starts its series `offset` ms after the one before it.
+            const at = Date.now() + 400;
+            await Promise.all(all.map((page, p) => fileSeries(page, tags[p], at + p * offset, NOTES, STEP_MS)));
+            const wanted = tags.flatMap((tag) => Array.from({ length: NOTES }, (_, i) => `${tag}-${i}`));
+            lost[offset].push((await missingAfter(all[0], wanted)).length);
+          }
+        }
+        const took = Date.now() - started;
+        console.log(`# ${pages} windows: lost notes per run (of ${pages * NOTES}) ${JSON.stringify(lost)} in ${took} ms`);
+        for (const [offset, counts] of Object.entries(lost)) {
+          assert.deepEqual(counts, Array(RUNS).fill(0), `${offset} ms apart: notes lost per run`);
+        }
+        for (const { errors } of opened) assert.deepEqual(errors, []);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
+
+describe('a window closed while its note waits for the lock', () => {
+  it('still stores the note, beside what the window holding the lock stored', async () => {
+    const context = await newContext(browser, { storage: onJournal({}) });
+    try {
+      const a = await newPage(context, server.url);
+      const b = await newPage(context, server.url);
+      // B holds the journal's lock, as a slow write would.
+      await b.page.evaluate(
+        (k) =>
+          new Promise((held) => {
+            navigator.locks.request(k, () => new Promise((release) => ((window.release = release), held())));
+          }),
+        JOURNAL,
+      );
+      await fileNow(a.page, 'filed before closing');
+      await a.page.waitForSelector('#pane-journal .jr.is-now .jr-entry');
+      assert.equal(await a.page.evaluate((k) => localStorage.getItem(k), JOURNAL), '{}');
+      await a.page.close();
+      await b.page.waitForFunction((k) => localStorage.getItem(k).includes('filed before closing'), JOURNAL, { timeout: 10_000 });
+      await b.page.evaluate(() => window.release());
+      assert.deepEqual(a.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('profile edits in two windows', () => {
+  const birth = {
+    date: '1990-03-05',
+    time: '10:30',
+    lat: 17.385,
+    lon: 78.4867,
+    offsetMinutes: 330,
+    tz: 'Asia/Kolkata',
+    place: 'Hyderabad',
+  };
+  const seed = {
+    [SETTINGS]: JSON.stringify({
+      tab: 'settings',
+      profiles: [
+        { id: 'p-a', name: 'Asha', lagnaSign: 1, moonSign: 2, updatedAt: 1, birth },
+        { id: 'p-b', name: 'Ravi', lagnaSign: 3, moonSign: 4, updatedAt: 1, birth },
+      ],
+      activeProfile: 'p-a',
+    }),
+  };
+  const storedProfiles = (page) => page.evaluate((k) => JSON.parse(localStorage.getItem(k)).profiles, SETTINGS);
+  /** Sets a field's value as a picker would and lets the form hear its change. */
+  const setField = (page, selector, value) =>
+    page.evaluate(
+      ([sel, v]) => {
+        const el = document.querySelector(sel);
+        el.value = v;
+        el.dispatchEvent(new Event('input', { bubbles: true }));
+        el.dispatchEvent(new Event('change', { bubbles: true }));
+      },
+      [selector, value],
+    );
+
+  it('a rename saved in B and a birth time saved later in A are both kept, and A shows the rename', async () => {
+    const context = await newContext(browser, { storage: seed, timezoneId: 'Asia/Kolkata' });
+    try {
+      const a = await newPage(context, server.url);
+      const b = await newPage(context, server.url);
+      await b.page.fill('#set-pname', 'Asha Rao');
+      await b.page.click('#psave');
+      // A redraws its Settings tab from the stored record.
+      await a.page.waitForFunction(() => document.querySelector('#set-pname')?.value === 'Asha Rao', null, { timeout: 10_000 });
+      await setField(a.page, '#set-btime', '11:45');
+      await a.page.click('#psave');
+      await a.page.waitForFunction((k) => localStorage.getItem(k).includes('11:45'), SETTINGS, { timeout: 10_000 });
+      const asha = (await storedProfiles(a.page)).find((p) => p.id === 'p-a');
+      assert.equal(asha.name, 'Asha Rao');
+      assert.equal(asha.birth.time, '11:45');
+      assert.equal(asha.birth.place, 'Hyderabad');
+      assert.deepEqual([...a.errors, ...b.errors], []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('only the fields changed in a stale window are saved, even when it never saw the other change', async () => {
+    const context = await newContext(browser, { storage: seed, timezoneId: 'Asia/Kolkata' });
+    try {
+      const a = await newPage(context, server.url);
+      const b = await newPage(context, server.url);
+      // A is typing its birth time (the focus stays in a field), so its form is not redrawn.
+      await a.page.focus('#set-btime');
+      await b.page.fill('#set-pname', 'Asha Rao');
+      await setField(b.page, '#set-bcity', 'Secunderabad');
+      await b.page.click('#psave');
+      await a.page.waitForFunction((k) => localStorage.getItem(k).includes('Secunderabad'), SETTINGS, { timeout: 10_000 });
+      assert.equal(await a.page.inputValue('#set-pname'), 'Asha');
+      await a.page.fill('#set-btime', '06:15');
+      await a.page.click('#psave');
+      await a.page.waitForFunction((k) => localStorage.getItem(k).includes('06:15'), SETTINGS, { timeout: 10_000 });
+      const asha = (await storedProfiles(a.page)).find((p) => p.id === 'p-a');
+      assert.deepEqual(
+        [asha.name, asha.birth.place, asha.birth.time, asha.birth.date],
+        ['Asha Rao', 'Secunderabad', '06:15', '1990-03-05'],
+      );
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('saving a profile that B deleted says so in A and keeps what A typed', async () => {
+    const context = await newContext(browser, { storage: seed, timezoneId: 'Asia/Kolkata' });
+    try {
+      const a = await newPage(context, server.url);
+      const b = await newPage(context, server.url);
+      await a.page.fill('#set-pname', 'Asha typed in A');
+      await b.page.click('#pdel');
+      await a.page.waitForFunction((k) => JSON.parse(localStorage.getItem(k)).profiles.length === 1, SETTINGS, { timeout: 10_000 });
+      await a.page.click('#psave');
+      await a.page.waitForFunction(
+        () => /deleted in another window/.test(document.querySelector('#set-save-state')?.textContent ?? ''),
+        null,
+        {
+          timeout: 10_000,
+        },
+      );
+      assert.equal(await a.page.inputValue('#set-pname'), 'Asha typed in A');
+      const names = (await storedProfiles(a.page)).map((p) => p.name);
+      assert.deepEqual(names, ['Ravi']);
+      assert.deepEqual([...a.errors, ...b.errors], []);
+    } finally {
+      await context.close();
+    }
+  });
+});
