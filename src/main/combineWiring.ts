@@ -6,15 +6,14 @@
 import { birthInstant, natalChart, RASHIS, runningDasha } from '../engine';
 import { dayMonYear } from '../format/format';
 import type { Profile } from '../profiles/profiles';
-import { nakshatraInSign, renderCombine } from '../readings/combine';
+import { nakshatraInSign, readSelection, renderCombine } from '../readings/combine';
 import { readingInstant } from './dates';
 import { openTopic } from './openTopic';
 import type { PaneHost } from './tabs';
-import { isObject } from '../storage/storage';
 
-/** Lays a patch over the selection as stored now, stores it and draws again. */
+/** Lays a patch over the selection as stored now, stores it as read again and draws again. */
 function patchCombine(host: PaneHost, patch: Record<string, unknown>): void {
-  host.store((s) => ({ ...s, combine: { ...(isObject(s.combine) ? s.combine : {}), ...patch } as typeof s.combine }));
+  host.store((s) => ({ ...s, combine: readSelection({ ...s.combine, ...patch }) }));
   host.render();
 }
 
@@ -65,8 +64,7 @@ export function fillCombineDasha(host: PaneHost, id: string | null, tz: string):
 export function drawCombine(host: PaneHost, pane: HTMLElement, tz: string): void {
   const { combine, profiles, activeProfile } = host.settings;
   const list = profiles ?? [];
-  const chosen = isObject(combine) && typeof combine.profileId === 'string' ? combine.profileId : null;
-  const p = list.find((x) => x.id === chosen) ?? list.find((x) => x.id === activeProfile) ?? null;
+  const p = list.find((x) => x.id === combine.profileId) ?? list.find((x) => x.id === activeProfile) ?? null;
   const lagnaSign = p && validSign(p.lagnaSign) ? p.lagnaSign : null;
   renderCombine(pane, {
     sel: combine,

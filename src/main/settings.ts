@@ -9,6 +9,7 @@ import { dialModeOf, type DialMode } from '../drawings/dayDial';
 import { initialPlace, type Place } from '../places/places';
 import type { ProfileFields } from '../profiles/actions';
 import { applyTombstones, dropSampleProfiles, type Profile, type Tombstone } from '../profiles/profiles';
+import { defaultSelection, readSelection, type CombineSelection } from '../readings/combine/selection';
 import { isObject, readStored, StoredRecord, type RecordShape, type StoredChange } from '../storage/storage';
 
 /** The running version text. */
@@ -33,21 +34,6 @@ export const LEGACY_UPDATE_URLS: readonly string[] = Object.freeze([
 
 /** The aspect kinds of the transit contacts, in their shown order. */
 export const CONTACT_KINDS = Object.freeze(['conjunction', 'sextile', 'square', 'trine', 'opposition'] as const);
-
-/** The Combine tab's stored choice. */
-export interface CombineSelection {
-  grahas: string[];
-  relation: string;
-  house: number;
-  nakshatra: number;
-  kind: string;
-  dasha: Record<string, unknown>;
-  profileId: string | null;
-  dashaFrom: unknown;
-  cond: Record<string, unknown>;
-  apart: unknown;
-  [key: string]: unknown;
-}
 
 /** How the Vedic day is cut into horas: 24 equal ones, or 12 of daylight and 12 of night. */
 export type HoraModeSetting = 'equal' | 'unequal';
@@ -124,18 +110,7 @@ export const SETTINGS_DEFAULTS: Readonly<Settings> = deepFreeze<Settings>({
   profiles: null,
   activeProfile: null,
   recent: [],
-  combine: {
-    grahas: ['sun', 'saturn'],
-    relation: 'conjunct',
-    house: 10,
-    nakshatra: 12,
-    kind: 'transit',
-    dasha: {},
-    profileId: null,
-    dashaFrom: null,
-    cond: {},
-    apart: null,
-  },
+  combine: defaultSelection(),
   carried: {},
 });
 
@@ -216,8 +191,11 @@ export function repairSettings(stored: unknown, context: RepairContext = {}, dam
   const ids = new Set(s.profiles.map((p) => p.id));
   // Recently picked ids name remaining profiles only.
   s.recent = (Array.isArray(s.recent) ? s.recent : []).filter((id) => ids.has(id));
+  // The Combine tab's selection, read once here for every reader.
+  if (s.combine !== null && !isObject(s.combine)) damaged('combine');
+  s.combine = readSelection(s.combine);
   // A combination read for a removed profile forgets that profile's choices.
-  if (isObject(s.combine) && s.combine.profileId != null && !ids.has(s.combine.profileId)) {
+  if (s.combine.profileId !== null && !ids.has(s.combine.profileId)) {
     s.combine = { ...s.combine, profileId: null, dashaFrom: null, dasha: {} };
   }
   // The active profile is a remaining one, else the first, else none.
