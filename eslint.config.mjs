@@ -22,6 +22,8 @@ const MAY_IMPORT = {
   ...Object.fromEntries(SERVICES.map((s) => [s, ['engine', ...SERVICES]])),
   // the learning panel's generated topics read the chart analysis' tables
   learn: ['engine', 'analysis', ...SERVICES],
+  // the profile editor's status line reads a profile's running dasha
+  profiles: ['engine', 'analysis', ...SERVICES],
 };
 
 const layerElements = Object.keys(MAY_IMPORT).map((type) => ({ type, pattern: `src/${type}`, partialMatch: false }));

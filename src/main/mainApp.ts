@@ -10,7 +10,6 @@ import { writesSettled, type StoredChange, type StoredRecord, type WriteFailure 
 import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
 import { APP_VERSION, isTabId, SETTINGS_KEY, settingsRecord, type Settings, type TabId } from './settings';
 import { MonthCache, NextChangesCache } from './caches';
-import { SnapshotCaches } from './snapshotCaches';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
 import { setupDesktopChrome, setupDesktopWidget, type DesktopHost } from './desktopChrome';
@@ -22,6 +21,7 @@ import { openTopic } from './openTopic';
 import { lazyField, type RenderContext } from './renderContext';
 import { hideSaveNotice, showSaveFailure, type RecordName } from './saveNotice';
 import { renderPane, type PaneHost } from './tabs';
+import { SnapshotCaches } from '../views/snapshot';
 import { drawSettingsTab, listenProfiles, redrawSettingsTab, type InstallState, type SettingsHost } from './settingsTab';
 import { personalReading } from './personalReading';
 import { activeProfileOf } from '../profiles/profiles';

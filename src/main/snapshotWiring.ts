@@ -2,12 +2,11 @@
 import type { AspectId } from '../analysis';
 import { isoDate } from '../engine';
 import { addProfile } from '../profiles/actions';
-import { renderSnapshot, type OutlookRange, type ReadingSpan } from '../views/snapshot';
+import { renderSnapshot, type OutlookRange, type ReadingSpan, type SnapshotCaches } from '../views/snapshot';
 import { shiftDays } from './dates';
 import { openTopic } from './openTopic';
 import type { RenderContext } from './renderContext';
 import { openPicker, profileHost, type SettingsHost } from './settingsTab';
-import type { SnapshotCaches } from './snapshotCaches';
 import type { PaneHost } from './tabs';
 
 /** Days from today to the end of a first custom stretch. */

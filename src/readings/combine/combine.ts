@@ -5,8 +5,7 @@
  * focused control (and a number being typed) survive each redraw.
  */
 import { patch } from '../../format/patch';
-import { composeCombination } from './compose';
-import { nakshatraInSign } from './dignity';
+import { composeCombination, nakshatraOutsideHouse } from './compose';
 import { combineMarkup, RESTING_STATUS, type CombineProfile } from './combineMarkup';
 import { copyText, readingDate, saveReading } from './exportActions';
 import { combinationText, readingFileName } from './exportText';
@@ -152,11 +151,7 @@ function commitApart(st: HostState, text: string): void {
 /** A new house; the nakshatra is cleared when that house's sign holds none of its padas. */
 function housePatch(st: HostState, house: number | null): Record<string, unknown> {
   const patch: Record<string, unknown> = { house };
-  const { lagnaSign } = st.opts;
-  const nak = st.sel.nakshatra;
-  if (house !== null && lagnaSign !== null && nak !== null && !nakshatraInSign(nak, (lagnaSign + house - 1) % 12)) {
-    patch.nakshatra = null;
-  }
+  if (nakshatraOutsideHouse({ house, nakshatra: st.sel.nakshatra }, st.opts.lagnaSign)) patch.nakshatra = null;
   return patch;
 }
 

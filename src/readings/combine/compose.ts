@@ -55,6 +55,19 @@ import { isObject } from '../../storage/storage';
 
 export const EMPTY_HEADLINE = 'Choose at least one graha.';
 
+/** The rashi of a house (1–12) for a lagna (rashi 0–11). */
+export const houseSign = (lagnaSign: number, house: number): number => (lagnaSign + house - 1) % 12;
+
+/**
+ * Whether a chosen nakshatra lies outside the chosen house for a lagna: the
+ * house's rashi holds none of its padas. Without a lagna, a house or a
+ * nakshatra nothing is outside.
+ */
+export function nakshatraOutsideHouse(sel: Pick<CombineSelection, 'house' | 'nakshatra'>, lagnaSign: number | null): boolean {
+  const { house, nakshatra } = sel;
+  return house !== null && nakshatra !== null && lagnaSign !== null && !nakshatraInSign(nakshatra, houseSign(lagnaSign, house));
+}
+
 interface DashaLord {
   level: DashaLevelKey;
   lord: GrahaKey;
@@ -435,7 +448,7 @@ export function composeCombination(sel: CombinationInput): CombinationReading {
   const kind = CHART_KINDS[sel.kind];
   const lords = kind.dasha ? dashaLords(sel.dasha) : [];
   const bhava = house !== null ? BHAVAS[house] : null;
-  const sign = house !== null && lagnaSign !== null ? (lagnaSign + house - 1) % 12 : null;
+  const sign = house !== null && lagnaSign !== null ? houseSign(lagnaSign, house) : null;
   const benefics = grahas.filter(isBenefic);
   const malefics = grahas.filter(isMalefic);
   const many = grahas.length >= 2;
@@ -486,7 +499,7 @@ export function composeCombination(sel: CombinationInput): CombinationReading {
   const apart = relKey === 'conjunct' && many ? sel.apart : null;
   const effects = effectLines({ grahas, relKey, benefics, malefics, house, bhava, sign, nakshatra, lagnaSign, apart, conds, lords });
 
-  if (nakshatra !== null && sign !== null && !nakshatraInSign(nakshatra, sign)) {
+  if (nakshatra !== null && sign !== null && nakshatraOutsideHouse(sel, lagnaSign)) {
     caveats.unshift(
       `${NAKSHATRAS[nakshatra].name} does not fall in ${RASHIS[sign].sa}, the ${ordinal(house as number)} for this lagna; it is read as chosen.`,
     );
