@@ -1,7 +1,8 @@
 /**
  * The two expensive searches the frame keeps between renders: the coming sign
  * changes (one reading day, at most 15 minutes) and the calendar month (per
- * month and place, with its two neighbours). The save path empties both.
+ * month and place, with its two neighbours). A change of place or of the
+ * hora reckoning empties the months; the changes follow the clock alone.
  */
 import { calendarMonth, isoDate, nextChanges, type CalendarMonth, type GeoPoint, type NextChange } from '../engine';
 
