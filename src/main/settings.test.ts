@@ -42,7 +42,7 @@ describe('repairSettings, step by step', () => {
   it('never shares nested objects between loads or with the defaults', () => {
     const a = load({});
     a.dashaOpen.maha = 'sun';
-    a.contactKinds.push('x');
+    a.contactKinds.push('trine');
     a.combine.grahas.push('moon');
     const b = load({});
     expect(b.dashaOpen.maha).toBeNull();
@@ -68,6 +68,8 @@ describe('repairSettings, step by step', () => {
     [{ areaMode: 'life' }, 'areaMode', 'transit'],
     [{ balaMode: 'natal' }, 'balaMode', 'natal'],
     [{ balaMode: 3 }, 'balaMode', 'transit'],
+    [{ dashaMode: 'life' }, 'dashaMode', 'life'],
+    [{ dashaMode: 'whole' }, 'dashaMode', 'running'],
     [{ tab: 'nowhere' }, 'tab', 'snapshot'],
     [{ tab: 'kaala' }, 'tab', 'kaala'],
     [{ widgetPos: 'junk', horaMode: 'odd' }, 'widgetPos', 'junk'],

@@ -7,7 +7,7 @@ export {
   contactPairText,
   contactRow,
   contactsCard,
-  normalisePrefs,
+  ALL_CONTACTS,
   transitOnBirthCard,
   ASPECT_WORDS,
   CONTACT_LIST_SIZE,
