@@ -3,13 +3,14 @@
  * read, and the patches of its nested parts, which carry every sibling entry
  * (also ones this version does not understand) unchanged.
  */
-import { LINK_KINDS, type LinkKey } from '../../analysis';
+import { DASHA_LEVEL_KEYS, LINK_KINDS, type DashaLevelName, type LinkKey } from '../../analysis';
 import { GRAHA_BY_KEY, type GrahaKey } from '../../engine';
 import { isGrahaKey } from './words';
 import { isObject } from '../../storage/storage';
 
-export type DashaLevelKey = 'maha' | 'antar' | 'pratyantar';
-export const DASHA_LEVEL_KEYS: readonly DashaLevelKey[] = Object.freeze(['maha', 'antar', 'pratyantar']);
+/** The three dasha levels, maha first (the reading's own). */
+export type DashaLevelKey = DashaLevelName;
+export { DASHA_LEVEL_KEYS };
 
 /** A combination is read from the birth chart or from a transit. */
 export type CombineKind = 'birth' | 'transit';
