@@ -9,10 +9,14 @@ import tseslint from 'typescript-eslint';
 // The service folders: small, each one concern, usable from every layer above analysis/.
 const SERVICES = ['format', 'storage', 'places', 'profiles', 'account', 'update', 'desktop', 'bridge', 'pwa', 'learn', 'config'];
 
-// What each folder of src/ may import, besides itself. This is the README's "Layout":
-// engine ← analysis ← drawings ← views/readings ← main, and the service folders import
+// lib/: the small pure helpers at the bottom (English ordinals and lists, the
+// plain-record test), which import nothing and every folder may import.
+const BOTTOM = ['lib'];
+
+// What each folder of src/ may import, besides itself and lib/. This is the README's "Layout":
+// lib ← engine ← analysis ← drawings ← views/readings ← main, and the service folders import
 // only each other and engine/. Type-only imports count like any other.
-const MAY_IMPORT = {
+const LAYERS = {
   engine: [],
   analysis: ['engine'],
   drawings: ['engine', 'analysis', ...SERVICES],
@@ -22,6 +26,12 @@ const MAY_IMPORT = {
   ...Object.fromEntries(SERVICES.map((s) => [s, ['engine', ...SERVICES]])),
   // the learning panel's generated topics read the chart analysis' tables
   learn: ['engine', 'analysis', ...SERVICES],
+  // the profile editor's status line reads a profile's running dasha
+  profiles: ['engine', 'analysis', ...SERVICES],
+};
+const MAY_IMPORT = {
+  lib: [],
+  ...Object.fromEntries(Object.entries(LAYERS).map(([type, allowed]) => [type, [...BOTTOM, ...allowed]])),
 };
 
 const layerElements = Object.keys(MAY_IMPORT).map((type) => ({ type, pattern: `src/${type}`, partialMatch: false }));

@@ -39,6 +39,8 @@ export interface AccountHost<S extends ProfileFields = ProfileFields> {
    * page has told the user), or null when it is stored.
    */
   saveAndRender(change: StoredChange<S>, redrawSettings: boolean): WriteFailure | null | Promise<WriteFailure | null>;
+  /** Stores what a sync received like `saveAndRender`, without the Settings tab and without scheduling another sync. */
+  storeMerge(change: StoredChange<S>): WriteFailure | null | Promise<WriteFailure | null>;
   /** Draws the Settings tab when it is open. */
   drawSettingsTab(): void;
 }
@@ -146,7 +148,8 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
 
   /** Stores received records merged into the record as stored now; answers whether that was written. */
   private async storeMerge(records: readonly SyncRecord[]): Promise<boolean> {
-    return (await this.host.saveAndRender((s) => withSyncMerge(s, records), false)) === null;
+    // What the service sent is already on it: storing it is no change to send back.
+    return (await this.host.storeMerge((s) => withSyncMerge(s, records))) === null;
   }
 
   /** A 401 removed the sign-in: no more periodic syncs, and the button says so. */

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { angularDistance, bandOf, houseFrom, lordOfHouse, signOfHouse } from './chart';
 import { functionalRole } from './functionalRole';
 import { fixed, roundHalfUp } from './round';
-import { englishList, ordinal } from './words';
+import { joinAnd, ordinal } from './words';
 
 describe('rounding', () => {
   it.each([
@@ -47,9 +47,9 @@ describe('house counting and lords', () => {
 
   it('writes ordinals and English lists', () => {
     expect([1, 2, 3, 4, 11, 12, 13, 21, 22].map(ordinal)).toEqual(['1st', '2nd', '3rd', '4th', '11th', '12th', '13th', '21st', '22nd']);
-    expect(englishList(['a'])).toBe('a');
-    expect(englishList(['a', 'b'])).toBe('a and b');
-    expect(englishList(['a', 'b', 'c'])).toBe('a, b and c');
+    expect(joinAnd(['a'])).toBe('a');
+    expect(joinAnd(['a', 'b'])).toBe('a and b');
+    expect(joinAnd(['a', 'b', 'c'])).toBe('a, b and c');
   });
 });
 

@@ -27,7 +27,7 @@ import {
 import { functionalRole } from './functionalRole';
 import { mutualRelation } from './relations';
 import { roundHalfUp } from './round';
-import { englishList, grahaName, ordinal } from './words';
+import { joinAnd, grahaName, ordinal } from './words';
 
 export type ImpactBand = 'strong' | 'notable' | 'light' | 'quiet';
 
@@ -140,7 +140,7 @@ export function natalPointWeight(
       w += 0.2;
       why.push(`${name} is the yogakaraka for this lagna`);
     } else if (role.houses.length && !lagnaLord) {
-      why.push(`${name} rules the ${englishList(role.houses.map(ordinal))}`);
+      why.push(`${name} rules the ${joinAnd(role.houses.map(ordinal))}`);
     }
   }
   if (dasha?.maha?.lord === natal) {

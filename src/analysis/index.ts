@@ -32,6 +32,7 @@ export * from './readingProfile';
 export * from './saturnFromMoon';
 export * from './natalHits';
 export * from './reading';
+export * from './profileDasha';
 export * from './drishti';
 export * from './lifeAreaTables';
 export * from './lifeAreas';

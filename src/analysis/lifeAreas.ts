@@ -9,7 +9,7 @@ import { drishtiSigns } from './drishti';
 import type { Favour } from './favour';
 import { AREA_BAND_THRESHOLDS, AREA_NORMS, LIFE_AREAS, NORM_SPREAD, ROLE_WEIGHTS, type AreaRole, type LifeArea } from './lifeAreaTables';
 import { roundHalfUp } from './round';
-import { englishList, grahaName, ordinal } from './words';
+import { joinAnd, grahaName, ordinal } from './words';
 
 /** One way a graha touches an area. */
 export interface AreaPart {
@@ -135,7 +135,7 @@ function grahaGroups(list: readonly GrahaWeight[]): string {
     names.push(grahaName(g.key));
     groups.set(g.phrase, names);
   }
-  return englishList([...groups].map(([phrase, names]) => `${englishList(names)} ${phrase}`));
+  return joinAnd([...groups].map(([phrase, names]) => `${joinAnd(names)} ${phrase}`));
 }
 
 /**
@@ -150,11 +150,11 @@ export function areaNarrative(area: AreaScore, options: { skipMoon?: boolean } =
   const seenHouses: string[] = [];
   for (const h of area.houses) {
     const keys = [...new Set(parts.filter((p) => p.role === 'in' && p.house === h).map((p) => p.key))];
-    if (keys.length) seenHouses.push(`${englishList(keys.map(grahaName))} in the ${ordinal(h)}`);
+    if (keys.length) seenHouses.push(`${joinAnd(keys.map(grahaName))} in the ${ordinal(h)}`);
   }
   const seen = seenHouses.length
     ? `${seenHouses.join('; ')}.`
-    : `Nothing stands in the ${englishList(area.houses.map(ordinal))}${skipMoon ? ' this month, bar the Moon passing through' : ''}.`;
+    : `Nothing stands in the ${joinAnd(area.houses.map(ordinal))}${skipMoon ? ' this month, bar the Moon passing through' : ''}.`;
   const byGraha = new Map<GrahaKey, { sum: number; weight: number; heaviest: AreaPart }>();
   for (const p of parts) {
     const g = byGraha.get(p.key);

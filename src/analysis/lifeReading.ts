@@ -16,7 +16,7 @@ import type { Reading } from './reading';
 import { DASHA_LEVEL_KEYS } from './readingProfile';
 import { DIGNITY_PHRASES } from './vargaTables';
 import type { DetectedYoga } from './yogas';
-import { englishList, escapeRegExp, grahaName, ordinal, rashiName } from './words';
+import { joinAnd, escapeRegExp, grahaName, ordinal, rashiName } from './words';
 
 export interface LifeReadingGroup {
   head: string;
@@ -83,9 +83,9 @@ function housesSection(charts: BirthCharts, area: LifeArea, involve: (k: GrahaKe
       ? `Standing in it: ${standing.map((k) => `${grahaName(k)} (${d1Phrase(charts, k)}; ${vargaNote(charts, k)})`).join('; ')}.`
       : 'Nothing stands in it, so its lord and the grahas aspecting it carry it.';
     const aspectLine = aspecting.length
-      ? `Aspected by ${englishList(aspecting.map((k) => `${grahaName(k)} from the ${ordinal(charts.natal.grahas[k].house)}`))}.`
+      ? `Aspected by ${joinAnd(aspecting.map((k) => `${grahaName(k)} from the ${ordinal(charts.natal.grahas[k].house)}`))}.`
       : 'No graha casts drishti on it.';
-    const rules = role.houses.length ? ` (rules the ${englishList(role.houses.map(ordinal))})` : '';
+    const rules = role.houses.length ? ` (rules the ${joinAnd(role.houses.map(ordinal))})` : '';
     const lordLine = `Its lord ${placementPhrase(charts, lord)}; ${role.label}${rules}. Across the vargas: ${vargaNote(charts, lord)}.`;
     return { head: `The ${ordinal(h)} — ${rashiName(sign)}`, lines: [standingLine, aspectLine, lordLine] };
   });
@@ -129,7 +129,7 @@ function vargaSection(charts: BirthCharts, area: LifeArea): LifeReadingSection {
     const dignified = GRAHA_KEYS.filter((k) => chart.grahas[k]?.tone === 'ex' || chart.grahas[k]?.tone === 'own');
     lines.push(
       dignified.length
-        ? `Dignified in this chart: ${englishList(dignified.map((k) => `${grahaName(k)} (${phrase(k)})`))}.`
+        ? `Dignified in this chart: ${joinAnd(dignified.map((k) => `${grahaName(k)} (${phrase(k)})`))}.`
         : 'No graha is dignified in this chart.',
     );
     groups.push({ head: `${chart.id} ${chart.name} — the ${nth}, ${rashiName(row.signIndex)}`, lines });
@@ -160,13 +160,11 @@ function dashaSection(charts: BirthCharts, dasha: RunningDasha | null, area: Lif
     if (!lord || !involved.includes(lord)) continue;
     const what: string[] = [];
     const rules = area.houses.filter((h) => lordOfHouse(h, L) === lord);
-    if (rules.length) what.push(`rules the ${englishList(rules.map(ordinal))}`);
+    if (rules.length) what.push(`rules the ${joinAnd(rules.map(ordinal))}`);
     const h = charts.natal.grahas[lord].house;
     if (area.houses.includes(h)) what.push(`stands in the ${ordinal(h)}`);
     if (lord === area.karaka) what.push('is its karaka');
-    lines.push(
-      `${grahaName(lord)} runs the ${LEVEL_WORDS[level]} and ${englishList(what)} — this area is part of what the period is about.`,
-    );
+    lines.push(`${grahaName(lord)} runs the ${LEVEL_WORDS[level]} and ${joinAnd(what)} — this area is part of what the period is about.`);
   }
   if (!lines.length) {
     lines.push(

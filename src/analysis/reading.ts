@@ -3,13 +3,14 @@
  * assembled from the analyses that own each part.
  */
 import { birthInstant, type BirthData } from '../engine/birth';
-import { dashaLife, runningDasha, type DashaLifePeriod, type RunningDasha } from '../engine/dasha';
+import { dashaLife, type DashaLifePeriod, type RunningDasha } from '../engine/dasha';
 import { natalChart, type NatalChart } from '../engine/natal';
 import type { GrahaPosition, RashiPlacement, SkySnapshot } from '../engine/sky';
 import { GRAHA_BY_KEY, RASHIS, type Graha, type GrahaKey, type Rashi } from '../engine/tables';
 import { balaTable, type GrahaBala } from './bala';
 import { houseFrom, signOf, type ChartGraha } from './chart';
 import { transitContacts, type Contact } from './contacts';
+import { chartDasha } from './profileDasha';
 import { favourTable, type Favour } from './favour';
 import { natalHits, type NatalHit } from './natalHits';
 import {
@@ -203,7 +204,7 @@ export function readingFrom<P extends ReadingProfile>(profile: P, basis: Reading
   const b = basis.birth;
   const saturnSign = signOf(sky.grahas.saturn);
   const transitYogas = detectYogas(yogaChart(sky.grahas, lagnaSign, 'transit'));
-  const dasha = natal && b ? runningDasha(b, natal.grahas.moon.lon, now) : null;
+  const dasha = chartDasha(b, natal, now);
   const dashaLords = dasha ? DASHA_LEVEL_KEYS.map((level) => dasha[level].lord) : statedDashaLords(profile);
   const dashaPlacement: DashaPlacement[] = [];
   for (const level of DASHA_LEVEL_KEYS) {

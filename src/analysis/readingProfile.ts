@@ -4,7 +4,8 @@
  * into NaN houses.
  */
 import type { BirthData } from '../engine/birth';
-import { GRAHA_KEYS, type GrahaKey } from '../engine/tables';
+import { isGrahaKey, type GrahaKey } from '../engine/tables';
+import { isObject } from '../lib/records';
 import { DASHA_LEVELS } from './chartKinds';
 
 /** The profile fields a reading reads; any may be missing or of the wrong type in stored data. */
@@ -27,9 +28,6 @@ export type DashaLevelName = keyof typeof DASHA_LEVELS;
 /** The three dasha levels, maha first. */
 export const DASHA_LEVEL_KEYS: readonly DashaLevelName[] = Object.freeze(Object.keys(DASHA_LEVELS) as DashaLevelName[]);
 
-const isGrahaKey = (v: unknown): v is GrahaKey => typeof v === 'string' && (GRAHA_KEYS as readonly string[]).includes(v);
-const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
-
 /**
  * A stored sign, when it is one.
  * @param value anything stored
@@ -45,7 +43,7 @@ export function storedSign(value: unknown): number | null {
  */
 export function legacyNatalPoints(profile: ReadingProfile): Partial<Record<GrahaKey, number>> {
   const out: Partial<Record<GrahaKey, number>> = {};
-  if (!isRecord(profile.natal)) return out;
+  if (!isObject(profile.natal)) return out;
   for (const [key, lon] of Object.entries(profile.natal)) {
     if (isGrahaKey(key) && typeof lon === 'number' && Number.isFinite(lon)) out[key] = lon;
   }
@@ -57,7 +55,7 @@ export function legacyNatalPoints(profile: ReadingProfile): Partial<Record<Graha
  * @returns the graha key, or null when the record has none or holds no graha key there
  */
 export function statedDashaLord(profile: ReadingProfile, level: DashaLevelName): GrahaKey | null {
-  const stored = isRecord(profile.dasha) ? profile.dasha[level] : undefined;
+  const stored = isObject(profile.dasha) ? profile.dasha[level] : undefined;
   return isGrahaKey(stored) ? stored : null;
 }
 
@@ -66,5 +64,5 @@ export function statedDashaLord(profile: ReadingProfile, level: DashaLevelName):
  * @returns graha keys; empty when there is no record
  */
 export function statedDashaLords(profile: ReadingProfile): GrahaKey[] {
-  return isRecord(profile.dasha) ? Object.values(profile.dasha).filter(isGrahaKey) : [];
+  return isObject(profile.dasha) ? Object.values(profile.dasha).filter(isGrahaKey) : [];
 }

@@ -6,7 +6,7 @@ import type { Bhava } from './bhavas';
 import { isDignified } from './vargaDignity';
 import { DIGNITY_PHRASES, TONE_PHRASES } from './vargaTables';
 import type { VargaChart, VargaCharts } from './vargas';
-import { englishList, grahaName, ordinal, rashiName } from './words';
+import { joinAnd, grahaName, ordinal, rashiName } from './words';
 
 function chartOf(vc: VargaCharts, id: string): VargaChart {
   const chart = vc.byId[id];
@@ -46,7 +46,7 @@ export function vargaSummary(vc: VargaCharts, id: string): string[] {
   if (id !== 'D1' && repeating.length) {
     const verb = repeating.length === 1 ? 'holds' : 'hold';
     const navamsha = id === 'D9' ? ', which in the Navamsha is called vargottama' : '';
-    lines.push(`${englishList(repeating.map(grahaName))} ${verb} the same rashi here as in the D1 — a repeated signature${navamsha}.`);
+    lines.push(`${joinAnd(repeating.map(grahaName))} ${verb} the same rashi here as in the D1 — a repeated signature${navamsha}.`);
   }
   const weak = present.filter((k) => chart.grahas[k]!.dignity === 'debilitated');
   if (weak.length) {
@@ -89,6 +89,6 @@ export function vargaPlacementLines(
       `In the ${id}, the chart of ${chart.of}, it works through the ${house}'s ${houseOf}, read through ${lord}, the lord of ${rashiName(g.sign)}.`,
     ];
   }
-  const signifies = englishList((texts.karaka[key] ?? []).slice(0, 2));
+  const signifies = joinAnd((texts.karaka[key] ?? []).slice(0, 2));
   return [first, `In the ${id}, the chart of ${chart.of}, ${name}'s ${signifies} meet the ${house}'s ${houseOf}; ${TONE_PHRASES[g.tone]}.`];
 }

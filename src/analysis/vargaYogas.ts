@@ -7,7 +7,7 @@ import { GRAHA_KEYS, type GrahaKey } from '../engine/tables';
 import { SEVEN_GRAHAS } from './chartTables';
 import type { VargaCharts, VargaStrength } from './vargas';
 import { VARGA_SCHEMES } from './vargaTables';
-import { englishList, grahaName, rashiName } from './words';
+import { joinAnd, grahaName, rashiName } from './words';
 
 export interface VargaYoga {
   id: string;
@@ -40,7 +40,7 @@ function vaisheshika(key: GrahaKey, st: VargaStrength): VargaYoga | null {
     titles.push(`${s.name} in the ${VARGA_SCHEMES[scheme].name}`);
   }
   const name = grahaName(key);
-  const named = titles.length ? `; ${englishList(titles)}` : '';
+  const named = titles.length ? `; ${joinAnd(titles)}` : '';
   return {
     id: `vaisheshika-${key}`,
     name: `${dasha.name} ${name}`,
@@ -118,7 +118,7 @@ export function vargaYogas(vc: VargaCharts | null | undefined, natalYogas: reado
       name: `${yoga.name}, carried across the vargas`,
       group: 'Varga · Raja',
       tone: 'good',
-      detail: `${englishList(items)} — named in this raja yoga and dignified across several vargas, so the yoga rests on more than the birth chart alone.`,
+      detail: `${joinAnd(items)} — named in this raja yoga and dignified across several vargas, so the yoga rests on more than the birth chart alone.`,
     });
   }
   const rank = (y: VargaYoga) => (y.tone === 'good' ? 0 : 1);

@@ -38,6 +38,11 @@ export const GRAHA_BY_KEY: Readonly<Record<GrahaKey, Graha>> = Object.freeze(
   Object.fromEntries(GRAHAS.map((g) => [g.key, g])) as Record<GrahaKey, Graha>,
 );
 
+/** Whether a stored or received value is a graha key (an own key of the graha table, never an inherited name). */
+export function isGrahaKey(key: unknown): key is GrahaKey {
+  return typeof key === 'string' && Object.prototype.hasOwnProperty.call(GRAHA_BY_KEY, key);
+}
+
 /** How long a graha typically stays in one rashi, as display text. */
 export const SIGN_STAY_HINTS: Readonly<Record<GrahaKey, string>> = Object.freeze({
   moon: '~2\u00BC days',

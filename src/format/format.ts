@@ -2,6 +2,7 @@
  * Shared text forms: instants in British English in the place's zone, spans,
  * ordinals, markup escaping and plain-text wrapping.
  */
+import { ordinal } from '../lib/text';
 
 const DASH = '—';
 
@@ -161,16 +162,8 @@ export function wrapText(text: string, width = 78, prefix = ''): string {
   return lines.join('\n');
 }
 
-/**
- * A number with its English ordinal suffix: 1st, 2nd, 3rd, 4th, 11th, 21st, 111th.
- * @param n any number; the suffix follows its whole part, the number is printed as given
- */
-export function ordinal(n: number): string {
-  const t = Math.trunc(Math.abs(n));
-  let suffix = 'th';
-  if (t % 100 < 11 || t % 100 > 13) suffix = ['th', 'st', 'nd', 'rd'][t % 10] ?? 'th';
-  return `${n}${suffix}`;
-}
+/** The ordinal of lib/, where every layer finds it. */
+export { ordinal };
 
 /** The shared formatting module as one record, for views that take it whole. */
 export const format = Object.freeze({

@@ -2,7 +2,8 @@
  * The expensive searches the frame keeps between renders: the coming sign
  * changes (one reading day, at most 15 minutes), each graha's next ingress
  * (until it happens) and the calendar month (per month and place, with its
- * two neighbours). The save path empties them.
+ * two neighbours). A change of place or of the hora reckoning empties the
+ * months; the changes and the ingresses follow the clock alone.
  */
 import {
   calendarMonth,

@@ -3,37 +3,18 @@
  * lagna, the patches laid over the stored selection, and the dasha filled
  * from a profile's birth chart at the reading instant.
  */
-import { birthInstant, natalChart, RASHIS, runningDasha } from '../engine';
+import { profileDashaLords, storedSign } from '../analysis';
+import { RASHIS } from '../engine';
 import { dayMonYear } from '../format/format';
-import type { Profile } from '../profiles/profiles';
-import { nakshatraInSign, renderCombine } from '../readings/combine';
+import { nakshatraOutsideHouse, readSelection, renderCombine } from '../readings/combine';
 import { readingInstant } from './dates';
 import { openTopic } from './openTopic';
 import type { PaneHost } from './tabs';
-import { isObject } from '../storage/storage';
 
-/** Lays a patch over the selection as stored now, stores it and draws again. */
+/** Lays a patch over the selection as stored now, stores it as read again and draws again. */
 function patchCombine(host: PaneHost, patch: Record<string, unknown>): void {
-  host.store((s) => ({ ...s, combine: { ...(isObject(s.combine) ? s.combine : {}), ...patch } as typeof s.combine }));
+  host.store((s) => ({ ...s, combine: readSelection({ ...s.combine, ...patch }) }));
   host.render();
-}
-
-const validSign = (v: unknown): v is number => typeof v === 'number' && Number.isInteger(v) && v >= 0 && v < 12;
-
-/**
- * The running dasha lords of a profile at an instant, from its birth chart.
- * @returns the three lords, or null without a valid birth or outside its dasha cycle (or on any failure)
- */
-export function profileDashaLords(p: Profile, at: Date): { maha: string; antar: string; pratyantar: string } | null {
-  try {
-    const birth = birthInstant(p);
-    if (!birth || !p.birth || typeof p.birth.lat !== 'number' || typeof p.birth.lon !== 'number') return null;
-    const moon = natalChart(birth, p.birth.lat, p.birth.lon).grahas.moon.lon;
-    const d = runningDasha(birth, moon, at);
-    return d ? { maha: d.maha.lord, antar: d.antar.lord, pratyantar: d.pratyantar.lord } : null;
-  } catch {
-    return null;
-  }
 }
 
 /**
@@ -54,10 +35,7 @@ export function fillCombineDasha(host: PaneHost, id: string | null, tz: string):
     dasha: lords ? { ...lords } : {},
     dashaFrom: lords ? `${p.name} · ${dayMonYear(at, tz)}` : null,
   };
-  const { house, nakshatra } = host.settings.combine;
-  if (typeof house === 'number' && typeof nakshatra === 'number' && Number.isInteger(p.lagnaSign) && house >= 1 && house <= 12) {
-    if (!nakshatraInSign(nakshatra, (p.lagnaSign + house - 1) % 12)) patch.nakshatra = null;
-  }
+  if (nakshatraOutsideHouse(host.settings.combine, storedSign(p.lagnaSign))) patch.nakshatra = null;
   patchCombine(host, patch);
 }
 
@@ -65,9 +43,8 @@ export function fillCombineDasha(host: PaneHost, id: string | null, tz: string):
 export function drawCombine(host: PaneHost, pane: HTMLElement, tz: string): void {
   const { combine, profiles, activeProfile } = host.settings;
   const list = profiles ?? [];
-  const chosen = isObject(combine) && typeof combine.profileId === 'string' ? combine.profileId : null;
-  const p = list.find((x) => x.id === chosen) ?? list.find((x) => x.id === activeProfile) ?? null;
-  const lagnaSign = p && validSign(p.lagnaSign) ? p.lagnaSign : null;
+  const p = list.find((x) => x.id === combine.profileId) ?? list.find((x) => x.id === activeProfile) ?? null;
+  const lagnaSign = p ? storedSign(p.lagnaSign) : null;
   renderCombine(pane, {
     sel: combine,
     lagnaSign,

@@ -5,8 +5,7 @@
  * follows its focus, and the panel pins itself again as a widget at start.
  */
 import { isAutostartEnabled, isPanelWindow, isSaneWidgetPos, onPanelMoved, setWidgetMode, type WidgetPos } from '../desktop/bridge';
-import { readStored } from '../storage/storage';
-import { SETTINGS_KEY, type Settings } from './settings';
+import { loadSettings, type Settings } from './settings';
 import type { StoredChange } from '../storage/storage';
 
 /** True when the desktop program's script bridge is on the page. */
@@ -29,7 +28,7 @@ export interface DesktopHost {
  * page's copy: the main window may have switched it since this page loaded.
  */
 function widgetPinned(): boolean {
-  return readStored<Partial<Settings>>(SETTINGS_KEY, {}).widget === true;
+  return loadSettings().widget === true;
 }
 
 /**

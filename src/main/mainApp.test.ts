@@ -1,7 +1,9 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { NextChange } from '../engine';
+import type { SyncRecord } from '../account/syncRecords';
+import type { CalendarMonth, NextChange } from '../engine';
 import { memoryStorage } from '../storage/memoryStorage';
-import { NextChangesCache } from './caches';
+import { writesSettled } from '../storage/storage';
+import { MonthCache, NextChangesCache } from './caches';
 
 const at = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m, d, h, min, 0, 0);
 
@@ -60,5 +62,43 @@ describe('the render context on a tab without a view yet', () => {
     expect(ctx.changes).toEqual([]);
     expect(ctx.changes).toEqual([]);
     expect(compute).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('the save path', () => {
+  const PROFILE = { id: 'p-1', name: 'A', lagnaSign: 1, moonSign: 2, updatedAt: 1 };
+  beforeEach(() => {
+    const settings = { tab: 'kaala', profiles: [PROFILE], activeProfile: PROFILE.id };
+    vi.stubGlobal('localStorage', memoryStorage({ 'korvan.settings.v1': JSON.stringify(settings) }));
+  });
+  afterEach(() => {
+    vi.unstubAllGlobals();
+  });
+
+  it('keeps the months through a profile edit, drops them for a new place, and stores a sync merge without a sync', async () => {
+    const { MainApp } = await import('./mainApp');
+    const { patchProfile } = await import('../profiles/actions');
+    const { profileHost } = await import('./settingsTab');
+    const app = new MainApp({ getElementById: () => null, querySelectorAll: () => [] } as unknown as Document);
+    const month = vi.fn((year: number, m: number) => ({ year, month: m }) as CalendarMonth);
+    (app as unknown as { months: MonthCache }).months = new MonthCache(month);
+    app.render = () => void app.months.get(app.selected, app.place());
+    const scheduled = vi.spyOn(app.account, 'scheduleSync').mockImplementation(() => undefined);
+    app.render();
+    patchProfile(profileHost(app), PROFILE.id, { name: 'B' });
+    expect(app.settings.profiles?.[0].name).toBe('B');
+    expect(month).toHaveBeenCalledTimes(1);
+    expect(scheduled).toHaveBeenCalledTimes(1);
+    const merge = (app.account as unknown as { storeMerge(r: readonly SyncRecord[]): Promise<boolean> }).storeMerge([
+      { kind: 'profile', id: 'p-2', updatedAt: 5, payload: { name: 'Received', lagnaSign: 3, moonSign: 4 } },
+    ]);
+    expect(await merge).toBe(true);
+    expect(app.settings.profiles?.map((p) => p.id)).toEqual(['p-1', 'p-2']);
+    expect(scheduled).toHaveBeenCalledTimes(1);
+    expect(month).toHaveBeenCalledTimes(1);
+    app.saveAndRender({ horaMode: 'unequal' });
+    app.saveAndRender({ place: { name: 'Tokyo', lat: 35.6762, lon: 139.6503, tz: 'Asia/Tokyo' } });
+    expect(month).toHaveBeenCalledTimes(3);
+    await writesSettled();
   });
 });

@@ -10,7 +10,6 @@ import { writesSettled, type StoredChange, type StoredRecord, type WriteFailure 
 import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
 import { APP_VERSION, isTabId, SETTINGS_KEY, settingsRecord, type Settings, type TabId } from './settings';
 import { IngressCache, MonthCache, NextChangesCache } from './caches';
-import { SnapshotCaches } from './snapshotCaches';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
 import { setupDesktopChrome, setupDesktopWidget, type DesktopHost } from './desktopChrome';
@@ -23,6 +22,7 @@ import { lazyField, type RenderContext } from './renderContext';
 import { hideSaveNotice, showSaveFailure, type RecordName } from './saveNotice';
 import { renderPane, type PaneHost } from './tabs';
 import { markTab, wireButtonKeys, wireTabKeys } from './tabRow';
+import { SnapshotCaches } from '../views/snapshot';
 import { drawSettingsTab, listenProfiles, redrawSettingsTab, type InstallState, type SettingsHost } from './settingsTab';
 import { personalReading } from './personalReading';
 import { activeProfileOf } from '../profiles/profiles';
@@ -81,6 +81,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
       doc,
       settings: () => this.settings,
       saveAndRender: (change, redraw) => this.saveWritten(change, redraw),
+      storeMerge: (change) => this.saveWritten(change, false, false),
       drawSettingsTab: () => {
         if (this.settings.tab === 'settings') drawSettingsTab(this);
       },
@@ -198,11 +199,10 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     const settings = key === null || key === SETTINGS_KEY;
     const journal = key === null || key === JOURNAL_KEY;
     if (settings) {
+      const before = this.settings;
       this.settingsStore.refresh();
       this.adoptSettings();
-      // The place or the hora reckoning may have changed.
-      this.changes.clear();
-      this.months.clear();
+      this.dropMonthsIfMoved(before);
     }
     if (journal) this.journal.refresh();
     // A sign-in or sign-out in another window.
@@ -222,22 +222,37 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
 
   /**
    * The save path of every change outside a tab's small callbacks: stores,
-   * drops the cached searches, schedules a sync, draws the Settings tab when asked, renders.
+   * drops the months when the place or the hora reckoning changed, schedules
+   * a sync, draws the Settings tab when asked, renders.
    */
   saveAndRender(change: StoredChange<Settings>, redrawSettings = false): void {
     void this.saveWritten(change, redrawSettings);
   }
 
-  /** `saveAndRender`, answering why the write failed once it is done (the page has told the user), or null. */
-  private saveWritten(change: StoredChange<Settings>, redrawSettings: boolean): Promise<WriteFailure | null> {
+  /**
+   * `saveAndRender`, answering why the write failed once it is done (the page
+   * has told the user), or null; `sync` false for what a sync itself received.
+   */
+  private saveWritten(change: StoredChange<Settings>, redrawSettings: boolean, sync = true): Promise<WriteFailure | null> {
+    const before = this.settings;
     const written = this.storeWritten(change);
-    this.changes.clear();
-    this.ingresses.clear();
-    this.months.clear();
-    this.account.scheduleSync();
+    this.dropMonthsIfMoved(before);
+    if (sync) this.account.scheduleSync();
     if (redrawSettings && this.settings.tab === 'settings') drawSettingsTab(this);
     this.render();
     return written;
+  }
+
+  /**
+   * Drops the cached months after a change of the place (its zone included)
+   * or of the hora reckoning; any other stored change keeps them. The coming
+   * sign changes depend on the instant alone and are never dropped here.
+   */
+  private dropMonthsIfMoved(before: Settings): void {
+    const a = before.place;
+    const b = this.settings.place;
+    const moved = a?.lat !== b?.lat || a?.lon !== b?.lon || a?.tz !== b?.tz;
+    if (moved || before.horaMode !== this.settings.horaMode) this.months.clear();
   }
 
   renderContext(): RenderContext {

@@ -34,14 +34,15 @@ describe('repairSettings, step by step', () => {
     const s = load({ horaMode: 'unequal', futureKey: { x: 1 }, combine: { grahas: ['moon'] } });
     expect(s.horaMode).toBe('unequal');
     expect(s.carried.futureKey).toEqual({ x: 1 });
-    expect(s.combine).toEqual({ grahas: ['moon'] });
+    // The Combine selection is read as the tab reads it: the stored one, not merged with the preset.
+    expect(s.combine).toMatchObject({ grahas: ['moon'], house: null, nakshatra: null, dasha: {} });
     expect(s.dialMode).toBe('hora');
   });
 
   it('never shares nested objects between loads or with the defaults', () => {
     const a = load({});
     a.dashaOpen.maha = 'sun';
-    a.contactKinds.push('x');
+    a.contactKinds.push('trine');
     a.combine.grahas.push('moon');
     const b = load({});
     expect(b.dashaOpen.maha).toBeNull();
@@ -67,6 +68,8 @@ describe('repairSettings, step by step', () => {
     [{ areaMode: 'life' }, 'areaMode', 'transit'],
     [{ balaMode: 'natal' }, 'balaMode', 'natal'],
     [{ balaMode: 3 }, 'balaMode', 'transit'],
+    [{ dashaMode: 'life' }, 'dashaMode', 'life'],
+    [{ dashaMode: 'whole' }, 'dashaMode', 'running'],
     [{ tab: 'nowhere' }, 'tab', 'snapshot'],
     [{ tab: 'kaala' }, 'tab', 'kaala'],
     [{ widgetPos: 'junk', horaMode: 'odd' }, 'widgetPos', 'junk'],
@@ -103,6 +106,7 @@ describe('repairSettings, step by step', () => {
       { profiles: [null, 5, 'p', { name: 'no id' }, prof('kept')] },
       (s: Settings) => s.profiles?.length === 1 && s.profiles[0].id === 'kept' && s.activeProfile === 'kept',
     ],
+    ['a Combine selection that is not a record', { combine: 'sun' }, (s: Settings) => s.combine.grahas.length === 0],
     ['a number', 5, (s: Settings) => s.tab === 'snapshot'],
     ['a list', [1], (s: Settings) => s.tab === 'snapshot'],
     ['a string', 'x', (s: Settings) => s.tab === 'snapshot'],
@@ -146,7 +150,7 @@ describe('repairSettings, step by step', () => {
     expect(s.profiles?.map((p) => p.id)).toEqual(['p-sample-2', 'edited', 'kept']);
     expect(s.recent).toEqual(['kept', 'edited']);
     expect(s.activeProfile).toBe('p-sample-2');
-    expect(s.combine).toEqual({ grahas: ['moon'], relation: 'opposite', profileId: null, dashaFrom: null, dasha: {} });
+    expect(s.combine).toMatchObject({ grahas: ['moon'], relation: 'conjunct', profileId: null, dashaFrom: null, dasha: {} });
   });
 
   it('an active profile that names nothing becomes null when no profile is left', () => {

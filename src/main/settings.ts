@@ -3,12 +3,15 @@
  * its defaults, the repairs made when it is loaded, and the one way to change
  * it in storage without discarding what another window stored meanwhile.
  */
+import { ASPECT_IDS, type AspectId } from '../analysis';
 import { HOSTS } from '../config/hosts';
 import type { WidgetPos } from '../desktop/bridge';
 import { dialModeOf, type DialMode } from '../drawings/dayDial';
+import type { DashaMode } from '../views/personal';
 import { initialPlace, type Place } from '../places/places';
 import type { ProfileFields } from '../profiles/actions';
 import { applyTombstones, dropSampleProfiles, type Profile, type Tombstone } from '../profiles/profiles';
+import { defaultSelection, readSelection, type CombineSelection } from '../readings/combine/selection';
 import { isObject, readStored, StoredRecord, type RecordShape, type StoredChange } from '../storage/storage';
 
 /** The running version text. */
@@ -30,24 +33,6 @@ export const LEGACY_UPDATE_URLS: readonly string[] = Object.freeze([
   `${HOSTS.raw}/korvan-app/korvan/main/version.json`,
   `${HOSTS.gist}/korvan-app/7c1e0b9a4d2f4e3a8b5c6d7e8f901234/raw/version.json`,
 ]);
-
-/** The aspect kinds of the transit contacts, in their shown order. */
-export const CONTACT_KINDS = Object.freeze(['conjunction', 'sextile', 'square', 'trine', 'opposition'] as const);
-
-/** The Combine tab's stored choice. */
-export interface CombineSelection {
-  grahas: string[];
-  relation: string;
-  house: number;
-  nakshatra: number;
-  kind: string;
-  dasha: Record<string, unknown>;
-  profileId: string | null;
-  dashaFrom: unknown;
-  cond: Record<string, unknown>;
-  apart: unknown;
-  [key: string]: unknown;
-}
 
 /** How the Vedic day is cut into horas: 24 equal ones, or 12 of daylight and 12 of night. */
 export type HoraModeSetting = 'equal' | 'unequal';
@@ -72,9 +57,9 @@ export interface Settings extends ProfileFields {
   chartLayer: ChartLayer;
   areaMode: ReadingChart;
   balaMode: ReadingChart;
-  dashaMode: string;
+  dashaMode: DashaMode;
   dashaOpen: { maha: string | null; antar: string | null };
-  contactKinds: string[];
+  contactKinds: AspectId[];
   contactMoon: boolean;
   contactLines: boolean;
   tombstones: Tombstone[];
@@ -114,7 +99,7 @@ export const SETTINGS_DEFAULTS: Readonly<Settings> = deepFreeze<Settings>({
   balaMode: 'transit',
   dashaMode: 'running',
   dashaOpen: { maha: null, antar: null },
-  contactKinds: [...CONTACT_KINDS],
+  contactKinds: [...ASPECT_IDS],
   contactMoon: true,
   contactLines: true,
   tombstones: [],
@@ -124,18 +109,7 @@ export const SETTINGS_DEFAULTS: Readonly<Settings> = deepFreeze<Settings>({
   profiles: null,
   activeProfile: null,
   recent: [],
-  combine: {
-    grahas: ['sun', 'saturn'],
-    relation: 'conjunct',
-    house: 10,
-    nakshatra: 12,
-    kind: 'transit',
-    dasha: {},
-    profileId: null,
-    dashaFrom: null,
-    cond: {},
-    apart: null,
-  },
+  combine: defaultSelection(),
   carried: {},
 });
 
@@ -200,8 +174,8 @@ export function repairSettings(stored: unknown, context: RepairContext = {}, dam
   // The opened dasha periods must be a record.
   if (!isObject(s.dashaOpen)) s.dashaOpen = { maha: null, antar: null };
   // The contact kinds: a list of known kinds, order and repeats kept.
-  if (!Array.isArray(s.contactKinds)) s.contactKinds = [...CONTACT_KINDS];
-  s.contactKinds = s.contactKinds.filter((k) => (CONTACT_KINDS as readonly unknown[]).includes(k));
+  if (!Array.isArray(s.contactKinds)) s.contactKinds = [...ASPECT_IDS];
+  s.contactKinds = s.contactKinds.filter((k) => ASPECT_IDS.includes(k));
   // Deletion records: a list of {id, deletedAt}; anything else in it is dropped.
   if (!Array.isArray(s.tombstones)) s.tombstones = [];
   if (!s.tombstones.every(isTombstone)) damaged('tombstones');
@@ -216,8 +190,11 @@ export function repairSettings(stored: unknown, context: RepairContext = {}, dam
   const ids = new Set(s.profiles.map((p) => p.id));
   // Recently picked ids name remaining profiles only.
   s.recent = (Array.isArray(s.recent) ? s.recent : []).filter((id) => ids.has(id));
+  // The Combine tab's selection, read once here for every reader.
+  if (s.combine !== null && !isObject(s.combine)) damaged('combine');
+  s.combine = readSelection(s.combine);
   // A combination read for a removed profile forgets that profile's choices.
-  if (isObject(s.combine) && s.combine.profileId != null && !ids.has(s.combine.profileId)) {
+  if (s.combine.profileId !== null && !ids.has(s.combine.profileId)) {
     s.combine = { ...s.combine, profileId: null, dashaFrom: null, dasha: {} };
   }
   // The active profile is a remaining one, else the first, else none.
@@ -230,6 +207,7 @@ export function repairSettings(stored: unknown, context: RepairContext = {}, dam
   if (!['natal', 'transit', 'both'].includes(s.chartLayer)) s.chartLayer = 'both';
   if (!['natal', 'transit'].includes(s.areaMode)) s.areaMode = 'transit';
   if (!['natal', 'transit'].includes(s.balaMode)) s.balaMode = 'transit';
+  if (s.dashaMode !== 'life') s.dashaMode = 'running';
   // The day's cutting and the dial's mode, so no view need clean them again.
   if (s.horaMode !== 'unequal') s.horaMode = 'equal';
   s.dialMode = dialModeOf(s.dialMode);

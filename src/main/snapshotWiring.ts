@@ -1,13 +1,11 @@
 /** The frame's side of the Snapshot tab: the caches refreshed for the active profile, the options and callbacks. */
-import type { AspectId } from '../analysis';
 import { isoDate } from '../engine';
 import { addProfile } from '../profiles/actions';
-import { renderSnapshot, type OutlookRange, type ReadingSpan } from '../views/snapshot';
+import { renderSnapshot, type OutlookRange, type ReadingSpan, type SnapshotCaches } from '../views/snapshot';
 import { shiftDays } from './dates';
 import { openTopic } from './openTopic';
 import type { RenderContext } from './renderContext';
 import { openPicker, profileHost, type SettingsHost } from './settingsTab';
-import type { SnapshotCaches } from './snapshotCaches';
 import type { PaneHost } from './tabs';
 
 /** Days from today to the end of a first custom stretch. */
@@ -42,14 +40,14 @@ export function drawSnapshot(host: SnapshotHost, ctx: RenderContext, pane: HTMLE
     outlook: caches.outlook,
     // A span that reads nothing still shows as chosen, with its own hint.
     reading: area.data ?? (profile ? { span: area.span, areas: [] } : null),
-    contactPrefs: { kinds: s.contactKinds as AspectId[], moon: s.contactMoon, lines: s.contactLines },
+    contactPrefs: { kinds: s.contactKinds, moon: s.contactMoon, lines: s.contactLines },
     contactsAll: caches.contactsAll,
     clockNow: () => host.now(),
     onContactPrefs: (change) => {
-      const next: Record<string, unknown> = {};
-      if (Array.isArray(change.kinds)) next.contactKinds = [...change.kinds];
-      if ('moon' in change) next.contactMoon = change.moon !== false;
-      if ('lines' in change) next.contactLines = change.lines !== false;
+      const next: Partial<typeof s> = {};
+      if (change.kinds) next.contactKinds = [...change.kinds];
+      if (change.moon !== undefined) next.contactMoon = change.moon;
+      if (change.lines !== undefined) next.contactLines = change.lines;
       host.store(next);
       host.render();
     },

@@ -4,6 +4,7 @@
  * The page keeps one cache of answers and at most one request in flight.
  */
 import { HOSTS } from '../config/hosts';
+import { isObject } from '../lib/records';
 
 /** One usable geocoder result; coordinates in degrees, rounded to 4 decimals. */
 export interface PlaceHit {
@@ -63,8 +64,7 @@ export function isEarthPoint(lat: unknown, lon: unknown): lat is number {
 }
 
 /** The fields of a parsed JSON object; anything else has none. */
-const fieldsOf = (v: unknown): Record<string, unknown> =>
-  typeof v === 'object' && v !== null && !Array.isArray(v) ? (v as Record<string, unknown>) : {};
+const fieldsOf = (v: unknown): Record<string, unknown> => (isObject(v) ? v : {});
 
 /**
  * The usable places of a geocoder answer (a GeoJSON feature collection), in order.

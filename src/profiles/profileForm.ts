@@ -4,7 +4,8 @@
  * Drawn in the Settings tab ("set-") and in the profile dialog ("dlg-"); every
  * edit is handed to the host's patch callback at once.
  */
-import { birthInstant, formatDegMin, GRAHA_BY_KEY, MAX_BIRTH_YEAR, MIN_BIRTH_YEAR, natalChart, RASHIS, runningDasha } from '../engine';
+import { birthInstant, formatDegMin, GRAHA_BY_KEY, MAX_BIRTH_YEAR, MIN_BIRTH_YEAR, natalChart, RASHIS } from '../engine';
+import { chartDasha } from '../analysis/profileDasha';
 import { attachDatePicker } from '../format/datePicker';
 import { html, type SafeHtml } from '../format/html';
 import { listen, patch as patchInto } from '../format/patch';
@@ -122,7 +123,7 @@ export function birthSaveState(profile: Pick<Profile, 'birth'>, at: Date): SafeH
   if (!input) return status('ss-warn', 'Birth details are not usable yet.');
   try {
     const c = natalChart(input.at, input.lat, input.lon);
-    const d = runningDasha(input.at, c.grahas.moon.lon, at);
+    const d = chartDasha(input.at, c, at);
     // the lords by their Sanskrit names, as every other view writes them
     const dasha = d ? ` · dasha ${GRAHA_BY_KEY[d.maha.lord].sa}/${GRAHA_BY_KEY[d.antar.lord].sa}` : '';
     return status('ss-ok', `Saved · ${RASHIS[c.lagnaSign].sa} lagna ${formatDegMin(c.lagnaDeg)} · Moon in ${c.moonNakshatra}${dasha}`);

@@ -15,8 +15,7 @@ export function corruptKey(key: string): string {
   return `${key}.corrupt`;
 }
 
-/** Whether a stored or received value is a plain record (an object that is not a list). */
-export const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+export { isObject } from '../lib/records';
 
 /**
  * A list field of a stored record: the list, or an empty one when it is

@@ -5,8 +5,7 @@
  * focused control (and a number being typed) survive each redraw.
  */
 import { patch } from '../../format/patch';
-import { composeCombination } from './compose';
-import { nakshatraInSign } from './dignity';
+import { composeCombination, nakshatraOutsideHouse } from './compose';
 import { combineMarkup, RESTING_STATUS, type CombineProfile } from './combineMarkup';
 import { copyText, readingDate, saveReading } from './exportActions';
 import { combinationText, readingFileName } from './exportText';
@@ -16,7 +15,6 @@ import {
   apartFromInput,
   condPatch,
   dashaPatch,
-  readSelection,
   toggledGrahas,
   type CombineSelection,
   type DashaLevelKey,
@@ -25,8 +23,8 @@ import { isGrahaKey } from './words';
 
 /** What the frame passes to the Combine tab. */
 export interface CombineOptions {
-  /** The stored `combine` record, as stored. */
-  sel: unknown;
+  /** The stored selection, as the settings read it. */
+  sel: CombineSelection;
   /** The chart profile's stored lagna (rashi 0–11), or null without a profile. */
   lagnaSign: number | null;
   /** That rashi's Sanskrit name, or null. */
@@ -98,13 +96,6 @@ const CLEARED = () => ({
   cond: {},
 });
 
-function storedField(st: HostState, key: string): unknown {
-  const raw = st.opts.sel;
-  return raw && typeof raw === 'object' && Object.prototype.hasOwnProperty.call(raw, key)
-    ? (raw as Record<string, unknown>)[key]
-    : undefined;
-}
-
 function onClick(host: HTMLElement, st: HostState, target: Element): void {
   const hit = (attr: string) => {
     const el = target.closest<HTMLElement>(`[${attr}]`);
@@ -123,7 +114,7 @@ function onClick(host: HTMLElement, st: HostState, target: Element): void {
     change({ nakshatra: st.sel.nakshatra === i ? null : i });
   } else if ((el = hit('data-retro'))) {
     const key = el.dataset.retro;
-    if (isGrahaKey(key)) change({ cond: condPatch(storedField(st, 'cond'), key, 'retro', el.dataset.val === '1') });
+    if (isGrahaKey(key)) change({ cond: condPatch(st.sel.cond, key, 'retro', el.dataset.val === '1') });
   } else if ((el = hit('data-preset'))) {
     const patch = presetPatch(Number(el.dataset.preset));
     if (patch) change(patch);
@@ -144,10 +135,10 @@ function onSelect(st: HostState, el: HTMLSelectElement | HTMLInputElement): void
   else if (el.id === 'cb-nak') change({ nakshatra: v === '' ? null : Number(v) });
   else if (el.id === 'cb-apart') commitApart(st, v);
   else if (el.dataset.dignity && isGrahaKey(el.dataset.dignity)) {
-    change({ cond: condPatch(storedField(st, 'cond'), el.dataset.dignity, 'dignity', v) });
+    change({ cond: condPatch(st.sel.cond, el.dataset.dignity, 'dignity', v) });
   } else if (el.dataset.dasha) {
     const lord = isGrahaKey(v) ? v : null;
-    change({ dasha: dashaPatch(storedField(st, 'dasha'), el.dataset.dasha as DashaLevelKey, lord), dashaFrom: null });
+    change({ dasha: dashaPatch(st.sel.dasha, el.dataset.dasha as DashaLevelKey, lord), dashaFrom: null });
   }
 }
 
@@ -160,11 +151,7 @@ function commitApart(st: HostState, text: string): void {
 /** A new house; the nakshatra is cleared when that house's sign holds none of its padas. */
 function housePatch(st: HostState, house: number | null): Record<string, unknown> {
   const patch: Record<string, unknown> = { house };
-  const { lagnaSign } = st.opts;
-  const nak = st.sel.nakshatra;
-  if (house !== null && lagnaSign !== null && nak !== null && !nakshatraInSign(nak, (lagnaSign + house - 1) % 12)) {
-    patch.nakshatra = null;
-  }
+  if (nakshatraOutsideHouse({ house, nakshatra: st.sel.nakshatra }, st.opts.lagnaSign)) patch.nakshatra = null;
   return patch;
 }
 
@@ -198,7 +185,7 @@ function bind(host: HTMLElement, st: HostState): void {
  * the chart's lagna.
  */
 export function renderCombine(host: HTMLElement, opts: CombineOptions): void {
-  const sel = readSelection(opts.sel);
+  const { sel } = opts;
   const reading = composeCombination({ ...sel, lagnaSign: opts.lagnaSign });
   let st = hosts.get(host);
   if (!st) {

@@ -4,12 +4,13 @@ import { composeCombination } from './compose';
 import { autoDignity, nakshatraPadasInSign, signDignityText } from './dignity';
 import { combinationText, readingFileName } from './exportText';
 import { houseClassNote, lordshipNote } from './notes';
-import type { CombinationInput, ComposedCombinationReading } from './reading';
+import type { ComposedCombinationReading } from './reading';
+import { readSelection } from './selection';
 import { BHAVAS, NAKSHATRA_LORE } from '../../analysis';
 import DASHA_VRISHABHA from './golden/dasha-vrishabha.txt?raw';
 import DEFAULT_MESHA from './golden/default-mesha.txt?raw';
 
-const DEFAULT: CombinationInput = {
+const DEFAULT: Record<string, unknown> = {
   grahas: ['sun', 'saturn'],
   relation: 'conjunct',
   house: 10,
@@ -20,7 +21,10 @@ const DEFAULT: CombinationInput = {
   apart: null,
 };
 const golden = (text: string) => text.replace(/\n$/, '');
-const compose = (extra: CombinationInput = {}) => composeCombination({ ...DEFAULT, ...extra }) as ComposedCombinationReading;
+/** The reading of a stored selection (read as the settings read it) laid over the default, with a lagna. */
+const read = ({ lagnaSign = null, ...stored }: Record<string, unknown> & { lagnaSign?: number | null } = {}) =>
+  composeCombination({ ...readSelection({ ...DEFAULT, ...stored }), lagnaSign });
+const compose = (extra: Record<string, unknown> & { lagnaSign?: number | null } = {}) => read(extra) as ComposedCombinationReading;
 const section = (r: ComposedCombinationReading, id: string) => r.sections.find((s) => s.id === id);
 const texts = (r: ComposedCombinationReading) => r.effects.map((l) => l.text);
 
@@ -54,7 +58,7 @@ describe('composeCombination', () => {
     ['only keys that are not grahas', { grahas: ['pluto', 'constructor', '__proto__', 7] }],
     ['a list that is not a list', { grahas: 'sun' }],
   ])('gives the empty reading for %s', (_, sel) => {
-    expect(composeCombination({ ...DEFAULT, ...sel })).toEqual({
+    expect(read(sel)).toEqual({
       headline: 'Choose at least one graha.',
       sections: [],
       caveats: [],

@@ -49,14 +49,24 @@ import {
   RELATION_WORDS,
   type Dignity,
 } from './tables';
-import { storedApart } from './selection';
-import { allPairs, grahaLabel, isGrahaKey, joinAnd, ownValue, withArticle } from './words';
+import { DASHA_LEVEL_KEYS, type CombineSelection, type DashaLevelKey } from './selection';
+import { allPairs, grahaLabel, joinAnd, ownValue, withArticle } from './words';
 import { isObject } from '../../storage/storage';
 
 export const EMPTY_HEADLINE = 'Choose at least one graha.';
 
-const DASHA_LEVEL_KEYS = ['maha', 'antar', 'pratyantar'] as const;
-type DashaLevelKey = (typeof DASHA_LEVEL_KEYS)[number];
+/** The rashi of a house (1–12) for a lagna (rashi 0–11). */
+export const houseSign = (lagnaSign: number, house: number): number => (lagnaSign + house - 1) % 12;
+
+/**
+ * Whether a chosen nakshatra lies outside the chosen house for a lagna: the
+ * house's rashi holds none of its padas. Without a lagna, a house or a
+ * nakshatra nothing is outside.
+ */
+export function nakshatraOutsideHouse(sel: Pick<CombineSelection, 'house' | 'nakshatra'>, lagnaSign: number | null): boolean {
+  const { house, nakshatra } = sel;
+  return house !== null && nakshatra !== null && lagnaSign !== null && !nakshatraInSign(nakshatra, houseSign(lagnaSign, house));
+}
 
 interface DashaLord {
   level: DashaLevelKey;
@@ -66,30 +76,18 @@ interface DashaLord {
 const sa = (key: GrahaKey): string => GRAHA_BY_KEY[key].sa;
 const line = (text: string, learn?: string): ReadingLine => (learn ? { text, learn } : { text });
 
-function intIn(v: unknown, min: number, max: number): number | null {
-  return typeof v === 'number' && Number.isInteger(v) && v >= min && v <= max ? v : null;
-}
-
-/** The selection's grahas that are grahas, in their order, each once. */
-function selectedGrahas(grahas: unknown): GrahaKey[] {
-  if (!Array.isArray(grahas)) return [];
-  return [...new Set(grahas.filter(isGrahaKey))];
-}
-
-function dashaLords(dasha: unknown): DashaLord[] {
-  const rec: Record<string, unknown> = isGrahaKey(dasha) ? { maha: dasha } : isObject(dasha) ? dasha : {};
+function dashaLords(dasha: CombineSelection['dasha']): DashaLord[] {
   const out: DashaLord[] = [];
   for (const level of DASHA_LEVEL_KEYS) {
-    const lord = Object.prototype.hasOwnProperty.call(rec, level) ? rec[level] : null;
-    if (isGrahaKey(lord)) out.push({ level, lord });
+    const lord = dasha[level];
+    if (lord) out.push({ level, lord });
   }
   return out;
 }
 
-function conditionsOf(grahas: readonly GrahaKey[], cond: unknown, sign: number | null): CombineCondition[] {
-  const conds = isObject(cond) ? cond : {};
+function conditionsOf(grahas: readonly GrahaKey[], cond: CombineSelection['cond'], sign: number | null): CombineCondition[] {
   return grahas.map((key) => {
-    const c = ownValue(conds, key);
+    const c = ownValue(cond, key);
     const stored = isObject(c) ? c : {};
     const auto = autoDignity(key, sign);
     const chosen = stored.dignity;
@@ -438,23 +436,19 @@ function effectLines(e: EffectsInput): ReadingLine[] {
 
 /**
  * Composes the reading of a combination.
- * @param sel the stored selection plus `lagnaSign` (rashi index 0–11 or null);
- *   unknown keys and values of the wrong type count as not set
- * @returns the reading; `empty` when no valid graha is selected
+ * @param sel the selection as `readSelection` answers it, plus `lagnaSign` (rashi index 0–11 or null)
+ * @returns the reading; `empty` when no graha is selected
  */
 export function composeCombination(sel: CombinationInput): CombinationReading {
-  const grahas = selectedGrahas(sel.grahas);
+  const { grahas, house, nakshatra, lagnaSign } = sel;
   if (!grahas.length) return { headline: EMPTY_HEADLINE, sections: [], caveats: [], empty: true };
 
-  const relKey = ownValue(LINK_KINDS, sel.relation) ? (sel.relation as string) : 'conjunct';
-  const link = LINK_KINDS[relKey as keyof typeof LINK_KINDS];
-  const kind = ownValue(CHART_KINDS, sel.kind) ?? CHART_KINDS.transit;
+  const relKey = sel.relation;
+  const link = LINK_KINDS[relKey];
+  const kind = CHART_KINDS[sel.kind];
   const lords = kind.dasha ? dashaLords(sel.dasha) : [];
-  const house = intIn(sel.house, 1, 12);
   const bhava = house !== null ? BHAVAS[house] : null;
-  const nakshatra = intIn(sel.nakshatra, 0, 26);
-  const lagnaSign = intIn(sel.lagnaSign, 0, 11);
-  const sign = house !== null && lagnaSign !== null ? (lagnaSign + house - 1) % 12 : null;
+  const sign = house !== null && lagnaSign !== null ? houseSign(lagnaSign, house) : null;
   const benefics = grahas.filter(isBenefic);
   const malefics = grahas.filter(isMalefic);
   const many = grahas.length >= 2;
@@ -502,10 +496,10 @@ export function composeCombination(sel: CombinationInput): CombinationReading {
   }
 
   const conds = conditionsOf(grahas, sel.cond, sign);
-  const apart = relKey === 'conjunct' && many ? storedApart(sel.apart) : null;
+  const apart = relKey === 'conjunct' && many ? sel.apart : null;
   const effects = effectLines({ grahas, relKey, benefics, malefics, house, bhava, sign, nakshatra, lagnaSign, apart, conds, lords });
 
-  if (nakshatra !== null && sign !== null && !nakshatraInSign(nakshatra, sign)) {
+  if (nakshatra !== null && sign !== null && nakshatraOutsideHouse(sel, lagnaSign)) {
     caveats.unshift(
       `${NAKSHATRAS[nakshatra].name} does not fall in ${RASHIS[sign].sa}, the ${ordinal(house as number)} for this lagna; it is read as chosen.`,
     );

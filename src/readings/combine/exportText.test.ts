@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { composeCombination } from './compose';
 import { bulletLines, combinationText, readingFileName } from './exportText';
 import type { CombinationReading } from './reading';
+import { readSelection } from './selection';
 
 const withHeadline = (headline: string) => ({ headline, sections: [], caveats: [], empty: true }) as CombinationReading;
 
@@ -17,7 +18,10 @@ describe('the reading text file', () => {
   });
 
   it('leaves the headline and titles unwrapped and strips the bold marks', () => {
-    const r = composeCombination({ grahas: ['sun', 'moon', 'mars', 'mercury', 'jupiter', 'venus', 'saturn'], house: 10, nakshatra: 26 });
+    const r = composeCombination({
+      ...readSelection({ grahas: ['sun', 'moon', 'mars', 'mercury', 'jupiter', 'venus', 'saturn'], house: 10, nakshatra: 26 }),
+      lagnaSign: null,
+    });
     const text = combinationText(r, { lagnaName: null, when: null });
     const lines = text.split('\n');
     expect(lines[2]).toBe(r.headline);
@@ -29,7 +33,12 @@ describe('the reading text file', () => {
   });
 
   it('is empty for an empty reading', () => {
-    expect(combinationText(composeCombination({ grahas: [] }), { lagnaName: 'Mesha', when: '1 Jan 2026' })).toBe('');
+    expect(
+      combinationText(composeCombination({ ...readSelection({ grahas: [] }), lagnaSign: null }), {
+        lagnaName: 'Mesha',
+        when: '1 Jan 2026',
+      }),
+    ).toBe('');
   });
 
   it.each([

@@ -1,6 +1,7 @@
 /** The composed combination reading and the selection it is composed from. */
 import type { NaturalRelation } from '../../analysis';
 import type { GrahaKey } from '../../engine';
+import type { CombineSelection } from './selection';
 import type { Dignity } from './tables';
 
 /** One line of a reading; `text` may hold runs between "**" marks. */
@@ -68,17 +69,8 @@ export interface ComposedCombinationReading {
 
 export type CombinationReading = EmptyCombinationReading | ComposedCombinationReading;
 
-/** What `composeCombination` reads; every field may hold anything a stored record can. */
-export interface CombinationInput {
-  grahas?: unknown;
-  relation?: unknown;
-  house?: unknown;
-  nakshatra?: unknown;
-  lagnaSign?: unknown;
-  kind?: unknown;
-  /** {maha, antar, pratyantar} graha keys or nulls; a lone graha key counts as the maha. */
-  dasha?: unknown;
-  /** graha key → {retro, dignity}. */
-  cond?: unknown;
-  apart?: unknown;
+/** What `composeCombination` reads: the selection as `readSelection` answers it, with the chart's lagna. */
+export interface CombinationInput extends CombineSelection {
+  /** The chart's lagna, rashi 0–11, or null without a chart. */
+  lagnaSign: number | null;
 }

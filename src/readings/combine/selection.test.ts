@@ -19,13 +19,19 @@ describe('the stored selection', () => {
       house: null,
       nakshatra: null,
       kind: 'transit',
-      dasha: { maha: 'venus', antar: null, pratyantar: null },
+      dasha: { maha: 'venus' },
       profileId: null,
       dashaFrom: null,
       cond: {},
       apart: null,
     });
     expect(readSelection('garbage').grahas).toEqual([]);
+    expect(readSelection({ dasha: { maha: 'sun', antar: 'pluto', sookshma: 'moon' } }).dasha).toEqual({
+      maha: 'sun',
+      antar: null,
+      sookshma: 'moon',
+    });
+    expect(readSelection({ grahas: ['moon'], future: { x: 1 } })).toMatchObject({ grahas: ['moon'], future: { x: 1 } });
     expect(['aspect', 'constructor', 'opposite', 5].map((relation) => readSelection({ relation }).relation)).toEqual([
       'aspect',
       'conjunct',

@@ -3,21 +3,29 @@
  * read, and the patches of its nested parts, which carry every sibling entry
  * (also ones this version does not understand) unchanged.
  */
-import { LINK_KINDS } from '../../analysis';
+import { DASHA_LEVEL_KEYS, LINK_KINDS, type DashaLevelName, type LinkKey } from '../../analysis';
 import { GRAHA_BY_KEY, type GrahaKey } from '../../engine';
 import { isGrahaKey } from './words';
 import { isObject } from '../../storage/storage';
 
-export type DashaLevelKey = 'maha' | 'antar' | 'pratyantar';
-export const DASHA_LEVEL_KEYS: readonly DashaLevelKey[] = Object.freeze(['maha', 'antar', 'pratyantar']);
+/** The three dasha levels, maha first (the reading's own). */
+export type DashaLevelKey = DashaLevelName;
+export { DASHA_LEVEL_KEYS };
 
-/** The selection as the view reads it: every field cleaned to its type. */
+/** A combination is read from the birth chart or from a transit. */
+export type CombineKind = 'birth' | 'transit';
+
+/**
+ * The selection as the settings hold it and the view, the reading and its
+ * export read it: every field cleaned to its type. Keys of other versions
+ * (beside the fields, and beside the dasha levels) are kept as they are.
+ */
 export interface CombineSelection {
   grahas: GrahaKey[];
-  relation: string;
+  relation: LinkKey;
   house: number | null;
   nakshatra: number | null;
-  kind: string;
+  kind: CombineKind;
   dasha: Partial<Record<DashaLevelKey, GrahaKey | null>>;
   profileId: string | null;
   dashaFrom: string | null;
@@ -28,7 +36,7 @@ export interface CombineSelection {
 export interface CombinePreset {
   readonly label: string;
   readonly grahas: readonly GrahaKey[];
-  readonly relation: string;
+  readonly relation: LinkKey;
   readonly house: number;
   readonly nakshatra: number;
 }
@@ -40,8 +48,25 @@ export const COMBINE_PRESETS: readonly CombinePreset[] = Object.freeze(
     { label: 'Moon + Jupiter in the 5th', grahas: ['moon', 'jupiter'], relation: 'aspect', house: 5, nakshatra: 7 },
     { label: 'Venus + Rahu in the 7th', grahas: ['venus', 'rahu'], relation: 'conjunct', house: 7, nakshatra: 16 },
     { label: 'Mars + Saturn in the 6th', grahas: ['mars', 'saturn'], relation: 'aspect', house: 6, nakshatra: 18 },
-  ].map((p) => Object.freeze({ ...p, grahas: Object.freeze(p.grahas as GrahaKey[]) })),
+  ].map((p) => Object.freeze({ ...p, relation: p.relation as LinkKey, grahas: Object.freeze(p.grahas as GrahaKey[]) })),
 );
+
+/** The selection of the first preset: what a page without a stored one starts from. */
+export function defaultSelection(): CombineSelection {
+  const { grahas, relation, house, nakshatra } = COMBINE_PRESETS[0];
+  return {
+    grahas: [...grahas],
+    relation,
+    house,
+    nakshatra,
+    kind: 'transit',
+    dasha: {},
+    profileId: null,
+    dashaFrom: null,
+    cond: {},
+    apart: null,
+  };
+}
 
 const intIn = (v: unknown, min: number, max: number): number | null =>
   typeof v === 'number' && Number.isInteger(v) && v >= min && v <= max ? v : null;
@@ -61,22 +86,27 @@ export function storedApart(apart: unknown): number | null {
 }
 
 /**
- * The stored selection read for the view, the reading and its export alike; fields of the wrong type count as not set.
+ * The one reader of the stored selection, for the settings and so for the
+ * view, the reading and its export alike; fields of the wrong type count as
+ * not set, and keys it does not know are kept beside the fields.
  * @param raw the stored `combine` record (anything)
  */
 export function readSelection(raw: unknown): CombineSelection {
   const s = isObject(raw) ? raw : {};
   const own = (k: string): unknown => (Object.prototype.hasOwnProperty.call(s, k) ? s[k] : undefined);
   const grahas = Array.isArray(own('grahas')) ? [...new Set((own('grahas') as unknown[]).filter(isGrahaKey))] : [];
-  const d = storedDasha(own('dasha'));
-  const dasha: CombineSelection['dasha'] = {};
+  // A level is kept as stored (absent, or a lord, or null for anything else), and the
+  // levels this version does not know are kept with it, as the patches keep them.
+  const dasha: CombineSelection['dasha'] = { ...storedDasha(own('dasha')) };
   for (const level of DASHA_LEVEL_KEYS) {
-    const lord = Object.prototype.hasOwnProperty.call(d, level) ? d[level] : null;
-    dasha[level] = isGrahaKey(lord) ? lord : null;
+    if (Object.prototype.hasOwnProperty.call(dasha, level) && !isGrahaKey(dasha[level])) dasha[level] = null;
   }
+  const relation = own('relation');
   return {
+    ...s,
     grahas,
-    relation: Object.prototype.hasOwnProperty.call(LINK_KINDS, own('relation') as PropertyKey) ? (own('relation') as string) : 'conjunct',
+    relation:
+      typeof relation === 'string' && Object.prototype.hasOwnProperty.call(LINK_KINDS, relation) ? (relation as LinkKey) : 'conjunct',
     house: intIn(own('house'), 1, 12),
     nakshatra: intIn(own('nakshatra'), 0, 26),
     kind: own('kind') === 'birth' ? 'birth' : 'transit',

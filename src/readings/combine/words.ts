@@ -1,5 +1,4 @@
 /** The small text pieces of the combination readings. */
-import { englishList } from '../../analysis';
 import { GRAHA_BY_KEY, type GrahaKey } from '../../engine';
 
 /**
@@ -11,11 +10,8 @@ export function withArticle(word: string): string {
   return `${/^[aeiou]/i.test(word) ? 'an' : 'a'} ${word}`;
 }
 
-/**
- * Items as an English list: empty for none, the item for one, else all but
- * the last joined by ", " with " and " before the last.
- */
-export const joinAnd: (items: readonly string[]) => string = englishList;
+export { joinAnd } from '../../lib/text';
+export { isGrahaKey } from '../../engine';
 
 /**
  * A graha's Sanskrit name with its English name in brackets.
@@ -31,11 +27,6 @@ export function allPairs<T>(items: readonly T[]): [T, T][] {
   const out: [T, T][] = [];
   for (let i = 0; i < items.length; i++) for (let j = i + 1; j < items.length; j++) out.push([items[i], items[j]]);
   return out;
-}
-
-/** Whether a stored text names a graha (own keys only: "constructor" is no graha). */
-export function isGrahaKey(key: unknown): key is GrahaKey {
-  return typeof key === 'string' && Object.prototype.hasOwnProperty.call(GRAHA_BY_KEY, key);
 }
 
 /** The value of an own property of a table, or undefined (never an inherited one). */

@@ -1,6 +1,6 @@
 /** The Personal tab, its generic view without a profile, and the divisional-charts card. */
 export { renderGeneric, renderPersonal } from './personal';
-export type { GenericOptions, LearnCall, PersonalLearnContext, PersonalOptions } from './options';
+export type { DashaMode, GenericOptions, LearnCall, PersonalLearnContext, PersonalOptions } from './options';
 export { vargaPrompt } from './vargaPrompt';
 export { vargaCard, vargaCardKey, vargaMatrix, vargaSlide, rashiGlyph } from './vargaMarkup';
 export { bindVargaCard } from './vargaCard';

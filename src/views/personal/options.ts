@@ -4,6 +4,9 @@ import type { NextChange, TransitClockRow } from '../../engine';
 import type { ChooserProfile } from './controlsMarkup';
 import type { DashaOpen } from './dashaMarkup';
 
+/** The dasha card's view: the running periods, or the whole life's. */
+export type DashaMode = 'running' | 'life';
+
 /** The context every learning topic opened from the tab carries. */
 export interface PersonalLearnContext {
   /** Rashi index of house 1; null in the generic view. */
@@ -40,10 +43,10 @@ export interface PersonalOptions extends GenericOptions {
   areaMode?: string;
   balaMode?: string;
   onScoredMode?: (name: string, mode: string) => void;
-  dashaMode?: string;
+  dashaMode?: DashaMode;
   /** Stored open rows; whole numbers or numeric text, null to follow the running period. */
   dashaOpen?: { maha: unknown; antar: unknown };
-  onDasha?: (change: { mode?: string; open?: DashaOpen }) => void;
+  onDasha?: (change: { mode?: DashaMode; open?: DashaOpen }) => void;
   onSendAi?: () => void;
   onEditProfile?: () => void;
   yogaTab?: string | null;

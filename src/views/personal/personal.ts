@@ -67,7 +67,9 @@ function onClick(host: HTMLElement, st: HostState, e: Event): void {
       return o.onScoredMode?.(name, mode);
     }
     if ((el = btn('[data-layer]'))) return o.onLayer?.(el.dataset.layer ?? 'both');
-    if ((el = btn('[data-dasha-mode]'))) return o.onDasha?.({ mode: el.dataset.dashaMode, open: { maha: null, antar: null } });
+    if ((el = btn('[data-dasha-mode]'))) {
+      return o.onDasha?.({ mode: el.dataset.dashaMode === 'life' ? 'life' : 'running', open: { maha: null, antar: null } });
+    }
     if ((el = closest('[data-dl-maha]'))) {
       const i = Number(el.dataset.dlMaha);
       const life = o.p?.dashaLife ?? [];

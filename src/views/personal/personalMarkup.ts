@@ -6,6 +6,7 @@ import { ordinal, weekdayDate } from '../../format/format';
 import { html, type SafeHtml } from '../../format/html';
 import { chartControls, dayScrubber, profileChooser, type ChooserProfile } from './controlsMarkup';
 import { dashaCard, type DashaOpen } from './dashaMarkup';
+import type { DashaMode } from './options';
 import { changeRow, grahaRow, hoverHint } from './grahaMarkup';
 import { scoredHeader, strengthCard } from './scoredMarkup';
 import { yogasCard } from './yogaMarkup';
@@ -32,10 +33,13 @@ export interface PersonalModes {
   areaChart: 'natal' | 'transit';
   balaChart: 'natal' | 'transit';
   layer: string;
-  dashaMode: string;
+  dashaMode: DashaMode;
 }
 
-export function personalModes(p: Reading, o: { layer?: string; areaMode?: string; balaMode?: string; dashaMode?: string }): PersonalModes {
+export function personalModes(
+  p: Reading,
+  o: { layer?: string; areaMode?: string; balaMode?: string; dashaMode?: DashaMode },
+): PersonalModes {
   const hasNatal = !!p.natalHouses;
   return {
     hasNatal,

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Contact } from '../../analysis';
 import type { DashaPeriod } from '../../engine';
-import { contactsCard, normalisePrefs } from './contactsMarkup';
+import { ALL_CONTACTS, contactsCard } from './contactsMarkup';
 import { dashaStripCard } from './dashaStrip';
 import { joinAnd } from './small';
 
@@ -22,7 +22,7 @@ const contact = (i: number, kind: Contact['kind'] = 'trine'): Contact =>
     text: 't',
     why: [],
   }) as unknown as Contact;
-const all = normalisePrefs(undefined);
+const all = ALL_CONTACTS;
 
 describe('contacts card', () => {
   it.each([
@@ -35,11 +35,10 @@ describe('contacts card', () => {
     expect(/data-ct-all>([^<]*)</.exec(html)?.[1] ?? null).toBe(button);
   });
 
-  it('says how many the filter switched off, and normalises the prefs', () => {
+  it('says how many the filter switched off', () => {
     const list = [contact(1), contact(2, 'square'), contact(3, 'square')];
-    const html = contactsCard({ contacts: list }, normalisePrefs({ kinds: ['trine', 'bogus'] }), false)!.text;
+    const html = contactsCard({ contacts: list }, { ...all, kinds: ['trine'] }, false)!.text;
     expect(html).toContain('1 of 3 shown · 2 switched off');
-    expect(normalisePrefs({ kinds: 'x', moon: 0, lines: false })).toEqual({ kinds: all.kinds, moon: true, lines: false });
     expect(contactsCard({ contacts: null }, all, false)).toBeNull();
   });
 });

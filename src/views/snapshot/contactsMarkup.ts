@@ -6,7 +6,7 @@ import { grahaStyle, infoButton, pointAbbr, pointName } from './small';
 
 /** Which contacts are shown and drawn. */
 export interface ContactPrefs {
-  kinds: AspectId[];
+  kinds: readonly AspectId[];
   moon: boolean;
   lines: boolean;
 }
@@ -23,14 +23,8 @@ export const ASPECT_WORDS: Readonly<Record<AspectId, string>> = Object.freeze({
   opposition: 'Opposite',
 });
 
-/**
- * The prefs as given, normalised: kinds the given list (known ids only) when it is a list, else every aspect;
- * moon and lines true unless given as false.
- */
-export function normalisePrefs(prefs: Partial<{ kinds: unknown; moon: unknown; lines: unknown }> | null | undefined): ContactPrefs {
-  const kinds = Array.isArray(prefs?.kinds) ? ASPECT_IDS.filter((id) => (prefs.kinds as unknown[]).includes(id)) : [...ASPECT_IDS];
-  return { kinds, moon: prefs?.moon !== false, lines: prefs?.lines !== false };
-}
+/** Every aspect, with the Moon's contacts and the lines: what shows until something else is chosen. */
+export const ALL_CONTACTS: Readonly<ContactPrefs> = Object.freeze({ kinds: ASPECT_IDS, moon: true, lines: true });
 
 /** The transit to natal pair in words: both points with their houses and the aspect's word between them. */
 export function contactPairText(c: Contact): SafeHtml {

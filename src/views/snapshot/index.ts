@@ -1,12 +1,13 @@
 /** The Snapshot tab, its forecast chart and bar sheet, the dasha strip and the day timeline. */
 export { renderSnapshot, type OutlookView, type SnapshotOptions } from './snapshot';
 export { forecastSeries } from './forecastSeries';
+export { SnapshotCaches, type AfterPaint, type AreaReadingCache, type OutlookState } from './caches';
 export { areaByAreaCard, areaRow, lifeAreaBlock, type AnyAreaReading, type ReadingSpan } from './areasMarkup';
 export {
   contactPairText,
   contactRow,
   contactsCard,
-  normalisePrefs,
+  ALL_CONTACTS,
   transitOnBirthCard,
   ASPECT_WORDS,
   CONTACT_LIST_SIZE,

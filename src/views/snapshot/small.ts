@@ -14,11 +14,7 @@ export function pointAbbr(key: string): string {
   return GRAHA_BY_KEY[key as GrahaKey]?.abbr ?? key;
 }
 
-/** One word as itself; more joined by ", " with " and " before the last. */
-export function joinAnd(words: readonly string[]): string {
-  if (words.length <= 1) return words[0] ?? '';
-  return `${words.slice(0, -1).join(', ')} and ${words[words.length - 1]}`;
-}
+export { joinAnd } from '../../lib/text';
 
 /** The inline style that gives an element a graha's colour (`--g`). */
 export function grahaStyle(key: string): string {

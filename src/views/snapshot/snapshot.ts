@@ -12,7 +12,7 @@ import type { Place } from '../../places/places';
 import type { Profile } from '../../profiles/profiles';
 import { areaByAreaCard, type AnyAreaReading, type ReadingSpan } from './areasMarkup';
 import { openBarSheet } from './barSheet';
-import { contactsCard, normalisePrefs, transitOnBirthCard, type ContactPrefs } from './contactsMarkup';
+import { ALL_CONTACTS, contactsCard, transitOnBirthCard, type ContactPrefs } from './contactsMarkup';
 import { dashaStripCard, placeDashaZoom } from './dashaStrip';
 import { forecastChart, type OutlookRange } from './forecastChart';
 import { highlightsCard, nextRashiCard } from './sideCards';
@@ -41,7 +41,8 @@ export interface SnapshotOptions {
   outlook?: OutlookView;
   reading?: AnyAreaReading | null;
   onReadingSpan?: (span: ReadingSpan) => void;
-  contactPrefs?: Partial<ContactPrefs>;
+  /** Which contacts show (default all of them). */
+  contactPrefs?: ContactPrefs;
   onContactPrefs?: (change: Partial<ContactPrefs>) => void;
   contactsAll?: boolean;
   onContactsAll?: (all: boolean) => void;
@@ -170,7 +171,7 @@ function bind(host: HTMLElement): void {
  * the callbacks of the options.
  */
 export function renderSnapshot(host: HTMLElement, opts: SnapshotOptions): void {
-  const prefs = normalisePrefs(opts.contactPrefs);
+  const prefs = opts.contactPrefs ?? ALL_CONTACTS;
   const first = !hosts.has(host);
   hosts.set(host, { opts, prefs });
   if (first) bind(host);

@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { ForecastBar } from '../analysis';
-import type { Profile } from '../profiles/profiles';
-import { forecastSeries } from '../views/snapshot';
-import { SnapshotCaches } from './snapshotCaches';
+import type { ForecastBar } from '../../analysis';
+import type { Profile } from '../../profiles/profiles';
+import { SnapshotCaches } from './caches';
+import { forecastSeries } from './forecastSeries';
 
 const ASHA: Profile = { id: 'p-asha', name: 'Asha', lagnaSign: 4, moonSign: 3, updatedAt: 1, birth: null };
 const NOW = new Date(2026, 2, 9, 10, 10).getTime();

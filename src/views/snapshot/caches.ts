@@ -1,12 +1,14 @@
 /**
- * The two caches the frame keeps for the Snapshot tab: the outlook series and the area reading, each
+ * The two caches the Snapshot tab keeps between renders: the outlook series and the area reading, each
  * keyed by the profile's id, its `updatedAt` and the stretch or span, so that renders within the same
  * key reuse them and any edit of the profile computes them again.
  */
-import { buildReading, dayAreaReading, lifeAreaReading, monthAreaReading, type ForecastBar } from '../analysis';
-import { isoDate, skySnapshot } from '../engine';
-import type { Profile } from '../profiles/profiles';
-import { forecastSeries, type AnyAreaReading, type OutlookRange, type ReadingSpan } from '../views/snapshot';
+import { buildReading, dayAreaReading, lifeAreaReading, monthAreaReading, type ForecastBar } from '../../analysis';
+import { isoDate, skySnapshot } from '../../engine';
+import type { Profile } from '../../profiles/profiles';
+import type { AnyAreaReading, ReadingSpan } from './areasMarkup';
+import type { OutlookRange } from './forecastChart';
+import { forecastSeries } from './forecastSeries';
 
 export interface OutlookState {
   /** null: nothing computed (or no profile). */
