@@ -28,11 +28,21 @@ after(async () => {
 });
 
 test('the reading is saved by the desktop program and the tab names the file', async () => {
-  await driver.eval(
-    'main',
-    `localStorage.setItem('korvan.settings.v1', JSON.stringify({ tab: 'combine' })); location.reload(); return null;`,
+  // A change of the page still waiting for its lock is written as the page unloads, over the record
+  // set here behind its back; set it again until the reloaded page opens on Combine.
+  await waitFor(
+    async () => {
+      await driver.eval(
+        'main',
+        `localStorage.setItem('korvan.settings.v1', JSON.stringify({ tab: 'combine' })); location.reload(); return null;`,
+      );
+      return waitFor(() => driver.eval('main', `return !!document.querySelector('#pane-combine [data-download]')`), {
+        what: 'the Combine tab',
+        timeoutMs: 8000,
+      });
+    },
+    { what: 'the Combine tab after a reload', timeoutMs: 40000 },
   );
-  await waitFor(() => driver.eval('main', `return !!document.querySelector('#pane-combine [data-download]')`), { what: 'the Combine tab' });
   await driver.eval('main', `await window.__KORVAN__.window('show', 'main'); return null;`);
   // painted once the window is shown: two frames later
   await driver.eval('main', `await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))); return null;`);

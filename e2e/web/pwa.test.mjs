@@ -190,8 +190,10 @@ describe('offline and the update hand-over', () => {
     assert.ok(await page.locator('#pane-journal.is-active .jr').first().isVisible());
     await page.goto(`${site.url}?tab=journal`, { waitUntil: 'load' });
     const seen = errors.length;
+    // the browser's own report of that refused request may come a moment after the answer
+    const reported = page.waitForEvent('console', { predicate: (m) => m.type() === 'error', timeout: 10_000 });
     assert.equal(await ask(echo), 'failed');
-    // the browser's own report of that refused request
+    await reported;
     assert.match(errors.splice(seen).join('\n'), /^Failed to load resource: net::ERR_INTERNET_DISCONNECTED$/);
     assert.equal(siteRequests, before, 'nothing reached the server while offline');
     await context.setOffline(false);
