@@ -58,8 +58,9 @@ describe('the built page', () => {
   it('a stored settings text that is not JSON survives start-up beside the fresh record', async () => {
     const broken = '{"profiles":[{"id":"p-1","name":"Asha"';
     const { context, page, errors } = await openPage(browser, built.url, { storage: { [KEY]: broken }, timezoneId: 'Asia/Kolkata' });
-    const kept = await page.evaluate((k) => localStorage.getItem(`${k}.corrupt`), KEY);
-    assert.equal(kept, broken);
+    // The text is set aside by the first write, which waits for its lock.
+    const kept = await page.waitForFunction((k) => localStorage.getItem(`${k}.corrupt`), KEY, { timeout: 10_000 });
+    assert.equal(await kept.jsonValue(), broken);
     assert.equal((await storedSettings(page)).tab, 'snapshot');
     assert.deepEqual(errors, [], 'the warning must not be a console error');
     await context.close();
