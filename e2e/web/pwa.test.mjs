@@ -214,7 +214,9 @@ describe('offline and the update hand-over', () => {
     assert.equal(await page.evaluate(() => new URL(document.querySelector('script[type=module]').src).pathname.slice(1)), newEntry);
     assert.deepEqual(await page.evaluate(() => caches.keys()), [`korvan-v${NEW}`]);
     assert.deepEqual(await page.locator('#pane-journal .jr-entry .jr-text').allTextContents(), ['written offline']);
-    assert.deepEqual([errors, cspViolations], [[], []]);
+    // Reports of requests refused while the network was cut may arrive late; any other error counts.
+    const offline = /^Failed to load resource: net::ERR_INTERNET_DISCONNECTED$/;
+    assert.deepEqual([errors.filter((e) => !offline.test(e)), cspViolations], [[], []]);
     await context.close();
   });
 });

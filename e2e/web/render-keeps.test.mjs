@@ -8,7 +8,7 @@
 // typed by hand one after the other both apply.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, startServer } from '../lib/browser.mjs';
+import { launchBrowser, openPage, startServer, storedText } from '../lib/browser.mjs';
 
 const KEY = 'korvan.settings.v1';
 // Monday 9 March 2026, 10:40 in Hyderabad: a live morning
@@ -246,7 +246,7 @@ describe('a render keeps every control as the user left it', () => {
     await page.keyboard.type('77.25');
     await renders(page);
     await page.keyboard.press('Tab');
-    const place = await page.evaluate((k) => JSON.parse(localStorage.getItem(k)).place, KEY);
+    const place = JSON.parse(await storedText(page, KEY)).place;
     assert.equal(place.name, 'Custom');
     assert.equal(place.lat, 12.5);
     assert.equal(place.lon, 77.25);
