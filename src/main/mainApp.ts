@@ -3,13 +3,13 @@
  * the settings and the journal of this page, the one selected date every tab
  * reads, the render loop with its timers, and the header.
  */
-import { GRAHA_KEYS, dayTimes, panchangAt, parseIsoDate, skySnapshot, transitClock } from '../engine';
+import { GRAHA_KEYS, parseIsoDate, skySnapshot, transitClock } from '../engine';
 import { attachDatePicker } from '../format/datePicker';
 import { DEFAULT_PLACE, systemTimeZone, type Place } from '../places/places';
 import { writesSettled, type StoredChange, type StoredRecord, type WriteFailure } from '../storage/storage';
 import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
 import { APP_VERSION, isTabId, SETTINGS_KEY, settingsRecord, type Settings, type TabId } from './settings';
-import { IngressCache, MonthCache, NextChangesCache } from './caches';
+import { DayCache, IngressCache, MonthCache, NextChangesCache, PanchangCache } from './caches';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
 import { setupDesktopChrome, setupDesktopWidget, type DesktopHost } from './desktopChrome';
@@ -46,6 +46,8 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   private openTab: TabId;
   readonly journal: JournalBook;
   selected: Date;
+  readonly days = new DayCache();
+  readonly limbs = new PanchangCache();
   readonly changes = new NextChangesCache();
   readonly ingresses = new IngressCache();
   readonly months = new MonthCache();
@@ -261,7 +263,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     const live = isLive(this.selected, now);
     const at = readingInstant(this.selected, now);
     const place = this.place();
-    const d = dayTimes(at, place, this.settings.horaMode);
+    const d = this.days.get(at, place, this.settings.horaMode);
     const ctx: RenderContext = { now: at, tz: this.tz(), live, snap: skySnapshot(at), d };
     const tab = this.settings.tab;
     const selected = this.selected;
@@ -274,7 +276,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
       lazyField(ctx, 'p', () => read().p);
       lazyField(ctx, 'generic', () => read().generic);
     } else if (tab === 'kaala') {
-      lazyField(ctx, 'panchang', () => panchangAt(at, d.day.sunrise));
+      lazyField(ctx, 'panchang', () => this.limbs.get(at, d.day.sunrise));
       lazyField(ctx, 'month', () => this.months.get(selected, place));
     }
     return ctx;
