@@ -169,6 +169,32 @@ export function patch(host: Element, markup: SafeHtml, same?: (from: Element, to
   }
 }
 
+/**
+ * Puts a layout and its parts into host: the layout holds each part's
+ * element empty, marked `data-part` with the part's name, and each part is
+ * patched into its element on its own (a part may hold parts of its own), so
+ * the parts whose markup did not change are neither parsed nor walked.
+ * @param host the element whose children the layout describes
+ * @param layout escaped markup with the parts' elements empty
+ * @param parts each part's markup by name
+ */
+export function patchParts(host: Element, layout: SafeHtml, parts: Readonly<Record<string, SafeHtml>>): void {
+  patch(host, layout);
+  let level = [...host.querySelectorAll('[data-part]')];
+  const done = new Set<Element>();
+  while (level.length) {
+    const next: Element[] = [];
+    for (const el of level) {
+      const part = parts[el.getAttribute('data-part') ?? ''];
+      if (done.has(el) || !part) continue;
+      done.add(el);
+      patch(el, part);
+      next.push(...el.querySelectorAll('[data-part]'));
+    }
+    level = next;
+  }
+}
+
 type Handler = (e: Event) => void;
 const handlers = new WeakMap<EventTarget, Map<string, Handler>>();
 
