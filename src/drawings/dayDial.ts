@@ -250,7 +250,7 @@ export function dayDialParts(input: DayDialInput): DayDialParts {
 }
 
 function dialSvg(body: SafeHtml, needle: SafeHtml, face: SafeHtml): SafeHtml {
-  return html`${body}<g data-part="needle">${needle}</g><circle cx="120" cy="120" r="71" fill="var(--ink-800)" stroke="var(--line)" stroke-width="1"/><g data-part="face">${face}</g></svg>`;
+  return html`${body}<g data-part-body="needle">${needle}</g><circle cx="120" cy="120" r="71" fill="var(--ink-800)" stroke="var(--line)" stroke-width="1"/><g data-part-body="face">${face}</g></svg>`;
 }
 
 function dialPieces(input: DayDialInput): { body: SafeHtml; needle: SafeHtml; face: SafeHtml } {

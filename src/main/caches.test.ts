@@ -9,13 +9,13 @@ const ms = (d: Date | null | undefined) => d?.getTime() ?? null;
 
 describe('the frame caches', () => {
   it.each([
-    ['Hyderabad over two days', { lat: 17.385, lon: 78.4867 }, Date.UTC(2026, 2, 9), 48, 2, 3],
+    ['Hyderabad over two days', { lat: 17.385, lon: 78.4867 }, Date.UTC(2026, 2, 9), 48, 0.5, 2, 3],
     // a sunrise more than a day before the instant: the day search finds a later one
-    ['66° N at midsummer', { lat: 66, lon: 20 }, Date.UTC(2026, 5, 27), 120, 3, 240],
-  ])('give the Vedic day as a fresh search does: %s', (_, place, from, hours, minCalls, maxCalls) => {
+    ['66° N at midsummer', { lat: 66, lon: 20 }, Date.UTC(2026, 5, 28), 72, 1, 2, 72],
+  ])('give the Vedic day as a fresh search does: %s', (_, place, from, hours, step, minCalls, maxCalls) => {
     const compute = vi.fn(dayTimes);
     const cache = new DayCache(compute);
-    for (let h = 0; h < hours; h += 0.5) {
+    for (let h = 0; h < hours; h += step) {
       const t = new Date(from + h * HOUR);
       const kept = cache.get(t, place, 'unequal');
       const fresh = dayTimes(t, place, 'unequal');

@@ -185,8 +185,8 @@ const NO_PARTS: Readonly<Record<KaalaCard, SafeHtml>> = {
  */
 export function kaalaLayout(parts: Readonly<Record<KaalaCard, SafeHtml>> = NO_PARTS): SafeHtml {
   return html`<div class="cols">
-<div><div id="cal-host"></div><section class="card dial-card" data-part="dial">${parts.dial}</section><section class="card" data-part="sunMoon">${parts.sunMoon}</section></div>
-<div><section class="card" data-part="panchang">${parts.panchang}</section><section class="card" data-part="kaal">${parts.kaal}</section><section class="card" data-part="chogh">${parts.chogh}</section></div>
+<div><div id="cal-host"></div><section class="card dial-card" data-part-body="dial">${parts.dial}</section><section class="card" data-part-body="sunMoon">${parts.sunMoon}</section></div>
+<div><section class="card" data-part-body="panchang">${parts.panchang}</section><section class="card" data-part-body="kaal">${parts.kaal}</section><section class="card" data-part-body="chogh">${parts.chogh}</section></div>
 </div>`;
 }
 
