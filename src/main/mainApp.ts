@@ -358,10 +358,10 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     tickChrome(this.now(), this.tz(), this.doc);
   }
 
-  startClock(): void {
+  /** Starts the tick and the live render; `drawn`: the page was rendered just now, so the first render is skipped. */
+  startClock(drawn = false): void {
     if (this.tickTimer !== null) return;
-    this.followToday();
-    this.render();
+    if (this.followToday() || !drawn) this.render();
     this.tickTimer = setInterval(() => this.clockTick(), TICK_MS);
     this.renderTimer = setInterval(() => {
       if (this.isLive()) this.render();
@@ -443,7 +443,8 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     this.desktop = setupDesktopChrome(this, doc);
     // The first write: stores the record as loaded.
     this.switchTab(this.settings.tab);
-    if (doc.visibilityState !== 'hidden') this.startClock();
+    // switchTab has rendered every tab but Settings (whose header the clock's first render draws)
+    if (doc.visibilityState !== 'hidden') this.startClock(this.settings.tab !== 'settings');
     // At Quit the desktop program waits for the writes still waiting for their lock.
     if (this.desktop) doc.defaultView?.__KORVAN__?.onSettle?.(writesSettled);
     if (this.desktop) void setupDesktopWidget(this).catch((err) => console.warn('korvan: desktop widget unavailable', err));
