@@ -199,13 +199,23 @@ function patchWhole(el: Element, name: string, markup: SafeHtml): Element {
 
 const PARTS = '[data-part], [data-part-body]';
 
+/** The part elements in root that are root's own: not inside another part or another patch's host. */
+function ownParts(root: Element): Element[] {
+  return [...root.querySelectorAll(PARTS)].filter((el) => {
+    for (let a = el.parentElement; a && a !== root; a = a.parentElement)
+      if (hosts.has(a) || wholes.has(a) || a.matches(PARTS)) return false;
+    return true;
+  });
+}
+
 /**
  * Puts a layout and its parts into host, each part on its own, so that the
  * parts whose markup did not change are neither parsed nor walked (a live
  * render changes one or two of them). In the layout an element marked
  * `data-part` stands for a part whose markup is one element (it takes the
  * marked element's place, keeping the mark); one marked `data-part-body` is
- * kept and the part's markup becomes its children. Parts may hold parts.
+ * kept and the part's markup becomes its children. Parts may hold parts;
+ * another view's host inside the layout is left to that view.
  * @param host the element whose children the layout describes
  * @param layout escaped markup with the parts' elements empty
  * @param parts each part's markup by name
@@ -215,13 +225,8 @@ const PARTS = '[data-part], [data-part-body]';
 export function patchParts(host: Element, layout: SafeHtml, parts: Readonly<Record<string, SafeHtml | null>>): Set<string> {
   patch(host, layout);
   const drawn = new Set<string>();
-  let level = [...host.querySelectorAll(PARTS)];
-  const done = new Set<Element>();
-  while (level.length) {
-    const next: Element[] = [];
-    for (const el of level) {
-      if (done.has(el) || !el.isConnected) continue;
-      done.add(el);
+  const fill = (root: Element) => {
+    for (const el of ownParts(root)) {
       const whole = el.getAttribute('data-part');
       const name = whole ?? el.getAttribute('data-part-body') ?? '';
       const part = parts[name];
@@ -234,11 +239,10 @@ export function patchParts(host: Element, layout: SafeHtml, parts: Readonly<Reco
         if (wholes.get(el) !== part.text) drawn.add(name);
         now = patchWhole(el, whole, part);
       }
-      done.add(now);
-      next.push(...now.querySelectorAll(PARTS));
+      fill(now);
     }
-    level = next;
-  }
+  };
+  fill(host);
   return drawn;
 }
 
