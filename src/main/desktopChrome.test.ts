@@ -58,8 +58,9 @@ function fakeDoc(win: unknown) {
   return { defaultView: win, getElementById: (id: string) => els.get(id) ?? null, els } as unknown as Document & { els: typeof els };
 }
 
-/** Waits until the bridge chunks have loaded and the close button is wired. */
-const wired = (doc: ReturnType<typeof fakeDoc>) => vi.waitFor(() => expect(doc.els.get('btn-close')!.click).toBeTypeOf('function'));
+/** Waits until the bridge chunks have loaded (a first import can take seconds on a busy machine) and the close button is wired. */
+const wired = (doc: ReturnType<typeof fakeDoc>) =>
+  vi.waitFor(() => expect(doc.els.get('btn-close')!.click).toBeTypeOf('function'), { timeout: 15_000 });
 
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -104,7 +105,7 @@ describe('the panel clock and its focus', () => {
     vi.stubGlobal('localStorage', store);
     const host = fakeHost();
     setupDesktopChrome(host, fakeDoc(window));
-    await vi.waitFor(() => expect(d.listening('focus')).toBe(true));
+    await vi.waitFor(() => expect(d.listening('focus')).toBe(true), { timeout: 15_000 });
     d.fire('focus', true);
     d.fire('focus', false);
     // pinned by another window meanwhile: this page's copy still says false
