@@ -262,7 +262,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     const at = readingInstant(this.selected, now);
     const place = this.place();
     const d = dayTimes(at, place, this.settings.horaMode);
-    const ctx: RenderContext = { now: at, tz: this.tz(), live, snap: skySnapshot(at), d };
+    const ctx: RenderContext = { now: at, tz: this.tz(), live, snap: skySnapshot(at), dayTimes: d };
     const tab = this.settings.tab;
     const selected = this.selected;
     if (tab === 'personal' || tab === 'snapshot') {
@@ -271,7 +271,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
       // One reading serves both fields: the first of them read computes it.
       let person: ReturnType<typeof personalReading> | null = null;
       const read = () => (person ??= personalReading(activeProfileOf(this.settings), ctx.snap, at));
-      lazyField(ctx, 'p', () => read().p);
+      lazyField(ctx, 'reading', () => read().reading);
       lazyField(ctx, 'generic', () => read().generic);
     } else if (tab === 'kaala') {
       lazyField(ctx, 'panchang', () => panchangAt(at, d.day.sunrise));

@@ -25,9 +25,9 @@ export function drawPersonal(host: PaneHost & SettingsHost, ctx: RenderContext, 
     host.store(change);
     host.render();
   };
-  const p = ctx.p ?? null;
+  const reading = ctx.reading ?? null;
   renderPersonal(pane, {
-    p,
+    reading,
     generic: ctx.generic ?? null,
     clock: ctx.clock ?? [],
     changes: ctx.changes ?? [],
@@ -70,11 +70,18 @@ export function drawPersonal(host: PaneHost & SettingsHost, ctx: RenderContext, 
       if (active) editProfile(host, active);
     },
     onSendAi: () => {
-      if (!p) return;
+      if (!reading) return;
       const place = s.place ?? DEFAULT_PLACE;
-      const panchang = ctx.panchang ?? panchangAt(ctx.now, ctx.d.day.sunrise);
+      const panchang = ctx.panchang ?? panchangAt(ctx.now, ctx.dayTimes.day.sunrise);
       openAiModal(
-        composeChartContext({ ...ctx, p, d: ctx.d, changes: ctx.changes ?? null, place: { ...place, tz: place.tz ?? ctx.tz }, panchang }),
+        composeChartContext({
+          ...ctx,
+          p: reading,
+          d: ctx.dayTimes,
+          changes: ctx.changes ?? null,
+          place: { ...place, tz: place.tz ?? ctx.tz },
+          panchang,
+        }),
       );
     },
     yogaTab: memory.yogaTab,
@@ -82,7 +89,7 @@ export function drawPersonal(host: PaneHost & SettingsHost, ctx: RenderContext, 
     vargaAt: memory.vargaAt,
     onVargaAt: (i) => (memory.vargaAt = i),
     onVargaAi: () => {
-      if (p?.vargas) openAiModal(vargaPrompt(p));
+      if (reading?.vargas) openAiModal(vargaPrompt(reading));
     },
   });
 }

@@ -36,7 +36,7 @@ function drawKaala(host: PaneHost, ctx: RenderContext, pane: HTMLElement): void 
   if (!ctx.panchang || !ctx.month) return;
   renderKaala(pane, {
     ...ctx,
-    p: ctx.panchang,
+    limbs: ctx.panchang,
     onLearn,
     dialMode: host.settings.dialMode,
     onDialMode: (mode) => {
@@ -66,10 +66,10 @@ function drawKaala(host: PaneHost, ctx: RenderContext, pane: HTMLElement): void 
 
 function drawJournal(host: PaneHost, ctx: RenderContext, pane: HTMLElement): void {
   // Notes belong to the Vedic day laid out: the one holding the reading instant.
-  const day = ctx.d.day;
+  const day = ctx.dayTimes.day;
   renderJournal(pane, {
-    d: ctx.d,
-    entries: host.journal.shownNotes(ctx.d),
+    d: ctx.dayTimes,
+    entries: host.journal.shownNotes(ctx.dayTimes),
     date: host.selected,
     now: ctx.now,
     tz: ctx.tz,
@@ -77,7 +77,7 @@ function drawJournal(host: PaneHost, ctx: RenderContext, pane: HTMLElement): voi
     onAdd: (note) => {
       if (!Number.isInteger(note.slot) || typeof note.text !== 'string' || !note.text.trim()) return;
       const nowMs = host.now();
-      host.changeJournal((store) => withNewNote(store, ctx.d, note, ctx.live, nowMs));
+      host.changeJournal((store) => withNewNote(store, ctx.dayTimes, note, ctx.live, nowMs));
     },
     onDelete: (id) => host.changeJournal((store) => withoutEntry(store, day, String(id))),
   });

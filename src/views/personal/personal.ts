@@ -42,7 +42,7 @@ const boundCards = new WeakMap<HTMLElement, string>();
 const CHART_HOSTS = '#chart-host, #radar-host, #bala-host, [data-vg-chart], [data-vg-go]';
 
 function isPersonal(o: PersonalOptions | GenericOptions): o is PersonalOptions {
-  return 'p' in o && !!o.p;
+  return 'reading' in o && !!o.reading;
 }
 
 function onClick(host: HTMLElement, st: HostState, e: Event): void {
@@ -72,7 +72,7 @@ function onClick(host: HTMLElement, st: HostState, e: Event): void {
     }
     if ((el = closest('[data-dl-maha]'))) {
       const i = Number(el.dataset.dlMaha);
-      const life = o.p?.dashaLife ?? [];
+      const life = o.reading?.dashaLife ?? [];
       const open = st.dashaOpen.maha ?? runningIndex(life, o.now);
       return o.onDasha?.({ open: i === open ? { maha: -1, antar: null } : { maha: i, antar: null } });
     }
@@ -250,7 +250,7 @@ export function renderGeneric(host: HTMLElement, o: GenericOptions): void {
  * it draws the generic view instead.
  */
 export function renderPersonal(host: HTMLElement, o: PersonalOptions): void {
-  const p = o.p;
+  const p = o.reading;
   if (!p || o.profiles.length === 0) {
     renderGeneric(host, { ...o, generic: o.generic ?? (p ? bySign(p) : null) });
     return;
@@ -273,7 +273,7 @@ export function renderPersonal(host: HTMLElement, o: PersonalOptions): void {
   const sameCard = (from: Element, to: Element) =>
     key !== null && from.classList.contains('vg-card') && from.getAttribute('data-vg-key') === to.getAttribute('data-vg-key');
   const markup = personalMarkup({
-    p,
+    reading: p,
     profiles: o.profiles,
     active,
     modes,

@@ -30,16 +30,16 @@ export interface OutlookView {
 }
 
 export interface SnapshotOptions {
-  p: Reading<Profile> | null;
+  reading: Reading<Profile> | null;
   clock: readonly TransitClockRow[];
-  d: DayTimes;
+  dayTimes: DayTimes;
   now: Date;
   tz: string;
   place: Place | null;
   profiles?: readonly Profile[];
   activeId: string | null;
   outlook?: OutlookView;
-  reading?: AnyAreaReading | null;
+  areaReading?: AnyAreaReading | null;
   onReadingSpan?: (span: ReadingSpan) => void;
   /** Which contacts show (default all of them). */
   contactPrefs?: ContactPrefs;
@@ -75,8 +75,8 @@ function snapshotMarkup(o: SnapshotOptions, p: Reading<Profile>, prefs: ContactP
   const outlook = o.outlook ?? EMPTY_OUTLOOK;
   const name = o.profiles?.find((x) => x?.id === o.activeId)?.name || 'Profile';
   const who = html`<div class="sn-who"><button type="button" id="sn-pick" class="btn ghost">${name} ▾</button><span class="sn-who-note">${p.natalHouses ? 'birth chart loaded' : 'lagna only'}</span></div>`;
-  const side = html`<div class="sn-side">${nextRashiCard(o.clock, (o.clockNow ?? Date.now)())}${transitOnBirthCard(p, prefs)}${dashaStripCard(p, o.tz, o.now)}${todayTimelineCard(o.d, o.tz, o.now)}</div>`;
-  return html`${who}<div class="sn-top"><section class="sn-orbit card" id="sn-orbit"></section>${side}</div>${highlightsCard(p, o.now)}${contactsCard(p, prefs, Boolean(o.contactsAll))}${areaByAreaCard(o.reading ?? null, { tz: o.tz })}${forecastChart(outlook.series, { range: outlook.range, tz: o.tz, from: outlook.from, to: outlook.to, busy: outlook.busy, now: o.now })}`;
+  const side = html`<div class="sn-side">${nextRashiCard(o.clock, (o.clockNow ?? Date.now)())}${transitOnBirthCard(p, prefs)}${dashaStripCard(p, o.tz, o.now)}${todayTimelineCard(o.dayTimes, o.tz, o.now)}</div>`;
+  return html`${who}<div class="sn-top"><section class="sn-orbit card" id="sn-orbit"></section>${side}</div>${highlightsCard(p, o.now)}${contactsCard(p, prefs, Boolean(o.contactsAll))}${areaByAreaCard(o.areaReading ?? null, { tz: o.tz })}${forecastChart(outlook.series, { range: outlook.range, tz: o.tz, from: outlook.from, to: outlook.to, busy: outlook.busy, now: o.now })}`;
 }
 
 function drawWheel(host: HTMLElement, o: SnapshotOptions, p: Reading<Profile>, prefs: ContactPrefs): void {
@@ -145,7 +145,8 @@ function onClick(host: HTMLElement, e: MouseEvent): void {
   if (bar) {
     const series = o.outlook?.series ?? [];
     const i = Number(bar.getAttribute('data-bar'));
-    if (o.p && series[i]) openBarSheet({ series, i, profile: o.p.profile, tz: o.tz, onLearn: o.onLearn }, host.ownerDocument);
+    if (o.reading && series[i])
+      openBarSheet({ series, index: i, profile: o.reading.profile, tz: o.tz, onLearn: o.onLearn }, host.ownerDocument);
     return;
   }
   if (t.closest(NOT_LEARN)) return;
@@ -175,7 +176,7 @@ export function renderSnapshot(host: HTMLElement, opts: SnapshotOptions): void {
   const first = !hosts.has(host);
   hosts.set(host, { opts, prefs });
   if (first) bind(host);
-  const p = opts.p;
+  const p = opts.reading;
   if (!p) {
     patch(host, emptyCard());
     return;
