@@ -173,10 +173,10 @@ function limbEnd(t: Date | null | undefined, tz: string): string {
  * of the first column.
  * @throws TypeError without a day or an instant (from the dial)
  */
-export function kaalaMarkup(o: KaalaOptions): SafeHtml {
-  const { dayTimes, limbs, now, tz } = o;
-  const live = o.live !== false;
-  const mode = o.dialMode ?? 'hora';
+export function kaalaMarkup(options: KaalaOptions): SafeHtml {
+  const { dayTimes, limbs, now, tz } = options;
+  const live = options.live !== false;
+  const mode = options.dialMode ?? 'hora';
   const day = dayTimes.day;
 
   const modes = DIAL_MODES.map(
