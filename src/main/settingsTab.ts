@@ -11,7 +11,7 @@ import { buildProfileList, listenProfilePicker, openProfilePicker, refreshProfil
 import type { Profile } from '../profiles/profiles';
 import type { StoredChange } from '../storage/storage';
 import { renderSettings } from '../views/settings';
-import type { Settings } from './settings';
+import type { PageState } from './settings';
 
 /** The browser's install offer as the offline web app reports it (all optional: absent means none). */
 export interface InstallState {
@@ -24,14 +24,14 @@ export interface InstallState {
 
 /** What the Settings wiring needs of the main application. */
 export interface SettingsHost {
-  readonly settings: Settings;
+  readonly settings: PageState;
   readonly desktop: boolean;
   readonly autostart: boolean;
   readonly install: InstallState;
   now(): number;
   readingInstant(): Date;
-  store(change: StoredChange<Settings>): void;
-  saveAndRender(change: StoredChange<Settings>, redrawSettings?: boolean): void;
+  store(change: StoredChange<PageState>): void;
+  saveAndRender(change: StoredChange<PageState>, redrawSettings?: boolean): void;
   setAutostartState(on: boolean): void;
   render(): void;
   doc: Document;
@@ -76,13 +76,13 @@ export function drawSettingsTab(host: SettingsHost): void {
   });
 }
 
-function profileById(s: Settings, id: string): Profile | null {
+function profileById(s: PageState, id: string): Profile | null {
   return (Array.isArray(s.profiles) ? s.profiles : []).find((p) => p.id === id) ?? null;
 }
 
 /** The profile actions' host on the main application. */
-export function profileHost(host: SettingsHost): ProfileHost<Settings> {
-  const self: ProfileHost<Settings> = {
+export function profileHost(host: SettingsHost): ProfileHost<PageState> {
+  const self: ProfileHost<PageState> = {
     settings: () => host.settings,
     store: (change) => host.store(change),
     saveAndRender: (change, redrawSettings) => host.saveAndRender(change, redrawSettings),

@@ -12,18 +12,18 @@ import { openTopic } from './openTopic';
 import { drawSnapshot, type SnapshotHost } from './snapshotWiring';
 import { drawPersonal } from './personalWiring';
 import type { RenderContext } from './renderContext';
-import type { Settings } from './settings';
+import type { PageState } from './settings';
 import type { SettingsHost } from './settingsTab';
 
 /** What the tab wiring needs of the main application. */
 export interface PaneHost {
-  readonly settings: Settings;
+  readonly settings: PageState;
   readonly selected: Date;
   readonly journal: JournalBook;
   /** the clock, ms since 1970 */
   now(): number;
   /** A small setting change: stored on the record as stored now; no caches dropped. */
-  store(change: StoredChange<Settings>): void;
+  store(change: StoredChange<PageState>): void;
   /** A journal change: stored on the journal as stored now, then a render. */
   changeJournal(change: (store: JournalStore) => JournalStore): void;
   render(): void;
