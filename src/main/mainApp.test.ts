@@ -78,7 +78,7 @@ describe('the save path', () => {
   it('keeps the months through a profile edit, drops them for a new place, and stores a sync merge without a sync', async () => {
     const { MainApp } = await import('./mainApp');
     const { patchProfile } = await import('../profiles/actions');
-    const { profileHost } = await import('./settingsTab');
+    const { profileHost } = await import('./profileWiring');
     const app = new MainApp({ getElementById: () => null, querySelectorAll: () => [] } as unknown as Document);
     const month = vi.fn((year: number, m: number) => ({ year, month: m }) as CalendarMonth);
     (app as unknown as { months: MonthCache }).months = new MonthCache(month);

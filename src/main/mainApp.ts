@@ -23,7 +23,8 @@ import { hideSaveNotice, showSaveFailure, type RecordName } from './saveNotice';
 import { renderPane, type PaneHost } from './tabs';
 import { markTab, wireButtonKeys, wireTabKeys } from './tabRow';
 import { SnapshotCaches } from '../views/snapshot';
-import { drawSettingsTab, listenProfiles, redrawSettingsTab, type InstallState, type SettingsHost } from './settingsTab';
+import { listenProfiles } from './profileWiring';
+import { drawSettingsTab, redrawSettingsTab, type InstallState, type SettingsHost } from './settingsTab';
 import { personalReading } from './personalReading';
 import { activeProfileOf } from '../profiles/profiles';
 import { ACCOUNT_KEY, AccountController } from '../account';
@@ -82,9 +83,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
       settings: () => this.settings,
       saveAndRender: (change, redraw) => this.saveWritten(change, redraw),
       storeMerge: (change) => this.saveWritten(change, false, false),
-      drawSettingsTab: () => {
-        if (this.settings.tab === 'settings') drawSettingsTab(this);
-      },
+      drawSettingsTab: () => this.drawSettingsIfOpen(),
     });
   }
 
@@ -121,12 +120,17 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
 
   setAutostartState(on: boolean): void {
     this.autostart = on;
-    if (this.settings.tab === 'settings') drawSettingsTab(this);
+    this.drawSettingsIfOpen();
   }
 
   /** The install offer changed (the offline web app's wiring calls this): the open Settings tab shows it. */
   setInstallState(state: InstallState): void {
     this.install = state;
+    this.drawSettingsIfOpen();
+  }
+
+  /** Draws the Settings tab again when it is the open one. */
+  drawSettingsIfOpen(): void {
     if (this.settings.tab === 'settings') drawSettingsTab(this);
   }
 

@@ -10,7 +10,7 @@ import { activeProfileOf } from '../profiles/profiles';
 import { dayOffset, localNoon, shiftDays } from './dates';
 import { openTopic } from './openTopic';
 import type { RenderContext } from './renderContext';
-import { editProfile, openPicker, profileHost, type SettingsHost } from './settingsTab';
+import { editProfile, openPicker, profileHost, type ProfileWiringHost } from './profileWiring';
 import { addProfile } from '../profiles/actions';
 import { DEFAULT_PLACE } from '../places/places';
 import type { PaneHost } from './tabs';
@@ -19,7 +19,7 @@ import type { PaneHost } from './tabs';
 const memory: { yogaTab: string | null; vargaAt: number } = { yogaTab: null, vargaAt: 0 };
 
 /** Draws the Personal tab with the render context and the frame's callbacks. */
-export function drawPersonal(host: PaneHost & SettingsHost, ctx: RenderContext, pane: HTMLElement): void {
+export function drawPersonal(host: PaneHost & ProfileWiringHost, ctx: RenderContext, pane: HTMLElement): void {
   const s = host.settings;
   const setAndRender = (change: Parameters<PaneHost['store']>[0]) => {
     host.store(change);

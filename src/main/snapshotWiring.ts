@@ -5,13 +5,13 @@ import { renderSnapshot, type OutlookRange, type ReadingSpan, type SnapshotCache
 import { shiftDays } from './dates';
 import { openTopic } from './openTopic';
 import type { RenderContext } from './renderContext';
-import { openPicker, profileHost, type SettingsHost } from './settingsTab';
+import { openPicker, profileHost, type ProfileWiringHost } from './profileWiring';
 import type { PaneHost } from './tabs';
 
 /** Days from today to the end of a first custom stretch. */
 const CUSTOM_DAYS = 30;
 
-export type SnapshotHost = PaneHost & SettingsHost & { readonly snapshot: SnapshotCaches };
+export type SnapshotHost = PaneHost & ProfileWiringHost & { readonly snapshot: SnapshotCaches };
 
 /** Refreshes the outlook and the area reading, then draws the tab into its pane. */
 export function drawSnapshot(host: SnapshotHost, ctx: RenderContext, pane: HTMLElement): void {

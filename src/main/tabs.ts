@@ -13,7 +13,6 @@ import { drawSnapshot, type SnapshotHost } from './snapshotWiring';
 import { drawPersonal } from './personalWiring';
 import type { RenderContext } from './renderContext';
 import type { PageState } from './settings';
-import type { SettingsHost } from './settingsTab';
 
 /** What the tab wiring needs of the main application. */
 export interface PaneHost {
@@ -87,7 +86,7 @@ function drawJournal(host: PaneHost, ctx: RenderContext, pane: HTMLElement): voi
  * Draws exactly the stored tab's pane; the other panes keep what they last
  * showed. The Settings tab is drawn only by its own drawer, never here.
  */
-export function renderPane(host: SnapshotHost & SettingsHost, ctx: RenderContext, doc: Document = document): void {
+export function renderPane(host: SnapshotHost, ctx: RenderContext, doc: Document = document): void {
   const tab = host.settings.tab;
   const pane = doc.getElementById(`pane-${tab}`);
   if (!pane) return;
