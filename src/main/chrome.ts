@@ -51,10 +51,10 @@ export function liveChipsHtml(d: DayTimes, now: Date, tz: string, live: boolean)
 }
 
 /** Fills `#hud-live`; nothing happens without the element or the day's divisions. */
-export function renderLiveChips(ctx: Pick<RenderContext, 'd' | 'now' | 'tz' | 'live'>, doc: Document = document): void {
+export function renderLiveChips(ctx: Pick<RenderContext, 'dayTimes' | 'now' | 'tz' | 'live'>, doc: Document = document): void {
   const host = doc.getElementById('hud-live');
-  if (!host || !ctx.d) return;
-  patch(host, liveChipsHtml(ctx.d, ctx.now, ctx.tz, ctx.live));
+  if (!host || !ctx.dayTimes) return;
+  patch(host, liveChipsHtml(ctx.dayTimes, ctx.now, ctx.tz, ctx.live));
 }
 
 /** The ayanamsa as the status bar shows it. */
