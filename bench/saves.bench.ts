@@ -24,7 +24,7 @@ globalThis.localStorage = memoryStorage({
   'korvan.settings.v1': JSON.stringify({ tab: 'kaala', profiles: [PROFILE], activeProfile: PROFILE.id }),
 });
 const { MainApp } = await import('../src/main/mainApp');
-const { profileHost } = await import('../src/main/settingsTab');
+const { profileHost } = await import('../src/main/profileWiring');
 
 /** Time and count of the recomputations, by cache. */
 const spent = { month: { n: 0, ms: 0 }, changes: { n: 0, ms: 0 } };

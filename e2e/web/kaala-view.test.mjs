@@ -46,11 +46,11 @@ async function openKaala(viewport, { now = '2026-03-10T06:30:00Z' } = {}) {
     const render = () => {
       state.renders++;
       renderKaala(pane, {
-        d,
+        dayTimes: d,
         now,
         tz: 'Asia/Kolkata',
         live: true,
-        p: engine.panchangAt(now, d.day.sunrise),
+        limbs: engine.panchangAt(now, d.day.sunrise),
         dialMode: state.dialMode,
         onDialMode: (mode) => {
           state.calls.push(['dialMode', mode]);

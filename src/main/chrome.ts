@@ -60,10 +60,10 @@ function chipsMarkup(d: DayTimes, tz: string, live: boolean, left: SafeHtml): Sa
 }
 
 /** Fills `#hud-live`; nothing happens without the element or the day's divisions. */
-export function renderLiveChips(ctx: Pick<RenderContext, 'd' | 'now' | 'tz' | 'live'>, doc: Document = document): void {
+export function renderLiveChips(ctx: Pick<RenderContext, 'dayTimes' | 'now' | 'tz' | 'live'>, doc: Document = document): void {
   const host = doc.getElementById('hud-live');
-  if (!host || !ctx.d) return;
-  const { chips, left } = liveChipsParts(ctx.d, ctx.now, ctx.tz, ctx.live);
+  if (!host || !ctx.dayTimes) return;
+  const { chips, left } = liveChipsParts(ctx.dayTimes, ctx.now, ctx.tz, ctx.live);
   patchParts(host, chips, { left });
 }
 

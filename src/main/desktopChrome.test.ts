@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setupDesktopChrome, setupDesktopWidget, type DesktopHost } from './desktopChrome';
-import { SETTINGS_DEFAULTS, SETTINGS_KEY, type Settings } from './settings';
+import { SETTINGS_DEFAULTS, SETTINGS_KEY, type PageState } from './settings';
 import { memoryStorage } from '../storage/memoryStorage';
 
 /** A stand-in for the object the desktop program injects, in the window labelled `label`. */
@@ -26,7 +26,7 @@ function installDesktop(label: string, answers: Record<string, unknown> = {}) {
   return { invoked, ops, fire: (what: string, p: unknown) => handlers[what]?.(p), listening: (what: string) => what in handlers };
 }
 
-function fakeHost(settings: Partial<Settings> = {}) {
+function fakeHost(settings: Partial<PageState> = {}) {
   const host = {
     settings: { ...structuredClone(SETTINGS_DEFAULTS), ...settings },
     stored: [] as unknown[],

@@ -5,7 +5,7 @@
  * follows its focus, and the panel pins itself again as a widget at start.
  */
 import { isAutostartEnabled, isPanelWindow, isSaneWidgetPos, onPanelMoved, setWidgetMode, type WidgetPos } from '../desktop/bridge';
-import { loadSettings, type Settings } from './settings';
+import { loadSettings, type PageState } from './settings';
 import type { StoredChange } from '../storage/storage';
 
 /** True when the desktop program's script bridge is on the page. */
@@ -15,8 +15,8 @@ export function hasDesktopBridge(win: Window = window): boolean {
 
 /** What the desktop wiring needs of the main application. */
 export interface DesktopHost {
-  readonly settings: Settings;
-  store(change: StoredChange<Settings>): void;
+  readonly settings: PageState;
+  store(change: StoredChange<PageState>): void;
   startClock(): void;
   stopClock(): void;
   /** Called with the start-at-login state once it has been read. */

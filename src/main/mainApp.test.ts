@@ -23,11 +23,11 @@ describe('the render context', () => {
     const { MainApp } = await import('./mainApp');
     const app = new MainApp({} as Document);
     const fields = () => Object.keys(app.renderContext()).sort();
-    expect(fields()).toEqual(['d', 'live', 'now', 'snap', 'tz']);
+    expect(fields()).toEqual(['dayTimes', 'live', 'now', 'snap', 'tz']);
     app.settings = { ...app.settings, tab: 'personal' };
-    expect(fields()).toEqual(['changes', 'clock', 'd', 'generic', 'live', 'now', 'p', 'snap', 'tz']);
+    expect(fields()).toEqual(['changes', 'clock', 'dayTimes', 'generic', 'live', 'now', 'reading', 'snap', 'tz']);
     app.settings = { ...app.settings, tab: 'kaala' };
-    expect(fields()).toEqual(['d', 'live', 'month', 'now', 'panchang', 'snap', 'tz']);
+    expect(fields()).toEqual(['dayTimes', 'live', 'month', 'now', 'panchang', 'snap', 'tz']);
   });
 
   it("reads another day at its local noon, with the vara of that day's sunrise", async () => {
@@ -38,7 +38,7 @@ describe('the render context', () => {
     const ctx = app.renderContext();
     expect(ctx.live).toBe(false);
     expect(ctx.now).toEqual(at(2001, 6, 4, 12));
-    expect(ctx.panchang!.vara.en).toBe(ctx.d.day.sunrise.toLocaleDateString('en-GB', { weekday: 'long' }));
+    expect(ctx.panchang!.vara.en).toBe(ctx.dayTimes.day.sunrise.toLocaleDateString('en-GB', { weekday: 'long' }));
     expect([ctx.month!.year, ctx.month!.month]).toEqual([2001, 6]);
   });
 });
@@ -78,7 +78,7 @@ describe('the save path', () => {
   it('keeps the months through a profile edit, drops them for a new place, and stores a sync merge without a sync', async () => {
     const { MainApp } = await import('./mainApp');
     const { patchProfile } = await import('../profiles/actions');
-    const { profileHost } = await import('./settingsTab');
+    const { profileHost } = await import('./profileWiring');
     const app = new MainApp({ getElementById: () => null, querySelectorAll: () => [] } as unknown as Document);
     const month = vi.fn((year: number, m: number) => ({ year, month: m }) as CalendarMonth);
     (app as unknown as { months: MonthCache }).months = new MonthCache(month);

@@ -8,7 +8,7 @@ import { attachDatePicker } from '../format/datePicker';
 import { DEFAULT_PLACE, systemTimeZone, type Place } from '../places/places';
 import { writesSettled, type StoredChange, type StoredRecord, type WriteFailure } from '../storage/storage';
 import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
-import { APP_VERSION, isTabId, SETTINGS_KEY, settingsRecord, type Settings, type TabId } from './settings';
+import { APP_VERSION, isTabId, SETTINGS_KEY, settingsRecord, type PageState, type TabId } from './settings';
 import { DayCache, IngressCache, MonthCache, NextChangesCache, PanchangCache } from './caches';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
@@ -23,7 +23,8 @@ import { hideSaveNotice, showSaveFailure, type RecordName } from './saveNotice';
 import { renderPane, type PaneHost } from './tabs';
 import { markTab, wireButtonKeys, wireTabKeys } from './tabRow';
 import { SnapshotCaches } from '../views/snapshot';
-import { drawSettingsTab, listenProfiles, redrawSettingsTab, type InstallState, type SettingsHost } from './settingsTab';
+import { listenProfiles } from './profileWiring';
+import { drawSettingsTab, redrawSettingsTab, type InstallState, type SettingsHost } from './settingsTab';
 import { personalReading } from './personalReading';
 import { activeProfileOf } from '../profiles/profiles';
 import { ACCOUNT_KEY, AccountController } from '../account';
@@ -40,8 +41,8 @@ const HEADER_YEARS = { minYear: 1900, maxYear: 2200 } as const;
 
 export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, SettingsHost {
   /** The stored settings record; `settings` is its current value with this window's open tab. */
-  private readonly settingsStore: StoredRecord<Settings>;
-  settings: Settings;
+  private readonly settingsStore: StoredRecord<PageState>;
+  settings: PageState;
   /** The tab this window shows: a tab opened in another window is stored, but not opened here. */
   private openTab: TabId;
   readonly journal: JournalBook;
@@ -71,7 +72,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   private redrawSettings = false;
   private prefetchPending = false;
   /** The sign-in, its actions and the sync timers. */
-  readonly account: AccountController<Settings>;
+  readonly account: AccountController<PageState>;
 
   constructor(readonly doc: Document = document) {
     this.settingsStore = settingsRecord();
@@ -79,14 +80,12 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     this.openTab = this.settings.tab;
     this.journal = new JournalBook();
     this.selected = new Date(this.now());
-    this.account = new AccountController<Settings>({
+    this.account = new AccountController<PageState>({
       doc,
       settings: () => this.settings,
       saveAndRender: (change, redraw) => this.saveWritten(change, redraw),
       storeMerge: (change) => this.saveWritten(change, false, false),
-      drawSettingsTab: () => {
-        if (this.settings.tab === 'settings') drawSettingsTab(this);
-      },
+      drawSettingsTab: () => this.drawSettingsIfOpen(),
     });
   }
 
@@ -123,12 +122,17 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
 
   setAutostartState(on: boolean): void {
     this.autostart = on;
-    if (this.settings.tab === 'settings') drawSettingsTab(this);
+    this.drawSettingsIfOpen();
   }
 
   /** The install offer changed (the offline web app's wiring calls this): the open Settings tab shows it. */
   setInstallState(state: InstallState): void {
     this.install = state;
+    this.drawSettingsIfOpen();
+  }
+
+  /** Draws the Settings tab again when it is the open one. */
+  drawSettingsIfOpen(): void {
     if (this.settings.tab === 'settings') drawSettingsTab(this);
   }
 
@@ -137,12 +141,12 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
    * turn (the write waits for the lock that every window shares); the outcome
    * reaches the save notice. No redraw.
    */
-  store(change: StoredChange<Settings>): void {
+  store(change: StoredChange<PageState>): void {
     void this.storeWritten(change);
   }
 
   /** `store`, answering why the write failed once it is done, or null when it is stored. */
-  private storeWritten(change: StoredChange<Settings>): Promise<WriteFailure | null> {
+  private storeWritten(change: StoredChange<PageState>): Promise<WriteFailure | null> {
     const written = this.settingsStore.update(change);
     this.adoptSettings();
     return written.then((failure) => {
@@ -227,7 +231,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
    * drops the months when the place or the hora reckoning changed, schedules
    * a sync, draws the Settings tab when asked, renders.
    */
-  saveAndRender(change: StoredChange<Settings>, redrawSettings = false): void {
+  saveAndRender(change: StoredChange<PageState>, redrawSettings = false): void {
     void this.saveWritten(change, redrawSettings);
   }
 
@@ -235,7 +239,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
    * `saveAndRender`, answering why the write failed once it is done (the page
    * has told the user), or null; `sync` false for what a sync itself received.
    */
-  private saveWritten(change: StoredChange<Settings>, redrawSettings: boolean, sync = true): Promise<WriteFailure | null> {
+  private saveWritten(change: StoredChange<PageState>, redrawSettings: boolean, sync = true): Promise<WriteFailure | null> {
     const before = this.settings;
     const written = this.storeWritten(change);
     this.dropMonthsIfMoved(before);
@@ -250,7 +254,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
    * or of the hora reckoning; any other stored change keeps them. The coming
    * sign changes depend on the instant alone and are never dropped here.
    */
-  private dropMonthsIfMoved(before: Settings): void {
+  private dropMonthsIfMoved(before: PageState): void {
     const a = before.place;
     const b = this.settings.place;
     const moved = a?.lat !== b?.lat || a?.lon !== b?.lon || a?.tz !== b?.tz;
@@ -264,7 +268,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     const at = readingInstant(this.selected, now);
     const place = this.place();
     const d = this.days.get(at, place, this.settings.horaMode);
-    const ctx: RenderContext = { now: at, tz: this.tz(), live, snap: skySnapshot(at), d };
+    const ctx: RenderContext = { now: at, tz: this.tz(), live, snap: skySnapshot(at), dayTimes: d };
     const tab = this.settings.tab;
     const selected = this.selected;
     if (tab === 'personal' || tab === 'snapshot') {
@@ -273,7 +277,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
       // One reading serves both fields: the first of them read computes it.
       let person: ReturnType<typeof personalReading> | null = null;
       const read = () => (person ??= personalReading(activeProfileOf(this.settings), ctx.snap, at));
-      lazyField(ctx, 'p', () => read().p);
+      lazyField(ctx, 'reading', () => read().reading);
       lazyField(ctx, 'generic', () => read().generic);
     } else if (tab === 'kaala') {
       lazyField(ctx, 'panchang', () => this.limbs.get(at, d.day.sunrise));

@@ -24,14 +24,14 @@ describe('the reading of the Personal and Snapshot tabs', () => {
   it('reads a profile, and falls back to the generic sky without one or when its stored chart is damaged', () => {
     const read = personalReading(profile({}), SKY, NOW);
     expect(read.generic).toBeNull();
-    expect(read.p!.lagna.sa).toBe('Karka');
+    expect(read.reading!.lagna.sa).toBe('Karka');
     for (const p of [
       null,
       profile({ lagnaSign: '3' }),
       profile({ moonSign: undefined, birth: { date: 'x', time: null, lat: null, lon: null, offsetMinutes: 330, tz: null, place: null } }),
     ]) {
       const r = personalReading(p, SKY, NOW);
-      expect(r.p).toBeNull();
+      expect(r.reading).toBeNull();
       expect(r.generic!.houses[0].rashi.sa).toBe('Mesha');
     }
   });
@@ -40,7 +40,7 @@ describe('the reading of the Personal and Snapshot tabs', () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     const brokenSky = { ...SKY, grahas: { ...SKY.grahas, sun: undefined } } as never;
     const r = personalReading(profile({}), brokenSky, NOW);
-    expect(r.p).toBeNull();
+    expect(r.reading).toBeNull();
     expect(error).toHaveBeenCalled();
     error.mockRestore();
   });

@@ -18,14 +18,14 @@ export function personalReading(
   profile: Profile | null,
   snap: SkySnapshot,
   now: Date,
-): { p: Reading<Profile> | null; generic: GenericReading | null } {
+): { reading: Reading<Profile> | null; generic: GenericReading | null } {
   if (profile && canReadProfile(profile)) {
     try {
-      return { p: buildReading(profile, snap, now), generic: null };
+      return { reading: buildReading(profile, snap, now), generic: null };
     } catch (err) {
       // A damaged profile must not stop the tab: it is drawn as having no chart.
       console.error('korvan: the profile could not be read', err);
     }
   }
-  return { p: null, generic: genericReading(snap) };
+  return { reading: null, generic: genericReading(snap) };
 }

@@ -10,7 +10,7 @@ import { activeProfileOf } from '../profiles/profiles';
 import { dayOffset, localNoon, shiftDays } from './dates';
 import { openTopic } from './openTopic';
 import type { RenderContext } from './renderContext';
-import { editProfile, openPicker, profileHost, type SettingsHost } from './settingsTab';
+import { editProfile, openPicker, profileHost, type ProfileWiringHost } from './profileWiring';
 import { addProfile } from '../profiles/actions';
 import { DEFAULT_PLACE } from '../places/places';
 import type { PaneHost } from './tabs';
@@ -19,15 +19,15 @@ import type { PaneHost } from './tabs';
 const memory: { yogaTab: string | null; vargaAt: number } = { yogaTab: null, vargaAt: 0 };
 
 /** Draws the Personal tab with the render context and the frame's callbacks. */
-export function drawPersonal(host: PaneHost & SettingsHost, ctx: RenderContext, pane: HTMLElement): void {
+export function drawPersonal(host: PaneHost & ProfileWiringHost, ctx: RenderContext, pane: HTMLElement): void {
   const s = host.settings;
   const setAndRender = (change: Parameters<PaneHost['store']>[0]) => {
     host.store(change);
     host.render();
   };
-  const p = ctx.p ?? null;
+  const reading = ctx.reading ?? null;
   renderPersonal(pane, {
-    p,
+    reading,
     generic: ctx.generic ?? null,
     clock: ctx.clock ?? [],
     changes: ctx.changes ?? [],
@@ -70,11 +70,18 @@ export function drawPersonal(host: PaneHost & SettingsHost, ctx: RenderContext, 
       if (active) editProfile(host, active);
     },
     onSendAi: () => {
-      if (!p) return;
+      if (!reading) return;
       const place = s.place ?? DEFAULT_PLACE;
-      const panchang = ctx.panchang ?? panchangAt(ctx.now, ctx.d.day.sunrise);
+      const panchang = ctx.panchang ?? panchangAt(ctx.now, ctx.dayTimes.day.sunrise);
       openAiModal(
-        composeChartContext({ ...ctx, p, d: ctx.d, changes: ctx.changes ?? null, place: { ...place, tz: place.tz ?? ctx.tz }, panchang }),
+        composeChartContext({
+          ...ctx,
+          p: reading,
+          d: ctx.dayTimes,
+          changes: ctx.changes ?? null,
+          place: { ...place, tz: place.tz ?? ctx.tz },
+          panchang,
+        }),
       );
     },
     yogaTab: memory.yogaTab,
@@ -82,7 +89,7 @@ export function drawPersonal(host: PaneHost & SettingsHost, ctx: RenderContext, 
     vargaAt: memory.vargaAt,
     onVargaAt: (i) => (memory.vargaAt = i),
     onVargaAi: () => {
-      if (p?.vargas) openAiModal(vargaPrompt(p));
+      if (reading?.vargas) openAiModal(vargaPrompt(reading));
     },
   });
 }

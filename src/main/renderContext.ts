@@ -17,14 +17,14 @@ export interface RenderContext {
   /** The sky at `now`. */
   snap: SkySnapshot;
   /** The Vedic day's divisions at `now` at the place, in the stored hora mode. */
-  d: DayTimes;
+  dayTimes: DayTimes;
   /** Personal and Snapshot tabs: the transit clock at `now`. */
   clock?: TransitClockRow[];
   /** Personal and Snapshot tabs: the coming sign changes and stations (cached). */
   changes?: NextChange[];
   /** Personal and Snapshot tabs: the active profile's reading; null without a readable profile. */
-  p?: Reading<Profile> | null;
-  /** Personal and Snapshot tabs: the sky in houses from Mesha when p is null, else null. */
+  reading?: Reading<Profile> | null;
+  /** Personal and Snapshot tabs: the sky in houses from Mesha when reading is null, else null. */
   generic?: GenericReading | null;
   /** Kaala tab: the panchang at `now`, its vara taken at the day's sunrise. */
   panchang?: PanchangLimbs;

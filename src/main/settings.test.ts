@@ -11,7 +11,7 @@ import {
   settingsIntact,
   settingsRecord,
   updateSettings,
-  type Settings,
+  type PageState,
 } from './settings';
 
 const IN = { systemZone: 'Asia/Kolkata' };
@@ -88,29 +88,29 @@ describe('repairSettings, step by step', () => {
   const { lon: _lon, ...noLon } = PLACE;
   // Damaged stored values: repaired as the first rules say, and reported, so the stored text is kept aside.
   it.each([
-    ['place without lon', { place: noLon }, (s: Settings) => s.place?.name === 'Hyderabad'],
-    ['place with lon null', { place: { ...PLACE, lon: null } }, (s: Settings) => s.place?.name === 'Hyderabad'],
-    ['place with lon as text', { place: { ...PLACE, lon: '2.5' } }, (s: Settings) => s.place?.name === 'Hyderabad'],
-    ['place at lat 95', { place: { ...PLACE, lat: 95 } }, (s: Settings) => s.place?.name === 'Hyderabad'],
-    ['place at lat 1e308', { place: { ...PLACE, lat: 1e308 } }, (s: Settings) => s.place?.name === 'Hyderabad'],
-    ['place at lon 500', { place: { ...PLACE, lon: 500 } }, (s: Settings) => s.place?.name === 'Hyderabad'],
-    ['place that is a text', { place: 'Hyderabad' }, (s: Settings) => s.place?.lat === 17.385],
-    ['tombstone null', { tombstones: [null] }, (s: Settings) => s.tombstones.length === 0],
+    ['place without lon', { place: noLon }, (s: PageState) => s.place?.name === 'Hyderabad'],
+    ['place with lon null', { place: { ...PLACE, lon: null } }, (s: PageState) => s.place?.name === 'Hyderabad'],
+    ['place with lon as text', { place: { ...PLACE, lon: '2.5' } }, (s: PageState) => s.place?.name === 'Hyderabad'],
+    ['place at lat 95', { place: { ...PLACE, lat: 95 } }, (s: PageState) => s.place?.name === 'Hyderabad'],
+    ['place at lat 1e308', { place: { ...PLACE, lat: 1e308 } }, (s: PageState) => s.place?.name === 'Hyderabad'],
+    ['place at lon 500', { place: { ...PLACE, lon: 500 } }, (s: PageState) => s.place?.name === 'Hyderabad'],
+    ['place that is a text', { place: 'Hyderabad' }, (s: PageState) => s.place?.lat === 17.385],
+    ['tombstone null', { tombstones: [null] }, (s: PageState) => s.tombstones.length === 0],
     [
       'tombstones of the wrong shape',
       { tombstones: [{ id: 'a', deletedAt: 5 }, { id: 1, deletedAt: 5 }, { id: 'b', deletedAt: '5' }, 'c'] },
-      (s: Settings) => s.tombstones.length === 1 && s.tombstones[0].id === 'a',
+      (s: PageState) => s.tombstones.length === 1 && s.tombstones[0].id === 'a',
     ],
     [
       'profiles of the wrong shape',
       { profiles: [null, 5, 'p', { name: 'no id' }, prof('kept')] },
-      (s: Settings) => s.profiles?.length === 1 && s.profiles[0].id === 'kept' && s.activeProfile === 'kept',
+      (s: PageState) => s.profiles?.length === 1 && s.profiles[0].id === 'kept' && s.activeProfile === 'kept',
     ],
-    ['a Combine selection that is not a record', { combine: 'sun' }, (s: Settings) => s.combine.grahas.length === 0],
-    ['a number', 5, (s: Settings) => s.tab === 'snapshot'],
-    ['a list', [1], (s: Settings) => s.tab === 'snapshot'],
-    ['a string', 'x', (s: Settings) => s.tab === 'snapshot'],
-    ['true', true, (s: Settings) => s.tab === 'snapshot'],
+    ['a Combine selection that is not a record', { combine: 'sun' }, (s: PageState) => s.combine.grahas.length === 0],
+    ['a number', 5, (s: PageState) => s.tab === 'snapshot'],
+    ['a list', [1], (s: PageState) => s.tab === 'snapshot'],
+    ['a string', 'x', (s: PageState) => s.tab === 'snapshot'],
+    ['true', true, (s: PageState) => s.tab === 'snapshot'],
   ])('%s: repaired, and reported as damage', (_, stored, ok) => {
     const damage: string[] = [];
     expect(ok(repairSettings(stored, IN, damage))).toBe(true);
@@ -186,7 +186,7 @@ describe('loadSettings and updateSettings in storage', () => {
     vi.restoreAllMocks();
   });
 
-  const stored = (): Settings => JSON.parse(store.getItem(SETTINGS_KEY)!) as Settings;
+  const stored = (): PageState => JSON.parse(store.getItem(SETTINGS_KEY)!) as PageState;
 
   it('loading reads and never writes', () => {
     store.setItem(SETTINGS_KEY, JSON.stringify({ horaMode: 'unequal' }));

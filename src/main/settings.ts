@@ -1,5 +1,5 @@
 /**
- * The main application's lasting state, `Settings`, stored as one JSON record:
+ * The page's whole lasting state, `PageState`, stored as one JSON record:
  * its defaults, the repairs made when it is loaded, and the one way to change
  * it in storage without discarding what another window stored meanwhile.
  */
@@ -42,11 +42,12 @@ export type ChartLayer = 'natal' | 'transit' | 'both';
 export type ReadingChart = 'natal' | 'transit';
 
 /**
- * The settings record as the page holds it, every value of its type once
- * loaded. Keys that a stored record carries beyond these (from other
+ * The settings record as the page holds it: the open tab, the place, the
+ * profiles, the Combine selection and every other setting, each value of
+ * its type once loaded. Keys that a stored record carries beyond these (from other
  * versions) are held in `carried` and written back unchanged beside them.
  */
-export interface Settings extends ProfileFields {
+export interface PageState extends ProfileFields {
   tab: TabId;
   horaMode: HoraModeSetting;
   dialMode: DialMode;
@@ -86,7 +87,7 @@ function deepFreeze<T>(value: T): T {
 }
 
 /** Every key with its default, in record order; frozen: take `defaultSettings()` for a record to change. */
-export const SETTINGS_DEFAULTS: Readonly<Settings> = deepFreeze<Settings>({
+export const SETTINGS_DEFAULTS: Readonly<PageState> = deepFreeze<PageState>({
   tab: 'snapshot',
   horaMode: 'equal',
   dialMode: 'hora',
@@ -117,7 +118,7 @@ export const SETTINGS_DEFAULTS: Readonly<Settings> = deepFreeze<Settings>({
 const KNOWN_KEYS: ReadonlySet<string> = new Set(Object.keys(SETTINGS_DEFAULTS).filter((k) => k !== 'carried'));
 
 /** A fresh deep copy of the defaults; nothing in it is shared with another copy. */
-export function defaultSettings(): Settings {
+export function defaultSettings(): PageState {
   return structuredClone(SETTINGS_DEFAULTS);
 }
 
@@ -155,9 +156,9 @@ const isProfileEntry = (v: unknown): v is Profile => isObject(v) && typeof v.id 
  * @param context the address query and the computer's zone
  * @param damage when given, receives a word for each stored value that was
  *   damaged rather than merely absent or old (the record, the place, list entries of the wrong shape)
- * @returns a complete Settings record
+ * @returns a complete page state
  */
-export function repairSettings(stored: unknown, context: RepairContext = {}, damage?: string[]): Settings {
+export function repairSettings(stored: unknown, context: RepairContext = {}, damage?: string[]): PageState {
   const damaged = (what: string): void => void damage?.push(what);
   if (stored !== undefined && stored !== null && !isObject(stored)) damaged('record');
   // Stored keys replace defaults whole (a stored `combine` is not merged key by key);
@@ -220,7 +221,7 @@ export function isTabId(value: unknown): value is TabId {
 }
 
 /** The record as stored: its keys, with the carried keys of other versions beside them. */
-function toStored({ carried, ...record }: Settings): Record<string, unknown> {
+function toStored({ carried, ...record }: PageState): Record<string, unknown> {
   // Spreading defines own keys, so a carried "__proto__" is written as a key, not as a prototype.
   return { ...carried, ...record };
 }
@@ -236,13 +237,13 @@ export function settingsIntact(stored: unknown): boolean {
   return damage.length === 0;
 }
 
-const SETTINGS_SHAPE: RecordShape<Settings> = { read: (stored) => repairSettings(stored), accepts: settingsIntact, write: toStored };
+const SETTINGS_SHAPE: RecordShape<PageState> = { read: (stored) => repairSettings(stored), accepts: settingsIntact, write: toStored };
 
 /**
  * The repaired settings record of this page: reads storage once, never writes.
- * @returns a fresh Settings record (the defaults with the detected place when nothing readable is stored)
+ * @returns a fresh page state (the defaults with the detected place when nothing readable is stored)
  */
-export function loadSettings(): Settings {
+export function loadSettings(): PageState {
   const search = typeof location === 'object' ? location.search : '';
   return repairSettings(readStored<unknown>(SETTINGS_KEY, {}), { search });
 }
@@ -251,7 +252,7 @@ export function loadSettings(): Settings {
  * The page's settings record, loaded now; every change goes through its
  * `update`, which applies it to the record as stored at that moment.
  */
-export function settingsRecord(): StoredRecord<Settings> {
+export function settingsRecord(): StoredRecord<PageState> {
   return new StoredRecord(SETTINGS_KEY, SETTINGS_SHAPE, loadSettings());
 }
 
@@ -262,7 +263,7 @@ export function settingsRecord(): StoredRecord<Settings> {
  * @param change a function of the current record answering the next one, or a patch of keys
  * @returns the record as stored (as it would have been, when the write failed), once written
  */
-export async function updateSettings(change: StoredChange<Settings>): Promise<Settings> {
+export async function updateSettings(change: StoredChange<PageState>): Promise<PageState> {
   const record = new StoredRecord(SETTINGS_KEY, SETTINGS_SHAPE);
   await record.update(change);
   return record.current;

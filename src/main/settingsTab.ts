@@ -1,17 +1,12 @@
 /**
- * The frame's side of the Settings tab and of the profile actions: the
- * options the tab is drawn with, and the host through which the picker, the
- * editor and the dialog change the settings record.
+ * The frame's side of the Settings tab: the options the tab is drawn with,
+ * and its careful redraw after another window stored the settings.
  */
 import { setAutostart, setWidgetMode } from '../desktop/bridge';
 import type { Place } from '../places/places';
-import { addProfile, deleteProfile, patchProfile, pickProfile, type ProfileDialogRequest, type ProfileHost } from '../profiles/actions';
-import { openProfileDialog } from '../profiles/profileDialog';
-import { buildProfileList, listenProfilePicker, openProfilePicker, refreshProfilePicker } from '../profiles/picker';
-import type { Profile } from '../profiles/profiles';
-import type { StoredChange } from '../storage/storage';
+import { addProfile, deleteProfile, patchProfile } from '../profiles/actions';
 import { renderSettings } from '../views/settings';
-import type { Settings } from './settings';
+import { profileById, profileHost, type ProfileWiringHost } from './profileWiring';
 
 /** The browser's install offer as the offline web app reports it (all optional: absent means none). */
 export interface InstallState {
@@ -23,17 +18,11 @@ export interface InstallState {
 }
 
 /** What the Settings wiring needs of the main application. */
-export interface SettingsHost {
-  readonly settings: Settings;
+export interface SettingsHost extends ProfileWiringHost {
   readonly desktop: boolean;
   readonly autostart: boolean;
   readonly install: InstallState;
-  now(): number;
-  readingInstant(): Date;
-  store(change: StoredChange<Settings>): void;
-  saveAndRender(change: StoredChange<Settings>, redrawSettings?: boolean): void;
   setAutostartState(on: boolean): void;
-  render(): void;
   doc: Document;
 }
 
@@ -76,71 +65,6 @@ export function drawSettingsTab(host: SettingsHost): void {
   });
 }
 
-function profileById(s: Settings, id: string): Profile | null {
-  return (Array.isArray(s.profiles) ? s.profiles : []).find((p) => p.id === id) ?? null;
-}
-
-/** The profile actions' host on the main application. */
-export function profileHost(host: SettingsHost): ProfileHost<Settings> {
-  const self: ProfileHost<Settings> = {
-    settings: () => host.settings,
-    store: (change) => host.store(change),
-    saveAndRender: (change, redrawSettings) => host.saveAndRender(change, redrawSettings),
-    render: () => {
-      // A pick changes whose form the Settings tab shows.
-      if (host.settings.tab === 'settings') drawSettingsTab(host);
-      host.render();
-    },
-    refreshProfilePicker: () => refreshProfilePicker(buildProfileList(host.settings)),
-    openProfileDialog: (req: ProfileDialogRequest) => {
-      let draft = req.profile;
-      openProfileDialog({
-        editing: req.profile,
-        place: req.place,
-        now: req.at,
-        title: req.title,
-        saveLabel: req.saveLabel,
-        note: req.note,
-        patch: (change) => {
-          const keys = typeof change === 'function' ? change(draft) : change;
-          draft = { ...draft, ...keys, id: draft.id };
-          req.onChange(keys);
-        },
-        current: () => draft,
-        onSave: req.onSave,
-      });
-    },
-    readingInstant: () => host.readingInstant(),
-    now: () => host.now(),
-  };
-  return self;
-}
-
-/** The choose-profile control of the tabs: the picker with the profile list and the two actions. */
-export function openPicker(host: SettingsHost): void {
-  const profiles = profileHost(host);
-  openProfilePicker(buildProfileList(host.settings), {
-    onPick: (id) => pickProfile(profiles, id),
-    onAdd: () => addProfile(profiles),
-  });
-}
-
-/**
- * The Personal tab's edit button: the dialog on the active profile, every
- * edit stored at once.
- */
-export function editProfile(host: SettingsHost, profile: Profile): void {
-  const profiles = profileHost(host);
-  openProfileDialog({
-    editing: profile,
-    place: host.settings.place,
-    now: host.readingInstant(),
-    patch: (change, redraw) => patchProfile(profiles, profile.id, change, redraw),
-    current: () => profileById(host.settings, profile.id) ?? profile,
-    exists: () => profileById(host.settings, profile.id) !== null,
-  });
-}
-
 /**
  * Draws the Settings tab again after another window stored the settings,
  * unless that would take away what is being done here: a field being typed
@@ -155,13 +79,4 @@ export function redrawSettingsTab(host: SettingsHost): void {
   const form = pane.querySelector<HTMLElement>('.pf-form[data-profile][data-edited]');
   if (form && !profileById(host.settings, form.dataset.profile ?? '')) return;
   drawSettingsTab(host);
-}
-
-/** At start: a pick or an add made in the profiles window reaches this page. */
-export function listenProfiles(host: SettingsHost): void {
-  const profiles = profileHost(host);
-  listenProfilePicker({
-    onPick: (id) => pickProfile(profiles, id),
-    onAdd: () => addProfile(profiles),
-  });
 }

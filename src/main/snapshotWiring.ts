@@ -5,19 +5,19 @@ import { renderSnapshot, type OutlookRange, type ReadingSpan, type SnapshotCache
 import { shiftDays } from './dates';
 import { openTopic } from './openTopic';
 import type { RenderContext } from './renderContext';
-import { openPicker, profileHost, type SettingsHost } from './settingsTab';
+import { openPicker, profileHost, type ProfileWiringHost } from './profileWiring';
 import type { PaneHost } from './tabs';
 
 /** Days from today to the end of a first custom stretch. */
 const CUSTOM_DAYS = 30;
 
-export type SnapshotHost = PaneHost & SettingsHost & { readonly snapshot: SnapshotCaches };
+export type SnapshotHost = PaneHost & ProfileWiringHost & { readonly snapshot: SnapshotCaches };
 
 /** Refreshes the outlook and the area reading, then draws the tab into its pane. */
 export function drawSnapshot(host: SnapshotHost, ctx: RenderContext, pane: HTMLElement): void {
   const caches = host.snapshot;
-  const p = ctx.p ?? null;
-  const profile = p?.profile ?? null;
+  const reading = ctx.reading ?? null;
+  const profile = reading?.profile ?? null;
   const redraw = () => {
     if (host.settings.tab === 'snapshot') host.render();
   };
@@ -28,9 +28,9 @@ export function drawSnapshot(host: SnapshotHost, ctx: RenderContext, pane: HTMLE
   const s = host.settings;
   const area = caches.area;
   renderSnapshot(pane, {
-    p,
+    reading,
     clock: ctx.clock ?? [],
-    d: ctx.d,
+    dayTimes: ctx.dayTimes,
     now: ctx.now,
     tz: ctx.tz,
     place: s.place,
@@ -39,7 +39,7 @@ export function drawSnapshot(host: SnapshotHost, ctx: RenderContext, pane: HTMLE
     activeId: profile?.id ?? s.activeProfile,
     outlook: caches.outlook,
     // A span that reads nothing still shows as chosen, with its own hint.
-    reading: area.data ?? (profile ? { span: area.span, areas: [] } : null),
+    areaReading: area.data ?? (profile ? { span: area.span, areas: [] } : null),
     contactPrefs: { kinds: s.contactKinds, moon: s.contactMoon, lines: s.contactLines },
     contactsAll: caches.contactsAll,
     clockNow: () => host.now(),

@@ -12,18 +12,17 @@ import { openTopic } from './openTopic';
 import { drawSnapshot, type SnapshotHost } from './snapshotWiring';
 import { drawPersonal } from './personalWiring';
 import type { RenderContext } from './renderContext';
-import type { Settings } from './settings';
-import type { SettingsHost } from './settingsTab';
+import type { PageState } from './settings';
 
 /** What the tab wiring needs of the main application. */
 export interface PaneHost {
-  readonly settings: Settings;
+  readonly settings: PageState;
   readonly selected: Date;
   readonly journal: JournalBook;
   /** the clock, ms since 1970 */
   now(): number;
   /** A small setting change: stored on the record as stored now; no caches dropped. */
-  store(change: StoredChange<Settings>): void;
+  store(change: StoredChange<PageState>): void;
   /** A journal change: stored on the journal as stored now, then a render. */
   changeJournal(change: (store: JournalStore) => JournalStore): void;
   render(): void;
@@ -36,7 +35,7 @@ function drawKaala(host: PaneHost, ctx: RenderContext, pane: HTMLElement): void 
   if (!ctx.panchang || !ctx.month) return;
   renderKaala(pane, {
     ...ctx,
-    p: ctx.panchang,
+    limbs: ctx.panchang,
     onLearn,
     dialMode: host.settings.dialMode,
     onDialMode: (mode) => {
@@ -66,10 +65,10 @@ function drawKaala(host: PaneHost, ctx: RenderContext, pane: HTMLElement): void 
 
 function drawJournal(host: PaneHost, ctx: RenderContext, pane: HTMLElement): void {
   // Notes belong to the Vedic day laid out: the one holding the reading instant.
-  const day = ctx.d.day;
+  const day = ctx.dayTimes.day;
   renderJournal(pane, {
-    d: ctx.d,
-    entries: host.journal.shownNotes(ctx.d),
+    d: ctx.dayTimes,
+    entries: host.journal.shownNotes(ctx.dayTimes),
     date: host.selected,
     now: ctx.now,
     tz: ctx.tz,
@@ -77,7 +76,7 @@ function drawJournal(host: PaneHost, ctx: RenderContext, pane: HTMLElement): voi
     onAdd: (note) => {
       if (!Number.isInteger(note.slot) || typeof note.text !== 'string' || !note.text.trim()) return;
       const nowMs = host.now();
-      host.changeJournal((store) => withNewNote(store, ctx.d, note, ctx.live, nowMs));
+      host.changeJournal((store) => withNewNote(store, ctx.dayTimes, note, ctx.live, nowMs));
     },
     onDelete: (id) => host.changeJournal((store) => withoutEntry(store, day, String(id))),
   });
@@ -87,7 +86,7 @@ function drawJournal(host: PaneHost, ctx: RenderContext, pane: HTMLElement): voi
  * Draws exactly the stored tab's pane; the other panes keep what they last
  * showed. The Settings tab is drawn only by its own drawer, never here.
  */
-export function renderPane(host: SnapshotHost & SettingsHost, ctx: RenderContext, doc: Document = document): void {
+export function renderPane(host: SnapshotHost, ctx: RenderContext, doc: Document = document): void {
   const tab = host.settings.tab;
   const pane = doc.getElementById(`pane-${tab}`);
   if (!pane) return;

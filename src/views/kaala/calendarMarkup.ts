@@ -148,9 +148,9 @@ export function calendarDayDetail(day: CalendarDay, tz: string): SafeHtml {
  * toggle, the grid with its key, and the selected day's detail when the month
  * holds it.
  */
-export function calendarMarkup(o: CalendarOptions): SafeHtml {
-  const { month, selected, today, tz } = o;
-  const open = o.open === true;
+export function calendarMarkup(options: CalendarOptions): SafeHtml {
+  const { month, selected, today, tz } = options;
+  const open = options.open === true;
   const blanks = Array.from({ length: Math.max(0, month.leadingBlanks | 0) }, () => html`<span class="cal-blank"></span>`);
   const cells = month.days.map((day) => calendarDayCell(day, selected, today));
   const sel = month.days.find((day) => sameDay(day.date, selected));

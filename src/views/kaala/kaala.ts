@@ -98,7 +98,7 @@ function bind(host: HTMLElement): void {
  * goes into the `#cal-host` element written here.
  */
 export function renderKaala(host: HTMLElement, opts: KaalaOptions): void {
-  const caption = dialCaption(opts.d, opts.dialMode, opts.now, opts.tz);
+  const caption = dialCaption(opts.dayTimes, opts.dialMode, opts.now, opts.tz);
   const first = !hosts.has(host);
   hosts.set(host, { opts, caption });
   if (first) bind(host);

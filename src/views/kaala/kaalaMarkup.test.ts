@@ -5,7 +5,13 @@ import { dialCaption, kaalaMarkup, type KaalaOptions } from './kaalaMarkup';
 import { at, dayAt, panchang } from './testDay';
 
 const tz = 'UTC';
-const options = (now: Date, extra: Partial<KaalaOptions> = {}): KaalaOptions => ({ d: dayAt(now), p: panchang, now, tz, ...extra });
+const options = (now: Date, extra: Partial<KaalaOptions> = {}): KaalaOptions => ({
+  dayTimes: dayAt(now),
+  limbs: panchang,
+  now,
+  tz,
+  ...extra,
+});
 const markup = (now: Date, extra: Partial<KaalaOptions> = {}) => kaalaMarkup(options(now, extra)).text;
 /** The card whose header starts with this title. */
 const card = (html: string, title: string) => html.split('<section').find((c) => c.includes(`<span class="lbl">${title}</span>`)) ?? '';

@@ -13,13 +13,13 @@ import { DIAL_MODES, DIAL_TITLES } from './tables';
 /** What `renderKaala` reads: the frame's render context and settings satisfy it. */
 export interface KaalaOptions {
   /** The Vedic day's divisions at `now` at the place. */
-  d: DayTimes;
+  dayTimes: DayTimes;
   /** The reading instant. */
   now: Date;
   /** The place's IANA zone, in which every time is shown. */
   tz: string;
   /** The panchang at `now`, its vara taken at the day's sunrise. */
-  p: PanchangLimbs;
+  limbs: PanchangLimbs;
   /** The selected date is today (default true). */
   live?: boolean;
   /** What the dial shows (default "hora"). */
@@ -195,21 +195,29 @@ export function kaalaLayout(parts: Readonly<Record<KaalaCard, SafeHtml>> = NO_PA
  * for `patchParts` into `kaalaLayout()`.
  * @throws TypeError without a day or an instant (from the dial)
  */
-export function kaalaParts(o: KaalaOptions): Record<KaalaCard | 'needle' | 'face', SafeHtml> {
-  const dial = dayDialParts(dialInput(o));
-  return { ...kaalaCards(o, dial.dial), needle: dial.needle, face: dial.face };
+export function kaalaParts(options: KaalaOptions): Record<KaalaCard | 'needle' | 'face', SafeHtml> {
+  const dial = dayDialParts(dialInput(options));
+  return { ...kaalaCards(options, dial.dial), needle: dial.needle, face: dial.face };
 }
 
-function dialInput(o: KaalaOptions): DayDialInput {
-  const { d, now, tz } = o;
-  return { day: d.day, horas: d.horas, choghadiya: d.choghadiya, kaal: d.kaal, now, mode: o.dialMode ?? 'hora', tz };
+function dialInput(options: KaalaOptions): DayDialInput {
+  const { dayTimes, now, tz } = options;
+  return {
+    day: dayTimes.day,
+    horas: dayTimes.horas,
+    choghadiya: dayTimes.choghadiya,
+    kaal: dayTimes.kaal,
+    now,
+    mode: options.dialMode ?? 'hora',
+    tz,
+  };
 }
 
-function kaalaCards(o: KaalaOptions, dial: SafeHtml): Record<KaalaCard, SafeHtml> {
-  const { d, p, now, tz } = o;
-  const live = o.live !== false;
-  const mode = o.dialMode ?? 'hora';
-  const day = d.day;
+function kaalaCards(options: KaalaOptions, dial: SafeHtml): Record<KaalaCard, SafeHtml> {
+  const { dayTimes, limbs, now, tz } = options;
+  const live = options.live !== false;
+  const mode = options.dialMode ?? 'hora';
+  const day = dayTimes.day;
 
   const modes = DIAL_MODES.map(
     (m) =>
@@ -217,37 +225,37 @@ function kaalaCards(o: KaalaOptions, dial: SafeHtml): Record<KaalaCard, SafeHtml
         m.mode === mode ? 'true' : 'false'
       }" data-dial="${m.mode}">${m.label}</button>`,
   );
-  const rows = (isDay: boolean) => choghadiyaPeriods(d, isDay).map((r) => periodRow(r, now, tz));
+  const rows = (isDay: boolean) => choghadiyaPeriods(dayTimes, isDay).map((r) => periodRow(r, now, tz));
   return {
     dial: html`
 <div class="card-h"><span class="lbl">${DIAL_TITLES[mode]}</span><span class="lbl mono">${time(day.sunrise, tz)} → ${time(day.nextSunrise, tz)}</span></div>
 <div class="seg dial-modes" role="tablist">${modes}</div>
 <div class="dial-wrap">${dial}</div>
-<div class="hora-now"><span class="hn-sub">${dialCaption(d, mode, now, tz)}</span></div>
+<div class="hora-now"><span class="hn-sub">${dialCaption(dayTimes, mode, now, tz)}</span></div>
 `,
     sunMoon: html`
 <div class="card-h"><span class="lbl">Sun &amp; Moon</span></div>
 <div class="kv">${[
       kvCell('Sunrise', time(day.sunrise, tz)),
       kvCell('Sunset', time(day.sunset, tz)),
-      kvCell('Moonrise', time(d.moon.rise, tz)),
-      kvCell('Moonset', time(d.moon.set, tz)),
+      kvCell('Moonrise', time(dayTimes.moon.rise, tz)),
+      kvCell('Moonset', time(dayTimes.moon.set, tz)),
     ]}</div>
-<p class="hint">Day ${duration(day.dayLength)} · night ${duration(day.nightLength)} · currently ${d.isDaytime ? 'daytime' : 'night'}</p>
+<p class="hint">Day ${duration(day.dayLength)} · night ${duration(day.nightLength)} · currently ${dayTimes.isDaytime ? 'daytime' : 'night'}</p>
 `,
     panchang: html`
 <div class="card-h"><span class="lbl">Panchang</span><span class="lbl mono">${live ? 'now' : 'at'} ${time(now, tz)}</span></div>
 <div class="kv">${[
-      kvCell('Tithi', `${p.tithi.paksha} ${p.tithi.name}`, limbEnd(p.tithi.endsAt, tz)),
-      kvCell('Nakshatra', `${p.nakshatra.name} · ${p.nakshatra.pada}`, limbEnd(p.nakshatra.endsAt, tz)),
-      kvCell('Yoga', p.yoga.name, limbEnd(p.yoga.endsAt, tz)),
-      kvCell('Karana', p.karana.name, limbEnd(p.karana.endsAt, tz)),
-      kvCell('Vara', p.vara.sa, p.vara.en),
+      kvCell('Tithi', `${limbs.tithi.paksha} ${limbs.tithi.name}`, limbEnd(limbs.tithi.endsAt, tz)),
+      kvCell('Nakshatra', `${limbs.nakshatra.name} · ${limbs.nakshatra.pada}`, limbEnd(limbs.nakshatra.endsAt, tz)),
+      kvCell('Yoga', limbs.yoga.name, limbEnd(limbs.yoga.endsAt, tz)),
+      kvCell('Karana', limbs.karana.name, limbEnd(limbs.karana.endsAt, tz)),
+      kvCell('Vara', limbs.vara.sa, limbs.vara.en),
     ]}</div>
 `,
     kaal: html`
 <div class="card-h"><span class="lbl">Kaal windows</span></div>
-<div class="per-list">${kaalWindowList(d, now, tz)}</div>
+<div class="per-list">${kaalWindowList(dayTimes, now, tz)}</div>
 `,
     chogh: html`
 <div class="card-h"><span class="lbl">Choghadiya</span><span class="lbl">day</span></div>
@@ -263,6 +271,6 @@ function kaalaCards(o: KaalaOptions, dial: SafeHtml): Record<KaalaCard, SafeHtml
  * of the first column.
  * @throws TypeError without a day or an instant (from the dial)
  */
-export function kaalaMarkup(o: KaalaOptions): SafeHtml {
-  return kaalaLayout(kaalaCards(o, drawDayDial(dialInput(o))));
+export function kaalaMarkup(options: KaalaOptions): SafeHtml {
+  return kaalaLayout(kaalaCards(options, drawDayDial(dialInput(options))));
 }

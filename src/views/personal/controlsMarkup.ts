@@ -14,13 +14,13 @@ export interface ChooserProfile {
 }
 
 /** The layer buttons and the all-aspects switch. */
-export function chartControls(o: { layer: string; hasNatal: boolean; showAspects: boolean }): SafeHtml {
+export function chartControls(options: { layer: string; hasNatal: boolean; showAspects: boolean }): SafeHtml {
   const btn = (layer: string, label: string) => {
-    const on = layer === o.layer;
-    const off = layer !== 'transit' && !o.hasNatal;
+    const on = layer === options.layer;
+    const off = layer !== 'transit' && !options.hasNatal;
     return html`<button type="button" class="seg-btn${on ? ' is-on' : ''}" role="tab" aria-selected="${on ? 'true' : 'false'}" data-layer="${layer}"${off ? html` disabled title="${NEEDS_BIRTH}"` : ''}>${label}</button>`;
   };
-  const on = o.showAspects;
+  const on = options.showAspects;
   return html`<div class="ch-ctl"><div class="seg" role="tablist" aria-label="Which chart to read">${btn('natal', 'Birth')}${btn('transit', 'Transit')}${btn('both', 'Transit + birth')}</div><button type="button" class="tgl${on ? ' is-on' : ''}" role="switch" aria-checked="${on ? 'true' : 'false'}" data-aspects title="Draw every graha\u2019s drishti at once"><span class="tgl-track"><span class="tgl-knob"></span></span><span class="tgl-lbl">All aspects</span></button></div>`;
 }
 
@@ -34,12 +34,12 @@ const offsetText = (n: number) => (n === 0 ? '' : `${n > 0 ? '+' : ''}${n}d`);
 
 /**
  * The day scrubber: a range of days either side of today, step buttons, a date field and "today".
- * @param o the reading instant, whether it is live and the selected day's offset from today
+ * @param options the reading instant, whether it is live and the selected day's offset from today
  */
-export function dayScrubber(o: { now: Date; live: boolean; dayOffset: number }): SafeHtml {
-  const r = Math.max(365, Math.abs(o.dayOffset));
+export function dayScrubber(options: { now: Date; live: boolean; dayOffset: number }): SafeHtml {
+  const r = Math.max(365, Math.abs(options.dayOffset));
   const step = (n: number, label: string) => html`<button type="button" class="scrub-btn" data-scrub="${n}">${label}</button>`;
-  return html`<div class="scrub"><input type="range" id="day-scrub" class="scrub-range" min="${-r}" max="${r}" step="1" value="${o.dayOffset}" aria-label="Days from today"><div class="scrub-foot">${step(-30, '\u221230d')}${step(-1, '\u22121d')}<div class="scrub-pick"><input type="text" id="scrub-date" class="date-input scrub-date" aria-label="Shown date" value="${isoDate(o.now)}"><button type="button" class="scrub-btn scrub-today" data-scrub-today${o.live ? html` disabled` : ''}>today</button><span id="scrub-off" class="scrub-off">${o.live ? '' : offsetText(o.dayOffset)}</span></div>${step(1, '+1d')}${step(30, '+30d')}</div></div>`;
+  return html`<div class="scrub"><input type="range" id="day-scrub" class="scrub-range" min="${-r}" max="${r}" step="1" value="${options.dayOffset}" aria-label="Days from today"><div class="scrub-foot">${step(-30, '\u221230d')}${step(-1, '\u22121d')}<div class="scrub-pick"><input type="text" id="scrub-date" class="date-input scrub-date" aria-label="Shown date" value="${isoDate(options.now)}"><button type="button" class="scrub-btn scrub-today" data-scrub-today${options.live ? html` disabled` : ''}>today</button><span id="scrub-off" class="scrub-off">${options.live ? '' : offsetText(options.dayOffset)}</span></div>${step(1, '+1d')}${step(30, '+30d')}</div></div>`;
 }
 
 /**
@@ -47,7 +47,7 @@ export function dayScrubber(o: { now: Date; live: boolean; dayOffset: number }):
  * releasing, a step, "today" or a picked date call onScrub with a day offset.
  * Binding the same elements again only swaps what their listeners call.
  */
-export function bindDayScrubber(host: HTMLElement, o: { dayOffset: number; onScrub?: (days: number) => void }): void {
+export function bindDayScrubber(host: HTMLElement, options: { dayOffset: number; onScrub?: (days: number) => void }): void {
   const range = host.querySelector<HTMLInputElement>('#day-scrub');
   const field = host.querySelector<HTMLInputElement>('#scrub-date');
   const off = host.querySelector<HTMLElement>('#scrub-off');
@@ -58,17 +58,17 @@ export function bindDayScrubber(host: HTMLElement, o: { dayOffset: number; onScr
     if (off) off.textContent = offsetText(n);
     if (today) today.disabled = n === 0;
   });
-  listen(range, 'change', () => o.onScrub?.(Math.round(Number(range?.value))));
+  listen(range, 'change', () => options.onScrub?.(Math.round(Number(range?.value))));
   for (const b of host.querySelectorAll<HTMLElement>('[data-scrub]')) {
-    listen(b, 'click', () => o.onScrub?.(o.dayOffset + Number(b.dataset.scrub)));
+    listen(b, 'click', () => options.onScrub?.(options.dayOffset + Number(b.dataset.scrub)));
   }
-  listen(today, 'click', () => o.onScrub?.(0));
+  listen(today, 'click', () => options.onScrub?.(0));
   if (field) {
     attachDatePicker(field, { minYear: 1900, maxYear: 2200 });
     listen(field, 'change', () => {
       const d = /^\d{4}-\d{2}-\d{2}$/.test(field.value) ? parseIsoDate(field.value) : null;
       if (!d) return;
-      o.onScrub?.(Math.round((d.getTime() - todayNoonPlus(0).getTime()) / MS_PER_DAY));
+      options.onScrub?.(Math.round((d.getTime() - todayNoonPlus(0).getTime()) / MS_PER_DAY));
     });
   }
 }

@@ -25,21 +25,21 @@ export function runningIndex(list: readonly Pick<DashaPeriod, 'start' | 'end'>[]
 
 /**
  * One row of the lifetime list: levels 1 and 2 are buttons, level 3 plain.
- * @param o level 1–3, its index, the zone, the reading instant, whether it is open and its age text
+ * @param options level 1–3, its index, the zone, the reading instant, whether it is open and its age text
  */
 export function dashaRow(
   p: DashaPeriod,
-  o: { level: number; index: number; tz: string; now: Date; open?: boolean; age?: string },
+  options: { level: number; index: number; tz: string; now: Date; open?: boolean; age?: string },
 ): SafeHtml {
-  const t = o.now.getTime();
+  const t = options.now.getTime();
   const running = p.start.getTime() <= t && t < p.end.getTime();
   const past = p.end.getTime() <= t;
-  const open = o.open ?? false;
-  const cls = `dl-row lv${o.level}${running ? ' is-now' : ''}${past ? ' is-past' : ''}${open ? ' is-open' : ''}`;
-  const inner = html`<span class="dl-mark">${o.level === 3 ? '' : open ? '\u25be' : '\u25b8'}</span><span class="dl-lord" style="color:var(--g-${p.lord})">${GRAHA_BY_KEY[p.lord].sa}</span><span class="dl-when">${monYear(p.start, o.tz)} \u2013 ${monYear(p.end, o.tz)}</span>${o.age ? html`<span class="dl-age">${o.age}</span>` : ''}${running ? html`<span class="dl-tag">now</span>` : ''}`;
-  if (o.level === 3) return html`<div class="${cls}">${inner}</div>`;
-  const attr = o.level === 1 ? 'data-dl-maha' : 'data-dl-antar';
-  return html`<button type="button" class="${cls}" ${attr}="${o.index}" aria-expanded="${open ? 'true' : 'false'}">${inner}</button>`;
+  const open = options.open ?? false;
+  const cls = `dl-row lv${options.level}${running ? ' is-now' : ''}${past ? ' is-past' : ''}${open ? ' is-open' : ''}`;
+  const inner = html`<span class="dl-mark">${options.level === 3 ? '' : open ? '\u25be' : '\u25b8'}</span><span class="dl-lord" style="color:var(--g-${p.lord})">${GRAHA_BY_KEY[p.lord].sa}</span><span class="dl-when">${monYear(p.start, options.tz)} \u2013 ${monYear(p.end, options.tz)}</span>${options.age ? html`<span class="dl-age">${options.age}</span>` : ''}${running ? html`<span class="dl-tag">now</span>` : ''}`;
+  if (options.level === 3) return html`<div class="${cls}">${inner}</div>`;
+  const attr = options.level === 1 ? 'data-dl-maha' : 'data-dl-antar';
+  return html`<button type="button" class="${cls}" ${attr}="${options.index}" aria-expanded="${open ? 'true' : 'false'}">${inner}</button>`;
 }
 
 /** Which maha and antar rows are open under the open record. */
@@ -61,23 +61,23 @@ export function openRows(
  */
 export function dashaLifeList(
   mahas: readonly (DashaPeriod & { ageStart: number; ageEnd: number })[],
-  o: { tz: string; now: Date; open: DashaOpen },
+  options: { tz: string; now: Date; open: DashaOpen },
 ): SafeHtml {
-  const { maha, antar, antars } = openRows(mahas, o.now, o.open);
+  const { maha, antar, antars } = openRows(mahas, options.now, options.open);
   return html`${mahas.map((m, i) => {
     const row = dashaRow(m, {
       level: 1,
       index: i,
-      tz: o.tz,
-      now: o.now,
+      tz: options.tz,
+      now: options.now,
       open: i === maha,
       age: `${Math.floor(m.ageStart)}\u2013${Math.floor(m.ageEnd)}`,
     });
     if (i !== maha) return row;
     const kids = antars.map((a, j) => {
-      const arow = dashaRow(a, { level: 2, index: j, tz: o.tz, now: o.now, open: j === antar });
+      const arow = dashaRow(a, { level: 2, index: j, tz: options.tz, now: options.now, open: j === antar });
       if (j !== antar) return arow;
-      const prats = subPeriods(a, 3).map((q, k) => dashaRow(q, { level: 3, index: k, tz: o.tz, now: o.now }));
+      const prats = subPeriods(a, 3).map((q, k) => dashaRow(q, { level: 3, index: k, tz: options.tz, now: options.now }));
       return html`${arow}<div class="dl-kids">${prats}</div>`;
     });
     return html`${row}<div class="dl-kids">${kids}</div>`;
@@ -92,31 +92,31 @@ function statedFlag(profile: unknown): boolean {
 /**
  * The Dasha card.
  * @param r the reading
- * @param o the mode, the open rows, the zone, the reading instant, the running boxes' and the flags' markup
+ * @param options the mode, the open rows, the zone, the reading instant, the running boxes' and the flags' markup
  */
 export function dashaCard(
   r: Pick<Reading, 'dasha' | 'dashaLife' | 'profile'>,
-  o: { mode: string; open: DashaOpen; tz: string; now: Date; running: SafeHtml; flags: SafeHtml },
+  options: { mode: string; open: DashaOpen; tz: string; now: Date; running: SafeHtml; flags: SafeHtml },
 ): SafeHtml {
-  const life = o.mode === 'life' && r.dashaLife ? r.dashaLife : null;
+  const life = options.mode === 'life' && r.dashaLife ? r.dashaLife : null;
   const btn = (mode: string, label: string, disabled: boolean) => {
     const on = (life ? 'life' : 'running') === mode;
     return html`<button type="button" class="seg-btn${on ? ' is-on' : ''}" role="tab" aria-selected="${on ? 'true' : 'false'}" data-dasha-mode="${mode}"${disabled ? html` disabled title="Add a birth date, time and place and the whole cycle follows"` : ''}>${label}</button>`;
   };
   let body: SafeHtml;
   if (life) {
-    body = html`<div class="dl">${dashaLifeList(life, { tz: o.tz, now: o.now, open: o.open })}</div><p class="hint">All 120 years of the cycle, from the birth Moon\u2019s nakshatra. Open a mahadasha to see its antardashas, and an antardasha to see its pratyantardashas. Ages are whole years from birth.</p>`;
+    body = html`<div class="dl">${dashaLifeList(life, { tz: options.tz, now: options.now, open: options.open })}</div><p class="hint">All 120 years of the cycle, from the birth Moon\u2019s nakshatra. Open a mahadasha to see its antardashas, and an antardasha to see its pratyantardashas. Ages are whole years from birth.</p>`;
   } else {
-    const boxes = o.running.text
-      ? html`<div class="dasha-row">${o.running}</div>`
+    const boxes = options.running.text
+      ? html`<div class="dasha-row">${options.running}</div>`
       : html`<div class="dasha-row"><p class="hint">No dasha set for this profile.</p></div>`;
     let note = html``;
     if (r.dasha?.computed) {
-      note = html`<p class="hint">Computed from the birth Moon\u2019s nakshatra. Mahadasha runs to ${dayMonYear(r.dasha.maha.end, o.tz)}, antardasha to ${dayMonYear(r.dasha.antar.end, o.tz)}.</p>`;
+      note = html`<p class="hint">Computed from the birth Moon\u2019s nakshatra. Mahadasha runs to ${dayMonYear(r.dasha.maha.end, options.tz)}, antardasha to ${dayMonYear(r.dasha.antar.end, options.tz)}.</p>`;
     } else if (statedFlag(r.profile)) {
       note = html`<p class="hint">As recorded for this profile, not computed. Add a birth date, time and place in Setup and the app works them out; the rashi and house beneath each lord are already live.</p>`;
     }
     body = html`${boxes}${note}`;
   }
-  return html`<section class="card dasha-card"><div class="card-h"><span class="lbl">Dasha</span><div class="seg seg-tiny" role="tablist" aria-label="Which dasha view">${btn('running', 'Running', false)}${btn('life', 'Lifetime', !r.dashaLife)}</div>${infoButton('concept:dasha')}</div>${body}<div class="tags">${o.flags}</div></section>`;
+  return html`<section class="card dasha-card"><div class="card-h"><span class="lbl">Dasha</span><div class="seg seg-tiny" role="tablist" aria-label="Which dasha view">${btn('running', 'Running', false)}${btn('life', 'Lifetime', !r.dashaLife)}</div>${infoButton('concept:dasha')}</div>${body}<div class="tags">${options.flags}</div></section>`;
 }

@@ -36,7 +36,7 @@ export interface GenericOptions {
 }
 
 export interface PersonalOptions extends GenericOptions {
-  p: Reading<ChooserProfile & Reading['profile']> | null;
+  reading: Reading<ChooserProfile & Reading['profile']> | null;
   activeId?: string | null;
   layer?: string;
   onLayer?: (layer: string) => void;

@@ -41,50 +41,50 @@ const boundCards = new WeakMap<HTMLElement, string>();
 /** Clicks inside the drawn charts are the charts' own. */
 const CHART_HOSTS = '#chart-host, #radar-host, #bala-host, [data-vg-chart], [data-vg-go]';
 
-function isPersonal(o: PersonalOptions | GenericOptions): o is PersonalOptions {
-  return 'p' in o && !!o.p;
+function isPersonal(options: PersonalOptions | GenericOptions): options is PersonalOptions {
+  return 'reading' in options && !!options.reading;
 }
 
 function onClick(host: HTMLElement, st: HostState, e: Event): void {
   const t = e.target instanceof Element ? e.target : null;
   if (!t || !host.contains(t)) return;
-  const o = st.opts;
+  const options = st.opts;
   const closest = (sel: string) => t.closest<HTMLElement>(sel);
-  if (closest('#who-pick')) return o.onPickProfile?.();
-  if (closest('[data-add-profile]')) return o.onAddProfile?.();
+  if (closest('#who-pick')) return options.onPickProfile?.();
+  if (closest('[data-add-profile]')) return options.onAddProfile?.();
   const aspects = closest('[data-aspects]');
-  if (aspects) return o.onAspects?.(!o.showAspects);
-  if (isPersonal(o)) {
+  if (aspects) return options.onAspects?.(!options.showAspects);
+  if (isPersonal(options)) {
     const btn = (sel: string) => {
       const el = closest(sel);
       return el && !(el as HTMLButtonElement).disabled ? el : null;
     };
     let el: HTMLElement | null;
-    if (closest('[data-edit-profile]')) return o.onEditProfile?.();
-    if (closest('[data-send-ai]')) return o.onSendAi?.();
+    if (closest('[data-edit-profile]')) return options.onEditProfile?.();
+    if (closest('[data-send-ai]')) return options.onSendAi?.();
     if ((el = btn('[data-scored]'))) {
       const [name, mode] = (el.dataset.scored ?? '').split(':');
-      return o.onScoredMode?.(name, mode);
+      return options.onScoredMode?.(name, mode);
     }
-    if ((el = btn('[data-layer]'))) return o.onLayer?.(el.dataset.layer ?? 'both');
+    if ((el = btn('[data-layer]'))) return options.onLayer?.(el.dataset.layer ?? 'both');
     if ((el = btn('[data-dasha-mode]'))) {
-      return o.onDasha?.({ mode: el.dataset.dashaMode === 'life' ? 'life' : 'running', open: { maha: null, antar: null } });
+      return options.onDasha?.({ mode: el.dataset.dashaMode === 'life' ? 'life' : 'running', open: { maha: null, antar: null } });
     }
     if ((el = closest('[data-dl-maha]'))) {
       const i = Number(el.dataset.dlMaha);
-      const life = o.p?.dashaLife ?? [];
-      const open = st.dashaOpen.maha ?? runningIndex(life, o.now);
-      return o.onDasha?.({ open: i === open ? { maha: -1, antar: null } : { maha: i, antar: null } });
+      const life = options.reading?.dashaLife ?? [];
+      const open = st.dashaOpen.maha ?? runningIndex(life, options.now);
+      return options.onDasha?.({ open: i === open ? { maha: -1, antar: null } : { maha: i, antar: null } });
     }
     if ((el = closest('[data-dl-antar]'))) {
       const i = Number(el.dataset.dlAntar);
-      return o.onDasha?.({
+      return options.onDasha?.({
         open: el.classList.contains('is-open') ? { maha: st.dashaOpen.maha, antar: -1 } : { maha: st.dashaOpen.maha, antar: i },
       });
     }
     if ((el = closest('[data-yoga-tab]'))) {
       const tab = el.dataset.yogaTab ?? '';
-      o.onYogaTab?.(tab);
+      options.onYogaTab?.(tab);
       for (const b of host.querySelectorAll<HTMLElement>('[data-yoga-tab]')) b.classList.toggle('is-on', b === el);
       for (const b of host.querySelectorAll<HTMLElement>('[data-yoga-tab]')) b.setAttribute('aria-selected', b === el ? 'true' : 'false');
       for (const p of host.querySelectorAll<HTMLElement>('[data-yoga-pane]')) p.classList.toggle('is-active', p.dataset.yogaPane === tab);
@@ -94,7 +94,7 @@ function onClick(host: HTMLElement, st: HostState, e: Event): void {
   if (t.closest(CHART_HOSTS)) return;
   const marked = closest('[data-learn]');
   const key = splitTopicKey(marked?.getAttribute('data-learn'));
-  if (key) o.onLearn?.(key[0], key[1], st.ctx);
+  if (key) options.onLearn?.(key[0], key[1], st.ctx);
 }
 
 function bind(host: HTMLElement, st: HostState): void {
@@ -185,14 +185,14 @@ function wireKundli(host: HTMLElement, st: HostState, draw: (chartHost: HTMLElem
   }
 }
 
-function wireScrubber(host: HTMLElement, st: HostState, o: GenericOptions): void {
+function wireScrubber(host: HTMLElement, st: HostState, options: GenericOptions): void {
   bindDayScrubber(host, {
-    dayOffset: o.dayOffset ?? 0,
+    dayOffset: options.dayOffset ?? 0,
     onScrub: (days) => {
       st.forced = true;
       st.dragging = false;
       st.pending = null;
-      o.onScrub?.(days);
+      options.onScrub?.(days);
       st.forced = false;
     },
   });
@@ -209,27 +209,27 @@ function bySign(p: Reading): GenericReading {
  * Draws the view without a profile into host: today's sky by sign, the
  * grahas and their next changes, and an invitation to add a profile.
  */
-export function renderGeneric(host: HTMLElement, o: GenericOptions): void {
-  const ctx: PersonalLearnContext = { lagnaSign: null, from: o.now.toISOString() };
-  const st = stateOf(host, o, ctx);
-  const run = () => renderGeneric(host, o);
+export function renderGeneric(host: HTMLElement, options: GenericOptions): void {
+  const ctx: PersonalLearnContext = { lagnaSign: null, from: options.now.toISOString() };
+  const st = stateOf(host, options, ctx);
+  const run = () => renderGeneric(host, options);
   if (holds(st, run)) return;
-  st.opts = o;
+  st.opts = options;
   st.ctx = ctx;
   st.areas = [];
-  const generic = o.generic ?? { houses: houseTable({ grahas: {} }, 0) };
+  const generic = options.generic ?? { houses: houseTable({ grahas: {} }, 0) };
   patch(
     host,
     genericMarkup({
       generic,
-      profiles: o.profiles,
-      clock: o.clock,
-      changes: o.changes,
-      now: o.now,
-      tz: o.tz,
-      live: o.live ?? true,
-      dayOffset: o.dayOffset ?? 0,
-      showAspects: o.showAspects ?? false,
+      profiles: options.profiles,
+      clock: options.clock,
+      changes: options.changes,
+      now: options.now,
+      tz: options.tz,
+      live: options.live ?? true,
+      dayOffset: options.dayOffset ?? 0,
+      showAspects: options.showAspects ?? false,
     }),
   );
   wireKundli(host, st, (chartHost) =>
@@ -237,11 +237,11 @@ export function renderGeneric(host: HTMLElement, o: GenericOptions): void {
       houses: generic.houses,
       frame: 'sign',
       layer: 'transit',
-      showAspects: o.showAspects ?? false,
-      onSelect: (kind, id) => o.onLearn?.(kind, id, st.ctx),
+      showAspects: options.showAspects ?? false,
+      onSelect: (kind, id) => options.onLearn?.(kind, id, st.ctx),
     }),
   );
-  wireScrubber(host, st, o);
+  wireScrubber(host, st, options);
 }
 
 /**
@@ -249,45 +249,45 @@ export function renderGeneric(host: HTMLElement, o: GenericOptions): void {
  * it to the callbacks of the options. Without a reading or without profiles
  * it draws the generic view instead.
  */
-export function renderPersonal(host: HTMLElement, o: PersonalOptions): void {
-  const p = o.p;
-  if (!p || o.profiles.length === 0) {
-    renderGeneric(host, { ...o, generic: o.generic ?? (p ? bySign(p) : null) });
+export function renderPersonal(host: HTMLElement, options: PersonalOptions): void {
+  const p = options.reading;
+  if (!p || options.profiles.length === 0) {
+    renderGeneric(host, { ...options, generic: options.generic ?? (p ? bySign(p) : null) });
     return;
   }
-  const ctx: PersonalLearnContext = { lagnaSign: p.houses[0]?.signIndex ?? null, from: o.now.toISOString() };
-  const st = stateOf(host, o, ctx);
-  if (holds(st, () => renderPersonal(host, o))) return;
-  st.opts = o;
+  const ctx: PersonalLearnContext = { lagnaSign: p.houses[0]?.signIndex ?? null, from: options.now.toISOString() };
+  const st = stateOf(host, options, ctx);
+  if (holds(st, () => renderPersonal(host, options))) return;
+  st.opts = options;
   st.ctx = ctx;
-  const modes = personalModes(p, o);
+  const modes = personalModes(p, options);
   const areas = areaScores(p, modes.areaChart);
   const lead = leadingArea(areas);
   st.areas = areas;
   st.leadCaption = lead ? areaWhy(lead) : '';
-  st.dashaOpen = { maha: openIndex(o.dashaOpen?.maha), antar: openIndex(o.dashaOpen?.antar) };
-  const active = o.profiles.find((x) => x.id === o.activeId) ?? o.profiles[0] ?? null;
+  st.dashaOpen = { maha: openIndex(options.dashaOpen?.maha), antar: openIndex(options.dashaOpen?.antar) };
+  const active = options.profiles.find((x) => x.id === options.activeId) ?? options.profiles[0] ?? null;
 
   const key = p.vargas ? vargaCardKey(p) : null;
   // The divisional card is left alone while its key holds.
   const sameCard = (from: Element, to: Element) =>
     key !== null && from.classList.contains('vg-card') && from.getAttribute('data-vg-key') === to.getAttribute('data-vg-key');
   const markup = personalMarkup({
-    p,
-    profiles: o.profiles,
+    reading: p,
+    profiles: options.profiles,
     active,
     modes,
     areas,
-    clock: o.clock,
-    changes: o.changes,
-    now: o.now,
-    tz: o.tz,
-    live: o.live ?? true,
-    dayOffset: o.dayOffset ?? 0,
-    showAspects: o.showAspects ?? false,
+    clock: options.clock,
+    changes: options.changes,
+    now: options.now,
+    tz: options.tz,
+    live: options.live ?? true,
+    dayOffset: options.dayOffset ?? 0,
+    showAspects: options.showAspects ?? false,
     dashaOpen: st.dashaOpen,
-    yogaTab: o.yogaTab ?? null,
-    varga: vargaCard(p, o.vargaAt ?? 0),
+    yogaTab: options.yogaTab ?? null,
+    varga: vargaCard(p, options.vargaAt ?? 0),
   });
   patch(host, markup, sameCard);
 
@@ -295,7 +295,7 @@ export function renderPersonal(host: HTMLElement, o: PersonalOptions): void {
   if (card && boundCards.get(card) !== (key ?? '')) {
     boundCards.set(card, key ?? '');
     bindVargaCard(card, p, {
-      at: o.vargaAt ?? 0,
+      at: options.vargaAt ?? 0,
       onAt: (i) => (st.opts as PersonalOptions).onVargaAt?.(i),
       onAi: () => (st.opts as PersonalOptions).onVargaAi?.(),
       onLearn: (kind, id) => st.opts.onLearn?.(kind, id),
@@ -307,7 +307,7 @@ export function renderPersonal(host: HTMLElement, o: PersonalOptions): void {
       houses: p.houses,
       natalHouses: p.natalHouses,
       layer: modes.layer,
-      showAspects: o.showAspects ?? false,
+      showAspects: options.showAspects ?? false,
       onSelect: (kind, id) => st.opts.onLearn?.(kind, id),
     }),
   );
@@ -324,13 +324,13 @@ export function renderPersonal(host: HTMLElement, o: PersonalOptions): void {
     meanLabel: `Average across the seven grahas ${at}`,
     onSelect: (kind, id) => st.opts.onLearn?.(kind, id, st.ctx),
   });
-  wireScrubber(host, st, o);
+  wireScrubber(host, st, options);
 
   // A lifetime list not scrolled yet shows the running maha dasha.
   const dl = host.querySelector<HTMLElement>('.dl');
   if (dl && p.dashaLife) {
     if (dl.scrollTop === 0) {
-      const { maha } = openRows(p.dashaLife, o.now, { maha: null, antar: null });
+      const { maha } = openRows(p.dashaLife, options.now, { maha: null, antar: null });
       const row = maha >= 0 ? dl.querySelector<HTMLElement>(`[data-dl-maha="${maha}"]`) : null;
       if (row) {
         const top = row.getBoundingClientRect().top - dl.getBoundingClientRect().top;

@@ -18,8 +18,8 @@ const LAYER_TITLES: Readonly<Record<string, string>> = Object.freeze({
 });
 
 /** The grahas of the houses 1 to 12, each with its house number. */
-export function grahaList(houses: GenericReading['houses']): { g: GrahaPosition; house: number }[] {
-  return houses.flatMap((row) => row.grahas.map((g) => ({ g, house: row.house })));
+export function grahaList(houses: GenericReading['houses']): { graha: GrahaPosition; house: number }[] {
+  return houses.flatMap((row) => row.grahas.map((graha) => ({ graha, house: row.house })));
 }
 
 /** The area leading the chart: the one farthest from 50, the first on a tie. */
@@ -38,15 +38,15 @@ export interface PersonalModes {
 
 export function personalModes(
   p: Reading,
-  o: { layer?: string; areaMode?: string; balaMode?: string; dashaMode?: DashaMode },
+  options: { layer?: string; areaMode?: string; balaMode?: string; dashaMode?: DashaMode },
 ): PersonalModes {
   const hasNatal = !!p.natalHouses;
   return {
     hasNatal,
-    areaChart: hasNatal && o.areaMode === 'natal' ? 'natal' : 'transit',
-    balaChart: hasNatal && o.balaMode === 'natal' ? 'natal' : 'transit',
-    layer: hasNatal ? (o.layer ?? 'both') : 'transit',
-    dashaMode: p.dashaLife && o.dashaMode === 'life' ? 'life' : 'running',
+    areaChart: hasNatal && options.areaMode === 'natal' ? 'natal' : 'transit',
+    balaChart: hasNatal && options.balaMode === 'natal' ? 'natal' : 'transit',
+    layer: hasNatal ? (options.layer ?? 'both') : 'transit',
+    dashaMode: p.dashaLife && options.dashaMode === 'life' ? 'life' : 'running',
   };
 }
 
@@ -106,8 +106,8 @@ function changesCard(rows: SafeHtml[]): SafeHtml {
 }
 
 /** Everything renderPersonal writes; without `varga`, the divisional card's placeholder. */
-export function personalMarkup(o: {
-  p: Reading;
+export function personalMarkup(options: {
+  reading: Reading;
   profiles: readonly ChooserProfile[];
   active: ChooserProfile | null;
   modes: PersonalModes;
@@ -123,26 +123,28 @@ export function personalMarkup(o: {
   yogaTab: string | null;
   varga?: SafeHtml;
 }): SafeHtml {
-  const { p, modes } = o;
-  const clockOf = new Map(o.clock.map((c) => [c.graha, c]));
+  const { reading: p, modes } = options;
+  const clockOf = new Map(options.clock.map((c) => [c.graha, c]));
   const houseOf = new Map(p.houses.map((h) => [h.signIndex, h.house]));
-  const kundli = html`<section class="card ch-card"><div class="card-h"><span class="lbl">${LAYER_TITLES[modes.layer] ?? LAYER_TITLES.both}</span><span class="fig" data-learn="concept:lagna" role="button" tabindex="0">${p.lagna.sa} lagna</span><button type="button" class="ai-btn" data-send-ai title="Copy this chart as context for a language model">Send to AI</button></div>${chartControls({ layer: modes.layer, hasNatal: modes.hasNatal, showAspects: o.showAspects })}<div class="chart-wrap" id="chart-host"></div>${modes.layer === 'both' ? html`<div class="ch-legend"><span class="is-transit">transit</span><span class="is-natal">birth chart</span></div>` : ''}<p class="ch-cap" id="chart-cap">${hoverHint()}</p>${dayScrubber({ now: o.now, live: o.live, dayOffset: o.dayOffset })}</section>`;
+  const kundli = html`<section class="card ch-card"><div class="card-h"><span class="lbl">${LAYER_TITLES[modes.layer] ?? LAYER_TITLES.both}</span><span class="fig" data-learn="concept:lagna" role="button" tabindex="0">${p.lagna.sa} lagna</span><button type="button" class="ai-btn" data-send-ai title="Copy this chart as context for a language model">Send to AI</button></div>${chartControls({ layer: modes.layer, hasNatal: modes.hasNatal, showAspects: options.showAspects })}<div class="chart-wrap" id="chart-host"></div>${modes.layer === 'both' ? html`<div class="ch-legend"><span class="is-transit">transit</span><span class="is-natal">birth chart</span></div>` : ''}<p class="ch-cap" id="chart-cap">${hoverHint()}</p>${dayScrubber({ now: options.now, live: options.live, dayOffset: options.dayOffset })}</section>`;
   const dasha = dashaCard(p, {
     mode: modes.dashaMode,
-    open: o.dashaOpen,
-    tz: o.tz,
-    now: o.now,
+    open: options.dashaOpen,
+    tz: options.tz,
+    now: options.now,
     running: placementBoxes(p),
     flags: flagTags(p),
   });
-  const grahas = grahaList(p.houses).map(({ g, house }) => grahaRow(g, clockOf.get(g.key) ?? null, house, o.tz, p.favour[g.key] ?? null));
+  const grahas = grahaList(p.houses).map(({ graha: g, house }) =>
+    grahaRow(g, clockOf.get(g.key) ?? null, house, options.tz, p.favour[g.key] ?? null),
+  );
   const strength = modes.balaChart === 'natal' && p.natalBala ? p.natalBala : p.bala;
-  const changes = o.changes.map((c) => changeRow(c, (s) => houseOf.get(s) ?? 0, o.tz, o.now));
-  return html`${profileChooser(o.profiles, o.active)}<div class="cols pe-cols"><div class="pe-col">${kundli}${areasCard(o.areas, modes.areaChart, modes.hasNatal)}${dasha}${yogasCard(p, o.yogaTab)}</div><div class="pe-col">${grahasCard(grahas, o.now, o.tz, true)}${strengthCard(strength, { mode: modes.balaChart, hasNatal: modes.hasNatal })}${changesCard(changes)}</div></div>${o.varga ?? html`<div id="vg-host"></div>`}`;
+  const changes = options.changes.map((c) => changeRow(c, (s) => houseOf.get(s) ?? 0, options.tz, options.now));
+  return html`${profileChooser(options.profiles, options.active)}<div class="cols pe-cols"><div class="pe-col">${kundli}${areasCard(options.areas, modes.areaChart, modes.hasNatal)}${dasha}${yogasCard(p, options.yogaTab)}</div><div class="pe-col">${grahasCard(grahas, options.now, options.tz, true)}${strengthCard(strength, { mode: modes.balaChart, hasNatal: modes.hasNatal })}${changesCard(changes)}</div></div>${options.varga ?? html`<div id="vg-host"></div>`}`;
 }
 
 /** The view without a profile: the sky by sign, the grahas, their changes and an invitation. */
-export function genericMarkup(o: {
+export function genericMarkup(options: {
   generic: GenericReading;
   profiles: readonly ChooserProfile[];
   clock: readonly TransitClockRow[];
@@ -153,10 +155,10 @@ export function genericMarkup(o: {
   dayOffset: number;
   showAspects: boolean;
 }): SafeHtml {
-  const clockOf = new Map(o.clock.map((c) => [c.graha, c]));
-  const grahas = grahaList(o.generic.houses).map(({ g }) => grahaRow(g, clockOf.get(g.key) ?? null, null, o.tz, null));
-  const changes = o.changes.map((c) => changeRow(c, null, o.tz, o.now));
-  const chart = html`<section class="card ch-card"><div class="card-h"><span class="lbl">Rashi chakra \u00b7 today\u2019s sky by sign</span><span class="fig">no lagna set</span></div>${chartControls({ layer: 'transit', hasNatal: false, showAspects: o.showAspects })}<div class="chart-wrap" id="chart-host"></div><p class="ch-cap" id="chart-cap">${hoverHint()}</p>${dayScrubber({ now: o.now, live: o.live, dayOffset: o.dayOffset })}<p class="hint">Mesha sits in the first box because there is no ascendant yet. With a profile the same twelve boxes become that person\u2019s houses: the grahas do not move, the frame does.</p></section>`;
+  const clockOf = new Map(options.clock.map((c) => [c.graha, c]));
+  const grahas = grahaList(options.generic.houses).map(({ graha: g }) => grahaRow(g, clockOf.get(g.key) ?? null, null, options.tz, null));
+  const changes = options.changes.map((c) => changeRow(c, null, options.tz, options.now));
+  const chart = html`<section class="card ch-card"><div class="card-h"><span class="lbl">Rashi chakra \u00b7 today\u2019s sky by sign</span><span class="fig">no lagna set</span></div>${chartControls({ layer: 'transit', hasNatal: false, showAspects: options.showAspects })}<div class="chart-wrap" id="chart-host"></div><p class="ch-cap" id="chart-cap">${hoverHint()}</p>${dayScrubber({ now: options.now, live: options.live, dayOffset: options.dayOffset })}<p class="hint">Mesha sits in the first box because there is no ascendant yet. With a profile the same twelve boxes become that person\u2019s houses: the grahas do not move, the frame does.</p></section>`;
   const invite = html`<section class="card is-invite"><div class="card-h"><span class="lbl">What a profile adds</span><span class="lbl">nothing above changes</span></div><p class="inv-lead">This page is the same sky for everyone. A profile reads it into one person\u2019s own houses, and that unlocks the rest of the tab.</p><ul class="inv-list"><li><b>Lagna rashi alone</b> \u2014 the house of each transiting graha, how welcome each one is, the areas of life and today\u2019s yogas.</li><li><b>Birth date, time and place</b> \u2014 the ascendant computed rather than stated, the birth chart drawn under the transit, the Vimshottari dasha to all three levels, Sade Sati and the birth-chart yogas.</li></ul><button type="button" class="btn" data-add-profile>Add a profile</button><p class="inv-note">Stored on this machine only. Nothing here is sent anywhere.</p></section>`;
-  return html`${profileChooser(o.profiles, null)}<div class="cols pe-cols"><div class="pe-col">${chart}${invite}</div><div class="pe-col">${grahasCard(grahas, o.now, o.tz, false)}${changesCard(changes)}</div></div>`;
+  return html`${profileChooser(options.profiles, null)}<div class="cols pe-cols"><div class="pe-col">${chart}${invite}</div><div class="pe-col">${grahasCard(grahas, options.now, options.tz, false)}${changesCard(changes)}</div></div>`;
 }

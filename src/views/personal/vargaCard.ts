@@ -20,7 +20,7 @@ export interface VargaBindOptions {
  * Draws each slide's kundli and wires the card; does nothing without divisional charts.
  * @param card the card element written by vargaCard
  */
-export function bindVargaCard(card: HTMLElement | null, r: Pick<Reading, 'vargas'>, o: VargaBindOptions = {}): void {
+export function bindVargaCard(card: HTMLElement | null, r: Pick<Reading, 'vargas'>, options: VargaBindOptions = {}): void {
   const vc = r.vargas;
   if (!vc || !card) return;
   const strength = vc.strength;
@@ -38,7 +38,7 @@ export function bindVargaCard(card: HTMLElement | null, r: Pick<Reading, 'vargas
         const mark = VARGA_TONE_MARKS[p.tone];
         return html`${mark ? html`<tspan class="vg-mk vg-t-${p.tone}">${mark}</tspan>` : null}${p.repeats ? html`<tspan class="vg-mk is-rep">=</tspan>` : null}`;
       },
-      onSelect: (kind, id) => o.onLearn?.(kind, id),
+      onSelect: (kind, id) => options.onLearn?.(kind, id),
     });
   }
   const slider = card.querySelector<HTMLElement>('.vg-slider');
@@ -66,7 +66,7 @@ export function bindVargaCard(card: HTMLElement | null, r: Pick<Reading, 'vargas
     slider.scrollTo({ left: i * pitch(), behavior: smooth ? 'smooth' : 'auto' });
     shown = i;
     mark(i);
-    o.onAt?.(i);
+    options.onAt?.(i);
   };
   listen(card, 'click', (e) => {
     const t = e.target instanceof Element ? e.target : null;
@@ -82,7 +82,7 @@ export function bindVargaCard(card: HTMLElement | null, r: Pick<Reading, 'vargas
       go(shown + Number(step.dataset.vgStep));
       return;
     }
-    if (t?.closest('[data-vg-ai]')) o.onAi?.();
+    if (t?.closest('[data-vg-ai]')) options.onAi?.();
   });
   let timer: ReturnType<typeof setTimeout> | null = null;
   listen(
@@ -95,11 +95,11 @@ export function bindVargaCard(card: HTMLElement | null, r: Pick<Reading, 'vargas
         const i = current();
         shown = i;
         mark(i);
-        o.onAt?.(i);
+        options.onAt?.(i);
       }, SETTLE_MS);
     },
     '',
     { passive: true },
   );
-  requestAnimationFrame(() => go(o.at ?? 0, false));
+  requestAnimationFrame(() => go(options.at ?? 0, false));
 }

@@ -30,11 +30,11 @@ export function unknownZoneText(tz: string): string {
 }
 
 /** Draws the Settings tab into `host` and binds its controls (once per element, however often it is drawn). */
-export function renderSettings(host: HTMLElement, o: SettingsOptions): void {
-  patch(host, settingsMarkup(o));
+export function renderSettings(host: HTMLElement, options: SettingsOptions): void {
+  patch(host, settingsMarkup(options));
   const $ = <T extends HTMLElement>(id: string) => host.querySelector<T>(`#${id}`);
-  const current = activeProfileOf(o.settings);
-  const place = o.settings.place ?? initialPlace();
+  const current = activeProfileOf(options.settings);
+  const place = options.settings.place ?? initialPlace();
 
   const city = $<HTMLInputElement>('city');
   const hits = $('city-hits');
@@ -42,7 +42,7 @@ export function renderSettings(host: HTMLElement, o: SettingsOptions): void {
     attachPlaceSearch({
       input: city,
       hits,
-      onPick: (p) => o.onChange({ place: { name: p.name, lat: p.lat, lon: p.lon, tz: p.tz ?? place.tz } }),
+      onPick: (p) => options.onChange({ place: { name: p.name, lat: p.lat, lon: p.lon, tz: p.tz ?? place.tz } }),
     });
   }
   const tzNote = $('tz-note');
@@ -62,32 +62,32 @@ export function renderSettings(host: HTMLElement, o: SettingsOptions): void {
       $<HTMLInputElement>('tz')?.value ?? '',
       place,
     );
-    if (next) o.onChange({ place: next });
+    if (next) options.onChange({ place: next });
   };
   for (const id of ['lat', 'lon', 'tz']) listen($(id), 'change', typed);
-  listen($('redetect'), 'click', () => o.onChange({ place: initialPlace() }));
+  listen($('redetect'), 'click', () => options.onChange({ place: initialPlace() }));
 
-  listen($('widget-tgl'), 'click', () => o.onWidget(!o.settings.widget));
-  listen($('autostart-tgl'), 'click', () => o.onAutostart(!o.autostart));
-  listen($('do-install'), 'click', () => o.onInstall?.());
+  listen($('widget-tgl'), 'click', () => options.onWidget(!options.settings.widget));
+  listen($('autostart-tgl'), 'click', () => options.onAutostart(!options.autostart));
+  listen($('do-install'), 'click', () => options.onInstall?.());
 
   const hora = $<HTMLSelectElement>('hora-mode');
-  listen(hora, 'change', () => o.onChange({ horaMode: hora?.value === 'unequal' ? 'unequal' : 'equal' }, false));
+  listen(hora, 'change', () => options.onChange({ horaMode: hora?.value === 'unequal' ? 'unequal' : 'equal' }, false));
 
   if (current) {
     const form = bindProfileForm(host, {
       ns: 'set-',
       editing: current,
       place,
-      now: o.now,
-      patch: (change, redraw) => o.onProfilePatch(current.id, change, redraw ?? false),
-      current: () => o.currentProfile?.(current.id) ?? current,
-      exists: () => !o.currentProfile || o.currentProfile(current.id) !== null,
+      now: options.now,
+      patch: (change, redraw) => options.onProfilePatch(current.id, change, redraw ?? false),
+      current: () => options.currentProfile?.(current.id) ?? current,
+      exists: () => !options.currentProfile || options.currentProfile(current.id) !== null,
     });
     listen($('psave'), 'click', () => form.save());
   }
-  listen($('padd'), 'click', () => o.onAddProfile());
+  listen($('padd'), 'click', () => options.onAddProfile());
   listen($('pdel'), 'click', () => {
-    if (current) o.onDeleteProfile(current.id);
+    if (current) options.onDeleteProfile(current.id);
   });
 }

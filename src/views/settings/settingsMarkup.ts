@@ -80,10 +80,10 @@ function placeCard(place: Place): SafeHtml {
 </details></section>`;
 }
 
-function profilesCard(o: SettingsOptions, active: Profile | null): SafeHtml {
-  const count = Array.isArray(o.settings.profiles) ? o.settings.profiles.length : 0;
+function profilesCard(options: SettingsOptions, active: Profile | null): SafeHtml {
+  const count = Array.isArray(options.settings.profiles) ? options.settings.profiles.length : 0;
   const body = active
-    ? html`${profileFormHtml(active, 'set-', { now: o.now, hints: true })}<button type="button" class="btn pf-save" id="psave">Save profile</button>`
+    ? html`${profileFormHtml(active, 'set-', { now: options.now, hints: true })}<button type="button" class="btn pf-save" id="psave">Save profile</button>`
     : html`<p class="hint">The sky is the same for everyone. A profile reads it into your own houses: it takes a name and a birth date, time and place, from which the lagna, the Moon and the time zone follow.</p>`;
   return html`<section class="card">${cardHead('Profiles', `${count} saved`)}${body}
 <div class="row2 pf-actions"><button type="button" class="btn" id="padd">Add profile</button><button type="button" class="btn ghost" id="pdel"${count < 2 ? html` disabled` : ''}>Delete this one</button></div></section>`;
@@ -104,20 +104,20 @@ ${toggle('autostart-tgl', 'Start with Windows', autostart)}
 <p class="hint">Writes one entry under the current user's Run key pointing at this program, and nothing anywhere else. Turning it off removes the entry.</p></section>`;
 }
 
-function installCard(o: SettingsOptions): SafeHtml {
+function installCard(options: SettingsOptions): SafeHtml {
   const offline = 'It works offline either way, because every figure is computed on this device.';
   let body: SafeHtml;
-  if (o.installed) {
+  if (options.installed) {
     body = html`<p class="hint">Running as an installed app, and it works with no network: every position, the panchang and the dasha are computed on this device. Signed out, nothing is sent anywhere; signed in, only your saved charts travel.</p>`;
-  } else if (o.canInstall) {
+  } else if (options.canInstall) {
     body = html`<button type="button" class="btn pf-save" id="do-install">Install KORVAN</button><p class="hint">Adds it to your applications: it opens in its own window and keeps working offline.</p>`;
   } else {
-    const how = o.installHint
-      ? html`To install: <b>${o.installHint}</b>.`
+    const how = options.installHint
+      ? html`To install: <b>${options.installHint}</b>.`
       : html`This browser has not offered an install. Chrome, Edge and Android browsers do; Firefox and iOS Safari put it behind a menu.`;
     body = html`<p class="hint">${how} ${offline}</p>`;
   }
-  return html`<section class="card">${cardHead('Install', o.installed ? 'installed' : 'runs in the browser')}${body}</section>`;
+  return html`<section class="card">${cardHead('Install', options.installed ? 'installed' : 'runs in the browser')}${body}</section>`;
 }
 
 function calculationCard(now: Date): SafeHtml {
@@ -129,11 +129,11 @@ function calculationCard(now: Date): SafeHtml {
 }
 
 /** The whole tab: two columns of cards. */
-export function settingsMarkup(o: SettingsOptions): SafeHtml {
-  const place = o.settings.place ?? DEFAULT_PLACE;
-  const active = activeProfileOf(o.settings);
+export function settingsMarkup(options: SettingsOptions): SafeHtml {
+  const place = options.settings.place ?? DEFAULT_PLACE;
+  const active = activeProfileOf(options.settings);
   return html`<div class="cols settings">
 <div class="col">${placeCard(place)}</div>
-<div class="col">${profilesCard(o, active)}${reckoningCard(o.settings.horaMode)}${o.desktop ? desktopCard(o.settings.widget, o.autostart) : installCard(o)}${calculationCard(o.now)}</div>
+<div class="col">${profilesCard(options, active)}${reckoningCard(options.settings.horaMode)}${options.desktop ? desktopCard(options.settings.widget, options.autostart) : installCard(options)}${calculationCard(options.now)}</div>
 </div>`;
 }

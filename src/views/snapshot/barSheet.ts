@@ -23,7 +23,7 @@ import { grahaStyle, joinAnd, pointName } from './small';
 
 export interface BarSheetOptions {
   series: readonly ForecastBar[];
-  i: number;
+  index: number;
   profile: ReadingProfile;
   tz: string;
   onLearn?: (kind: string, id: string) => void;
@@ -120,7 +120,7 @@ export function sheetRoot(doc: Document = document): HTMLElement {
 export function openBarSheet(options: BarSheetOptions, doc: Document = document): void {
   const el = sheetRoot(doc);
   state = options;
-  opener = String(options.i);
+  opener = String(options.index);
   renderBarSheet();
   el.classList.add('is-open');
   doc.documentElement.classList.add('has-sheet');
@@ -135,9 +135,9 @@ export function openBarSheet(options: BarSheetOptions, doc: Document = document)
 /** Moves to bar i + step when that bar exists. */
 export function stepBarSheet(step: number): void {
   if (!state || !Number.isFinite(step)) return;
-  const i = state.i + step;
+  const i = state.index + step;
   if (i < 0 || i >= state.series.length) return;
-  state = { ...state, i };
+  state = { ...state, index: i };
   renderBarSheet();
 }
 
@@ -250,7 +250,7 @@ function bodyMarkup(d: BarDetail, areas: ShownArea[] | null, unit: string, tz: s
 /** Fills the open sheet from its state. */
 export function renderBarSheet(): void {
   if (!root || !state) return;
-  const { series, i, profile, tz } = state;
+  const { series, index: i, profile, tz } = state;
   const s = series[i];
   if (!s) return;
   const unit = s.unit === 'month' ? 'month' : 'day';

@@ -73,7 +73,7 @@ export interface ChartOptions {
   now: Date | number;
 }
 
-function plot(series: readonly ForecastBar[], o: ChartOptions): SafeHtml {
+function plot(series: readonly ForecastBar[], options: ChartOptions): SafeHtml {
   const sum = forecastSummary(series);
   const base = sum ? sum.mean : 50;
   const scale = Math.max(MIN_SCALE, ...series.map((b) => Math.abs(b.score - base)));
@@ -84,19 +84,19 @@ function plot(series: readonly ForecastBar[], o: ChartOptions): SafeHtml {
     const k = b.score - base;
     const up = k >= 0;
     const strong = Math.abs(k) > 0.6 * scale;
-    const now = barIsNow(b, o.now, o.tz);
+    const now = barIsNow(b, options.now, options.tz);
     const quiet = i % step !== 0;
-    const [l1, l2] = barLabel(b, o.tz, now);
+    const [l1, l2] = barLabel(b, options.tz, now);
     const cls = ['sn-bar-col', up ? 'is-up' : 'is-down', strong && 'is-strong', now && 'is-now', quiet && 'is-quiet']
       .filter(Boolean)
       .join(' ');
-    const label = `${barDateText(b, o.tz)}: ${Math.round(b.score)}, ${plusFixed(k)} on the stretch. Open the ${unit}, taken apart.`;
+    const label = `${barDateText(b, options.tz)}: ${Math.round(b.score)}, ${plusFixed(k)} on the stretch. Open the ${unit}, taken apart.`;
     const bar = html`<span class="sn-bar${strong ? ' is-strong' : ''}" style="height:${((Math.abs(k) / scale) * BAR_MAX).toFixed(1)}%"></span>`;
     const val = html`<span class="sn-bar-val">${Math.round(b.score)}</span>`;
     return html`<button type="button" class="${cls}" data-bar="${i}" aria-label="${label}"><span class="sn-bar-half is-up">${up ? [val, bar] : null}</span><span class="sn-bar-half is-down">${up ? null : [bar, val]}</span><span class="sn-bar-lbl"><b>${l1}</b><i>${l2}</i></span></button>`;
   });
   const foot = sum
-    ? html`<p class="sn-outlook-foot">High <b>${barDateText(sum.best, o.tz)}</b>, led by ${sum.best.high.label}. Low <b>${barDateText(sum.worst, o.tz)}</b>, held back by ${sum.worst.low.label}. <span class="sn-spread">${sum.spread < 4 ? 'A level stretch — nothing much moves.' : `${Math.round(sum.spread)} points between them.`}</span> Across the whole stretch the areas read ${Math.round(sum.mean)}, ${areaBand(Math.round(sum.mean))}.</p>`
+    ? html`<p class="sn-outlook-foot">High <b>${barDateText(sum.best, options.tz)}</b>, led by ${sum.best.high.label}. Low <b>${barDateText(sum.worst, options.tz)}</b>, held back by ${sum.worst.low.label}. <span class="sn-spread">${sum.spread < 4 ? 'A level stretch — nothing much moves.' : `${Math.round(sum.spread)} points between them.`}</span> Across the whole stretch the areas read ${Math.round(sum.mean)}, ${areaBand(Math.round(sum.mean))}.</p>`
     : null;
   return html`<div class="sn-plot${dense ? ' is-dense' : ''}"><span class="sn-plot-mid" aria-hidden="true">avg<br>${Math.round(base)}</span><div class="sn-bars" role="group" aria-label="Each ${unit} against the average of the stretch shown">${bars}</div></div>${foot}`;
 }
@@ -104,21 +104,21 @@ function plot(series: readonly ForecastBar[], o: ChartOptions): SafeHtml {
 /**
  * The outlook card.
  * @param series the bars
- * @param o range, zone, custom dates, busy and the reading instant
+ * @param options range, zone, custom dates, busy and the reading instant
  */
-export function forecastChart(series: readonly ForecastBar[], o: ChartOptions): SafeHtml {
+export function forecastChart(series: readonly ForecastBar[], options: ChartOptions): SafeHtml {
   const tabs = OUTLOOK_RANGES.map(
     (r) =>
-      html`<button type="button" class="seg-btn${r.id === o.range ? ' is-on' : ''}" role="tab" aria-selected="${r.id === o.range ? 'true' : 'false'}" data-range="${r.id}">${r.label}</button>`,
+      html`<button type="button" class="seg-btn${r.id === options.range ? ' is-on' : ''}" role="tab" aria-selected="${r.id === options.range ? 'true' : 'false'}" data-range="${r.id}">${r.label}</button>`,
   );
   const custom =
-    o.range === 'custom'
-      ? html`<div class="sn-custom"><label>From <input type="date" id="sn-from" value="${o.from}"></label><label>To <input type="date" id="sn-to" value="${o.to}"></label><button type="button" class="btn" id="sn-go">Draw it</button></div>`
+    options.range === 'custom'
+      ? html`<div class="sn-custom"><label>From <input type="date" id="sn-from" value="${options.from}"></label><label>To <input type="date" id="sn-to" value="${options.to}"></label><button type="button" class="btn" id="sn-go">Draw it</button></div>`
       : null;
-  const body = o.busy
+  const body = options.busy
     ? html`<p class="hint sn-busy" role="status">Working it out…</p>`
     : series.length
-      ? plot(series, o)
+      ? plot(series, options)
       : html`<p class="hint">Nothing to draw for that range.</p>`;
   return html`<section class="card sn-outlook"><div class="card-h"><span class="sn-h"><span class="lbl">How the days lean</span>${infoButton('concept:areas')}</span><div class="seg sm" role="tablist" aria-label="Which stretch">${tabs}</div></div>${custom}${body}<p class="hint">Tap a bar to take that day or month apart: what lifts it and holds it back for this chart, what changed since the one before, each area on its own. The line is the average of the stretch shown, so a bar above it is one whose six areas are better placed than the others around it. It restates where the grahas will be, which is arithmetic, not what happens.</p></section>`;
 }

@@ -30,16 +30,16 @@ export interface OutlookView {
 }
 
 export interface SnapshotOptions {
-  p: Reading<Profile> | null;
+  reading: Reading<Profile> | null;
   clock: readonly TransitClockRow[];
-  d: DayTimes;
+  dayTimes: DayTimes;
   now: Date;
   tz: string;
   place: Place | null;
   profiles?: readonly Profile[];
   activeId: string | null;
   outlook?: OutlookView;
-  reading?: AnyAreaReading | null;
+  areaReading?: AnyAreaReading | null;
   onReadingSpan?: (span: ReadingSpan) => void;
   /** Which contacts show (default all of them). */
   contactPrefs?: ContactPrefs;
@@ -79,34 +79,34 @@ function layout(parts: Readonly<Record<string, SafeHtml | null>>): SafeHtml {
 }
 
 /** Each part of the tab's layout; null for a card the reading has not. */
-function snapshotParts(o: SnapshotOptions, p: Reading<Profile>, prefs: ContactPrefs): Record<string, SafeHtml | null> {
-  const outlook = o.outlook ?? EMPTY_OUTLOOK;
-  const name = o.profiles?.find((x) => x?.id === o.activeId)?.name || 'Profile';
+function snapshotParts(options: SnapshotOptions, p: Reading<Profile>, prefs: ContactPrefs): Record<string, SafeHtml | null> {
+  const outlook = options.outlook ?? EMPTY_OUTLOOK;
+  const name = options.profiles?.find((x) => x?.id === options.activeId)?.name || 'Profile';
   return {
     who: html`<div class="sn-who"><button type="button" id="sn-pick" class="btn ghost">${name} ▾</button><span class="sn-who-note">${p.natalHouses ? 'birth chart loaded' : 'lagna only'}</span></div>`,
-    next: nextRashiCard(o.clock, (o.clockNow ?? Date.now)()),
+    next: nextRashiCard(options.clock, (options.clockNow ?? Date.now)()),
     transit: transitOnBirthCard(p, prefs),
-    dasha: dashaStripCard(p, o.tz, o.now),
-    today: todayTimelineCard(o.d, o.tz, o.now),
-    highlights: highlightsCard(p, o.now),
-    contacts: contactsCard(p, prefs, Boolean(o.contactsAll)),
-    areas: areaByAreaCard(o.reading ?? null, { tz: o.tz }),
+    dasha: dashaStripCard(p, options.tz, options.now),
+    today: todayTimelineCard(options.dayTimes, options.tz, options.now),
+    highlights: highlightsCard(p, options.now),
+    contacts: contactsCard(p, prefs, Boolean(options.contactsAll)),
+    areas: areaByAreaCard(options.areaReading ?? null, { tz: options.tz }),
     outlook: forecastChart(outlook.series, {
       range: outlook.range,
-      tz: o.tz,
+      tz: options.tz,
       from: outlook.from,
       to: outlook.to,
       busy: outlook.busy,
-      now: o.now,
+      now: options.now,
     }),
   };
 }
 
-function drawWheel(host: HTMLElement, o: SnapshotOptions, p: Reading<Profile>, prefs: ContactPrefs): void {
+function drawWheel(host: HTMLElement, options: SnapshotOptions, p: Reading<Profile>, prefs: ContactPrefs): void {
   const orbit = host.querySelector<HTMLElement>('#sn-orbit');
   if (!orbit) return;
   const links = prefs.lines && p.contacts ? filterContacts(p.contacts, { kinds: prefs.kinds, moon: prefs.moon }) : [];
-  const transit = wheelBodies(Object.fromEntries(o.clock.map((r) => [r.graha, r.lon])));
+  const transit = wheelBodies(Object.fromEntries(options.clock.map((r) => [r.graha, r.lon])));
   const swatches = BANDS.map((b) => html`<span><i class="ob-sw s-${b}"></i>${b}</span>`);
   const key = links.length
     ? html`<div class="ob-key" aria-hidden="true">${swatches}<span><i class="ob-sw is-sep"></i>dashed: separating</span><span>outer ring today · inner ring birth · La the birth lagna</span></div>`
@@ -118,7 +118,7 @@ function drawWheel(host: HTMLElement, o: SnapshotOptions, p: Reading<Profile>, p
       natal: p.natal ? wheelBodies(p.natal.grahas) : null,
       lagna: p.natal ? p.natal.ascendant : null,
       links,
-      place: html`${o.place?.name ?? ''}`,
+      place: html`${options.place?.name ?? ''}`,
       caption: html`no predictions · positions, motion, clocks`,
     },
     key,
@@ -138,20 +138,20 @@ function onClick(host: HTMLElement, e: MouseEvent): void {
   const st = hosts.get(host);
   const t = e.target instanceof Element ? e.target : null;
   if (!st || !t) return;
-  const o = st.opts;
+  const options = st.opts;
   const el = <T extends Element = HTMLElement>(sel: string) => {
     const found = t.closest<T & Element>(sel);
     return found && host.contains(found) ? found : null;
   };
-  if (el('[data-add-profile]')) return o.onAddProfile?.();
-  if (el('#sn-pick')) return o.onPickProfile?.();
+  if (el('[data-add-profile]')) return options.onAddProfile?.();
+  if (el('#sn-pick')) return options.onPickProfile?.();
   const span = el('[data-reading]');
-  if (span) return o.onReadingSpan?.((span.getAttribute('data-reading') ?? 'day') as ReadingSpan);
+  if (span) return options.onReadingSpan?.((span.getAttribute('data-reading') ?? 'day') as ReadingSpan);
   const range = el('[data-range]');
-  if (range) return o.onRange?.((range.getAttribute('data-range') ?? '7d') as OutlookRange);
+  if (range) return options.onRange?.((range.getAttribute('data-range') ?? '7d') as OutlookRange);
   if (el('#sn-go')) {
     const value = (id: string) => host.querySelector<HTMLInputElement>(`#${id}`)?.value ?? '';
-    return o.onCustom?.(value('sn-from'), value('sn-to'));
+    return options.onCustom?.(value('sn-from'), value('sn-to'));
   }
   const kind = el('[data-ct-kind]');
   if (kind) {
@@ -159,21 +159,22 @@ function onClick(host: HTMLElement, e: MouseEvent): void {
     const on = new Set(st.prefs.kinds);
     if (on.has(id)) on.delete(id);
     else on.add(id);
-    return o.onContactPrefs?.({ kinds: ASPECT_IDS.filter((k) => on.has(k)) });
+    return options.onContactPrefs?.({ kinds: ASPECT_IDS.filter((k) => on.has(k)) });
   }
-  if (el('[data-ct-moon]')) return o.onContactPrefs?.({ moon: !st.prefs.moon });
-  if (el('[data-ct-lines]')) return o.onContactPrefs?.({ lines: !st.prefs.lines });
-  if (el('[data-ct-all]')) return o.onContactsAll?.(!o.contactsAll);
+  if (el('[data-ct-moon]')) return options.onContactPrefs?.({ moon: !st.prefs.moon });
+  if (el('[data-ct-lines]')) return options.onContactPrefs?.({ lines: !st.prefs.lines });
+  if (el('[data-ct-all]')) return options.onContactsAll?.(!options.contactsAll);
   const bar = el('[data-bar]');
   if (bar) {
-    const series = o.outlook?.series ?? [];
+    const series = options.outlook?.series ?? [];
     const i = Number(bar.getAttribute('data-bar'));
-    if (o.p && series[i]) openBarSheet({ series, i, profile: o.p.profile, tz: o.tz, onLearn: o.onLearn }, host.ownerDocument);
+    if (options.reading && series[i])
+      openBarSheet({ series, index: i, profile: options.reading.profile, tz: options.tz, onLearn: options.onLearn }, host.ownerDocument);
     return;
   }
   if (t.closest(NOT_LEARN)) return;
   const key = splitTopicKey(el('[data-learn]')?.getAttribute('data-learn'));
-  if (key) o.onLearn?.(key[0], key[1]);
+  if (key) options.onLearn?.(key[0], key[1]);
 }
 
 function bind(host: HTMLElement): void {
@@ -198,7 +199,7 @@ export function renderSnapshot(host: HTMLElement, opts: SnapshotOptions): void {
   const first = !hosts.has(host);
   hosts.set(host, { opts, prefs });
   if (first) bind(host);
-  const p = opts.p;
+  const p = opts.reading;
   if (!p) {
     patch(host, emptyCard());
     return;
