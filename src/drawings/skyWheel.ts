@@ -184,22 +184,28 @@ function hubFit(place: string): SafeHtml | null {
  */
 export function skyWheelMarkup(options: SkyWheelOptions): SafeHtml {
   const { wheel, links, transit } = wheelPieces(options);
-  return wheel(links, transit);
+  return wheel(html`${links}`, html`${transit.map((b) => b.markup)}`);
 }
 
 /**
- * The sky wheel as `patchParts` parts: the today's bodies and the contact
- * lines (which move with the clock) apart from the rest.
+ * The sky wheel as `patchParts` parts: each of today's bodies and each
+ * contact line on its own (a live render moves the Moon and its lines),
+ * in a layout holding their stand-ins.
  */
-export function skyWheelParts(options: SkyWheelOptions): { layout: SafeHtml; links: SafeHtml; transit: SafeHtml } {
+export function skyWheelParts(options: SkyWheelOptions): { layout: SafeHtml; parts: Record<string, SafeHtml> } {
   const { wheel, links, transit } = wheelPieces(options);
-  return { layout: wheel(html``, html``), links, transit };
+  const parts: Record<string, SafeHtml> = {};
+  links.forEach((markup, i) => (parts[`link-${i}`] = markup));
+  for (const b of transit) parts[`body-${b.key}`] = b.markup;
+  parts.links = html`${links.map((_, i) => html`<line data-part="link-${i}"/>`)}`;
+  parts.transit = html`${transit.map((b) => html`<g data-part="body-${b.key}"></g>`)}`;
+  return { layout: wheel(html``, html``), parts };
 }
 
 function wheelPieces(options: SkyWheelOptions): {
   wheel: (links: SafeHtml, transit: SafeHtml) => SafeHtml;
-  links: SafeHtml;
-  transit: SafeHtml;
+  links: SafeHtml[];
+  transit: { key: string; markup: SafeHtml }[];
 } {
   const R = WHEEL_RADII;
   const natalBodies = options.natal ?? null;
@@ -221,13 +227,13 @@ function wheelPieces(options: SkyWheelOptions): {
     return html`<g class="ob-sign" data-learn="rashi:${i}" role="button" tabindex="0"><text class="ob-rashi"><textPath href="#ob-arc-${i}" startOffset="50%" text-anchor="middle">${r.sa}</textPath></text><text class="ob-rashi-g" x="${g.x}" y="${g.y}" text-anchor="middle">${r.glyph}\uFE0E</text></g>`;
   });
 
-  let links = html``;
+  let links: SafeHtml[] = [];
   let lagnaMark: SafeHtml | null = null;
   if (withNatal) {
     const tPoints = new Map(transit.map((b) => [b.key as string, centre(b)]));
     const nPoints = new Map(natal.map((b) => [b.key as string, centre(b)]));
     if (lagna !== null) nPoints.set('lagna', wheelPoint(lagna, R.natal));
-    links = html`${(options.links ?? []).map((l) => linkMarkup(l, tPoints, nPoints))}`;
+    links = (options.links ?? []).flatMap((l) => linkMarkup(l, tPoints, nPoints) ?? []);
   }
   if (lagna !== null) {
     const t = xy(wheelPoint(lagna, 112));
@@ -244,7 +250,7 @@ function wheelPieces(options: SkyWheelOptions): {
   return {
     wheel: (linkLines, transitBodies) => html`${wheel(linkLines, transitBodies)}${caption}`,
     links,
-    transit: html`${transit.map((b) => bodyMarkup(b, false))}`,
+    transit: transit.map((b) => ({ key: b.key, markup: bodyMarkup(b, false) })),
   };
 }
 
@@ -254,6 +260,6 @@ function wheelPieces(options: SkyWheelOptions): {
  * and the links their contact id, for the caller to wire.
  */
 export function drawSkyWheel(host: HTMLElement, options: SkyWheelOptions, after?: SafeHtml | null): void {
-  const { layout, links, transit } = skyWheelParts(options);
-  patchParts(host, html`${layout}${after ?? null}`, { links, transit });
+  const { layout, parts } = skyWheelParts(options);
+  patchParts(host, html`${layout}${after ?? null}`, parts);
 }

@@ -16,7 +16,7 @@ import { ALL_CONTACTS, contactsCard, transitOnBirthCard, type ContactPrefs } fro
 import { dashaStripCard, placeDashaZoom } from './dashaStrip';
 import { forecastChart, type OutlookRange } from './forecastChart';
 import { highlightsCard, nextRashiCard } from './sideCards';
-import { todayTimelineCard } from './timeline';
+import { todayTimelineParts } from './timeline';
 
 /** The outlook as the tab reads it: the frame's series with its range and custom dates. */
 export interface OutlookView {
@@ -82,12 +82,15 @@ function layout(parts: Readonly<Record<string, SafeHtml | null>>): SafeHtml {
 function snapshotParts(options: SnapshotOptions, p: Reading<Profile>, prefs: ContactPrefs): Record<string, SafeHtml | null> {
   const outlook = options.outlook ?? EMPTY_OUTLOOK;
   const name = options.profiles?.find((x) => x?.id === options.activeId)?.name || 'Profile';
+  const today = todayTimelineParts(options.dayTimes, options.tz, options.now);
   return {
     who: html`<div class="sn-who"><button type="button" id="sn-pick" class="btn ghost">${name} ▾</button><span class="sn-who-note">${p.natalHouses ? 'birth chart loaded' : 'lagna only'}</span></div>`,
     next: nextRashiCard(options.clock, (options.clockNow ?? Date.now)()),
     transit: transitOnBirthCard(p, prefs),
     dasha: dashaStripCard(p, options.tz, options.now),
-    today: todayTimelineCard(options.dayTimes, options.tz, options.now),
+    today: today.card,
+    todayNow: today.todayNow,
+    todayCaption: today.todayCaption,
     highlights: highlightsCard(p, options.now),
     contacts: contactsCard(p, prefs, Boolean(options.contactsAll)),
     areas: areaByAreaCard(options.areaReading ?? null, { tz: options.tz }),
