@@ -3,9 +3,10 @@
 // sync's paging, one sync at a time, the request deadline, a 401, the sync
 // timers, and two browser contexts as two computers that must end holding
 // the same profiles, with no acknowledged edit lost.
-import { after, before, beforeEach, describe, it } from 'node:test';
+import { beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, screenshot, startDevServer, storedText } from '../lib/browser.mjs';
+import { newContext, newPage, screenshot, storedText } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
 import { startSyncServer } from '../lib/syncServer.mjs';
 
 const SETTINGS = 'korvan.settings.v1';
@@ -27,20 +28,17 @@ const ASHA = profile('p-asha', 'Asha Rao', 1, {
 const RAVI = profile('p-ravi', 'Ravi', 2);
 
 let sync;
-let dev;
-let browser;
 let mail = 0;
 
-before(async () => {
-  sync = await startSyncServer();
-  // The page's hosts are fixed when the page is built: point the service at ours first.
-  process.env.KORVAN_HOSTS = sync.hostsFile;
-  [dev, browser] = await Promise.all([startDevServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await dev?.close();
-  await sync?.close();
+const web = useBrowser({
+  server: false,
+  dev: true,
+  setUp: async () => {
+    sync = await startSyncServer();
+    // The page's hosts are fixed when the page is built: point the service at ours first.
+    process.env.KORVAN_HOSTS = sync.hostsFile;
+  },
+  tearDown: () => sync?.close(),
 });
 beforeEach(() => sync.reset());
 
@@ -94,9 +92,9 @@ function instrument() {
 
 /** One computer: a context of its own, optionally on a fake clock, with the page open. */
 async function computer({ settings, email, clockAt, viewport, instrumented = false } = {}) {
-  const context = await newContext(browser, { ...KOLKATA, storage: seeds({ settings, email }), clockAt, viewport });
+  const context = await newContext(web.browser, { ...KOLKATA, storage: seeds({ settings, email }), clockAt, viewport });
   if (instrumented) await context.addInitScript(instrument);
-  const { page, errors } = await newPage(context, dev.url);
+  const { page, errors } = await newPage(context, web.dev.url);
   await page.waitForSelector('#pane-settings .card');
   return { context, page, errors };
 }
@@ -198,7 +196,7 @@ describe('signing up, in and out', () => {
       label: 'Signed in as asha.rao@example.com',
     });
     assert.match(done.text, /asha\.rao@example\.com[\s\S]*signed in/);
-    assert.ok(sync.requests.every((r) => r.origin === new URL(dev.url).origin));
+    assert.ok(sync.requests.every((r) => r.origin === new URL(web.dev.url).origin));
     assert.deepEqual(Object.keys(sync.rows('asha.rao@example.com')).sort(), ['p-asha', 'p-gone', 'p-ravi']);
     assert.deepEqual(errors, []);
     await context.close();
@@ -505,8 +503,8 @@ describe('two computers', () => {
     sync.switches.delayFor = () => Math.floor(random() * 40);
     const pages = [];
     for (const clockAt of [undefined, Date.now() - 600_000]) {
-      const context = await newContext(browser, { ...KOLKATA, clockAt, storage: seeds({ email, settings: { profiles: [] } }) });
-      const { page, errors } = await newPage(context, `${dev.url}#learn`);
+      const context = await newContext(web.browser, { ...KOLKATA, clockAt, storage: seeds({ email, settings: { profiles: [] } }) });
+      const { page, errors } = await newPage(context, `${web.dev.url}#learn`);
       await page.evaluate(async () => {
         const [{ syncProfiles }, records, actions, profiles] = await Promise.all([
           import('/src/account/sync.ts'),
@@ -739,11 +737,11 @@ describe('sign-ins that cannot be kept or sent', () => {
 
   it('a stored token that can never be sent counts as signed out and asks for a new sign-in', async () => {
     for (const token of ['abcdefgh\r\nX-Other: 1', 'x'.repeat(1_000_000)]) {
-      const context = await newContext(browser, {
+      const context = await newContext(web.browser, {
         ...KOLKATA,
         storage: { ...seeds(), [ACCOUNT]: JSON.stringify({ token, email: 'a@example.com', since: 1, cursor: 0 }) },
       });
-      const { page } = await newPage(context, dev.url);
+      const { page } = await newPage(context, web.dev.url);
       await page.waitForSelector('#pane-settings .card');
       assert.equal((await button(page)).text, 'Sign in');
       await openAccount(page);

@@ -1,22 +1,14 @@
 /* global win -- the test handle that the page setup below puts on window */
 // Entry routing, the settings record across start-ups, two windows writing the
 // same record, and the zone offsets as Chromium's own zone data gives them.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, openPage, startDevServer, startServer, storedText } from '../lib/browser.mjs';
+import { newContext, newPage, openPage, storedText } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
 
 const KEY = 'korvan.settings.v1';
-let built;
-let dev;
-let browser;
 
-before(async () => {
-  [built, dev, browser] = await Promise.all([startServer(), startDevServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await Promise.all([built?.close(), dev?.close()]);
-});
+const web = useBrowser({ dev: true });
 
 const storedSettings = async (page) => JSON.parse(await storedText(page, KEY));
 // Pages of one origin see each other's storage writes a moment later, not at once
@@ -32,7 +24,7 @@ describe('the built page', () => {
       ['', null],
     ];
     for (const [hash, cls] of cases) {
-      const { context, page, errors } = await openPage(browser, `${built.url}index.html${hash}`, { timezoneId: 'Asia/Kolkata' });
+      const { context, page, errors } = await openPage(web.browser, `${web.server.url}index.html${hash}`, { timezoneId: 'Asia/Kolkata' });
       const classes = await page.evaluate(() => [...document.body.classList]);
       const stored = await storedSettings(page);
       if (cls) {
@@ -48,7 +40,7 @@ describe('the built page', () => {
   });
 
   it('a first start in New York stores New York, and ?tab=journal becomes the stored tab', async () => {
-    const { context, page } = await openPage(browser, `${built.url}?tab=journal`, { timezoneId: 'America/New_York' });
+    const { context, page } = await openPage(web.browser, `${web.server.url}?tab=journal`, { timezoneId: 'America/New_York' });
     const s = await storedSettings(page);
     assert.equal(s.place.name, 'New York');
     assert.equal(s.tab, 'journal');
@@ -57,7 +49,10 @@ describe('the built page', () => {
 
   it('a stored settings text that is not JSON survives start-up beside the fresh record', async () => {
     const broken = '{"profiles":[{"id":"p-1","name":"Asha"';
-    const { context, page, errors } = await openPage(browser, built.url, { storage: { [KEY]: broken }, timezoneId: 'Asia/Kolkata' });
+    const { context, page, errors } = await openPage(web.browser, web.server.url, {
+      storage: { [KEY]: broken },
+      timezoneId: 'Asia/Kolkata',
+    });
     // The text is set aside by the first write, which waits for its lock.
     const kept = await page.waitForFunction((k) => localStorage.getItem(`${k}.corrupt`), KEY, { timeout: 10_000 });
     assert.equal(await kept.jsonValue(), broken);
@@ -71,7 +66,7 @@ describe('the built page', () => {
 // once. Each page here builds the main application's profile actions on its own
 // loaded copy and drives them through the modules the page itself runs.
 async function openWindow(context) {
-  const { page, errors } = await newPage(context, dev.url);
+  const { page, errors } = await newPage(context, web.dev.url);
   await page.evaluate(async () => {
     const settings = await import('/src/main/settings.ts');
     const actions = await import('/src/profiles/actions.ts');
@@ -114,7 +109,7 @@ describe('two windows on one storage', () => {
   const TOKYO = { name: 'Tokyo', lat: 35.6762, lon: 139.6503, tz: 'Asia/Tokyo' };
 
   it('a profile added in one and a place changed in the other both survive a reload', async () => {
-    const context = await newContext(browser, { storage: seed, timezoneId: 'Asia/Kolkata' });
+    const context = await newContext(web.browser, { storage: seed, timezoneId: 'Asia/Kolkata' });
     const a = await openWindow(context);
     const b = await openWindow(context);
     await a.page.evaluate(() => win.act(() => win.actions.addProfile(win.host)));
@@ -135,7 +130,7 @@ describe('two windows on one storage', () => {
   });
 
   it("a profile deleted in one is not brought back by the other's next write", async () => {
-    const context = await newContext(browser, { storage: seed, timezoneId: 'Asia/Kolkata' });
+    const context = await newContext(web.browser, { storage: seed, timezoneId: 'Asia/Kolkata' });
     const a = await openWindow(context);
     const b = await openWindow(context);
     await a.page.evaluate(() => win.act(() => win.actions.deleteProfile(win.host, 'p-b')));
@@ -168,7 +163,7 @@ describe('two windows on one storage', () => {
 
 describe("Chromium's zone data", () => {
   it('gives the worked offsets, historic and daylight-saving cases included', async () => {
-    const { context, page } = await openPage(browser, dev.url, { timezoneId: 'UTC' });
+    const { context, page } = await openPage(web.browser, web.dev.url, { timezoneId: 'UTC' });
     const got = await page.evaluate(async () => {
       const { utcOffsetMinutes } = await import('/src/places/places.ts');
       return [

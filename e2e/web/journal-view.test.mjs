@@ -3,20 +3,12 @@
 // delete as the frame does: filing on Enter and on blur exactly once, drafts,
 // caret and scroll surviving a redraw, delete, escaping, and dictation with a
 // scripted recogniser or none at all.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, screenshot, startDevServer } from '../lib/browser.mjs';
+import { newContext, newPage, screenshot } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
 
-let dev;
-let browser;
-
-before(async () => {
-  [dev, browser] = await Promise.all([startDevServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await dev?.close();
-});
+const web = useBrowser({ server: false, dev: true });
 
 /** A recogniser that the test drives: results and the end come when the test says. */
 function installFakeRecogniser() {
@@ -49,11 +41,11 @@ function removeRecogniser() {
  * the stand-in frame holding the notes of the day.
  */
 async function openJournal(viewport, { speech = 'none', entries = [] } = {}) {
-  const context = await newContext(browser, { viewport, timezoneId: 'Asia/Kolkata' });
+  const context = await newContext(web.browser, { viewport, timezoneId: 'Asia/Kolkata' });
   await context.addInitScript(speech === 'fake' ? installFakeRecogniser : removeRecogniser);
-  const url = `${dev.url}journal-view.html`;
+  const url = `${web.dev.url}journal-view.html`;
   await context.route(url, async (route) => {
-    const res = await route.fetch({ url: dev.url });
+    const res = await route.fetch({ url: web.dev.url });
     const body = (await res.text()).replace(/<script type="module" src="\/src\/main.ts"><\/script>/, '');
     await route.fulfill({ body, contentType: 'text/html' });
   });

@@ -1,9 +1,10 @@
 // The Kaala tab as the frame draws it on the built page: the kaal rows and the
 // dial caption at three instants of one day, the month calendar stepping from
 // 31 January, the settings its controls store, and screenshots at both widths.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, screenshot, startServer } from '../lib/browser.mjs';
+import { openPage, screenshot } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
 
 const KEY = 'korvan.settings.v1';
 // Monday 9 March 2026 in Hyderabad: Rahu Kaal 07:58–09:27, sunset 18:24
@@ -11,19 +12,10 @@ const INSIDE_RAHU = new Date('2026-03-09T03:00:00Z'); // 08:30
 const AFTER_SUNSET = new Date('2026-03-09T14:30:00Z'); // 20:00
 const BEFORE_FIRST = new Date('2026-03-09T01:30:00Z'); // 07:00
 
-let server;
-let browser;
-
-before(async () => {
-  [server, browser] = await Promise.all([startServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = useBrowser();
 
 const openKaala = (at, { viewport, settings = {} } = {}) =>
-  openPage(browser, server.url, {
+  openPage(web.browser, web.server.url, {
     timezoneId: 'Asia/Kolkata',
     clockAt: at,
     viewport,

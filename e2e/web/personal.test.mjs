@@ -3,9 +3,10 @@
 // the scrubber's steps and its drag through a render, one topic per click
 // after many renders, the divisional card kept with its scroll, the generic
 // view, a hostile profile name shown as text, and screenshots.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, screenshot, startDevServer } from '../lib/browser.mjs';
+import { openPage, screenshot } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
 
 const KEY = 'korvan.settings.v1';
 // Monday 9 March 2026, 10:40 in Kolkata
@@ -20,18 +21,10 @@ const RAVI = {
 };
 const HOSTILE = { ...RAVI, id: 'p-x', name: `<b id=x>&"'`, birth: null, lagnaSign: 2, moonSign: 5 };
 
-let dev;
-let browser;
-before(async () => {
-  [dev, browser] = await Promise.all([startDevServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await dev?.close();
-});
+const web = useBrowser({ server: false, dev: true });
 
 async function open(settings, { width = 1080, height = 900 } = {}) {
-  const opened = await openPage(browser, dev.url, {
+  const opened = await openPage(web.browser, web.dev.url, {
     viewport: { width, height },
     timezoneId: 'Asia/Kolkata',
     clockAt: NOW,

@@ -6,9 +6,10 @@
 // open state and the scroll of everything scrolled. Controls of one kind (tag,
 // type, class and data names) are sampled, two of each. Also: coordinates
 // typed by hand one after the other both apply.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, startServer, storedText } from '../lib/browser.mjs';
+import { openPage, storedText } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
 
 const KEY = 'korvan.settings.v1';
 // Monday 9 March 2026, 10:40 in Hyderabad: a live morning
@@ -24,21 +25,12 @@ const RAVI = {
 const TABS = ['snapshot', 'personal', 'kaala', 'journal', 'combine', 'settings'];
 const WIDTHS = [400, 1080];
 
-let server;
-let browser;
-
-before(async () => {
-  [server, browser] = await Promise.all([startServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = useBrowser();
 
 const seed = (extra = {}) => ({ [KEY]: JSON.stringify({ tab: 'snapshot', profiles: [RAVI], activeProfile: RAVI.id, ...extra }) });
 
 async function open(width, extra) {
-  const opened = await openPage(browser, server.url, {
+  const opened = await openPage(web.browser, web.server.url, {
     timezoneId: 'Asia/Kolkata',
     clockAt: AT,
     storage: seed(extra),

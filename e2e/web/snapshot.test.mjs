@@ -2,9 +2,10 @@
 // empty state, a lagna-only profile, the contact filters and the hot link, the
 // area-reading cache across renders, the custom stretch, the bar sheet's keys
 // and focus, the timeline's hour ticks, and screenshots at 400 and 1080 px.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, screenshot, startDevServer, storedText } from '../lib/browser.mjs';
+import { openPage, screenshot, storedText } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
 
 const KEY = 'korvan.settings.v1';
 // Monday 9 March 2026, 10:40 in Hyderabad (the default place of Asia/Kolkata, a zone at +05:30)
@@ -22,19 +23,10 @@ const ASHA = { id: 'p-asha', name: 'Asha', lagnaSign: 4, moonSign: 3, updatedAt:
 const seed = (extra = {}) => ({ [KEY]: JSON.stringify({ tab: 'snapshot', ...extra }) });
 const withRavi = (extra = {}) => seed({ profiles: [RAVI], activeProfile: RAVI.id, ...extra });
 
-let dev;
-let browser;
-
-before(async () => {
-  [dev, browser] = await Promise.all([startDevServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await dev?.close();
-});
+const web = useBrowser({ server: false, dev: true });
 
 async function open(storage, { width = 1080, height = 900, clockAt = AT } = {}) {
-  const opened = await openPage(browser, dev.url, { ...TZ, clockAt, storage, viewport: { width, height } });
+  const opened = await openPage(web.browser, web.dev.url, { ...TZ, clockAt, storage, viewport: { width, height } });
   return opened;
 }
 
@@ -292,7 +284,7 @@ describe('the Snapshot tab', () => {
   });
 
   it('the sheet closes on a swipe right of more than 80 px that stays level, and on the scrim', async () => {
-    const { context, page } = await openPage(browser, dev.url, {
+    const { context, page } = await openPage(web.browser, web.dev.url, {
       ...TZ,
       clockAt: AT,
       storage: withRavi(),
