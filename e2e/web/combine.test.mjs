@@ -6,12 +6,11 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { openPage, screenshot, startDevServer, storedText } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
+import { ASHA, SETTINGS, settingsSeed, withProfile } from '../lib/fixtures.mjs';
 
-const SETTINGS = 'korvan.settings.v1';
 const AT = new Date('2026-12-14T06:30:00Z');
-const ASHA = { id: 'p-asha', name: 'Asha', lagnaSign: 0, moonSign: 3, updatedAt: 1, birth: null };
-const onCombine = (extra = {}) => ({ [SETTINGS]: JSON.stringify({ tab: 'combine', ...extra }) });
-const withAsha = (extra = {}) => onCombine({ profiles: [ASHA], activeProfile: ASHA.id, ...extra });
+const onCombine = (extra = {}) => settingsSeed({ tab: 'combine', ...extra });
+const withAsha = (extra = {}) => onCombine({ ...withProfile(ASHA), ...extra });
 
 const web = useBrowser();
 

@@ -5,15 +5,14 @@ import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { newContext, newPage, openPage, storedText } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
-
-const KEY = 'korvan.settings.v1';
+import { SETTINGS } from '../lib/fixtures.mjs';
 
 const web = useBrowser({ dev: true });
 
-const storedSettings = async (page) => JSON.parse(await storedText(page, KEY));
+const storedSettings = async (page) => JSON.parse(await storedText(page, SETTINGS));
 // Pages of one origin see each other's storage writes a moment later, not at once
 // (each renderer keeps its own copy); wait until `page` sees what `ok` looks for.
-const untilStored = (page, ok) => page.waitForFunction(ok, KEY, { timeout: 10_000 });
+const untilStored = (page, ok) => page.waitForFunction(ok, SETTINGS, { timeout: 10_000 });
 
 describe('the built page', () => {
   it('routes exactly #learn and #profiles to their windows, anything else to the main application', async () => {
@@ -50,11 +49,11 @@ describe('the built page', () => {
   it('a stored settings text that is not JSON survives start-up beside the fresh record', async () => {
     const broken = '{"profiles":[{"id":"p-1","name":"Asha"';
     const { context, page, errors } = await openPage(web.browser, web.server.url, {
-      storage: { [KEY]: broken },
+      storage: { [SETTINGS]: broken },
       timezoneId: 'Asia/Kolkata',
     });
     // The text is set aside by the first write, which waits for its lock.
-    const kept = await page.waitForFunction((k) => localStorage.getItem(`${k}.corrupt`), KEY, { timeout: 10_000 });
+    const kept = await page.waitForFunction((k) => localStorage.getItem(`${k}.corrupt`), SETTINGS, { timeout: 10_000 });
     assert.equal(await kept.jsonValue(), broken);
     assert.equal((await storedSettings(page)).tab, 'snapshot');
     assert.deepEqual(errors, [], 'the warning must not be a console error');
@@ -98,7 +97,7 @@ async function openWindow(context) {
 
 describe('two windows on one storage', () => {
   const seed = {
-    [KEY]: JSON.stringify({
+    [SETTINGS]: JSON.stringify({
       profiles: [
         { id: 'p-a', name: 'A', lagnaSign: 1, moonSign: 2, updatedAt: 1 },
         { id: 'p-b', name: 'B', lagnaSign: 3, moonSign: 4, updatedAt: 1 },

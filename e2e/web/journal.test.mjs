@@ -5,10 +5,9 @@ import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { newContext, newPage, openPage, screenshot, storedText } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
+import { MORNING } from '../lib/fixtures.mjs';
 import { fileNow, JOURNAL, onJournal } from '../lib/journal.mjs';
 
-// Monday 9 March 2026, 10:40 in Hyderabad
-const MORNING = new Date('2026-03-09T05:10:00Z');
 const ZONE = { timezoneId: 'Asia/Kolkata' };
 
 const web = useBrowser();

@@ -3,10 +3,10 @@
 // 31 January, the settings its controls store, and screenshots at both widths.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, screenshot } from '../lib/browser.mjs';
-import { useBrowser } from '../lib/suite.mjs';
+import { screenshot } from '../lib/browser.mjs';
+import { openTab, useBrowser } from '../lib/suite.mjs';
+import { SETTINGS } from '../lib/fixtures.mjs';
 
-const KEY = 'korvan.settings.v1';
 // Monday 9 March 2026 in Hyderabad: Rahu Kaal 07:58–09:27, sunset 18:24
 const INSIDE_RAHU = new Date('2026-03-09T03:00:00Z'); // 08:30
 const AFTER_SUNSET = new Date('2026-03-09T14:30:00Z'); // 20:00
@@ -15,12 +15,7 @@ const BEFORE_FIRST = new Date('2026-03-09T01:30:00Z'); // 07:00
 const web = useBrowser();
 
 const openKaala = (at, { viewport, settings = {} } = {}) =>
-  openPage(web.browser, web.server.url, {
-    timezoneId: 'Asia/Kolkata',
-    clockAt: at,
-    viewport,
-    storage: { [KEY]: JSON.stringify({ tab: 'kaala', dialMode: 'kaal', ...settings }) },
-  });
+  openTab(web.browser, web.server.url, { tab: 'kaala', settings: { dialMode: 'kaal', ...settings }, clockAt: at, viewport });
 
 /** The kaal card's rows in order: a window row as its name and state, the clear row as its text. */
 const kaalRows = (page) =>
@@ -105,7 +100,7 @@ describe('the Kaala tab', () => {
           sel: document.querySelector('#pane-kaala .cal-day.is-sel')?.dataset.day ?? null,
           stored: (({ dialMode, calOpen }) => ({ dialMode, calOpen }))(JSON.parse(localStorage.getItem(k))),
         };
-      }, KEY);
+      }, SETTINGS);
     assert.deepEqual(await state(), {
       input: '2026-02-01',
       label: 'February 2026',

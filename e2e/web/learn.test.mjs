@@ -7,12 +7,9 @@ import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { newContext, newPage, openPage, screenshot } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
+import { ASHA, MORNING, SETTINGS } from '../lib/fixtures.mjs';
 
-const KEY = 'korvan.settings.v1';
-// Monday 9 March 2026, 10:40 in Hyderabad (the default place of Asia/Kolkata)
-const MORNING = new Date('2026-03-09T05:10:00Z');
 const KOLKATA = { timezoneId: 'Asia/Kolkata', clockAt: MORNING };
-const ASHA = { id: 'p-asha', name: 'Asha', lagnaSign: 0, moonSign: 3, updatedAt: 1, birth: null };
 const TAB_BUTTONS = { combine: '#btn-combine', settings: '#btn-setup' };
 
 const web = useBrowser({ dev: true });
@@ -81,7 +78,7 @@ describe('the learn drawer', () => {
     const { context, page, errors } = await openPage(web.browser, web.server.url, {
       ...KOLKATA,
       storage: {
-        [KEY]: JSON.stringify({ tab: 'kaala', dialMode: 'hora', calOpen: true, profiles: [ASHA], activeProfile: ASHA.id, combine }),
+        [SETTINGS]: JSON.stringify({ tab: 'kaala', dialMode: 'hora', calOpen: true, profiles: [ASHA], activeProfile: ASHA.id, combine }),
       },
     });
     // every element that opens a topic: data-learn, and the dial's segments with their topic

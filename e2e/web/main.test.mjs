@@ -5,11 +5,9 @@ import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { newContext, newPage, openPage, storedText } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
+import { MORNING, SETTINGS, settingsSeed } from '../lib/fixtures.mjs';
 
-const KEY = 'korvan.settings.v1';
 const KOLKATA = { timezoneId: 'Asia/Kolkata' };
-// Monday 9 March 2026, 10:40 in Hyderabad (the default place of Asia/Kolkata)
-const MORNING = new Date('2026-03-09T05:10:00Z');
 const MANIFEST = 'https://korvan.example/downloads/version.json';
 
 const web = useBrowser({ dev: true });
@@ -216,7 +214,7 @@ describe('the clock', () => {
 
 describe('the version check', () => {
   const HOUR = 3_600_000;
-  const seeded = (lastCheck) => ({ [KEY]: JSON.stringify({ updateLastCheck: lastCheck }) });
+  const seeded = (lastCheck) => settingsSeed({ updateLastCheck: lastCheck });
 
   async function withManifest(lastCheck, answer) {
     const context = await newContext(web.browser, { ...KOLKATA, clockAt: MORNING, storage: seeded(lastCheck) });
@@ -229,7 +227,7 @@ describe('the version check', () => {
     await page.clock.runFor(100);
     // A check that ran stores its time once it has its answer.
     if (asked.length > 0) {
-      await page.waitForFunction(([k, before]) => JSON.parse(localStorage.getItem(k)).updateLastCheck !== before, [KEY, lastCheck], {
+      await page.waitForFunction(([k, before]) => JSON.parse(localStorage.getItem(k)).updateLastCheck !== before, [SETTINGS, lastCheck], {
         timeout: 10_000,
       });
     }
@@ -237,7 +235,7 @@ describe('the version check', () => {
       const a = document.getElementById('hud-update');
       return { hidden: a.hidden, text: a.textContent, title: a.title, href: a.getAttribute('href') };
     });
-    const stored = JSON.parse(await storedText(page, KEY)).updateLastCheck;
+    const stored = JSON.parse(await storedText(page, SETTINGS)).updateLastCheck;
     await context.close();
     return { asked, badge, stored, errors };
   }

@@ -5,18 +5,10 @@ import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { newContext, openPage, screenshot, storedText } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
+import { ASHA_TENALI as ASHA, SETTINGS, settingsSeed } from '../lib/fixtures.mjs';
 import { startGeocoder } from '../lib/geocoder.mjs';
 
-const KEY = 'korvan.settings.v1';
 const KOLKATA = { timezoneId: 'Asia/Kolkata' };
-const ASHA = {
-  id: 'p-asha',
-  name: 'Asha Rao',
-  lagnaSign: 4,
-  moonSign: 2,
-  updatedAt: 1,
-  birth: { date: '1990-03-05', time: '10:30', lat: 16.243, lon: 80.64, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'Tenali' },
-};
 const RAVI = { id: 'p-ravi', name: 'ravi', lagnaSign: 4, moonSign: 0, updatedAt: 1 };
 const MEERA = {
   id: 'p-meera',
@@ -40,8 +32,8 @@ const web = useBrowser({
   tearDown: () => geo?.close(),
 });
 
-const seed = (record) => ({ storage: { [KEY]: JSON.stringify(record) } });
-const stored = async (page) => JSON.parse(await storedText(page, KEY));
+const seed = (record) => ({ storage: settingsSeed(record) });
+const stored = async (page) => JSON.parse(await storedText(page, SETTINGS));
 const requestsFor = (q) => geo.requests.filter((r) => new URL(r.path, 'http://x').searchParams.get('q')?.toLowerCase() === q.toLowerCase());
 
 async function openSettings(record = { tab: 'settings' }, opts = {}) {

@@ -6,11 +6,11 @@ import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { newContext, newPage, openPage, screenshot, storedText } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
+import { MORNING } from '../lib/fixtures.mjs';
+import { fillStorage, freeStorage } from '../lib/fullStorage.mjs';
 import { fileNow, JOURNAL, onJournal, SETTINGS } from '../lib/journal.mjs';
 
 const ZONE = { timezoneId: 'Asia/Kolkata' };
-// Monday 9 March 2026, 10:40 in Hyderabad
-const MORNING = new Date('2026-03-09T05:10:00Z');
 
 const web = useBrowser();
 
@@ -19,23 +19,6 @@ const storedJournal = async (page) => JSON.parse((await stored(page)) ?? 'null')
 const texts = (page) => page.locator('#pane-journal .jr-text').allTextContents();
 const count = (page) => page.textContent('#pane-journal .jr-count');
 
-/** Fills the origin's storage until not one more character fits. */
-const fillStorage = (page) =>
-  page.evaluate(() => {
-    let i = 0;
-    for (let size = 1 << 20; size >= 1;) {
-      try {
-        localStorage.setItem(`filler${i}`, 'x'.repeat(size));
-        i += 1;
-      } catch {
-        size >>= 1;
-      }
-    }
-  });
-const freeStorage = (page) =>
-  page.evaluate(() => {
-    for (const k of Object.keys(localStorage)) if (k.startsWith('filler')) localStorage.removeItem(k);
-  });
 // Pages of one origin see each other's writes a moment later: wait until page sees the text.
 const untilSees = (page, text) =>
   page.waitForFunction(([k, t]) => (localStorage.getItem(k) ?? '').includes(t), [JOURNAL, text], { timeout: 10_000 });
