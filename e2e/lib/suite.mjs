@@ -6,7 +6,7 @@ import { settingsSeed } from './fixtures.mjs';
 
 /**
  * Registers the file's before and after hooks. server: the built page (on by
- * default); dev: the dev server of the sources. setUp runs first and tearDown
+ * default), or the folder to serve instead; dev: the dev server of the sources. setUp runs first and tearDown
  * last (for a file's own servers); ready(web) once the browser runs. They are
  * steps of the one hook, as the runner does not wait for one file-level before
  * hook to end before it starts the next. The answer's fields are read in the
@@ -30,7 +30,7 @@ export function useBrowser({ server = true, dev = false, setUp, ready, tearDown 
   before(async () => {
     await setUp?.();
     [built, sources, browser] = await Promise.all([
-      server ? startServer() : undefined,
+      server ? startServer(server === true ? undefined : server) : undefined,
       dev ? startDevServer() : undefined,
       launchBrowser(),
     ]);

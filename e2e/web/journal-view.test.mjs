@@ -5,7 +5,7 @@
 // scripted recogniser or none at all.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { newContext, newPage, screenshot } from '../lib/browser.mjs';
+import { newContext, openWithoutScript, screenshot } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
 
 const web = useBrowser({ server: false, dev: true });
@@ -43,13 +43,7 @@ function removeRecogniser() {
 async function openJournal(viewport, { speech = 'none', entries = [] } = {}) {
   const context = await newContext(web.browser, { viewport, timezoneId: 'Asia/Kolkata' });
   await context.addInitScript(speech === 'fake' ? installFakeRecogniser : removeRecogniser);
-  const url = `${web.dev.url}journal-view.html`;
-  await context.route(url, async (route) => {
-    const res = await route.fetch({ url: web.dev.url });
-    const body = (await res.text()).replace(/<script type="module" src="\/src\/main.ts"><\/script>/, '');
-    await route.fulfill({ body, contentType: 'text/html' });
-  });
-  const { page, errors } = await newPage(context, url);
+  const { page, errors } = await openWithoutScript(context, web.dev.url, 'journal-view');
   await page.evaluate(async (stored) => {
     const engine = await import('/src/engine/index.ts');
     const { renderJournal } = await import('/src/readings/journal/index.ts');

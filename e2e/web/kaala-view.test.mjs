@@ -4,7 +4,7 @@
 // clicks, the toggle, the breakpoints, and no listener piling up over redraws.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { newContext, newPage, screenshot } from '../lib/browser.mjs';
+import { newContext, openWithoutScript, screenshot } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
 
 const TZ = 'Asia/Kolkata';
@@ -17,13 +17,7 @@ const web = useBrowser({ server: false, dev: true });
  */
 async function openKaala(viewport, { now = '2026-03-10T06:30:00Z' } = {}) {
   const context = await newContext(web.browser, { viewport, timezoneId: TZ });
-  const url = `${web.dev.url}kaala-view.html`;
-  await context.route(url, async (route) => {
-    const res = await route.fetch({ url: web.dev.url });
-    const body = (await res.text()).replace(/<script type="module" src="\/src\/main.ts"><\/script>/, '');
-    await route.fulfill({ body, contentType: 'text/html' });
-  });
-  const { page, errors } = await newPage(context, url);
+  const { page, errors } = await openWithoutScript(context, web.dev.url, 'kaala-view');
   await page.evaluate(async (nowText) => {
     const engine = await import('/src/engine/index.ts');
     const { renderKaala, renderCalendar } = await import('/src/views/kaala/index.ts');
