@@ -7,7 +7,7 @@ export const MORNING = new Date('2026-03-09T05:10:00Z');
 
 /** Storage seed of one settings record. */
 export const settingsSeed = (record) => ({ [SETTINGS]: JSON.stringify(record) });
-/** The settings fields of one stored profile, chosen. */
+/** Settings fields that store one profile and make it the active one. */
 export const withProfile = (profile) => ({ profiles: [profile], activeProfile: profile.id });
 
 export const RAVI_DELHI = {
