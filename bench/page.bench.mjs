@@ -6,6 +6,7 @@
 // targets; nothing fails.
 // usage: node bench/page.bench.mjs [loads]     (needs dist/: make web)
 import { launchBrowser, newContext, startServer } from '../e2e/lib/browser.mjs';
+import { RAVI_HYDERABAD, SETTINGS, withProfile } from '../e2e/lib/fixtures.mjs';
 
 const LOADS = Number(process.argv[2] ?? 7);
 /** 14 December 2026, 09:30 in Delhi: a live morning with the Kaala tab's every part in use. */
@@ -13,15 +14,8 @@ const CLOCK_AT = Date.parse('2026-12-14T04:00:00Z');
 const ZONE = 'Asia/Kolkata';
 
 /** A profile with a birth chart, so that Snapshot draws its whole reading. */
-const PROFILE = {
-  id: 'p-bench',
-  name: 'Bench',
-  lagnaSign: 0,
-  moonSign: 0,
-  updatedAt: 1,
-  birth: { date: '1990-05-17', time: '06:30', lat: 17.385, lon: 78.4867, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'Hyderabad' },
-};
-const WITH_PROFILE = { profiles: [PROFILE], activeProfile: PROFILE.id };
+const PROFILE = { ...RAVI_HYDERABAD, id: 'p-bench', name: 'Bench' };
+const WITH_PROFILE = withProfile(PROFILE);
 
 /** What marks each tab as drawn: the last part its render writes; `live` tabs also time the live render and the tick. */
 const TABS = [
@@ -71,8 +65,8 @@ async function loadOnce(browser, url, tab) {
   const context = await newContext(browser, { timezoneId: ZONE });
   if (tab.settings) {
     await context.addInitScript(
-      (text) => localStorage.setItem('korvan.settings.v1', text),
-      JSON.stringify({ tab: tab.id, ...tab.settings }),
+      ([key, text]) => localStorage.setItem(key, text),
+      [SETTINGS, JSON.stringify({ tab: tab.id, ...tab.settings })],
     );
   }
   await context.addInitScript(watchDrawn, tab.drawn);

@@ -2,33 +2,22 @@
 // without a profile, showing a tab, and the engine's serious and critical
 // findings collected over every state scanned, so one run names them all.
 import assert from 'node:assert/strict';
+import { it } from 'node:test';
 import { AxeBuilder } from '@axe-core/playwright';
-import { openPage } from './browser.mjs';
-
-export const SETTINGS = 'korvan.settings.v1';
-// Monday 9 March 2026, 10:40 in Kolkata
-export const NOW = new Date('2026-03-09T05:10:00Z');
-export const RAVI = {
-  id: 'p-ravi',
-  name: 'Ravi',
-  lagnaSign: 4,
-  moonSign: 9,
-  updatedAt: 5,
-  birth: { date: '1990-05-17', time: '06:45', lat: 28.6139, lon: 77.209, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'New Delhi' },
-};
+import { MORNING, RAVI_DELHI } from './fixtures.mjs';
+import { openTab, useBrowser } from './suite.mjs';
 
 /**
  * The page at a width, with stored settings. clockAt null runs the real clock
  * (the drawers' outside-click closers compare the page's clock with a click's time).
  * Transitions finish at once under reduced motion, so nothing is scanned half faded in.
  */
-export function openAt(browser, url, width, settings, { clockAt = NOW } = {}) {
-  return openPage(browser, url, {
+export function openAt(browser, url, width, settings, { clockAt = MORNING } = {}) {
+  return openTab(browser, url, {
+    settings,
     viewport: { width, height: 860 },
-    timezoneId: 'Asia/Kolkata',
     ...(clockAt ? { clockAt } : {}),
     reducedMotion: true,
-    storage: { [SETTINGS]: JSON.stringify(settings) },
   });
 }
 
@@ -67,7 +56,7 @@ export function axeFindings(page) {
 /** Every tab with a profile, and those a profile changes without one, at one width. */
 export async function scanTabs(browser, url, width) {
   const states = [
-    { profiles: [RAVI], tabs: ['snapshot', 'personal', 'kaala', 'journal', 'combine', 'settings'] },
+    { profiles: [RAVI_DELHI], tabs: ['snapshot', 'personal', 'kaala', 'journal', 'combine', 'settings'] },
     // Kaala and Journal read no profile.
     { profiles: [], tabs: ['snapshot', 'personal', 'combine', 'settings'] },
   ];
@@ -86,4 +75,11 @@ export async function scanTabs(browser, url, width) {
     findings.push(axe);
   }
   for (const axe of findings) axe.check();
+}
+
+/** A test file's one test: every tab scanned at one width (one file a width, so the files run side by side). */
+export function scanTabsFile(width) {
+  const web = useBrowser();
+  it(`no serious or critical finding on any tab, with and without a profile, at ${width} px`, () =>
+    scanTabs(web.browser, web.server.url, width));
 }

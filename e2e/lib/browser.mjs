@@ -13,12 +13,12 @@ const dist = join(root, 'dist');
 const outDir = join(root, 'e2e', 'out');
 const LOCAL_HOSTS = new Set(['127.0.0.1', 'localhost', '[::1]']);
 
-/** Serves dist/ on 127.0.0.1 at a free port; resolves to {url, close()}. */
-export async function startServer() {
-  if (!existsSync(join(dist, 'index.html'))) {
+/** Serves dist/ (or another folder) on 127.0.0.1 at a free port; resolves to {url, close()}. */
+export async function startServer(folder = dist) {
+  if (folder === dist && !existsSync(join(dist, 'index.html'))) {
     throw new Error('e2e: dist/index.html is missing; build the page first (make web)');
   }
-  const { server, url } = await serveDist({ root: dist, port: 0 });
+  const { server, url } = await serveDist({ root: folder, port: 0 });
   return {
     url,
     close: () =>
@@ -148,6 +148,21 @@ export async function startDevServer() {
   await server.listen();
   const { port } = server.httpServer.address();
   return { url: `http://127.0.0.1:${port}/`, close: () => server.close() };
+}
+
+/**
+ * Opens `name`.html of the dev server in context: the page's own markup and
+ * stylesheet without the page script, so that only the code under test draws
+ * into it. Resolves as newPage.
+ */
+export async function openWithoutScript(context, devUrl, name) {
+  const url = `${devUrl}${name}.html`;
+  await context.route(url, async (route) => {
+    const res = await route.fetch({ url: devUrl });
+    const body = (await res.text()).replace(/<script type="module" src="\/src\/main.ts"><\/script>/, '');
+    await route.fulfill({ body, contentType: 'text/html' });
+  });
+  return newPage(context, url);
 }
 
 /**

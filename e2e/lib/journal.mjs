@@ -1,12 +1,12 @@
 // What the journal's browser tests share: the stored keys, a start on the
 // Journal tab with a stored journal, and filing a note in the current hora.
+import { JOURNAL, SETTINGS, settingsSeed } from './fixtures.mjs';
 
-export const SETTINGS = 'korvan.settings.v1';
-export const JOURNAL = 'korvan.journal.v1';
+export { JOURNAL, SETTINGS };
 
 /** Storage seed that opens the Journal tab, with the journal as given (an object, or a text as stored). */
 export const onJournal = (journal) => ({
-  [SETTINGS]: JSON.stringify({ tab: 'journal' }),
+  ...settingsSeed({ tab: 'journal' }),
   ...(journal === undefined ? {} : { [JOURNAL]: typeof journal === 'string' ? journal : JSON.stringify(journal) }),
 });
 

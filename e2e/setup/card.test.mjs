@@ -1,36 +1,22 @@
 // The setup card in Chromium on its development stub of the bridge: each
 // state's texts and buttons, the figures, the 420 ms pause, reduced motion,
 // and screenshots of the four states.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchBrowser, openPage, screenshot } from '../lib/browser.mjs';
-import { serveDist } from '../../scripts/serve.mjs';
+import { openPage, screenshot } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
 
 // The repository folder, served whole: the card's stub reads ../package.json.
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const VERSION = JSON.parse(readFileSync(resolve(root, 'package.json'), 'utf8')).version;
-let browser;
-let server;
-let base;
-
-before(async () => {
-  browser = await launchBrowser();
-  server = (await serveDist({ root, port: 0 })).server;
-  base = `http://127.0.0.1:${server.address().port}/ui/index.html`;
-});
-
-after(async () => {
-  server?.closeAllConnections?.();
-  await new Promise((ok) => (server ? server.close(() => ok()) : ok()));
-  await browser?.close();
-});
+const web = useBrowser({ server: root });
 
 /** The card at 560 x 360 with the stub's case in the query; waits for the probe to land. */
 async function card(query = '', opts = {}) {
-  const opened = await openPage(browser, `${base}${query}`, { viewport: { width: 560, height: 360 }, ...opts });
+  const opened = await openPage(web.browser, `${web.server.url}ui/index.html${query}`, { viewport: { width: 560, height: 360 }, ...opts });
   await opened.page.waitForFunction(() => document.getElementById('ver').textContent !== '—');
   return opened;
 }

@@ -1,27 +1,20 @@
 // The accessibility engine over every dialog, popup, drawer and the bar sheet
 // of the built page, each open in turn, at 400 and 1080 px. The page beneath
 // is scanned with its tab by the other accessibility tests; here only the layer.
-import { after, before, it } from 'node:test';
-import { launchBrowser, startServer } from '../lib/browser.mjs';
-import { axeFindings, openAt, RAVI, showTab } from '../lib/axe.mjs';
+import { it } from 'node:test';
+import { useBrowser } from '../lib/suite.mjs';
+import { axeFindings, openAt, showTab } from '../lib/axe.mjs';
+import { RAVI_DELHI, withProfile } from '../lib/fixtures.mjs';
 
-let server;
-let browser;
-before(async () => {
-  [server, browser] = await Promise.all([startServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = useBrowser();
 
 for (const width of [400, 1080]) {
   it(`no serious or critical finding in any dialog, popup, drawer or the sheet at ${width} px`, async () => {
     const { context, page } = await openAt(
-      browser,
-      server.url,
+      web.browser,
+      web.server.url,
       width,
-      { tab: 'personal', profiles: [RAVI], activeProfile: RAVI.id },
+      { tab: 'personal', ...withProfile(RAVI_DELHI) },
       { clockAt: null },
     );
     const axe = axeFindings(page);

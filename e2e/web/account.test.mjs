@@ -3,12 +3,14 @@
 // sync's paging, one sync at a time, the request deadline, a 401, the sync
 // timers, and two browser contexts as two computers that must end holding
 // the same profiles, with no acknowledged edit lost.
-import { after, before, beforeEach, describe, it } from 'node:test';
+import { beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, screenshot, startDevServer, storedText } from '../lib/browser.mjs';
+import { newContext, newPage, screenshot, storedText } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
+import { ASHA_TENALI as ASHA, SETTINGS, settingsSeed } from '../lib/fixtures.mjs';
+import { fillStorage, freeStorage } from '../lib/fullStorage.mjs';
 import { startSyncServer } from '../lib/syncServer.mjs';
 
-const SETTINGS = 'korvan.settings.v1';
 const ACCOUNT = 'korvan.account.v1';
 const KOLKATA = { timezoneId: 'Asia/Kolkata' };
 const PASSWORD = 'correct horse battery';
@@ -21,26 +23,20 @@ const ENDLESS = 'The service kept saying it had more to send. What arrived is ke
 const NOT_STORED = 'The received profiles could not be saved on this device, so the next sync brings them again.';
 
 const profile = (id, name, updatedAt = 1, extra = {}) => ({ id, name, lagnaSign: 4, moonSign: 2, updatedAt, ...extra });
-const ASHA = profile('p-asha', 'Asha Rao', 1, {
-  birth: { date: '1990-03-05', time: '10:30', lat: 16.243, lon: 80.64, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'Tenali' },
-});
 const RAVI = profile('p-ravi', 'Ravi', 2);
 
 let sync;
-let dev;
-let browser;
 let mail = 0;
 
-before(async () => {
-  sync = await startSyncServer();
-  // The page's hosts are fixed when the page is built: point the service at ours first.
-  process.env.KORVAN_HOSTS = sync.hostsFile;
-  [dev, browser] = await Promise.all([startDevServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await dev?.close();
-  await sync?.close();
+const web = useBrowser({
+  server: false,
+  dev: true,
+  setUp: async () => {
+    sync = await startSyncServer();
+    // The page's hosts are fixed when the page is built: point the service at ours first.
+    process.env.KORVAN_HOSTS = sync.hostsFile;
+  },
+  tearDown: () => sync?.close(),
 });
 beforeEach(() => sync.reset());
 
@@ -64,7 +60,7 @@ const storedNames = async (page) => ((await stored(page)).profiles ?? []).map((p
 
 /** Storage seeds: the settings record and, for a signed-in computer, a sign-in of a fresh token. */
 function seeds({ settings = {}, email } = {}) {
-  const storage = { [SETTINGS]: JSON.stringify({ tab: 'settings', ...settings }) };
+  const storage = settingsSeed({ tab: 'settings', ...settings });
   if (email) storage[ACCOUNT] = JSON.stringify({ token: sync.createAccount(email, PASSWORD), email, since: 1, cursor: 0 });
   return storage;
 }
@@ -94,9 +90,9 @@ function instrument() {
 
 /** One computer: a context of its own, optionally on a fake clock, with the page open. */
 async function computer({ settings, email, clockAt, viewport, instrumented = false } = {}) {
-  const context = await newContext(browser, { ...KOLKATA, storage: seeds({ settings, email }), clockAt, viewport });
+  const context = await newContext(web.browser, { ...KOLKATA, storage: seeds({ settings, email }), clockAt, viewport });
   if (instrumented) await context.addInitScript(instrument);
-  const { page, errors } = await newPage(context, dev.url);
+  const { page, errors } = await newPage(context, web.dev.url);
   await page.waitForSelector('#pane-settings .card');
   return { context, page, errors };
 }
@@ -198,7 +194,7 @@ describe('signing up, in and out', () => {
       label: 'Signed in as asha.rao@example.com',
     });
     assert.match(done.text, /asha\.rao@example\.com[\s\S]*signed in/);
-    assert.ok(sync.requests.every((r) => r.origin === new URL(dev.url).origin));
+    assert.ok(sync.requests.every((r) => r.origin === new URL(web.dev.url).origin));
     assert.deepEqual(Object.keys(sync.rows('asha.rao@example.com')).sort(), ['p-asha', 'p-gone', 'p-ravi']);
     assert.deepEqual(errors, []);
     await context.close();
@@ -505,8 +501,8 @@ describe('two computers', () => {
     sync.switches.delayFor = () => Math.floor(random() * 40);
     const pages = [];
     for (const clockAt of [undefined, Date.now() - 600_000]) {
-      const context = await newContext(browser, { ...KOLKATA, clockAt, storage: seeds({ email, settings: { profiles: [] } }) });
-      const { page, errors } = await newPage(context, `${dev.url}#learn`);
+      const context = await newContext(web.browser, { ...KOLKATA, clockAt, storage: seeds({ email, settings: { profiles: [] } }) });
+      const { page, errors } = await newPage(context, `${web.dev.url}#learn`);
       await page.evaluate(async () => {
         const [{ syncProfiles }, records, actions, profiles] = await Promise.all([
           import('/src/account/sync.ts'),
@@ -664,22 +660,7 @@ describe('answers that cannot be taken', () => {
       { kind: 'profile', id: 'p-big', updatedAt: Date.now(), payload: { name: 'B'.repeat(400), lagnaSign: 1, moonSign: 1 } },
     ]);
     // Full but for a little: room for the sign-in's small changes, not for the profile.
-    await page.evaluate(() => {
-      let i = 0;
-      for (let size = 1 << 20; size >= 1;) {
-        try {
-          localStorage.setItem(`filler${i}`, 'x'.repeat(size));
-          i += 1;
-        } catch {
-          size >>= 1;
-        }
-      }
-      let freed = 0;
-      for (let k = i - 1; k >= 0 && freed < 150; k--) {
-        freed += localStorage.getItem(`filler${k}`).length;
-        localStorage.removeItem(`filler${k}`);
-      }
-    });
+    await fillStorage(page, 150);
     const account = await stored(page, ACCOUNT);
     await openAccount(page);
     await page.click('#acc-sync');
@@ -687,9 +668,7 @@ describe('answers that cannot be taken', () => {
     assert.equal(await page.locator('#save-notice').isVisible(), true);
     assert.match(await page.locator('#save-notice').textContent(), /^Settings change not saved: this browser's storage is full\./);
     assert.deepEqual(await stored(page, ACCOUNT), account, 'the cursor did not move past the profile');
-    await page.evaluate(() => {
-      for (const k of Object.keys(localStorage)) if (k.startsWith('filler')) localStorage.removeItem(k);
-    });
+    await freeStorage(page);
     await page.click('#acc-sync');
     assert.match((await settled(page)).ok, /^Synced — \d+ sent, 1 received\.$/);
     assert.ok(
@@ -706,17 +685,7 @@ describe('sign-ins that cannot be kept or sent', () => {
     sync.createAccount(email, PASSWORD);
     const { context, page } = await computer();
     const sessions = sync.tokenCount();
-    await page.evaluate(() => {
-      let i = 0;
-      for (let size = 1 << 20; size >= 1;) {
-        try {
-          localStorage.setItem(`filler${i}`, 'x'.repeat(size));
-          i += 1;
-        } catch {
-          size >>= 1;
-        }
-      }
-    });
+    await fillStorage(page);
     await openAccount(page);
     await type(page, email, PASSWORD);
     await page.click('#acc-in');
@@ -727,9 +696,7 @@ describe('sign-ins that cannot be kept or sent', () => {
     assert.equal((await button(page)).text, 'Sign in');
     assert.equal(await stored(page, ACCOUNT), null);
     await until(() => sync.tokenCount() === sessions, 'the session ended on the service');
-    await page.evaluate(() => {
-      for (const k of Object.keys(localStorage)) if (k.startsWith('filler')) localStorage.removeItem(k);
-    });
+    await freeStorage(page);
     await type(page, email, PASSWORD);
     await page.click('#acc-in');
     assert.equal((await settled(page)).ok, 'Already up to date.');
@@ -739,11 +706,11 @@ describe('sign-ins that cannot be kept or sent', () => {
 
   it('a stored token that can never be sent counts as signed out and asks for a new sign-in', async () => {
     for (const token of ['abcdefgh\r\nX-Other: 1', 'x'.repeat(1_000_000)]) {
-      const context = await newContext(browser, {
+      const context = await newContext(web.browser, {
         ...KOLKATA,
         storage: { ...seeds(), [ACCOUNT]: JSON.stringify({ token, email: 'a@example.com', since: 1, cursor: 0 }) },
       });
-      const { page } = await newPage(context, dev.url);
+      const { page } = await newPage(context, web.dev.url);
       await page.waitForSelector('#pane-settings .card');
       assert.equal((await button(page)).text, 'Sign in');
       await openAccount(page);

@@ -4,24 +4,15 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { launchBrowser, openPage, screenshot, startDevServer, startServer, storedText } from '../lib/browser.mjs';
+import { openPage, screenshot, startDevServer, storedText } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
+import { ASHA, SETTINGS, settingsSeed, withProfile } from '../lib/fixtures.mjs';
 
-const SETTINGS = 'korvan.settings.v1';
 const AT = new Date('2026-12-14T06:30:00Z');
-const ASHA = { id: 'p-asha', name: 'Asha', lagnaSign: 0, moonSign: 3, updatedAt: 1, birth: null };
-const onCombine = (extra = {}) => ({ [SETTINGS]: JSON.stringify({ tab: 'combine', ...extra }) });
-const withAsha = (extra = {}) => onCombine({ profiles: [ASHA], activeProfile: ASHA.id, ...extra });
+const onCombine = (extra = {}) => settingsSeed({ tab: 'combine', ...extra });
+const withAsha = (extra = {}) => onCombine({ ...withProfile(ASHA), ...extra });
 
-let server;
-let browser;
-
-before(async () => {
-  [server, browser] = await Promise.all([startServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = useBrowser();
 
 const storedCombine = async (page) => JSON.parse(await storedText(page, SETTINGS)).combine;
 
@@ -35,7 +26,7 @@ function assertWidths(text) {
 
 describe('the Combine tab', () => {
   it('downloads the default reading with its title, rule, headline and lagna line, wrapped at 78', async () => {
-    const { context, page, errors } = await openPage(browser, server.url, { clockAt: AT, storage: withAsha() });
+    const { context, page, errors } = await openPage(web.browser, web.server.url, { clockAt: AT, storage: withAsha() });
     assert.equal(await page.textContent('#pane-combine .cb-head'), 'Surya and Shani in the same rashi in the 10th house in Hasta');
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#pane-combine [data-download]')]);
     assert.equal(download.suggestedFilename(), 'korvan-surya-and-shani-in-the-same-rashi-in-the-10t.txt');
@@ -63,7 +54,7 @@ describe('the Combine tab', () => {
       [-4, '', null],
     ]) {
       const combine = { grahas: ['sun', 'saturn'], relation: 'conjunct', house: 10, nakshatra: 12, apart };
-      const { context, page, errors } = await openPage(browser, server.url, { clockAt: AT, storage: withAsha({ combine }) });
+      const { context, page, errors } = await openPage(web.browser, web.server.url, { clockAt: AT, storage: withAsha({ combine }) });
       assert.equal(await page.inputValue('#cb-apart'), field);
       const tags = await page.locator('#pane-combine .cb-tags > *').allTextContents();
       assert.equal(tags.find((t) => t.endsWith('° apart')) ?? null, tag);
@@ -76,8 +67,8 @@ describe('the Combine tab', () => {
   });
 
   it('copies the same text to the clipboard', async () => {
-    const { context, page } = await openPage(browser, server.url, { clockAt: AT, storage: onCombine() });
-    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+    const { context, page } = await openPage(web.browser, web.server.url, { clockAt: AT, storage: onCombine() });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: web.server.url });
     assert.equal(await page.textContent('#pane-combine .card-h .lbl:nth-child(2)'), 'no lagna set');
     await page.click('#pane-combine [data-copy]');
     assert.equal(await page.textContent('#cb-said'), 'copied');
@@ -91,7 +82,7 @@ describe('the Combine tab', () => {
   });
 
   it('keeps the other graha conditions when one is changed, and the focus on the changed control', async () => {
-    const { context, page } = await openPage(browser, server.url, {
+    const { context, page } = await openPage(web.browser, web.server.url, {
       clockAt: AT,
       storage: withAsha({
         combine: {
@@ -120,7 +111,7 @@ describe('the Combine tab', () => {
   });
 
   it('keeps a number being typed across the live redraw', async () => {
-    const { context, page } = await openPage(browser, server.url, { clockAt: AT, storage: onCombine() });
+    const { context, page } = await openPage(web.browser, web.server.url, { clockAt: AT, storage: onCombine() });
     const field = page.locator('#cb-apart');
     await field.click();
     await field.pressSequentially('2.5');
@@ -142,7 +133,7 @@ describe('the Combine tab', () => {
       birth: { date: '1990-05-17', time: '06:30', lat: 17.385, lon: 78.4867, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'Hyderabad' },
     };
     const dhanu = { ...ASHA, id: 'p-dhanu', name: 'Mira', lagnaSign: 8 };
-    const { context, page, errors } = await openPage(browser, server.url, {
+    const { context, page, errors } = await openPage(web.browser, web.server.url, {
       clockAt: AT,
       timezoneId: 'Asia/Kolkata',
       storage: onCombine({ profiles: [dhanu, born] }),
@@ -194,7 +185,7 @@ describe('the Combine tab', () => {
 
   for (const width of [400, 1080]) {
     it(`looks right at ${width} px`, async () => {
-      const { context, page } = await openPage(browser, server.url, {
+      const { context, page } = await openPage(web.browser, web.server.url, {
         clockAt: AT,
         viewport: { width, height: 1400 },
         storage: withAsha({
@@ -228,7 +219,7 @@ describe('the Send to AI modal', () => {
   });
 
   it('shows the text with its count, copies the edited text, and closes on Escape and outside clicks', async () => {
-    const { context, page, errors } = await openPage(browser, dev.url);
+    const { context, page, errors } = await openPage(web.browser, dev.url);
     await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: dev.url.replace(/\/$/, '') });
     const text = `# Vedic (sidereal) chart context\n\n${'word '.repeat(2468)}\nMy question: `;
     await page.evaluate(async (t) => (await import('/src/readings/chartContext/index.ts')).openAiModal(t), text);

@@ -3,20 +3,12 @@
 // browser, the drishti hover with its event and caption, the touch two-tap,
 // cell clicks and one listener over redraws; wheel bodies on their tracks and
 // kept apart; screenshots of both at two sizes.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, screenshot, startDevServer } from '../lib/browser.mjs';
+import { newContext, newPage, screenshot } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
 
-let dev;
-let browser;
-
-before(async () => {
-  [dev, browser] = await Promise.all([startDevServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await dev?.close();
-});
+const web = useBrowser({ server: false, dev: true });
 
 const PAGE = `<!doctype html><html lang="en"><head><meta charset="utf-8">
 <link rel="stylesheet" href="/styles/index.css"></head>
@@ -27,8 +19,8 @@ const PAGE = `<!doctype html><html lang="en"><head><meta charset="utf-8">
  * that builds twelve house rows from a lagna and a graha → sign map.
  */
 async function openHarness(viewport = { width: 1000, height: 1100 }) {
-  const context = await newContext(browser, { viewport });
-  const url = `${dev.url}drawings-harness.html`;
+  const context = await newContext(web.browser, { viewport });
+  const url = `${web.dev.url}drawings-harness.html`;
   await context.route(url, (route) => route.fulfill({ body: PAGE, contentType: 'text/html' }));
   const { page, errors } = await newPage(context, url);
   await page.evaluate(async () => {

@@ -1,27 +1,18 @@
 /* global win -- the test handle that the page setup below puts on window */
 // Entry routing, the settings record across start-ups, two windows writing the
 // same record, and the zone offsets as Chromium's own zone data gives them.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, openPage, startDevServer, startServer, storedText } from '../lib/browser.mjs';
+import { newContext, newPage, openPage, storedText } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
+import { SETTINGS } from '../lib/fixtures.mjs';
 
-const KEY = 'korvan.settings.v1';
-let built;
-let dev;
-let browser;
+const web = useBrowser({ dev: true });
 
-before(async () => {
-  [built, dev, browser] = await Promise.all([startServer(), startDevServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await Promise.all([built?.close(), dev?.close()]);
-});
-
-const storedSettings = async (page) => JSON.parse(await storedText(page, KEY));
+const storedSettings = async (page) => JSON.parse(await storedText(page, SETTINGS));
 // Pages of one origin see each other's storage writes a moment later, not at once
 // (each renderer keeps its own copy); wait until `page` sees what `ok` looks for.
-const untilStored = (page, ok) => page.waitForFunction(ok, KEY, { timeout: 10_000 });
+const untilStored = (page, ok) => page.waitForFunction(ok, SETTINGS, { timeout: 10_000 });
 
 describe('the built page', () => {
   it('routes exactly #learn and #profiles to their windows, anything else to the main application', async () => {
@@ -32,7 +23,7 @@ describe('the built page', () => {
       ['', null],
     ];
     for (const [hash, cls] of cases) {
-      const { context, page, errors } = await openPage(browser, `${built.url}index.html${hash}`, { timezoneId: 'Asia/Kolkata' });
+      const { context, page, errors } = await openPage(web.browser, `${web.server.url}index.html${hash}`, { timezoneId: 'Asia/Kolkata' });
       const classes = await page.evaluate(() => [...document.body.classList]);
       const stored = await storedSettings(page);
       if (cls) {
@@ -48,7 +39,7 @@ describe('the built page', () => {
   });
 
   it('a first start in New York stores New York, and ?tab=journal becomes the stored tab', async () => {
-    const { context, page } = await openPage(browser, `${built.url}?tab=journal`, { timezoneId: 'America/New_York' });
+    const { context, page } = await openPage(web.browser, `${web.server.url}?tab=journal`, { timezoneId: 'America/New_York' });
     const s = await storedSettings(page);
     assert.equal(s.place.name, 'New York');
     assert.equal(s.tab, 'journal');
@@ -57,9 +48,12 @@ describe('the built page', () => {
 
   it('a stored settings text that is not JSON survives start-up beside the fresh record', async () => {
     const broken = '{"profiles":[{"id":"p-1","name":"Asha"';
-    const { context, page, errors } = await openPage(browser, built.url, { storage: { [KEY]: broken }, timezoneId: 'Asia/Kolkata' });
+    const { context, page, errors } = await openPage(web.browser, web.server.url, {
+      storage: { [SETTINGS]: broken },
+      timezoneId: 'Asia/Kolkata',
+    });
     // The text is set aside by the first write, which waits for its lock.
-    const kept = await page.waitForFunction((k) => localStorage.getItem(`${k}.corrupt`), KEY, { timeout: 10_000 });
+    const kept = await page.waitForFunction((k) => localStorage.getItem(`${k}.corrupt`), SETTINGS, { timeout: 10_000 });
     assert.equal(await kept.jsonValue(), broken);
     assert.equal((await storedSettings(page)).tab, 'snapshot');
     assert.deepEqual(errors, [], 'the warning must not be a console error');
@@ -71,7 +65,7 @@ describe('the built page', () => {
 // once. Each page here builds the main application's profile actions on its own
 // loaded copy and drives them through the modules the page itself runs.
 async function openWindow(context) {
-  const { page, errors } = await newPage(context, dev.url);
+  const { page, errors } = await newPage(context, web.dev.url);
   await page.evaluate(async () => {
     const settings = await import('/src/main/settings.ts');
     const actions = await import('/src/profiles/actions.ts');
@@ -103,7 +97,7 @@ async function openWindow(context) {
 
 describe('two windows on one storage', () => {
   const seed = {
-    [KEY]: JSON.stringify({
+    [SETTINGS]: JSON.stringify({
       profiles: [
         { id: 'p-a', name: 'A', lagnaSign: 1, moonSign: 2, updatedAt: 1 },
         { id: 'p-b', name: 'B', lagnaSign: 3, moonSign: 4, updatedAt: 1 },
@@ -114,7 +108,7 @@ describe('two windows on one storage', () => {
   const TOKYO = { name: 'Tokyo', lat: 35.6762, lon: 139.6503, tz: 'Asia/Tokyo' };
 
   it('a profile added in one and a place changed in the other both survive a reload', async () => {
-    const context = await newContext(browser, { storage: seed, timezoneId: 'Asia/Kolkata' });
+    const context = await newContext(web.browser, { storage: seed, timezoneId: 'Asia/Kolkata' });
     const a = await openWindow(context);
     const b = await openWindow(context);
     await a.page.evaluate(() => win.act(() => win.actions.addProfile(win.host)));
@@ -135,7 +129,7 @@ describe('two windows on one storage', () => {
   });
 
   it("a profile deleted in one is not brought back by the other's next write", async () => {
-    const context = await newContext(browser, { storage: seed, timezoneId: 'Asia/Kolkata' });
+    const context = await newContext(web.browser, { storage: seed, timezoneId: 'Asia/Kolkata' });
     const a = await openWindow(context);
     const b = await openWindow(context);
     await a.page.evaluate(() => win.act(() => win.actions.deleteProfile(win.host, 'p-b')));
@@ -168,7 +162,7 @@ describe('two windows on one storage', () => {
 
 describe("Chromium's zone data", () => {
   it('gives the worked offsets, historic and daylight-saving cases included', async () => {
-    const { context, page } = await openPage(browser, dev.url, { timezoneId: 'UTC' });
+    const { context, page } = await openPage(web.browser, web.dev.url, { timezoneId: 'UTC' });
     const got = await page.evaluate(async () => {
       const { utcOffsetMinutes } = await import('/src/places/places.ts');
       return [

@@ -3,20 +3,12 @@
 // delete as the frame does: filing on Enter and on blur exactly once, drafts,
 // caret and scroll surviving a redraw, delete, escaping, and dictation with a
 // scripted recogniser or none at all.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, screenshot, startDevServer } from '../lib/browser.mjs';
+import { newContext, openWithoutScript, screenshot } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
 
-let dev;
-let browser;
-
-before(async () => {
-  [dev, browser] = await Promise.all([startDevServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await dev?.close();
-});
+const web = useBrowser({ server: false, dev: true });
 
 /** A recogniser that the test drives: results and the end come when the test says. */
 function installFakeRecogniser() {
@@ -49,15 +41,9 @@ function removeRecogniser() {
  * the stand-in frame holding the notes of the day.
  */
 async function openJournal(viewport, { speech = 'none', entries = [] } = {}) {
-  const context = await newContext(browser, { viewport, timezoneId: 'Asia/Kolkata' });
+  const context = await newContext(web.browser, { viewport, timezoneId: 'Asia/Kolkata' });
   await context.addInitScript(speech === 'fake' ? installFakeRecogniser : removeRecogniser);
-  const url = `${dev.url}journal-view.html`;
-  await context.route(url, async (route) => {
-    const res = await route.fetch({ url: dev.url });
-    const body = (await res.text()).replace(/<script type="module" src="\/src\/main.ts"><\/script>/, '');
-    await route.fulfill({ body, contentType: 'text/html' });
-  });
-  const { page, errors } = await newPage(context, url);
+  const { page, errors } = await openWithoutScript(context, web.dev.url, 'journal-view');
   await page.evaluate(async (stored) => {
     const engine = await import('/src/engine/index.ts');
     const { renderJournal } = await import('/src/readings/journal/index.ts');

@@ -1,31 +1,22 @@
 // The Journal tab as the frame wires it on the built page: a note typed across
 // the 30-second redraws, markup in notes, notes on a past day, deleting, a
 // damaged stored day, two windows filing notes, and screenshots at both widths.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, openPage, screenshot, startServer, storedText } from '../lib/browser.mjs';
+import { newContext, newPage, openPage, screenshot, storedText } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
+import { MORNING } from '../lib/fixtures.mjs';
 import { fileNow, JOURNAL, onJournal } from '../lib/journal.mjs';
 
-// Monday 9 March 2026, 10:40 in Hyderabad
-const MORNING = new Date('2026-03-09T05:10:00Z');
 const ZONE = { timezoneId: 'Asia/Kolkata' };
 
-let server;
-let browser;
-
-before(async () => {
-  [server, browser] = await Promise.all([startServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = useBrowser();
 
 const stored = async (page) => JSON.parse((await storedText(page, JOURNAL)) ?? 'null');
 
 describe('the Journal tab', () => {
   it('a note typed over 90 seconds survives three redraws and is filed once', async () => {
-    const { context, page, errors } = await openPage(browser, server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+    const { context, page, errors } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
     // A render patches the pane and may change nothing in it: the clock's text shows time ran on.
     await page.evaluate(() => {
       window.redraws = 0;
@@ -63,7 +54,7 @@ describe('the Journal tab', () => {
   });
 
   it('shows markup in a note as its characters', async () => {
-    const { context, page } = await openPage(browser, server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+    const { context, page } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
     await fileNow(page, '<b>bold</b> & <img src=x onerror=alert(1)>');
     const entry = page.locator('#pane-journal .jr-entry .jr-text');
     assert.equal(await entry.textContent(), '<b>bold</b> & <img src=x onerror=alert(1)>');
@@ -72,7 +63,7 @@ describe('the Journal tab', () => {
   });
 
   it('on a past day dates a note at the start of its hora and sorts by it; the last deletion drops the day', async () => {
-    const { context, page, errors } = await openPage(browser, server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+    const { context, page, errors } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
     await page.click('#btn-prev-day');
     const fileIn = async (slot, text) => {
       const box = page.locator(`#pane-journal textarea[data-write="${slot}"]`);
@@ -109,7 +100,11 @@ describe('the Journal tab', () => {
 
   it('a damaged stored day draws as empty and takes new notes, keeping what it held; other days stay as stored', async () => {
     const damaged = { '2026-03-09': 'not a list', '2026-03-01': [{ id: 'e1', slot: 0, at: 1, text: 'kept' }] };
-    const { context, page, errors } = await openPage(browser, server.url, { ...ZONE, clockAt: MORNING, storage: onJournal(damaged) });
+    const { context, page, errors } = await openPage(web.browser, web.server.url, {
+      ...ZONE,
+      clockAt: MORNING,
+      storage: onJournal(damaged),
+    });
     assert.equal(await page.locator('#pane-journal .jr').count(), 24);
     assert.equal(await page.textContent('#pane-journal .jr-count'), '0 entries');
     await fileNow(page, 'fresh');
@@ -123,14 +118,14 @@ describe('the Journal tab', () => {
     assert.deepEqual(errors, []);
     await context.close();
 
-    const notJson = await openPage(browser, server.url, { ...ZONE, clockAt: MORNING, storage: onJournal('{"2026-03-09": [') });
+    const notJson = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: MORNING, storage: onJournal('{"2026-03-09": [') });
     assert.equal(await notJson.page.locator('#pane-journal .jr').count(), 24);
     assert.deepEqual(notJson.errors, []);
     await notJson.context.close();
   });
 
   it('files each note in the row of the box it was typed in, today and on another day, across a redraw and a reload', async () => {
-    const { context, page, errors } = await openPage(browser, server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+    const { context, page, errors } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
     const rows = () =>
       page.evaluate(() =>
         [...document.querySelectorAll('#pane-journal .jr-entry')].map((e) => [
@@ -173,9 +168,9 @@ describe('the Journal tab', () => {
   });
 
   it('two windows on one origin each file a note and both survive a reload', async () => {
-    const context = await newContext(browser, { ...ZONE, clockAt: MORNING, storage: onJournal() });
-    const a = await newPage(context, server.url);
-    const b = await newPage(context, server.url);
+    const context = await newContext(web.browser, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+    const a = await newPage(context, web.server.url);
+    const b = await newPage(context, web.server.url);
     await fileNow(a.page, 'from the panel');
     // the second note a second later, so the two differ in time and id
     await b.page.clock.runFor(1_000);
@@ -199,7 +194,7 @@ describe('the Journal tab', () => {
           { id: 'e3', slot: 6, at: MORNING.getTime() - 30_000, text: 'For the afternoon: call back.' },
         ],
       };
-      const { context, page, errors } = await openPage(browser, server.url, {
+      const { context, page, errors } = await openPage(web.browser, web.server.url, {
         ...ZONE,
         clockAt: MORNING,
         viewport: { width, height: width === 400 ? 720 : 780 },

@@ -2,35 +2,22 @@
 // dev server, with a stand-in frame that records the callbacks and draws again
 // as the frame does: mode buttons, segment captions and keys, month and day
 // clicks, the toggle, the breakpoints, and no listener piling up over redraws.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, screenshot, startDevServer } from '../lib/browser.mjs';
+import { newContext, openWithoutScript, screenshot } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
 
 const TZ = 'Asia/Kolkata';
-let dev;
-let browser;
 
-before(async () => {
-  [dev, browser] = await Promise.all([startDevServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await dev?.close();
-});
+const web = useBrowser({ server: false, dev: true });
 
 /**
  * The page's own markup and stylesheet without the page script, so only the
  * view under test draws into the pane; `window.kaala` is the stand-in frame.
  */
 async function openKaala(viewport, { now = '2026-03-10T06:30:00Z' } = {}) {
-  const context = await newContext(browser, { viewport, timezoneId: TZ });
-  const url = `${dev.url}kaala-view.html`;
-  await context.route(url, async (route) => {
-    const res = await route.fetch({ url: dev.url });
-    const body = (await res.text()).replace(/<script type="module" src="\/src\/main.ts"><\/script>/, '');
-    await route.fulfill({ body, contentType: 'text/html' });
-  });
-  const { page, errors } = await newPage(context, url);
+  const context = await newContext(web.browser, { viewport, timezoneId: TZ });
+  const { page, errors } = await openWithoutScript(context, web.dev.url, 'kaala-view');
   await page.evaluate(async (nowText) => {
     const engine = await import('/src/engine/index.ts');
     const { renderKaala, renderCalendar } = await import('/src/views/kaala/index.ts');

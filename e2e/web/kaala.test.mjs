@@ -1,34 +1,21 @@
 // The Kaala tab as the frame draws it on the built page: the kaal rows and the
 // dial caption at three instants of one day, the month calendar stepping from
 // 31 January, the settings its controls store, and screenshots at both widths.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, screenshot, startServer } from '../lib/browser.mjs';
+import { screenshot } from '../lib/browser.mjs';
+import { openTab, useBrowser } from '../lib/suite.mjs';
+import { SETTINGS } from '../lib/fixtures.mjs';
 
-const KEY = 'korvan.settings.v1';
 // Monday 9 March 2026 in Hyderabad: Rahu Kaal 07:58–09:27, sunset 18:24
 const INSIDE_RAHU = new Date('2026-03-09T03:00:00Z'); // 08:30
 const AFTER_SUNSET = new Date('2026-03-09T14:30:00Z'); // 20:00
 const BEFORE_FIRST = new Date('2026-03-09T01:30:00Z'); // 07:00
 
-let server;
-let browser;
-
-before(async () => {
-  [server, browser] = await Promise.all([startServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = useBrowser();
 
 const openKaala = (at, { viewport, settings = {} } = {}) =>
-  openPage(browser, server.url, {
-    timezoneId: 'Asia/Kolkata',
-    clockAt: at,
-    viewport,
-    storage: { [KEY]: JSON.stringify({ tab: 'kaala', dialMode: 'kaal', ...settings }) },
-  });
+  openTab(web.browser, web.server.url, { tab: 'kaala', settings: { dialMode: 'kaal', ...settings }, clockAt: at, viewport });
 
 /** The kaal card's rows in order: a window row as its name and state, the clear row as its text. */
 const kaalRows = (page) =>
@@ -113,7 +100,7 @@ describe('the Kaala tab', () => {
           sel: document.querySelector('#pane-kaala .cal-day.is-sel')?.dataset.day ?? null,
           stored: (({ dialMode, calOpen }) => ({ dialMode, calOpen }))(JSON.parse(localStorage.getItem(k))),
         };
-      }, KEY);
+      }, SETTINGS);
     assert.deepEqual(await state(), {
       input: '2026-02-01',
       label: 'February 2026',

@@ -3,23 +3,12 @@
 // added from a built-in city with its birth date picked in the popup by keys,
 // a yoga's topic opened and closed, and a forecast bar's sheet stepped. Every
 // step is a key press; the page is only read.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, startServer } from '../lib/browser.mjs';
-import { JOURNAL, SETTINGS } from '../lib/journal.mjs';
+import { openTab, useBrowser } from '../lib/suite.mjs';
+import { JOURNAL, MORNING, SETTINGS } from '../lib/fixtures.mjs';
 
-// Monday 9 March 2026, 10:40 in Kolkata
-const NOW = new Date('2026-03-09T05:10:00Z');
-
-let server;
-let browser;
-before(async () => {
-  [server, browser] = await Promise.all([startServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = useBrowser();
 
 /** What has the focus: a short description for messages, and whether it matches a selector. */
 const focused = (page, selector) =>
@@ -49,11 +38,11 @@ async function showTab(page, name) {
 
 describe('the main jobs from the keyboard alone', () => {
   it('reads Rahu Kaal, files a note, adds a profile, opens a yoga and steps a bar', async () => {
-    const { context, page, errors } = await openPage(browser, server.url, {
+    const { context, page, errors } = await openTab(web.browser, web.server.url, {
+      tab: 'snapshot',
+      settings: { profiles: [], activeProfile: null },
       viewport: { width: 1080, height: 860 },
-      timezoneId: 'Asia/Kolkata',
-      clockAt: NOW,
-      storage: { [SETTINGS]: JSON.stringify({ tab: 'snapshot', profiles: [], activeProfile: null }) },
+      clockAt: MORNING,
     });
     try {
       await page.waitForSelector('#pane-snapshot.is-active > *');
@@ -178,31 +167,28 @@ describe('the main jobs from the keyboard alone', () => {
   });
 
   it('at 400 px every dialog and drawer takes the focus, holds it or lets Escape close it, and gives it back', async () => {
-    const { context, page, errors } = await openPage(browser, server.url, {
+    const { context, page, errors } = await openTab(web.browser, web.server.url, {
       viewport: { width: 400, height: 860 },
-      timezoneId: 'Asia/Kolkata',
-      clockAt: NOW,
-      storage: {
-        [SETTINGS]: JSON.stringify({
-          tab: 'personal',
-          profiles: [
-            {
-              id: 'p-ravi',
-              name: 'Ravi',
-              updatedAt: 5,
-              birth: {
-                date: '1990-05-17',
-                time: '06:45',
-                lat: 28.6139,
-                lon: 77.209,
-                offsetMinutes: 330,
-                tz: 'Asia/Kolkata',
-                place: 'New Delhi',
-              },
+      clockAt: MORNING,
+      tab: 'personal',
+      settings: {
+        profiles: [
+          {
+            id: 'p-ravi',
+            name: 'Ravi',
+            updatedAt: 5,
+            birth: {
+              date: '1990-05-17',
+              time: '06:45',
+              lat: 28.6139,
+              lon: 77.209,
+              offsetMinutes: 330,
+              tz: 'Asia/Kolkata',
+              place: 'New Delhi',
             },
-          ],
-          activeProfile: 'p-ravi',
-        }),
+          },
+        ],
+        activeProfile: 'p-ravi',
       },
     });
     const inside = (sel) => page.evaluate((s) => !!document.querySelector(s)?.contains(document.activeElement), sel);

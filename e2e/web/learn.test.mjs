@@ -3,28 +3,16 @@
 // key the built views write resolves to a topic; the Moon's transits topic;
 // the learn window's own page; the desktop road with a stand-in bridge; and
 // screenshots of the drawer at the panel's and the full window's widths.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, openPage, screenshot, startDevServer, startServer } from '../lib/browser.mjs';
+import { newContext, newPage, openPage, screenshot } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
+import { ASHA, MORNING, SETTINGS } from '../lib/fixtures.mjs';
 
-const KEY = 'korvan.settings.v1';
-// Monday 9 March 2026, 10:40 in Hyderabad (the default place of Asia/Kolkata)
-const MORNING = new Date('2026-03-09T05:10:00Z');
 const KOLKATA = { timezoneId: 'Asia/Kolkata', clockAt: MORNING };
-const ASHA = { id: 'p-asha', name: 'Asha', lagnaSign: 0, moonSign: 3, updatedAt: 1, birth: null };
 const TAB_BUTTONS = { combine: '#btn-combine', settings: '#btn-setup' };
 
-let built;
-let dev;
-let browser;
-
-before(async () => {
-  [built, dev, browser] = await Promise.all([startServer(), startDevServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await Promise.all([built?.close(), dev?.close()]);
-});
+const web = useBrowser({ dev: true });
 
 const drawer = (page) =>
   page.evaluate(() => {
@@ -42,7 +30,7 @@ const waitTitle = (page, title) =>
 
 describe('the learn drawer', () => {
   it('opens on a marked term, redraws in place for a second, closes on an outside click and by its button', async () => {
-    const { context, page, errors } = await openPage(browser, built.url, KOLKATA);
+    const { context, page, errors } = await openPage(web.browser, web.server.url, KOLKATA);
     assert.equal((await drawer(page)).count, 0, 'the drawer is made on first use');
     await page.locator('#hud-live [data-learn="time:hora"]').click();
     await waitTitle(page, 'Hora');
@@ -87,10 +75,10 @@ describe('the learn drawer', () => {
       cond: {},
       apart: null,
     };
-    const { context, page, errors } = await openPage(browser, built.url, {
+    const { context, page, errors } = await openPage(web.browser, web.server.url, {
       ...KOLKATA,
       storage: {
-        [KEY]: JSON.stringify({ tab: 'kaala', dialMode: 'hora', calOpen: true, profiles: [ASHA], activeProfile: ASHA.id, combine }),
+        [SETTINGS]: JSON.stringify({ tab: 'kaala', dialMode: 'hora', calOpen: true, profiles: [ASHA], activeProfile: ASHA.id, combine }),
       },
     });
     // every element that opens a topic: data-learn, and the dial's segments with their topic
@@ -165,7 +153,7 @@ describe('the learn drawer', () => {
     await context.close();
 
     // and the lookup itself agrees for every collected key
-    const devPage = await openPage(browser, dev.url, KOLKATA);
+    const devPage = await openPage(web.browser, web.dev.url, KOLKATA);
     const missing = await devPage.page.evaluate(
       async (all) => {
         const { resolveTopic } = await import('/src/learn/resolve.ts');
@@ -182,7 +170,7 @@ describe('the learn drawer', () => {
 
   it('shows the Moon’s transits as 13 rows, the present one marked, and screenshots topics at 400 and 1080 px', async () => {
     for (const width of [400, 1080]) {
-      const { context, page, errors } = await openPage(browser, dev.url, { ...KOLKATA, viewport: { width, height: 780 } });
+      const { context, page, errors } = await openPage(web.browser, web.dev.url, { ...KOLKATA, viewport: { width, height: 780 } });
       await page.evaluate(async () => (await import('/src/main/openTopic.ts')).openTopic('transits', 'moon'));
       await waitTitle(page, 'Moon · what comes next');
       const rows = await page.$$eval('.learn-drawer .lp-tl-row', (r) =>
@@ -213,7 +201,7 @@ describe('the learn drawer', () => {
   });
 
   it('the learn window’s page alone shows the shell with the empty text', async () => {
-    const { context, page, errors } = await openPage(browser, `${built.url}#learn`, { viewport: { width: 360, height: 640 } });
+    const { context, page, errors } = await openPage(web.browser, `${web.server.url}#learn`, { viewport: { width: 360, height: 640 } });
     await page.waitForSelector('.lp-shell .lp-empty');
     const shell = await page.evaluate(() => ({
       body: document.body.className,
@@ -265,8 +253,8 @@ function fakeBridge({ labels, fail, label }) {
 }
 
 describe('the learn window road with a stand-in desktop bridge', () => {
-  const openDesktop = async (opts, url = built.url) => {
-    const context = await newContext(browser, KOLKATA);
+  const openDesktop = async (opts, url = web.server.url) => {
+    const context = await newContext(web.browser, KOLKATA);
     await context.addInitScript(fakeBridge, { label: 'main', labels: ['main', 'panel', 'learn', 'profiles'], fail: null, ...opts });
     const { page, errors } = await newPage(context, url);
     return { context, page, errors };
@@ -333,7 +321,7 @@ describe('the learn window road with a stand-in desktop bridge', () => {
   });
 
   it('the learn window draws each topic it is sent from the top, the empty panel for a key that names nothing, and hides by its button', async () => {
-    const { context, page, errors } = await openDesktop({ label: 'learn' }, `${built.url}#learn`);
+    const { context, page, errors } = await openDesktop({ label: 'learn' }, `${web.server.url}#learn`);
     await page.waitForSelector('.lp-empty');
     // the page listens once its chunks have loaded
     await page.waitForFunction(() => window.__listens('learn:topic'));

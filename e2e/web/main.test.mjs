@@ -1,27 +1,16 @@
 // The main application's frame on the built page: the header clock and chips,
 // date navigation, the clock's timers across hiding and past midnight, the
 // header buttons, and the daily version check.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, openPage, startDevServer, startServer, storedText } from '../lib/browser.mjs';
+import { newContext, newPage, openPage, storedText } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
+import { MORNING, SETTINGS, settingsSeed } from '../lib/fixtures.mjs';
 
-const KEY = 'korvan.settings.v1';
 const KOLKATA = { timezoneId: 'Asia/Kolkata' };
-// Monday 9 March 2026, 10:40 in Hyderabad (the default place of Asia/Kolkata)
-const MORNING = new Date('2026-03-09T05:10:00Z');
 const MANIFEST = 'https://korvan.example/downloads/version.json';
 
-let built;
-let dev;
-let browser;
-
-before(async () => {
-  [built, dev, browser] = await Promise.all([startServer(), startDevServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await Promise.all([built?.close(), dev?.close()]);
-});
+const web = useBrowser({ dev: true });
 
 const header = (page) =>
   page.evaluate(() => {
@@ -63,8 +52,8 @@ function instrument() {
   };
 }
 
-async function openInstrumented(at, { storage = {}, url = built.url } = {}) {
-  const context = await newContext(browser, { ...KOLKATA, clockAt: at, storage });
+async function openInstrumented(at, { storage = {}, url = web.server.url } = {}) {
+  const context = await newContext(web.browser, { ...KOLKATA, clockAt: at, storage });
   await context.addInitScript(instrument);
   const { page, errors } = await newPage(context, url);
   return { context, page, errors };
@@ -72,7 +61,7 @@ async function openInstrumented(at, { storage = {}, url = built.url } = {}) {
 
 describe('the header', () => {
   it('ticks each second while live; the previous day reads "viewing" at noon in amber; today restores it', async () => {
-    const { context, page, errors } = await openPage(browser, built.url, { ...KOLKATA, clockAt: MORNING });
+    const { context, page, errors } = await openPage(web.browser, web.server.url, { ...KOLKATA, clockAt: MORNING });
     const first = await header(page);
     assert.match(first.clock, /^10:4\d:\d\d$/);
     assert.equal(first.past, false);
@@ -105,7 +94,7 @@ describe('the header', () => {
   });
 
   it('selects a typed date at noon, ignores a cleared one, and steps days from there', async () => {
-    const { context, page } = await openPage(browser, built.url, { ...KOLKATA, clockAt: MORNING });
+    const { context, page } = await openPage(web.browser, web.server.url, { ...KOLKATA, clockAt: MORNING });
     const pick = (value) =>
       page.evaluate((v) => {
         const input = document.getElementById('hud-date-input');
@@ -125,7 +114,7 @@ describe('the header', () => {
   });
 
   it('switches tabs and toggles Combine and Setup; hides the window buttons in a browser', async () => {
-    const { context, page, errors } = await openPage(browser, built.url, { ...KOLKATA, clockAt: MORNING });
+    const { context, page, errors } = await openPage(web.browser, web.server.url, { ...KOLKATA, clockAt: MORNING });
     const state = () =>
       page.evaluate(async () => ({
         // The page's writes of the record run under its lock: once granted here they are done.
@@ -153,7 +142,7 @@ describe('the header', () => {
   });
 
   it('a click on a live chip opens its topic', async () => {
-    const { context, page } = await openPage(browser, dev.url, { ...KOLKATA, clockAt: new Date('2026-03-09T03:00:00Z') });
+    const { context, page } = await openPage(web.browser, web.dev.url, { ...KOLKATA, clockAt: new Date('2026-03-09T03:00:00Z') });
     await page.waitForSelector('#hud-live .hl-chip');
     await page.evaluate(async () => {
       const { setTopicOpener } = await import('/src/main/openTopic.ts');
@@ -193,7 +182,7 @@ describe('the clock', () => {
     // The installed clock runs in real time while the pages load, which can take
     // many seconds on a busy machine: start well before midnight, then pause.
     const { context, page, errors } = await openInstrumented(new Date('2026-03-09T18:28:00Z'));
-    const other = await newPage(context, built.url);
+    const other = await newPage(context, web.server.url);
     await other.page.click('#btn-prev-day');
     assert.equal((await header(other.page)).input, '2026-03-08');
     await page.clock.pauseAt(new Date('2026-03-09T18:29:50Z')); // 23:59:50 in Kolkata
@@ -225,20 +214,20 @@ describe('the clock', () => {
 
 describe('the version check', () => {
   const HOUR = 3_600_000;
-  const seeded = (lastCheck) => ({ [KEY]: JSON.stringify({ updateLastCheck: lastCheck }) });
+  const seeded = (lastCheck) => settingsSeed({ updateLastCheck: lastCheck });
 
   async function withManifest(lastCheck, answer) {
-    const context = await newContext(browser, { ...KOLKATA, clockAt: MORNING, storage: seeded(lastCheck) });
+    const context = await newContext(web.browser, { ...KOLKATA, clockAt: MORNING, storage: seeded(lastCheck) });
     const asked = [];
     await context.route(MANIFEST, (route) => {
       asked.push(route.request().url());
       return answer ? route.fulfill({ json: answer }) : route.abort('connectionrefused');
     });
-    const { page, errors } = await newPage(context, built.url);
+    const { page, errors } = await newPage(context, web.server.url);
     await page.clock.runFor(100);
     // A check that ran stores its time once it has its answer.
     if (asked.length > 0) {
-      await page.waitForFunction(([k, before]) => JSON.parse(localStorage.getItem(k)).updateLastCheck !== before, [KEY, lastCheck], {
+      await page.waitForFunction(([k, before]) => JSON.parse(localStorage.getItem(k)).updateLastCheck !== before, [SETTINGS, lastCheck], {
         timeout: 10_000,
       });
     }
@@ -246,7 +235,7 @@ describe('the version check', () => {
       const a = document.getElementById('hud-update');
       return { hidden: a.hidden, text: a.textContent, title: a.title, href: a.getAttribute('href') };
     });
-    const stored = JSON.parse(await storedText(page, KEY)).updateLastCheck;
+    const stored = JSON.parse(await storedText(page, SETTINGS)).updateLastCheck;
     await context.close();
     return { asked, badge, stored, errors };
   }

@@ -1,12 +1,13 @@
 // The built page and its stylesheet: the frame at the panel's and the full
 // window's widths, the fonts and icons the build copies, and the rules that
 // must hold whatever the page script does (hidden, touch, selection, motion).
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchBrowser, openPage, screenshot, startServer } from '../lib/browser.mjs';
+import { openPage, screenshot } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
 import * as fontkit from 'fontkit';
 import { loadHosts, pagePolicy } from '../../config/hosts.mjs';
 import { SYMBOL_FONTS } from '../../tools/web/symbol-fonts.mjs';
@@ -61,16 +62,7 @@ const SAMPLE_CHIPS =
   '<span class="hl-span">till 11:40</span></span>' +
   '<span class="hl-chip k-bad" data-learn="time:rahukaal"><b class="hl-name">Rahu Kaal</b><span class="hl-span">10:30–12:00</span></span>';
 
-let server;
-let browser;
-
-before(async () => {
-  [server, browser] = await Promise.all([startServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = useBrowser();
 
 /** Seeds the chips, shows both window buttons (as the panel does) and settles the fonts. */
 async function asPanelWouldShow(page) {
@@ -152,7 +144,7 @@ describe('the glyphs', () => {
 
 describe('the page in a browser', () => {
   it('has the head in order, with the policy from the host record and both assets hashed', async () => {
-    const { context, page } = await openPage(browser, server.url);
+    const { context, page } = await openPage(web.browser, web.server.url);
     const head = await page.evaluate(() =>
       [...document.head.children].map((e) => {
         const a = (n) => e.getAttribute(n);
@@ -193,7 +185,7 @@ describe('the page in a browser', () => {
 
   it('draws at a deep link and a nested path the local server answers with the page', async () => {
     for (const path of ['journal/2026-01-01', 'a/b/', 'a/b/c?tab=kaala']) {
-      const { context, page, errors } = await openPage(browser, server.url + path);
+      const { context, page, errors } = await openPage(web.browser, web.server.url + path);
       await page.waitForSelector('#hud-live .chip, #hud-live [data-learn]', { timeout: 15_000 });
       assert.ok(await page.locator('.pane.is-active').first().isVisible(), path);
       assert.equal(
@@ -207,7 +199,7 @@ describe('the page in a browser', () => {
   });
 
   it('has every id of the frame, the drag regions and the drawn icons', async () => {
-    const { context, page } = await openPage(browser, server.url);
+    const { context, page } = await openPage(web.browser, web.server.url);
     const found = await page.evaluate((ids) => ids.filter((id) => document.getElementById(id)), IDS);
     assert.deepEqual(found, IDS);
     const facts = await page.evaluate(() => ({
@@ -230,7 +222,7 @@ describe('the page in a browser', () => {
   });
 
   it('at 400 px: brand, date, clock and actions on one row, the chips below, no day buttons, nothing wider than the window', async () => {
-    const { context, page, errors, cspViolations } = await openPage(browser, server.url, { viewport: PANEL });
+    const { context, page, errors, cspViolations } = await openPage(web.browser, web.server.url, { viewport: PANEL });
     await asPanelWouldShow(page);
     const b = await boxes(page, [
       '.hud-brand',
@@ -265,7 +257,7 @@ describe('the page in a browser', () => {
   });
 
   it('at 1080 px: one header row with the chips inline and the day buttons shown', async () => {
-    const { context, page, errors, cspViolations } = await openPage(browser, server.url, { viewport: WINDOW });
+    const { context, page, errors, cspViolations } = await openPage(web.browser, web.server.url, { viewport: WINDOW });
     await asPanelWouldShow(page);
     const b = await boxes(page, ['.hud-brand', '#hud-live', '#btn-prev-day', '#btn-today', '#hud-clock', '.hud-actions', '.hud']);
     for (const s of ['#hud-live', '#btn-prev-day', '#btn-today', '#hud-clock', '.hud-actions']) {
@@ -283,7 +275,7 @@ describe('the page in a browser', () => {
   });
 
   it('loads all seven font faces from fonts/', async () => {
-    const { context, page } = await openPage(browser, server.url);
+    const { context, page } = await openPage(web.browser, web.server.url);
     const loaded = await page.evaluate(async (faces) => {
       await Promise.all(faces.map(([family, weight]) => document.fonts.load(`${weight} 16px "${family}"`)));
       return [...document.fonts]
@@ -309,8 +301,8 @@ describe('the page in a browser', () => {
   });
 
   it('serves every icon the page and the manifest name, as PNGs of their stated sizes', async () => {
-    const { context, page } = await openPage(browser, server.url);
-    const manifest = await (await fetch(new URL('manifest.webmanifest', server.url))).json();
+    const { context, page } = await openPage(web.browser, web.server.url);
+    const manifest = await (await fetch(new URL('manifest.webmanifest', web.server.url))).json();
     const wanted = [
       ...manifest.icons.map((i) => [i.src, i.sizes]),
       ...manifest.shortcuts.flatMap((s) => s.icons.map((i) => [i.src, i.sizes])),
@@ -339,7 +331,7 @@ describe('the page in a browser', () => {
   });
 
   it('keeps [hidden] elements hidden whatever their class', async () => {
-    const { context, page } = await openPage(browser, server.url);
+    const { context, page } = await openPage(web.browser, web.server.url);
     const shown = await page.evaluate(() => {
       const host = document.getElementById('pane-snapshot');
       host.insertAdjacentHTML(
@@ -359,7 +351,7 @@ describe('the page in a browser', () => {
   });
 
   it('on a touch screen gives tabs, buttons, toggles and choosers 44 px and icon buttons 32 px', async () => {
-    const { context, page } = await openPage(browser, server.url, { viewport: PANEL, coarse: true });
+    const { context, page } = await openPage(web.browser, web.server.url, { viewport: PANEL, coarse: true });
     const h = await page.evaluate(() => {
       document
         .getElementById('pane-snapshot')
@@ -383,7 +375,7 @@ describe('the page in a browser', () => {
   });
 
   it('lets text in an input be selected while the rest of the page cannot be', async () => {
-    const { context, page } = await openPage(browser, server.url);
+    const { context, page } = await openPage(web.browser, web.server.url);
     await page.evaluate(() => {
       document
         .getElementById('pane-snapshot')
@@ -416,7 +408,7 @@ describe('the page in a browser', () => {
       ['reduce', true],
       ['no-preference', false],
     ]) {
-      const { context, page } = await openPage(browser, server.url, { reducedMotion });
+      const { context, page } = await openPage(web.browser, web.server.url, { reducedMotion });
       const left = await page.evaluate(async () => {
         document.body.insertAdjacentHTML('beforeend', '<aside class="learn-drawer"></aside>');
         const d = document.querySelector('.learn-drawer');

@@ -2,29 +2,29 @@
 // left alone, yet drawn again once other code has taken the host's nodes or
 // an outer patch has written into a nested host; a layout's parts are each
 // drawn on their own.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, startDevServer } from '../lib/browser.mjs';
+import { newContext, newPage } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
 
-let dev;
-let browser;
 let page;
 
-before(async () => {
-  [dev, browser] = await Promise.all([startDevServer(), launchBrowser()]);
-  const context = await newContext(browser);
-  const url = `${dev.url}patch-harness.html`;
-  await context.route(url, (route) => route.fulfill({ body: '<!doctype html><body><div id="h"></div></body>', contentType: 'text/html' }));
-  ({ page } = await newPage(context, url));
-  await page.evaluate(async () => {
-    const { patch, patchParts } = await import('/src/format/patch.ts');
-    const { html } = await import('/src/format/html.ts');
-    window.fx = { patch, patchParts, html, host: document.getElementById('h') };
-  });
-});
-after(async () => {
-  await browser?.close();
-  await dev?.close();
+useBrowser({
+  server: false,
+  dev: true,
+  ready: async ({ browser, dev }) => {
+    const context = await newContext(browser);
+    const url = `${dev.url}patch-harness.html`;
+    await context.route(url, (route) =>
+      route.fulfill({ body: '<!doctype html><body><div id="h"></div></body>', contentType: 'text/html' }),
+    );
+    ({ page } = await newPage(context, url));
+    await page.evaluate(async () => {
+      const { patch, patchParts } = await import('/src/format/patch.ts');
+      const { html } = await import('/src/format/html.ts');
+      window.fx = { patch, patchParts, html, host: document.getElementById('h') };
+    });
+  },
 });
 
 describe('patch with the markup drawn last', () => {
@@ -73,7 +73,6 @@ describe('patch with the markup drawn last', () => {
     assert.deepEqual(out, { kept: '<b>inner</b>', outer: '<s>outer</s>', again: '<b>inner</b>' });
   });
 });
-
 describe('patchParts', () => {
   it('draws only the parts whose markup changed, nested ones too, and keeps focus and typing in the others', async () => {
     const out = await page.evaluate(() => {

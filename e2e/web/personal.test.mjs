@@ -3,40 +3,18 @@
 // the scrubber's steps and its drag through a render, one topic per click
 // after many renders, the divisional card kept with its scroll, the generic
 // view, a hostile profile name shown as text, and screenshots.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, screenshot, startDevServer } from '../lib/browser.mjs';
+import { screenshot } from '../lib/browser.mjs';
+import { openTab, useBrowser } from '../lib/suite.mjs';
+import { MORNING, RAVI_DELHI as RAVI } from '../lib/fixtures.mjs';
 
-const KEY = 'korvan.settings.v1';
-// Monday 9 March 2026, 10:40 in Kolkata
-const NOW = new Date('2026-03-09T05:10:00Z');
-const RAVI = {
-  id: 'p-ravi',
-  name: 'Ravi',
-  lagnaSign: 4,
-  moonSign: 9,
-  updatedAt: 5,
-  birth: { date: '1990-05-17', time: '06:45', lat: 28.6139, lon: 77.209, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'New Delhi' },
-};
 const HOSTILE = { ...RAVI, id: 'p-x', name: `<b id=x>&"'`, birth: null, lagnaSign: 2, moonSign: 5 };
 
-let dev;
-let browser;
-before(async () => {
-  [dev, browser] = await Promise.all([startDevServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await dev?.close();
-});
+const web = useBrowser({ server: false, dev: true });
 
 async function open(settings, { width = 1080, height = 900 } = {}) {
-  const opened = await openPage(browser, dev.url, {
-    viewport: { width, height },
-    timezoneId: 'Asia/Kolkata',
-    clockAt: NOW,
-    storage: { [KEY]: JSON.stringify({ tab: 'personal', ...settings }) },
-  });
+  const opened = await openTab(web.browser, web.dev.url, { tab: 'personal', settings, viewport: { width, height }, clockAt: MORNING });
   await opened.page.waitForSelector('#pane-personal #chart-host svg');
   // the dev server's reload socket is refused by the page's policy; that is not the view's
   const errors = () => opened.errors.filter((e) => !/WebSocket|ws:\/\//.test(e));

@@ -1,26 +1,28 @@
 // The date popup on a real page: opening by pointer and focus, the month grid,
 // picks, rebinding, and placement near the window's edges.
-import { after, before, describe, it } from 'node:test';
+import { after, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, startDevServer } from '../lib/browser.mjs';
+import { openPage } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
 
-let dev;
-let browser;
 let context;
 let page;
 let errors;
 
-before(async () => {
-  [dev, browser] = await Promise.all([startDevServer(), launchBrowser()]);
-  ({ context, page, errors } = await openPage(browser, dev.url, { timezoneId: 'Asia/Kolkata', clockAt: new Date('2026-03-10T06:00:00Z') }));
-  await page.evaluate(async () => {
-    window.dp = await import('/src/format/datePicker.ts');
-  });
-});
-after(async () => {
-  await context?.close();
-  await browser?.close();
-  await dev?.close();
+// Registered before the browser's own hooks, so that it runs before the browser closes.
+after(() => context?.close());
+useBrowser({
+  server: false,
+  dev: true,
+  ready: async ({ browser, dev }) => {
+    ({ context, page, errors } = await openPage(browser, dev.url, {
+      timezoneId: 'Asia/Kolkata',
+      clockAt: new Date('2026-03-10T06:00:00Z'),
+    }));
+    await page.evaluate(async () => {
+      window.dp = await import('/src/format/datePicker.ts');
+    });
+  },
 });
 
 /** A fresh date input at a fixed spot, bound with the given options. */

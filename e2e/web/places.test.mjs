@@ -1,21 +1,14 @@
 // The Settings tab, the place search against a geocoder on 127.0.0.1, the
 // profile editor and dialog, and the profile picker in a drawer and across
 // three desktop pages joined by a test bridge.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, openPage, screenshot, startDevServer, storedText } from '../lib/browser.mjs';
+import { newContext, openPage, screenshot, storedText } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
+import { ASHA_TENALI as ASHA, SETTINGS, settingsSeed } from '../lib/fixtures.mjs';
 import { startGeocoder } from '../lib/geocoder.mjs';
 
-const KEY = 'korvan.settings.v1';
 const KOLKATA = { timezoneId: 'Asia/Kolkata' };
-const ASHA = {
-  id: 'p-asha',
-  name: 'Asha Rao',
-  lagnaSign: 4,
-  moonSign: 2,
-  updatedAt: 1,
-  birth: { date: '1990-03-05', time: '10:30', lat: 16.243, lon: 80.64, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'Tenali' },
-};
 const RAVI = { id: 'p-ravi', name: 'ravi', lagnaSign: 4, moonSign: 0, updatedAt: 1 };
 const MEERA = {
   id: 'p-meera',
@@ -27,27 +20,24 @@ const MEERA = {
 };
 
 let geo;
-let dev;
-let browser;
 
-before(async () => {
-  geo = await startGeocoder();
-  // The page's hosts are fixed when the page is built: point the geocoder at ours first.
-  process.env.KORVAN_HOSTS = geo.hostsFile;
-  [dev, browser] = await Promise.all([startDevServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await dev?.close();
-  await geo?.close();
+const web = useBrowser({
+  server: false,
+  dev: true,
+  setUp: async () => {
+    geo = await startGeocoder();
+    // The page's hosts are fixed when the page is built: point the geocoder at ours first.
+    process.env.KORVAN_HOSTS = geo.hostsFile;
+  },
+  tearDown: () => geo?.close(),
 });
 
-const seed = (record) => ({ storage: { [KEY]: JSON.stringify(record) } });
-const stored = async (page) => JSON.parse(await storedText(page, KEY));
+const seed = (record) => ({ storage: settingsSeed(record) });
+const stored = async (page) => JSON.parse(await storedText(page, SETTINGS));
 const requestsFor = (q) => geo.requests.filter((r) => new URL(r.path, 'http://x').searchParams.get('q')?.toLowerCase() === q.toLowerCase());
 
 async function openSettings(record = { tab: 'settings' }, opts = {}) {
-  const r = await openPage(browser, dev.url, { ...KOLKATA, ...seed(record), ...opts });
+  const r = await openPage(web.browser, web.dev.url, { ...KOLKATA, ...seed(record), ...opts });
   await r.page.waitForSelector('#pane-settings .card');
   return r;
 }
@@ -81,7 +71,7 @@ const footer = (page, hits) =>
 
 describe('Settings tab', () => {
   it('opens from #btn-setup and from its stored tab alike, with the button marked', async () => {
-    const { context, page, errors } = await openPage(browser, dev.url, KOLKATA);
+    const { context, page, errors } = await openPage(web.browser, web.dev.url, KOLKATA);
     await page.click('#btn-setup');
     const state = () =>
       page.evaluate(() => ({
@@ -473,7 +463,7 @@ describe('profile picker', () => {
   });
 
   it('with three pages on a test bridge, a pick in the profiles window activates the profile in both main windows', async () => {
-    const context = await newContext(browser, {
+    const context = await newContext(web.browser, {
       ...KOLKATA,
       ...seed({ tab: 'settings', profiles: [ASHA, RAVI, MEERA], activeProfile: ASHA.id }),
     });
@@ -485,7 +475,7 @@ describe('profile picker', () => {
     ]) {
       const page = await context.newPage();
       await page.addInitScript(testBridge, label);
-      await page.goto(`${dev.url}index.html${hash}`);
+      await page.goto(`${web.dev.url}index.html${hash}`);
       pages[label] = page;
     }
     for (const label of ['main', 'panel']) await pages[label].waitForSelector('#set-pname');

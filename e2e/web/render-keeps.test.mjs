@@ -6,42 +6,22 @@
 // open state and the scroll of everything scrolled. Controls of one kind (tag,
 // type, class and data names) are sampled, two of each. Also: coordinates
 // typed by hand one after the other both apply.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, startServer, storedText } from '../lib/browser.mjs';
+import { storedText } from '../lib/browser.mjs';
+import { openTab, useBrowser } from '../lib/suite.mjs';
+import { MORNING, RAVI_HYDERABAD as RAVI, SETTINGS, withProfile } from '../lib/fixtures.mjs';
 
-const KEY = 'korvan.settings.v1';
-// Monday 9 March 2026, 10:40 in Hyderabad: a live morning
-const AT = new Date('2026-03-09T05:10:00Z');
-const RAVI = {
-  id: 'p-ravi',
-  name: 'Ravi',
-  lagnaSign: 0,
-  moonSign: 0,
-  updatedAt: 1,
-  birth: { date: '1990-05-17', time: '06:30', lat: 17.385, lon: 78.4867, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'Hyderabad' },
-};
 const TABS = ['snapshot', 'personal', 'kaala', 'journal', 'combine', 'settings'];
 const WIDTHS = [400, 1080];
 
-let server;
-let browser;
-
-before(async () => {
-  [server, browser] = await Promise.all([startServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-const seed = (extra = {}) => ({ [KEY]: JSON.stringify({ tab: 'snapshot', profiles: [RAVI], activeProfile: RAVI.id, ...extra }) });
+const web = useBrowser();
 
 async function open(width, extra) {
-  const opened = await openPage(browser, server.url, {
-    timezoneId: 'Asia/Kolkata',
-    clockAt: AT,
-    storage: seed(extra),
+  const opened = await openTab(web.browser, web.server.url, {
+    tab: 'snapshot',
+    settings: { ...withProfile(RAVI), ...extra },
+    clockAt: MORNING,
     viewport: { width, height: 820 },
   });
   await opened.page.evaluate(installWalker);
@@ -246,7 +226,7 @@ describe('a render keeps every control as the user left it', () => {
     await page.keyboard.type('77.25');
     await renders(page);
     await page.keyboard.press('Tab');
-    const place = JSON.parse(await storedText(page, KEY)).place;
+    const place = JSON.parse(await storedText(page, SETTINGS)).place;
     assert.equal(place.name, 'Custom');
     assert.equal(place.lat, 12.5);
     assert.equal(place.lon, 77.25);

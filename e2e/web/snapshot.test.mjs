@@ -2,44 +2,26 @@
 // empty state, a lagna-only profile, the contact filters and the hot link, the
 // area-reading cache across renders, the custom stretch, the bar sheet's keys
 // and focus, the timeline's hour ticks, and screenshots at 400 and 1080 px.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, screenshot, startDevServer, storedText } from '../lib/browser.mjs';
+import { openPage, screenshot, storedText } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
+import { MORNING, RAVI_HYDERABAD as RAVI, SETTINGS, settingsSeed, withProfile } from '../lib/fixtures.mjs';
 
-const KEY = 'korvan.settings.v1';
-// Monday 9 March 2026, 10:40 in Hyderabad (the default place of Asia/Kolkata, a zone at +05:30)
-const AT = new Date('2026-03-09T05:10:00Z');
 const TZ = { timezoneId: 'Asia/Kolkata' };
-const RAVI = {
-  id: 'p-ravi',
-  name: 'Ravi',
-  lagnaSign: 0,
-  moonSign: 0,
-  updatedAt: 1,
-  birth: { date: '1990-05-17', time: '06:30', lat: 17.385, lon: 78.4867, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'Hyderabad' },
-};
 const ASHA = { id: 'p-asha', name: 'Asha', lagnaSign: 4, moonSign: 3, updatedAt: 1, birth: null };
-const seed = (extra = {}) => ({ [KEY]: JSON.stringify({ tab: 'snapshot', ...extra }) });
-const withRavi = (extra = {}) => seed({ profiles: [RAVI], activeProfile: RAVI.id, ...extra });
+const seed = (extra = {}) => settingsSeed({ tab: 'snapshot', ...extra });
+const withRavi = (extra = {}) => seed({ ...withProfile(RAVI), ...extra });
 
-let dev;
-let browser;
+const web = useBrowser({ server: false, dev: true });
 
-before(async () => {
-  [dev, browser] = await Promise.all([startDevServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await dev?.close();
-});
-
-async function open(storage, { width = 1080, height = 900, clockAt = AT } = {}) {
-  const opened = await openPage(browser, dev.url, { ...TZ, clockAt, storage, viewport: { width, height } });
+async function open(storage, { width = 1080, height = 900, clockAt = MORNING } = {}) {
+  const opened = await openPage(web.browser, web.dev.url, { ...TZ, clockAt, storage, viewport: { width, height } });
   return opened;
 }
 
 const bars = (page) => page.waitForSelector('#pane-snapshot .sn-bar-col', { timeout: 30_000 });
-const stored = async (page) => JSON.parse(await storedText(page, KEY));
+const stored = async (page) => JSON.parse(await storedText(page, SETTINGS));
 
 describe('the Snapshot tab', () => {
   it('without a profile shows only the empty card, whose button opens the profile editor', async () => {
@@ -292,9 +274,9 @@ describe('the Snapshot tab', () => {
   });
 
   it('the sheet closes on a swipe right of more than 80 px that stays level, and on the scrim', async () => {
-    const { context, page } = await openPage(browser, dev.url, {
+    const { context, page } = await openPage(web.browser, web.dev.url, {
       ...TZ,
-      clockAt: AT,
+      clockAt: MORNING,
       storage: withRavi(),
       coarse: true,
       viewport: { width: 400, height: 800 },

@@ -2,47 +2,23 @@
 // fail (storage full, in one window and in two), a large unreadable journal,
 // damaged settings and notes this version cannot show, and the notice that
 // says a change was not saved (screenshot at the panel's width).
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, openPage, screenshot, startServer, storedText } from '../lib/browser.mjs';
+import { newContext, newPage, openPage, screenshot, storedText } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
+import { MORNING } from '../lib/fixtures.mjs';
+import { fillStorage, freeStorage } from '../lib/fullStorage.mjs';
 import { fileNow, JOURNAL, onJournal, SETTINGS } from '../lib/journal.mjs';
 
 const ZONE = { timezoneId: 'Asia/Kolkata' };
-// Monday 9 March 2026, 10:40 in Hyderabad
-const MORNING = new Date('2026-03-09T05:10:00Z');
 
-let server;
-let browser;
-before(async () => {
-  [server, browser] = await Promise.all([startServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = useBrowser();
 
 const stored = (page, key = JOURNAL) => storedText(page, key);
 const storedJournal = async (page) => JSON.parse((await stored(page)) ?? 'null');
 const texts = (page) => page.locator('#pane-journal .jr-text').allTextContents();
 const count = (page) => page.textContent('#pane-journal .jr-count');
 
-/** Fills the origin's storage until not one more character fits. */
-const fillStorage = (page) =>
-  page.evaluate(() => {
-    let i = 0;
-    for (let size = 1 << 20; size >= 1;) {
-      try {
-        localStorage.setItem(`filler${i}`, 'x'.repeat(size));
-        i += 1;
-      } catch {
-        size >>= 1;
-      }
-    }
-  });
-const freeStorage = (page) =>
-  page.evaluate(() => {
-    for (const k of Object.keys(localStorage)) if (k.startsWith('filler')) localStorage.removeItem(k);
-  });
 // Pages of one origin see each other's writes a moment later: wait until page sees the text.
 const untilSees = (page, text) =>
   page.waitForFunction(([k, t]) => (localStorage.getItem(k) ?? '').includes(t), [JOURNAL, text], { timeout: 10_000 });
@@ -53,7 +29,7 @@ describe('a note written before sunrise', () => {
   const NOON = new Date('2027-03-10T06:30:00Z');
 
   it('is stored under the Vedic day it was written in and shown there, not a day later', async () => {
-    const { context, page, errors } = await openPage(browser, server.url, { ...ZONE, clockAt: NIGHT, storage: onJournal() });
+    const { context, page, errors } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: NIGHT, storage: onJournal() });
     assert.equal(await page.textContent('#pane-journal .jr-title'), 'Journal · Wed 10 Mar');
     const slot = await fileNow(page, 'could not sleep');
     assert.deepEqual(Object.keys(await storedJournal(page)), ['2027-03-09']);
@@ -70,7 +46,7 @@ describe('a note written before sunrise', () => {
 
   it('stored by an earlier version under the calendar date, is shown in the day its time belongs to', async () => {
     const old = { '2027-03-10': [{ id: 'e-old', slot: 19, at: NIGHT.getTime(), text: 'filed the old way' }] };
-    const { context, page, errors } = await openPage(browser, server.url, { ...ZONE, clockAt: NOON, storage: onJournal(old) });
+    const { context, page, errors } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: NOON, storage: onJournal(old) });
     assert.equal(await count(page), '0 entries');
     await page.click('#btn-prev-day');
     assert.deepEqual(await texts(page), ['filed the old way']);
@@ -89,7 +65,7 @@ describe('a note written before sunrise', () => {
 
 describe('a write that fails', () => {
   it('is told in the page, the note shown as not saved, and saved once space is free', async () => {
-    const { context, page, errors } = await openPage(browser, server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+    const { context, page, errors } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
     await fileNow(page, 'first');
     await fillStorage(page);
     await fileNow(page, 'second');
@@ -119,7 +95,7 @@ describe('a write that fails', () => {
   });
 
   it('"Try again" stores the waiting change; a reload without it shows only what was saved', async () => {
-    const { context, page, errors } = await openPage(browser, server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+    const { context, page, errors } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
     await fillStorage(page);
     await fileNow(page, 'waiting');
     await freeStorage(page);
@@ -138,9 +114,9 @@ describe('a write that fails', () => {
   });
 
   it("in two windows keeps B's notes: A's failed note is stored with A's next one", async () => {
-    const context = await newContext(browser, { ...ZONE, clockAt: MORNING, storage: onJournal() });
-    const a = await newPage(context, server.url);
-    const b = await newPage(context, server.url);
+    const context = await newContext(web.browser, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+    const a = await newPage(context, web.server.url);
+    const b = await newPage(context, web.server.url);
     await fileNow(a.page, 'A1');
     // A's write waits for its turn at the lock: A1 is stored before the storage fills.
     await untilSees(a.page, 'A1');
@@ -168,7 +144,7 @@ describe('a write that fails', () => {
 
   it('screenshot of the notice at the panel width', async () => {
     const notes = { '2026-03-09': [{ id: 'e1', slot: 3, at: MORNING.getTime() - 600_000, text: 'Call with the printer' }] };
-    const { context, page, errors } = await openPage(browser, server.url, {
+    const { context, page, errors } = await openPage(web.browser, web.server.url, {
       ...ZONE,
       clockAt: MORNING,
       viewport: { width: 400, height: 720 },
@@ -191,7 +167,7 @@ describe('a write that fails', () => {
 describe('damaged stored records', () => {
   it('a large unreadable journal with no room for its copy is kept, said so, and the rest of the page works', async () => {
     const big = `{${'x'.repeat(3_000_000)}`;
-    const { context, page, errors } = await openPage(browser, server.url, { ...ZONE, clockAt: MORNING, storage: onJournal(big) });
+    const { context, page, errors } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: MORNING, storage: onJournal(big) });
     assert.equal(await page.locator('#pane-journal .jr').count(), 24);
     await fileNow(page, 'note');
     assert.match(await page.textContent('#save-notice'), /the stored journal cannot be read and there is no room to keep a copy of it/);
@@ -222,7 +198,7 @@ describe('damaged stored records', () => {
   ];
   for (const [what, text] of damaged) {
     it(`settings holding ${what}: the page starts, files notes, and the stored text is kept aside`, async () => {
-      const { context, page, errors } = await openPage(browser, `${server.url}?tab=journal`, {
+      const { context, page, errors } = await openPage(web.browser, `${web.server.url}?tab=journal`, {
         ...ZONE,
         clockAt: MORNING,
         storage: { [SETTINGS]: text },
@@ -254,7 +230,7 @@ describe('damaged stored records', () => {
       { id: 'x5', slot: 30, at: s0, text: 'slot 30' },
     ];
     const shown = { id: 'e1', slot: 3, at: MORNING.getTime() - 600_000, text: 'shown' };
-    const { context, page, errors } = await openPage(browser, server.url, {
+    const { context, page, errors } = await openPage(web.browser, web.server.url, {
       ...ZONE,
       clockAt: MORNING,
       storage: onJournal({ '2026-03-09': [...strange, shown] }),

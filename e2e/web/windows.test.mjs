@@ -1,9 +1,10 @@
 // Several windows of one origin at once: notes filed in two and three pages a
 // few milliseconds apart all reach the stored journal, each page shows what
 // the others stored, and profile edits made in two windows are both kept.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newContext, newPage, startServer } from '../lib/browser.mjs';
+import { newContext, newPage } from '../lib/browser.mjs';
+import { useBrowser } from '../lib/suite.mjs';
 import { fileNow, JOURNAL, onJournal, SETTINGS } from '../lib/journal.mjs';
 
 // The regular suite runs a few of each; KORVAN_WINDOWS_RUNS=10 runs the whole matrix.
@@ -14,15 +15,7 @@ const STEP_MS = 10;
 /** How long after the last filing a stored journal that stopped changing counts as final. */
 const QUIET_MS = 1_500;
 
-let server;
-let browser;
-before(async () => {
-  [server, browser] = await Promise.all([startServer(), launchBrowser()]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = useBrowser();
 
 /** Every text of a note in a stored journal text. */
 function storedTexts(text) {
@@ -74,10 +67,10 @@ async function missingAfter(page, wanted) {
 describe('notes filed in several windows at once', () => {
   for (const pages of [2, 3]) {
     it(`${pages} windows, ${NOTES} notes each at 0, 2 and 5 ms apart, ${RUNS} runs each: nothing lost`, { timeout: 300_000 }, async () => {
-      const context = await newContext(browser, { storage: onJournal({}) });
+      const context = await newContext(web.browser, { storage: onJournal({}) });
       try {
         const opened = [];
-        for (let i = 0; i < pages; i++) opened.push(await newPage(context, server.url));
+        for (let i = 0; i < pages; i++) opened.push(await newPage(context, web.server.url));
         const all = opened.map((o) => o.page);
         const lost = {};
         const started = Date.now();
@@ -108,10 +101,10 @@ describe('notes filed in several windows at once', () => {
 
 describe('a window closed while its note waits for the lock', () => {
   it('still stores the note, beside what the window holding the lock stored', async () => {
-    const context = await newContext(browser, { storage: onJournal({}) });
+    const context = await newContext(web.browser, { storage: onJournal({}) });
     try {
-      const a = await newPage(context, server.url);
-      const b = await newPage(context, server.url);
+      const a = await newPage(context, web.server.url);
+      const b = await newPage(context, web.server.url);
       // B holds the journal's lock, as a slow write would.
       await b.page.evaluate(
         (k) =>
@@ -167,10 +160,10 @@ describe('profile edits in two windows', () => {
     );
 
   it('a rename saved in B and a birth time saved later in A are both kept, and A shows the rename', async () => {
-    const context = await newContext(browser, { storage: seed, timezoneId: 'Asia/Kolkata' });
+    const context = await newContext(web.browser, { storage: seed, timezoneId: 'Asia/Kolkata' });
     try {
-      const a = await newPage(context, server.url);
-      const b = await newPage(context, server.url);
+      const a = await newPage(context, web.server.url);
+      const b = await newPage(context, web.server.url);
       await b.page.fill('#set-pname', 'Asha Rao');
       await b.page.click('#psave');
       // A redraws its Settings tab from the stored record.
@@ -189,10 +182,10 @@ describe('profile edits in two windows', () => {
   });
 
   it('only the fields changed in a stale window are saved, even when it never saw the other change', async () => {
-    const context = await newContext(browser, { storage: seed, timezoneId: 'Asia/Kolkata' });
+    const context = await newContext(web.browser, { storage: seed, timezoneId: 'Asia/Kolkata' });
     try {
-      const a = await newPage(context, server.url);
-      const b = await newPage(context, server.url);
+      const a = await newPage(context, web.server.url);
+      const b = await newPage(context, web.server.url);
       // A is typing its birth time (the focus stays in a field), so its form is not redrawn.
       await a.page.focus('#set-btime');
       await b.page.fill('#set-pname', 'Asha Rao');
@@ -214,10 +207,10 @@ describe('profile edits in two windows', () => {
   });
 
   it('saving a profile that B deleted says so in A and keeps what A typed', async () => {
-    const context = await newContext(browser, { storage: seed, timezoneId: 'Asia/Kolkata' });
+    const context = await newContext(web.browser, { storage: seed, timezoneId: 'Asia/Kolkata' });
     try {
-      const a = await newPage(context, server.url);
-      const b = await newPage(context, server.url);
+      const a = await newPage(context, web.server.url);
+      const b = await newPage(context, web.server.url);
       await a.page.fill('#set-pname', 'Asha typed in A');
       await b.page.click('#pdel');
       await a.page.waitForFunction((k) => JSON.parse(localStorage.getItem(k)).profiles.length === 1, SETTINGS, { timeout: 10_000 });

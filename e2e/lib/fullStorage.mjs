@@ -1,0 +1,26 @@
+// Storage that is full, for the tests of writes that fail.
+
+/** Fills the origin's storage until not one more character fits, then frees at least `room` characters again. */
+export const fillStorage = (page, room = 0) =>
+  page.evaluate((room) => {
+    let i = 0;
+    for (let size = 1 << 20; size >= 1;) {
+      try {
+        localStorage.setItem(`filler${i}`, 'x'.repeat(size));
+        i += 1;
+      } catch {
+        size >>= 1;
+      }
+    }
+    let freed = 0;
+    for (let k = i - 1; k >= 0 && freed < room; k--) {
+      freed += localStorage.getItem(`filler${k}`).length;
+      localStorage.removeItem(`filler${k}`);
+    }
+  }, room);
+
+/** Removes what fillStorage stored. */
+export const freeStorage = (page) =>
+  page.evaluate(() => {
+    for (const k of Object.keys(localStorage)) if (k.startsWith('filler')) localStorage.removeItem(k);
+  });
