@@ -1,6 +1,7 @@
 // The patcher on a bare page of the dev server: markup equal to the last is
 // left alone, yet drawn again once other code has taken the host's nodes or
-// an outer patch has written into a nested host.
+// an outer patch has written into a nested host; a layout's parts are each
+// drawn on their own.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { newContext, newPage } from '../lib/browser.mjs';
@@ -19,9 +20,9 @@ useBrowser({
     );
     ({ page } = await newPage(context, url));
     await page.evaluate(async () => {
-      const { patch } = await import('/src/format/patch.ts');
+      const { patch, patchParts } = await import('/src/format/patch.ts');
       const { html } = await import('/src/format/html.ts');
-      window.fx = { patch, html, host: document.getElementById('h') };
+      window.fx = { patch, patchParts, html, host: document.getElementById('h') };
     });
   },
 });
@@ -70,5 +71,65 @@ describe('patch with the markup drawn last', () => {
       return { kept, outer, again: slot.innerHTML };
     });
     assert.deepEqual(out, { kept: '<b>inner</b>', outer: '<s>outer</s>', again: '<b>inner</b>' });
+  });
+});
+describe('patchParts', () => {
+  it('draws only the parts whose markup changed, nested ones too, and keeps focus and typing in the others', async () => {
+    const out = await page.evaluate(() => {
+      const { patchParts, html, host } = window.fx;
+      host.replaceChildren();
+      const layout = html`<div class="cols"><section data-part="a"></section><div data-part-body="b"></div></div>`;
+      const draw = (aText, needle) =>
+        patchParts(host, layout, {
+          a: html`<section class="card"><input id="q" value="${aText}"></section>`,
+          b: html`<svg><g data-part-body="needle"></g><circle r="9"/></svg>`,
+          needle: html`<line x2="${needle}"/>`,
+        });
+      const first = [...draw('x', 1)].sort();
+      const card = host.querySelector('section');
+      const circle = host.querySelector('circle');
+      const input = host.querySelector('#q');
+      input.focus();
+      input.value = 'typed';
+      const second = [...draw('x', 2)];
+      return {
+        first,
+        second,
+        html: host.innerHTML,
+        sameNodes: host.querySelector('section') === card && host.querySelector('circle') === circle,
+        focus: document.activeElement === input,
+        value: input.value,
+        line: host.querySelector('line').namespaceURI,
+      };
+    });
+    assert.deepEqual(out.first, ['a', 'b', 'needle']);
+    assert.deepEqual(out.second, ['needle']);
+    assert.equal(
+      out.html,
+      '<div class="cols"><section data-part="a" class="card"><input id="q" value="x"></section><div data-part-body="b"><svg><g data-part-body="needle"><line x2="2"></line></g><circle r="9"></circle></svg></div></div>',
+    );
+    assert.deepEqual([out.sameNodes, out.focus, out.value, out.line], [true, true, 'typed', 'http://www.w3.org/2000/svg']);
+  });
+
+  it('keeps drawn parts through a change of layout, and a plain patch of the host replaces them', async () => {
+    const out = await page.evaluate(() => {
+      const { patch, patchParts, html, host } = window.fx;
+      host.replaceChildren();
+      const parts = { a: html`<p class="x">one</p>` };
+      patchParts(host, html`<p data-part="a"></p>`, parts);
+      const p = host.querySelector('p');
+      patchParts(host, html`<h2>title</h2><p data-part="a"></p>`, parts);
+      const kept = host.querySelector('p') === p && p.textContent === 'one';
+      patch(host, html`<p class="empty">none</p>`);
+      const plain = host.innerHTML;
+      let error = '';
+      try {
+        patchParts(host, html`<p data-part="a"></p>`, { a: html`<i>1</i><i>2</i>` });
+      } catch (e) {
+        error = e.message;
+      }
+      return { kept, plain, error };
+    });
+    assert.deepEqual(out, { kept: true, plain: '<p class="empty">none</p>', error: 'patchParts: the part "a" is not one element' });
   });
 });

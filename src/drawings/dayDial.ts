@@ -221,13 +221,39 @@ function faceText(mode: DialMode, current: Segment | null, now: Date): SafeHtml[
   return out;
 }
 
+/** The dial in three parts: the face with the needle's and the centre text's groups empty, and what goes in them. */
+export interface DayDialParts {
+  dial: SafeHtml;
+  needle: SafeHtml;
+  face: SafeHtml;
+}
+
 /**
  * The day dial's markup.
- * @param input the Vedic day, its horas, choghadiyas and kaal windows, the
+ * @param input the Vedic day, its horas, choghadiya and kaal windows, the
  *   reading instant and the mode ("hora" by default)
  * @throws TypeError without a day or an instant
  */
 export function drawDayDial(input: DayDialInput): SafeHtml {
+  const { body, needle, face } = dialPieces(input);
+  return dialSvg(body, needle, face);
+}
+
+/**
+ * The day dial as `patchParts` parts (`needle` and `face`, which move with
+ * the clock, apart from the rest, which moves only at a boundary).
+ * @throws TypeError without a day or an instant
+ */
+export function dayDialParts(input: DayDialInput): DayDialParts {
+  const { body, needle, face } = dialPieces(input);
+  return { dial: dialSvg(body, html``, html``), needle, face };
+}
+
+function dialSvg(body: SafeHtml, needle: SafeHtml, face: SafeHtml): SafeHtml {
+  return html`${body}<g data-part-body="needle">${needle}</g><circle cx="120" cy="120" r="71" fill="var(--ink-800)" stroke="var(--line)" stroke-width="1"/><g data-part-body="face">${face}</g></svg>`;
+}
+
+function dialPieces(input: DayDialInput): { body: SafeHtml; needle: SafeHtml; face: SafeHtml } {
   const { day, now } = input;
   if (!day || !now) throw new TypeError('The day dial needs a Vedic day and an instant');
   const mode = dialModeOf(input.mode);
@@ -288,13 +314,9 @@ export function drawDayDial(input: DayDialInput): SafeHtml {
 
   const n0 = p2(73, needle);
   const n1 = p2(110, needle);
-  out.push(
-    html`<line x1="${n0.x}" y1="${n0.y}" x2="${n1.x}" y2="${n1.y}" stroke="var(--radium)" stroke-width="1.8" stroke-linecap="round"/>`,
-  );
-  out.push(html`<circle cx="${n1.x}" cy="${n1.y}" r="2.6" fill="var(--radium)"/>`);
-
-  out.push(html`<circle cx="120" cy="120" r="71" fill="var(--ink-800)" stroke="var(--line)" stroke-width="1"/>`);
-  out.push(...faceText(mode, current, now));
-  out.push(html`</svg>`);
-  return html`${out}`;
+  return {
+    body: html`${out}`,
+    needle: html`<line x1="${n0.x}" y1="${n0.y}" x2="${n1.x}" y2="${n1.y}" stroke="var(--radium)" stroke-width="1.8" stroke-linecap="round"/><circle cx="${n1.x}" cy="${n1.y}" r="2.6" fill="var(--radium)"/>`,
+    face: html`${faceText(mode, current, now)}`,
+  };
 }

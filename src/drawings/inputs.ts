@@ -11,7 +11,7 @@ export { KAAL_KEYS } from '../engine/dayDivisions';
 export type { ChoghadiyaSlot, Hora, KaalKey, KaalTone, KaalWindow, KaalWindows } from '../engine/dayDivisions';
 export { escapeHtml, ordinal, timeSpan } from '../format/format';
 export { html, type SafeHtml } from '../format/html';
-export { patch } from '../format/patch';
+export { patch, patchParts } from '../format/patch';
 export { SIGN_DRISHTI, drishtiOf, drishtiSigns, type Drishti } from '../analysis/drishti';
 export type { ChartGraha } from '../analysis/chart';
 export type { HouseRow } from '../analysis/reading';

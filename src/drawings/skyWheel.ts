@@ -4,7 +4,7 @@
  * orbit, the natal grahas and the birth lagna on an inner one, and lines from
  * transit grahas to the natal points they aspect, weighted by impact.
  */
-import { GRAHA_BY_KEY, RASHIS, html, norm360, patch, signedDelta, type Contact, type GrahaKey, type SafeHtml } from './inputs';
+import { GRAHA_BY_KEY, RASHIS, html, norm360, patchParts, signedDelta, type Contact, type GrahaKey, type SafeHtml } from './inputs';
 import type { Point } from './radar';
 import { fixed } from './svgNumber';
 
@@ -183,6 +183,30 @@ function hubFit(place: string): SafeHtml | null {
  * The sky wheel's markup as text: the graphic, then the caption block when a caption is given.
  */
 export function skyWheelMarkup(options: SkyWheelOptions): SafeHtml {
+  const { wheel, links, transit } = wheelPieces(options);
+  return wheel(html`${links}`, html`${transit.map((b) => b.markup)}`);
+}
+
+/**
+ * The sky wheel as `patchParts` parts: each of today's bodies and each
+ * contact line on its own (a live render moves the Moon and its lines),
+ * in a layout holding their stand-ins.
+ */
+export function skyWheelParts(options: SkyWheelOptions): { layout: SafeHtml; parts: Record<string, SafeHtml> } {
+  const { wheel, links, transit } = wheelPieces(options);
+  const parts: Record<string, SafeHtml> = {};
+  links.forEach((markup, i) => (parts[`link-${i}`] = markup));
+  for (const b of transit) parts[`body-${b.key}`] = b.markup;
+  parts.links = html`${links.map((_, i) => html`<line data-part="link-${i}"/>`)}`;
+  parts.transit = html`${transit.map((b) => html`<g data-part="body-${b.key}"></g>`)}`;
+  return { layout: wheel(html``, html``), parts };
+}
+
+function wheelPieces(options: SkyWheelOptions): {
+  wheel: (links: SafeHtml, transit: SafeHtml) => SafeHtml;
+  links: SafeHtml[];
+  transit: { key: string; markup: SafeHtml }[];
+} {
   const R = WHEEL_RADII;
   const natalBodies = options.natal ?? null;
   const withNatal = natalBodies !== null && natalBodies.length > 0;
@@ -203,26 +227,31 @@ export function skyWheelMarkup(options: SkyWheelOptions): SafeHtml {
     return html`<g class="ob-sign" data-learn="rashi:${i}" role="button" tabindex="0"><text class="ob-rashi"><textPath href="#ob-arc-${i}" startOffset="50%" text-anchor="middle">${r.sa}</textPath></text><text class="ob-rashi-g" x="${g.x}" y="${g.y}" text-anchor="middle">${r.glyph}\uFE0E</text></g>`;
   });
 
-  let links: SafeHtml | null = null;
+  let links: SafeHtml[] = [];
   let lagnaMark: SafeHtml | null = null;
   if (withNatal) {
     const tPoints = new Map(transit.map((b) => [b.key as string, centre(b)]));
     const nPoints = new Map(natal.map((b) => [b.key as string, centre(b)]));
     if (lagna !== null) nPoints.set('lagna', wheelPoint(lagna, R.natal));
-    links = html`<g class="ob-links">${(options.links ?? []).map((l) => linkMarkup(l, tPoints, nPoints))}</g>`;
+    links = (options.links ?? []).flatMap((l) => linkMarkup(l, tPoints, nPoints) ?? []);
   }
   if (lagna !== null) {
     const t = xy(wheelPoint(lagna, 112));
     lagnaMark = html`<g class="ob-lagna" data-learn="concept:lagna" role="button" tabindex="0" aria-label="Birth lagna ${placeText(lagna)}">${radial('ob-lagna-line', lagna, 208, 160)}<text x="${t.x}" y="${t.y}" dy="0.36em" text-anchor="middle">La</text></g>`;
   }
 
-  const svg = html`<svg class="orbit" viewBox="0 0 800 800" role="group" aria-label="The nine graha on the sidereal zodiac"><defs>${arcs}</defs><circle class="ob-rim" cx="${C}" cy="${C}" r="${R.tick}"/><circle class="ob-rim" cx="${C}" cy="${C}" r="${R.bandIn}"/>${ticks}${dividers}${signs}${
-    withNatal ? html`<circle class="ob-natal-ring" cx="${C}" cy="${C}" r="${R.natalRing}"/>` : null
-  }<circle class="ob-transit-ring" cx="${C}" cy="${C}" r="${R.transit}"/>${links}${lagnaMark}${natal.map((b) => bodyMarkup(b, true))}${transit.map(
-    (b) => bodyMarkup(b, false),
-  )}<circle class="ob-hub" cx="${C}" cy="${C}" r="${R.hub}"/><text class="ob-hub-k" x="${C}" y="374" text-anchor="middle">YOUR PLACE</text><text class="ob-hub-v" x="${C}" y="408" text-anchor="middle"${hubFit(options.place?.text ?? '')}>${options.place ?? ''}</text><text class="ob-hub-s" x="${C}" y="436" text-anchor="middle">sidereal</text></svg>`;
+  const wheel = (linkLines: SafeHtml, transitBodies: SafeHtml) =>
+    html`<svg class="orbit" viewBox="0 0 800 800" role="group" aria-label="The nine graha on the sidereal zodiac"><defs>${arcs}</defs><circle class="ob-rim" cx="${C}" cy="${C}" r="${R.tick}"/><circle class="ob-rim" cx="${C}" cy="${C}" r="${R.bandIn}"/>${ticks}${dividers}${signs}${
+      withNatal ? html`<circle class="ob-natal-ring" cx="${C}" cy="${C}" r="${R.natalRing}"/>` : null
+    }<circle class="ob-transit-ring" cx="${C}" cy="${C}" r="${R.transit}"/>${
+      withNatal ? html`<g class="ob-links" data-part-body="links">${linkLines}</g>` : null
+    }${lagnaMark}${natal.map((b) => bodyMarkup(b, true))}<g class="ob-transit" data-part-body="transit">${transitBodies}</g><circle class="ob-hub" cx="${C}" cy="${C}" r="${R.hub}"/><text class="ob-hub-k" x="${C}" y="374" text-anchor="middle">YOUR PLACE</text><text class="ob-hub-v" x="${C}" y="408" text-anchor="middle"${hubFit(options.place?.text ?? '')}>${options.place ?? ''}</text><text class="ob-hub-s" x="${C}" y="436" text-anchor="middle">sidereal</text></svg>`;
   const caption = options.caption ? html`<div class="ob-cap">${options.caption}</div>` : null;
-  return html`${svg}${caption}`;
+  return {
+    wheel: (linkLines, transitBodies) => html`${wheel(linkLines, transitBodies)}${caption}`,
+    links,
+    transit: transit.map((b) => ({ key: b.key, markup: bodyMarkup(b, false) })),
+  };
 }
 
 /**
@@ -231,5 +260,6 @@ export function skyWheelMarkup(options: SkyWheelOptions): SafeHtml {
  * and the links their contact id, for the caller to wire.
  */
 export function drawSkyWheel(host: HTMLElement, options: SkyWheelOptions, after?: SafeHtml | null): void {
-  patch(host, after ? html`${skyWheelMarkup(options)}${after}` : skyWheelMarkup(options));
+  const { layout, parts } = skyWheelParts(options);
+  patchParts(host, html`${layout}${after ?? null}`, parts);
 }

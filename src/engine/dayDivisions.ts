@@ -200,13 +200,27 @@ export function activeKaal(kaal: KaalWindows, t: Date): RunningKaal | null {
  */
 export function dayTimes(t: Date, place: GeoPoint, mode: HoraMode = 'equal'): DayTimes {
   const day = vedicDay(t, place);
-  const horas = horasOf(day, mode);
-  const choghadiya = choghadiyasOf(day);
-  const kaal = kaalWindows(day);
+  return dayTimesAt(
+    { day, moon: moonRiseSet(day, place), horas: horasOf(day, mode), choghadiya: choghadiyasOf(day), kaal: kaalWindows(day) },
+    t,
+  );
+}
+
+/** What of a day's divisions does not depend on the instant within it. */
+export type DayDivisions = Pick<DayTimes, 'day' | 'moon' | 'horas' | 'choghadiya' | 'kaal'>;
+
+/**
+ * A day's divisions with what runs at t: lets a caller that kept a day's
+ * divisions follow the clock through it without searching the Sun again.
+ * @param divisions the day's divisions (as `dayTimes` gave them)
+ * @param t instant; outside the day nothing runs and it counts as night
+ */
+export function dayTimesAt(divisions: DayDivisions, t: Date): DayTimes {
+  const { day, moon, horas, choghadiya, kaal } = divisions;
   const x = t.getTime();
   return {
     day,
-    moon: moonRiseSet(day, place),
+    moon,
     horas,
     hora: runningSlot(horas, t),
     choghadiya,

@@ -228,8 +228,12 @@ export function yogaAt(t: Date, src?: SunMoonFn): YogaLimb {
 export function nakshatraAt(t: Date, src?: SunMoonFn): NakshatraLimb {
   const s = angularSpan(src ? limbAngles(src).moon : moonLongitude, NAKSHATRA_SPAN, t, 27);
   const row = NAKSHATRAS[s.index];
-  const pada = Math.min(4, Math.floor(s.into / (NAKSHATRA_SPAN / 4)) + 1);
-  return { ...s, num: s.index + 1, name: row.name, lord: row.lord, pada };
+  return { ...s, num: s.index + 1, name: row.name, lord: row.lord, pada: padaOf(s.into) };
+}
+
+/** The pada, 1–4, of degrees into a nakshatra. */
+function padaOf(into: number): number {
+  return Math.min(4, Math.floor(into / (NAKSHATRA_SPAN / 4)) + 1);
 }
 
 /**
@@ -258,5 +262,39 @@ export function panchangAt(t: Date, varaInstant: Date = t): PanchangLimbs {
     nakshatra: nakshatraAt(t, src),
     yoga: yogaAt(t, src),
     karana: karanaAt(t, src),
+  };
+}
+
+/**
+ * The limbs at t from limbs found before whose four spans all still hold t:
+ * the angles are measured again (one Sun and one Moon), the searched start
+ * and end instants are kept. A page that follows the clock pays for the
+ * searches only when a limb changes.
+ * @param known limbs found at an earlier instant
+ * @param t instant of the limbs
+ * @param varaInstant as in `panchangAt`
+ * @returns the limbs, or null when a limb has begun or ended since (or lies
+ *   so near its boundary that the angle says otherwise): search again then
+ * @throws when an instant is not a valid date
+ */
+export function panchangFrom(known: PanchangLimbs, t: Date, varaInstant: Date = t): PanchangLimbs | null {
+  const x = t.getTime();
+  const holds = (s: LimbSpan) => s.startedAt !== null && s.endsAt !== null && s.startedAt.getTime() <= x && x < s.endsAt.getTime();
+  if (!(holds(known.tithi) && holds(known.nakshatra) && holds(known.yoga) && holds(known.karana))) return null;
+  const p = siderealSunMoon(t);
+  const at = <S extends LimbSpan>(s: S, value: number): S | null =>
+    Math.min(s.count - 1, Math.floor(value / s.span)) === s.index ? { ...s, value, into: value - s.index * s.span } : null;
+  const elongation = norm360(p.moon - p.sun);
+  const tithi = at(known.tithi, elongation);
+  const karana = at(known.karana, elongation);
+  const yoga = at(known.yoga, norm360(p.moon + p.sun));
+  const nakshatra = at(known.nakshatra, p.moon);
+  if (!tithi || !karana || !yoga || !nakshatra) return null;
+  return {
+    tithi,
+    vara: varaOf(varaInstant),
+    nakshatra: { ...nakshatra, pada: padaOf(nakshatra.into) },
+    yoga,
+    karana,
   };
 }

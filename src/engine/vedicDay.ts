@@ -111,6 +111,19 @@ export function vedicDay(t: Date, place: GeoPoint): VedicDay {
 }
 
 /**
+ * Whether `vedicDay` at the same place gives this day for t: t lies within
+ * the day and its sunrise within the first search's reach before t (a
+ * fallback day is never given again: it follows the computer's zone).
+ * @param day a day `vedicDay` gave
+ * @param t instant
+ */
+export function dayHolds(day: VedicDay, t: Date): boolean {
+  const x = t.getTime();
+  const rise = day.sunrise.getTime();
+  return !day.degenerate && rise <= x && x < day.nextSunrise.getTime() && x < addHours(day.sunrise, LOOKBACK_HOURS).getTime();
+}
+
+/**
  * The Moon's rise and set within a Vedic day; either is null when it does not
  * happen before the next sunrise.
  * @param day the Vedic day

@@ -14,6 +14,8 @@
  * - Markup equal to the host's last is not parsed or walked again while the
  *   host still holds the nodes that patch left: the page already shows it,
  *   with only what the user and the clock changed since.
+ * - `patchParts` draws a layout and its parts each on its own, so that the
+ *   parts that did not change cost nothing.
  */
 import morphdom from 'morphdom';
 import type { SafeHtml } from './html';
@@ -56,7 +58,7 @@ function markupState(el: Element): string | null {
 
 /**
  * What names an element across renders: its id; a form field without one,
- * its tag and data attributes; a row, its slot. Named elements are moved
+ * its tag and data attributes; a layout's part, its name; a row, its slot. Named elements are moved
  * rather than rebuilt when rows before them come or go.
  */
 function keyOf(node: Node): string | undefined {
@@ -66,6 +68,8 @@ function keyOf(node: Node): string | undefined {
     const data = node.getAttributeNames().filter((a) => a.startsWith('data-'));
     if (data.length) return `${node.localName}|${data.map((a) => `${a}=${node.getAttribute(a)}`).join('|')}`;
   }
+  const part = node.getAttribute('data-part');
+  if (part !== null) return `part|${part}`;
   const slot = node.getAttribute('data-slot');
   return slot === null ? undefined : `${node.localName}.${node.getAttribute('class') ?? ''}|slot=${slot}`;
 }
@@ -131,15 +135,26 @@ function parse(host: Element, markup: string): Element {
  */
 export function patch(host: Element, markup: SafeHtml, same?: (from: Element, to: Element) => boolean): void {
   if (unchanged(host, markup.text)) return;
-  const to = parse(host, markup.text);
-  const doc = host.ownerDocument;
+  morphInto(host, parse(host, markup.text), true, same);
+  hosts.set(host, { text: markup.text, nodes: [...host.childNodes] });
+}
+
+/** Elements drawn as a whole part, with the part's markup: a layout's empty stand-in for the part leaves them as they are. */
+const wholes = new WeakMap<Element, string>();
+
+/** Morphs target (or its children) towards to, keeping what the user is working in; answers the element now in target's place. */
+function morphInto(target: Element, to: Element, childrenOnly: boolean, same?: (from: Element, to: Element) => boolean): Element {
+  const doc = target.ownerDocument;
   const active = doc.activeElement;
-  const focused = active && active !== doc.body && host.contains(active) ? liveState(active) : null;
+  const focused = active && active !== doc.body && target.contains(active) ? liveState(active) : null;
   const kept: LiveState[] = [];
-  morphdom(host, to, {
-    childrenOnly: true,
+  const result = morphdom(target, to, {
+    childrenOnly,
     getNodeKey: keyOf,
     onBeforeElUpdated(from, next) {
+      // the layout's stand-in for a part drawn here
+      if (from !== target && wholes.has(from) && !next.firstChild && next.getAttribute('data-part') === from.getAttribute('data-part'))
+        return false;
       if (same?.(from, next)) return false;
       const now = markupState(next);
       if (now !== null) {
@@ -151,15 +166,15 @@ export function patch(host: Element, markup: SafeHtml, same?: (from: Element, to
       return true;
     },
     onBeforeElChildrenUpdated(from, next) {
-      const inner = from !== host ? hosts.get(from) : undefined;
+      const inner = from !== target ? hosts.get(from) : undefined;
       if (!inner) return true;
       if (!next.firstChild) return false;
       inner.text = null;
       return true;
     },
-  });
-  hosts.set(host, { text: markup.text, nodes: [...host.childNodes] });
-  for (const el of host.querySelectorAll(STATEFUL)) {
+  }) as Element;
+  const root = childrenOnly ? target : result;
+  for (const el of root.querySelectorAll(STATEFUL)) {
     if (!written.has(el)) written.set(el, markupState(el) ?? '');
   }
   for (const s of kept) restore(s);
@@ -167,6 +182,68 @@ export function patch(host: Element, markup: SafeHtml, same?: (from: Element, to
     restore(focused);
     if (doc.activeElement !== focused.el && focused.el instanceof HTMLElement) focused.el.focus({ preventScroll: true });
   }
+  return result;
+}
+
+/** Puts a whole part (markup of one element) in el's place, marked with its name; answers the element now there. */
+function patchWhole(el: Element, name: string, markup: SafeHtml): Element {
+  if (wholes.get(el) === markup.text) return el;
+  const box = parse(el.parentElement ?? el, markup.text);
+  const to = box.firstElementChild;
+  if (!to || box.childElementCount !== 1) throw new Error(`patchParts: the part "${name}" is not one element`);
+  to.setAttribute('data-part', name);
+  const now = morphInto(el, to, false);
+  wholes.set(now, markup.text);
+  return now;
+}
+
+const PARTS = '[data-part], [data-part-body]';
+
+/** The part elements in root that are root's own: not inside another part or another patch's host. */
+function ownParts(root: Element): Element[] {
+  return [...root.querySelectorAll(PARTS)].filter((el) => {
+    for (let a = el.parentElement; a && a !== root; a = a.parentElement)
+      if (hosts.has(a) || wholes.has(a) || a.matches(PARTS)) return false;
+    return true;
+  });
+}
+
+/**
+ * Puts a layout and its parts into host, each part on its own, so that the
+ * parts whose markup did not change are neither parsed nor walked (a live
+ * render changes one or two of them). In the layout an element marked
+ * `data-part` stands for a part whose markup is one element (it takes the
+ * marked element's place, keeping the mark); one marked `data-part-body` is
+ * kept and the part's markup becomes its children. Parts may hold parts;
+ * another view's host inside the layout is left to that view.
+ * @param host the element whose children the layout describes
+ * @param layout escaped markup with the parts' elements empty
+ * @param parts each part's markup by name
+ * @returns the names of the parts whose markup was drawn anew
+ * @throws Error when a `data-part` part is not one element
+ */
+export function patchParts(host: Element, layout: SafeHtml, parts: Readonly<Record<string, SafeHtml | null>>): Set<string> {
+  patch(host, layout);
+  const drawn = new Set<string>();
+  const fill = (root: Element) => {
+    for (const el of ownParts(root)) {
+      const whole = el.getAttribute('data-part');
+      const name = whole ?? el.getAttribute('data-part-body') ?? '';
+      const part = parts[name];
+      if (!part) continue;
+      let now = el;
+      if (whole === null) {
+        if (!unchanged(el, part.text)) drawn.add(name);
+        patch(el, part);
+      } else {
+        if (wholes.get(el) !== part.text) drawn.add(name);
+        now = patchWhole(el, whole, part);
+      }
+      fill(now);
+    }
+  };
+  fill(host);
+  return drawn;
 }
 
 type Handler = (e: Event) => void;

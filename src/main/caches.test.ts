@@ -1,10 +1,64 @@
 import { describe, expect, it, vi } from 'vitest';
-import { nextIngress, type CalendarMonth, type Ingress, type NextChange } from '../engine';
-import { IngressCache, MonthCache, NextChangesCache } from './caches';
+import { dayTimes, nextIngress, panchangAt, type CalendarMonth, type Ingress, type NextChange } from '../engine';
+import { DayCache, IngressCache, MonthCache, NextChangesCache, PanchangCache } from './caches';
 
 const at = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m, d, h, min, 0, 0);
 
+const HOUR = 3_600_000;
+const ms = (d: Date | null | undefined) => d?.getTime() ?? null;
+
 describe('the frame caches', () => {
+  it.each([
+    ['Hyderabad over two days', { lat: 17.385, lon: 78.4867 }, Date.UTC(2026, 2, 9), 48, 0.5, 2, 3],
+    // a sunrise more than a day before the instant: the day search finds a later one
+    ['66° N at midsummer', { lat: 66, lon: 20 }, Date.UTC(2026, 5, 28), 72, 1, 2, 72],
+  ])('give the Vedic day as a fresh search does: %s', (_, place, from, hours, step, minCalls, maxCalls) => {
+    const compute = vi.fn(dayTimes);
+    const cache = new DayCache(compute);
+    for (let h = 0; h < hours; h += step) {
+      const t = new Date(from + h * HOUR);
+      const kept = cache.get(t, place, 'unequal');
+      const fresh = dayTimes(t, place, 'unequal');
+      expect(ms(kept.day.sunrise)).toBeCloseTo(ms(fresh.day.sunrise)!, -3);
+      expect(ms(kept.day.nextSunrise)).toBeCloseTo(ms(fresh.day.nextSunrise)!, -3);
+      expect([kept.hora?.lord, kept.chogh?.name, kept.activeKaal?.key, kept.isDaytime]).toEqual([
+        fresh.hora?.lord,
+        fresh.chogh?.name,
+        fresh.activeKaal?.key,
+        fresh.isDaytime,
+      ]);
+    }
+    expect(compute.mock.calls.length).toBeGreaterThanOrEqual(minCalls);
+    expect(compute.mock.calls.length).toBeLessThanOrEqual(maxCalls);
+    // another reckoning or place is another day
+    const t = new Date(from);
+    expect(cache.get(t, place, 'equal').horas).toEqual(dayTimes(t, place, 'equal').horas);
+    expect(cache.get(t, { lat: 28.61, lon: 77.21 }, 'equal').day.sunrise).toEqual(dayTimes(t, { lat: 28.61, lon: 77.21 }).day.sunrise);
+  });
+
+  it('give the panchang as a fresh search does, searching again only when a limb changes', () => {
+    const compute = vi.fn(panchangAt);
+    const cache = new PanchangCache(compute);
+    const from = Date.UTC(2026, 11, 14, 4);
+    let changes = 0;
+    let last = '';
+    for (let m = 0; m < 3 * 24 * 60; m += 10) {
+      const t = new Date(from + m * 60_000);
+      const rise = new Date(from + Math.floor(m / 1440) * 86_400_000);
+      const kept = cache.get(t, rise);
+      const fresh = panchangAt(t, rise);
+      for (const k of ['tithi', 'nakshatra', 'yoga', 'karana'] as const) {
+        expect([kept[k].index, kept[k].value, kept[k].into]).toEqual([fresh[k].index, fresh[k].value, fresh[k].into]);
+        expect(ms(kept[k].endsAt)).toBeCloseTo(ms(fresh[k].endsAt)!, -3);
+      }
+      expect([kept.nakshatra.pada, kept.vara]).toEqual([fresh.nakshatra.pada, fresh.vara]);
+      const limbs = `${fresh.tithi.index} ${fresh.nakshatra.index} ${fresh.yoga.index} ${fresh.karana.index}`;
+      if (limbs !== last) changes++;
+      last = limbs;
+    }
+    expect(compute).toHaveBeenCalledTimes(changes);
+  });
+
   it('reuse the coming changes for 15 minutes within one reading day', () => {
     const compute = vi.fn((t: Date): NextChange[] => [{ days: t.getTime() } as unknown as NextChange]);
     const cache = new NextChangesCache(compute);

@@ -1,21 +1,71 @@
 /**
- * The expensive searches the frame keeps between renders: the coming sign
- * changes (one reading day, at most 15 minutes), each graha's next ingress
- * (until it happens) and the calendar month (per month and place, with its
- * two neighbours). A change of place or of the hora reckoning empties the
- * months; the changes and the ingresses follow the clock alone.
+ * The expensive searches the frame keeps between renders: the Vedic day's
+ * divisions (per day, place and hora reckoning), the panchang limbs (until
+ * one of them ends), the coming sign changes (one reading day, at most 15
+ * minutes), each graha's next ingress (until it happens) and the calendar
+ * month (per month and place, with its two neighbours). A change of place or
+ * of the hora reckoning empties the months; the others follow their keys or
+ * the clock alone.
  */
 import {
   calendarMonth,
+  dayHolds,
+  dayTimes,
+  dayTimesAt,
   isoDate,
   nextChanges,
   nextIngress,
   type CalendarMonth,
   type GeoPoint,
+  type DayTimes,
   type GrahaKey,
+  type HoraMode,
   type Ingress,
   type NextChange,
+  type PanchangLimbs,
+  panchangAt,
+  panchangFrom,
 } from '../engine';
+
+/** How many Vedic days are kept: the one shown and those a few day steps away. */
+const DAYS_KEPT = 4;
+
+/**
+ * The Vedic day's divisions at a place, searched once per day, place and hora
+ * reckoning; what runs at the instant is worked out anew on every read.
+ */
+export class DayCache {
+  private kept: { key: string; times: DayTimes }[] = [];
+
+  constructor(private readonly compute: typeof dayTimes = dayTimes) {}
+
+  get(at: Date, place: GeoPoint, mode: HoraMode): DayTimes {
+    const key = `${place.lat},${place.lon},${mode}`;
+    const hit = this.kept.find((k) => k.key === key && dayHolds(k.times.day, at));
+    if (hit) return dayTimesAt(hit.times, at);
+    const times = this.compute(at, place, mode);
+    this.kept = [{ key, times }, ...this.kept.slice(0, DAYS_KEPT - 1)];
+    return times;
+  }
+
+  clear(): void {
+    this.kept = [];
+  }
+}
+
+/** The panchang limbs, searched again only once one of them has begun or ended since the last search. */
+export class PanchangCache {
+  private known: PanchangLimbs | null = null;
+
+  constructor(private readonly compute: typeof panchangAt = panchangAt) {}
+
+  get(at: Date, varaInstant: Date): PanchangLimbs {
+    const hit = this.known ? panchangFrom(this.known, at, varaInstant) : null;
+    if (hit) return hit;
+    this.known = this.compute(at, varaInstant);
+    return this.known;
+  }
+}
 
 /** How long the coming sign changes are reused within one reading day. */
 export const CHANGES_MAX_AGE_MS = 900_000;

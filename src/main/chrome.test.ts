@@ -19,7 +19,7 @@ describe('the live chips', () => {
     const chips = [...markup.matchAll(/<span class="hl-chip ([^"]+)" data-learn="([^"]+)"/g)].map((m) => `${m[1]} ${m[2]}`);
     expect(chips).toEqual(['is-hora time:hora', `q-${d.chogh!.quality} time:choghadiya`, 'k-bad time:rahukaal']);
     expect(markup).toContain(`style="--hc:var(--g-${d.hora!.lord})"`);
-    expect(markup).toMatch(new RegExp(`<em class="hl-left" data-hora-end="${d.hora!.end.getTime()}">[^<]+ left</em>`));
+    expect(markup).toMatch(new RegExp(`<em class="hl-left" data-hora-end="${d.hora!.end.getTime()}"[^>]*>[^<]+ left</em>`));
     expect(markup).toContain(
       `till ${new Intl.DateTimeFormat('en-GB', { timeZone: 'Asia/Kolkata', hour: '2-digit', minute: '2-digit', hourCycle: 'h23' }).format(d.chogh!.end)}`,
     );

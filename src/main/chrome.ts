@@ -6,7 +6,7 @@ import { dialRemainText } from '../drawings/dayDial';
 import { KAAL_TOPICS } from '../drawings/dayVocabulary';
 import { GRAHA_BY_KEY, isoDate, type DayTimes } from '../engine';
 import { duration, time, timeSec, timeSpan, weekdayDate } from '../format/format';
-import { patch, setText } from '../format/patch';
+import { patchParts, setText } from '../format/patch';
 import { html, type SafeHtml } from '../format/html';
 import { formatLatLon, type Place } from '../places/places';
 import type { RenderContext } from './renderContext';
@@ -26,6 +26,15 @@ export function dialLeftText(endMs: number, nowMs: number): string {
  * the hora's countdown only while live.
  */
 export function liveChipsHtml(d: DayTimes, now: Date, tz: string, live: boolean): SafeHtml {
+  return chipsMarkup(d, tz, live, d.hora ? html`${leftText(d.hora.end.getTime(), now.getTime())}` : html``);
+}
+
+/** The chips with the countdown's element empty, and the countdown: it changes on every render, the chips seldom. */
+function liveChipsParts(d: DayTimes, now: Date, tz: string, live: boolean): { chips: SafeHtml; left: SafeHtml } {
+  return { chips: chipsMarkup(d, tz, live, html``), left: d.hora ? html`${leftText(d.hora.end.getTime(), now.getTime())}` : html`` };
+}
+
+function chipsMarkup(d: DayTimes, tz: string, live: boolean, left: SafeHtml): SafeHtml {
   const chips: SafeHtml[] = [];
   const { hora, chogh, activeKaal } = d;
   if (hora) {
@@ -33,7 +42,7 @@ export function liveChipsHtml(d: DayTimes, now: Date, tz: string, live: boolean)
     const end = hora.end.getTime();
     chips.push(
       html`<span class="hl-chip is-hora" data-learn="time:hora" role="button" tabindex="0" style="--hc:var(--g-${hora.lord})"><i class="hl-glyph">${g.glyph}</i><b class="hl-name">${g.sa}</b><span class="hl-tag">hora</span><span class="hl-span">${timeSpan(hora.start, hora.end, tz)}</span>${
-        live ? html`<em class="hl-left" data-hora-end="${end}">${leftText(end, now.getTime())}</em>` : ''
+        live ? html`<em class="hl-left" data-hora-end="${end}" data-part-body="left">${left}</em>` : ''
       }</span>`,
     );
   }
@@ -54,7 +63,8 @@ export function liveChipsHtml(d: DayTimes, now: Date, tz: string, live: boolean)
 export function renderLiveChips(ctx: Pick<RenderContext, 'dayTimes' | 'now' | 'tz' | 'live'>, doc: Document = document): void {
   const host = doc.getElementById('hud-live');
   if (!host || !ctx.dayTimes) return;
-  patch(host, liveChipsHtml(ctx.dayTimes, ctx.now, ctx.tz, ctx.live));
+  const { chips, left } = liveChipsParts(ctx.dayTimes, ctx.now, ctx.tz, ctx.live);
+  patchParts(host, chips, { left });
 }
 
 /** The ayanamsa as the status bar shows it. */

@@ -3,13 +3,13 @@
  * the settings and the journal of this page, the one selected date every tab
  * reads, the render loop with its timers, and the header.
  */
-import { GRAHA_KEYS, dayTimes, panchangAt, parseIsoDate, skySnapshot, transitClock } from '../engine';
+import { GRAHA_KEYS, parseIsoDate, skySnapshot, transitClock } from '../engine';
 import { attachDatePicker } from '../format/datePicker';
 import { DEFAULT_PLACE, systemTimeZone, type Place } from '../places/places';
 import { writesSettled, type StoredChange, type StoredRecord, type WriteFailure } from '../storage/storage';
 import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
 import { APP_VERSION, isTabId, SETTINGS_KEY, settingsRecord, type PageState, type TabId } from './settings';
-import { IngressCache, MonthCache, NextChangesCache } from './caches';
+import { DayCache, IngressCache, MonthCache, NextChangesCache, PanchangCache } from './caches';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
 import { setupDesktopChrome, setupDesktopWidget, type DesktopHost } from './desktopChrome';
@@ -47,6 +47,8 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   private openTab: TabId;
   readonly journal: JournalBook;
   selected: Date;
+  readonly days = new DayCache();
+  readonly limbs = new PanchangCache();
   readonly changes = new NextChangesCache();
   readonly ingresses = new IngressCache();
   readonly months = new MonthCache();
@@ -265,7 +267,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     const live = isLive(this.selected, now);
     const at = readingInstant(this.selected, now);
     const place = this.place();
-    const d = dayTimes(at, place, this.settings.horaMode);
+    const d = this.days.get(at, place, this.settings.horaMode);
     const ctx: RenderContext = { now: at, tz: this.tz(), live, snap: skySnapshot(at), dayTimes: d };
     const tab = this.settings.tab;
     const selected = this.selected;
@@ -278,7 +280,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
       lazyField(ctx, 'reading', () => read().reading);
       lazyField(ctx, 'generic', () => read().generic);
     } else if (tab === 'kaala') {
-      lazyField(ctx, 'panchang', () => panchangAt(at, d.day.sunrise));
+      lazyField(ctx, 'panchang', () => this.limbs.get(at, d.day.sunrise));
       lazyField(ctx, 'month', () => this.months.get(selected, place));
     }
     return ctx;
@@ -360,10 +362,10 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     tickChrome(this.now(), this.tz(), this.doc);
   }
 
-  startClock(): void {
+  /** Starts the tick and the live render; `drawn`: the page was rendered just now, so the first render is skipped. */
+  startClock(drawn = false): void {
     if (this.tickTimer !== null) return;
-    this.followToday();
-    this.render();
+    if (this.followToday() || !drawn) this.render();
     this.tickTimer = setInterval(() => this.clockTick(), TICK_MS);
     this.renderTimer = setInterval(() => {
       if (this.isLive()) this.render();
@@ -445,7 +447,8 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     this.desktop = setupDesktopChrome(this, doc);
     // The first write: stores the record as loaded.
     this.switchTab(this.settings.tab);
-    if (doc.visibilityState !== 'hidden') this.startClock();
+    // switchTab has rendered every tab but Settings (whose header the clock's first render draws)
+    if (doc.visibilityState !== 'hidden') this.startClock(this.settings.tab !== 'settings');
     // At Quit the desktop program waits for the writes still waiting for their lock.
     if (this.desktop) doc.defaultView?.__KORVAN__?.onSettle?.(writesSettled);
     if (this.desktop) void setupDesktopWidget(this).catch((err) => console.warn('korvan: desktop widget unavailable', err));

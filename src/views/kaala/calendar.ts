@@ -3,25 +3,26 @@
  * cells, the month buttons and the toggle through one delegated listener per
  * host.
  */
-import { calendarMarkup, type CalendarOptions } from './calendarMarkup';
-import { patch } from '../../format/patch';
-import type { SafeHtml } from '../../format/html';
+import { calendarParts, type CalendarOptions } from './calendarMarkup';
+import { patchParts } from '../../format/patch';
 
 const hosts = new WeakMap<HTMLElement, CalendarOptions>();
 
-/** The last markup of each host and what it was built from: a live render keeps the month, the selected day and today. */
-const built = new WeakMap<HTMLElement, { key: string; month: CalendarOptions['month']; markup: SafeHtml }>();
+type Parts = ReturnType<typeof calendarParts>;
+
+/** The last parts of each host and what they were built from: a live render keeps the month, the selected day and today. */
+const built = new WeakMap<HTMLElement, { key: string; month: CalendarOptions['month']; parts: Parts }>();
 
 /** The local calendar day of a date, which is all the grid reads of it. */
 const dayKey = (d: Date) => `${d.getFullYear()}-${d.getMonth()}-${d.getDate()}`;
 
-function markupOf(host: HTMLElement, opts: CalendarOptions): SafeHtml {
+function partsOf(host: HTMLElement, opts: CalendarOptions): Parts {
   const key = `${dayKey(opts.selected)}|${dayKey(opts.today)}|${opts.tz}|${opts.open === true}`;
   const last = built.get(host);
-  if (last && last.month === opts.month && last.key === key) return last.markup;
-  const markup = calendarMarkup(opts);
-  built.set(host, { key, month: opts.month, markup });
-  return markup;
+  if (last && last.month === opts.month && last.key === key) return last.parts;
+  const parts = calendarParts(opts);
+  built.set(host, { key, month: opts.month, parts });
+  return parts;
 }
 
 function bind(host: HTMLElement): void {
@@ -53,5 +54,6 @@ export function renderCalendar(host: HTMLElement, opts: CalendarOptions): void {
   const first = !hosts.has(host);
   hosts.set(host, opts);
   if (first) bind(host);
-  patch(host, markupOf(host, opts));
+  const { layout, parts } = partsOf(host, opts);
+  patchParts(host, layout, parts);
 }

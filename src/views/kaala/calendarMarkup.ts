@@ -150,10 +150,35 @@ export function calendarDayDetail(day: CalendarDay, tz: string): SafeHtml {
  */
 export function calendarMarkup(options: CalendarOptions): SafeHtml {
   const { month, selected, today, tz } = options;
+  const sel = month.days.find((day) => sameDay(day.date, selected));
+  return calendarCard(
+    options,
+    month.days.map((day) => calendarDayCell(day, selected, today)),
+    sel ? calendarDayDetail(sel, tz) : null,
+  );
+}
+
+/**
+ * The calendar card as `patchParts` parts: each day cell and the detail on
+ * its own (a day step changes two cells and the detail), in a layout holding
+ * their stand-ins.
+ */
+export function calendarParts(options: CalendarOptions): { layout: SafeHtml; parts: Record<string, SafeHtml | null> } {
+  const { month, selected, today, tz } = options;
+  const parts: Record<string, SafeHtml | null> = {};
+  const cells = month.days.map((day, i) => {
+    parts[`day${i}`] = calendarDayCell(day, selected, today);
+    return html`<button data-part="day${i}"></button>`;
+  });
+  const sel = month.days.find((day) => sameDay(day.date, selected));
+  parts.detail = sel ? calendarDayDetail(sel, tz) : null;
+  return { layout: calendarCard(options, cells, sel ? html`<div data-part="detail"></div>` : null), parts };
+}
+
+function calendarCard(options: CalendarOptions, cells: readonly SafeHtml[], detail: SafeHtml | null): SafeHtml {
+  const { month } = options;
   const open = options.open === true;
   const blanks = Array.from({ length: Math.max(0, month.leadingBlanks | 0) }, () => html`<span class="cal-blank"></span>`);
-  const cells = month.days.map((day) => calendarDayCell(day, selected, today));
-  const sel = month.days.find((day) => sameDay(day.date, selected));
   return html`<section class="${open ? 'card cal-card is-open' : 'card cal-card'}">
 <div class="card-h"><span class="lbl">Panchang calendar</span><div class="cal-nav">
 <button class="icon-btn" type="button" data-month="-1" aria-label="Previous month" title="Previous month">‹</button>
@@ -168,6 +193,6 @@ export function calendarMarkup(options: CalendarOptions): SafeHtml {
 <div class="cal-grid">${blanks}${cells}</div>
 <div class="cal-key"><span><i class="k-fest"></i>festival</span><span><i class="k-today"></i>today</span><span>S/K = paksha · P = Purnima · A = Amavasya</span></div>
 </div>
-${sel ? calendarDayDetail(sel, tz) : null}
+${detail}
 </section>`;
 }

@@ -5,9 +5,9 @@
  */
 import { dialModeOf, type DaySegment } from '../../drawings/dayDial';
 import { timeSpan } from '../../format/format';
-import { patch } from '../../format/patch';
+import { patchParts } from '../../format/patch';
 import { splitTopicKey } from '../../format/topicKey';
-import { dialCaption, kaalaMarkup, type KaalaOptions } from './kaalaMarkup';
+import { dialCaption, kaalaLayout, kaalaParts, type KaalaOptions } from './kaalaMarkup';
 
 interface HostState {
   opts: KaalaOptions;
@@ -102,5 +102,5 @@ export function renderKaala(host: HTMLElement, opts: KaalaOptions): void {
   const first = !hosts.has(host);
   hosts.set(host, { opts, caption });
   if (first) bind(host);
-  patch(host, kaalaMarkup(opts));
+  patchParts(host, kaalaLayout(), kaalaParts(opts));
 }

@@ -3,7 +3,7 @@
  * panchang limbs, the kaal windows with the clear-time marker, and the sixteen
  * choghadiyas. Pure: the view in kaala.ts writes it and wires it.
  */
-import { drawDayDial, type DialMode } from '../../drawings/dayDial';
+import { dayDialParts, drawDayDial, type DayDialInput, type DialMode } from '../../drawings/dayDial';
 import { QUALITY_COLOURS, toneColour } from '../../drawings/dayVocabulary';
 import { KAAL_KEYS, type DayTimes, type KaalWindow, type PanchangLimbs } from '../../engine';
 import { duration, time, timeSpan } from '../../format/format';
@@ -168,12 +168,52 @@ function limbEnd(t: Date | null | undefined, tz: string): string {
   return `till ${time(t, tz)}`;
 }
 
+/** The Kaala tab's cards, each drawn on its own. */
+export type KaalaCard = 'dial' | 'sunMoon' | 'panchang' | 'kaal' | 'chogh';
+
+const NO_PARTS: Readonly<Record<KaalaCard, SafeHtml>> = {
+  dial: html``,
+  sunMoon: html``,
+  panchang: html``,
+  kaal: html``,
+  chogh: html``,
+};
+
 /**
- * The whole Kaala tab as markup text, with the empty `#cal-host` at the head
- * of the first column.
+ * The tab's two columns with each card's element holding the card's markup;
+ * `kaalaLayout()` leaves them empty, for `patchParts`.
+ */
+export function kaalaLayout(parts: Readonly<Record<KaalaCard, SafeHtml>> = NO_PARTS): SafeHtml {
+  return html`<div class="cols">
+<div><div id="cal-host"></div><section class="card dial-card" data-part-body="dial">${parts.dial}</section><section class="card" data-part-body="sunMoon">${parts.sunMoon}</section></div>
+<div><section class="card" data-part-body="panchang">${parts.panchang}</section><section class="card" data-part-body="kaal">${parts.kaal}</section><section class="card" data-part-body="chogh">${parts.chogh}</section></div>
+</div>`;
+}
+
+/**
+ * The markup inside each of the Kaala tab's cards, and the dial's own parts,
+ * for `patchParts` into `kaalaLayout()`.
  * @throws TypeError without a day or an instant (from the dial)
  */
-export function kaalaMarkup(options: KaalaOptions): SafeHtml {
+export function kaalaParts(options: KaalaOptions): Record<KaalaCard | 'needle' | 'face', SafeHtml> {
+  const dial = dayDialParts(dialInput(options));
+  return { ...kaalaCards(options, dial.dial), needle: dial.needle, face: dial.face };
+}
+
+function dialInput(options: KaalaOptions): DayDialInput {
+  const { dayTimes, now, tz } = options;
+  return {
+    day: dayTimes.day,
+    horas: dayTimes.horas,
+    choghadiya: dayTimes.choghadiya,
+    kaal: dayTimes.kaal,
+    now,
+    mode: options.dialMode ?? 'hora',
+    tz,
+  };
+}
+
+function kaalaCards(options: KaalaOptions, dial: SafeHtml): Record<KaalaCard, SafeHtml> {
   const { dayTimes, limbs, now, tz } = options;
   const live = options.live !== false;
   const mode = options.dialMode ?? 'hora';
@@ -185,52 +225,52 @@ export function kaalaMarkup(options: KaalaOptions): SafeHtml {
         m.mode === mode ? 'true' : 'false'
       }" data-dial="${m.mode}">${m.label}</button>`,
   );
-  const dial = drawDayDial({ day, horas: dayTimes.horas, choghadiya: dayTimes.choghadiya, kaal: dayTimes.kaal, now, mode, tz });
-
-  const dialCard = html`<section class="card dial-card">
+  const rows = (isDay: boolean) => choghadiyaPeriods(dayTimes, isDay).map((r) => periodRow(r, now, tz));
+  return {
+    dial: html`
 <div class="card-h"><span class="lbl">${DIAL_TITLES[mode]}</span><span class="lbl mono">${time(day.sunrise, tz)} → ${time(day.nextSunrise, tz)}</span></div>
 <div class="seg dial-modes" role="tablist">${modes}</div>
 <div class="dial-wrap">${dial}</div>
 <div class="hora-now"><span class="hn-sub">${dialCaption(dayTimes, mode, now, tz)}</span></div>
-</section>`;
-
-  const sunMoon = html`<section class="card">
+`,
+    sunMoon: html`
 <div class="card-h"><span class="lbl">Sun &amp; Moon</span></div>
 <div class="kv">${[
-    kvCell('Sunrise', time(day.sunrise, tz)),
-    kvCell('Sunset', time(day.sunset, tz)),
-    kvCell('Moonrise', time(dayTimes.moon.rise, tz)),
-    kvCell('Moonset', time(dayTimes.moon.set, tz)),
-  ]}</div>
+      kvCell('Sunrise', time(day.sunrise, tz)),
+      kvCell('Sunset', time(day.sunset, tz)),
+      kvCell('Moonrise', time(dayTimes.moon.rise, tz)),
+      kvCell('Moonset', time(dayTimes.moon.set, tz)),
+    ]}</div>
 <p class="hint">Day ${duration(day.dayLength)} · night ${duration(day.nightLength)} · currently ${dayTimes.isDaytime ? 'daytime' : 'night'}</p>
-</section>`;
-
-  const panchang = html`<section class="card">
+`,
+    panchang: html`
 <div class="card-h"><span class="lbl">Panchang</span><span class="lbl mono">${live ? 'now' : 'at'} ${time(now, tz)}</span></div>
 <div class="kv">${[
-    kvCell('Tithi', `${limbs.tithi.paksha} ${limbs.tithi.name}`, limbEnd(limbs.tithi.endsAt, tz)),
-    kvCell('Nakshatra', `${limbs.nakshatra.name} · ${limbs.nakshatra.pada}`, limbEnd(limbs.nakshatra.endsAt, tz)),
-    kvCell('Yoga', limbs.yoga.name, limbEnd(limbs.yoga.endsAt, tz)),
-    kvCell('Karana', limbs.karana.name, limbEnd(limbs.karana.endsAt, tz)),
-    kvCell('Vara', limbs.vara.sa, limbs.vara.en),
-  ]}</div>
-</section>`;
-
-  const kaal = html`<section class="card">
+      kvCell('Tithi', `${limbs.tithi.paksha} ${limbs.tithi.name}`, limbEnd(limbs.tithi.endsAt, tz)),
+      kvCell('Nakshatra', `${limbs.nakshatra.name} · ${limbs.nakshatra.pada}`, limbEnd(limbs.nakshatra.endsAt, tz)),
+      kvCell('Yoga', limbs.yoga.name, limbEnd(limbs.yoga.endsAt, tz)),
+      kvCell('Karana', limbs.karana.name, limbEnd(limbs.karana.endsAt, tz)),
+      kvCell('Vara', limbs.vara.sa, limbs.vara.en),
+    ]}</div>
+`,
+    kaal: html`
 <div class="card-h"><span class="lbl">Kaal windows</span></div>
 <div class="per-list">${kaalWindowList(dayTimes, now, tz)}</div>
-</section>`;
-
-  const rows = (isDay: boolean) => choghadiyaPeriods(dayTimes, isDay).map((r) => periodRow(r, now, tz));
-  const chogh = html`<section class="card">
+`,
+    chogh: html`
 <div class="card-h"><span class="lbl">Choghadiya</span><span class="lbl">day</span></div>
 <div class="per-list">${rows(true)}</div>
 <div class="card-h per-h2"><span class="lbl">Choghadiya</span><span class="lbl">night</span></div>
 <div class="per-list">${rows(false)}</div>
-</section>`;
+`,
+  };
+}
 
-  return html`<div class="cols">
-<div><div id="cal-host"></div>${dialCard}${sunMoon}</div>
-<div>${panchang}${kaal}${chogh}</div>
-</div>`;
+/**
+ * The whole Kaala tab as markup text, with the empty `#cal-host` at the head
+ * of the first column.
+ * @throws TypeError without a day or an instant (from the dial)
+ */
+export function kaalaMarkup(options: KaalaOptions): SafeHtml {
+  return kaalaLayout(kaalaCards(options, drawDayDial(dialInput(options))));
 }

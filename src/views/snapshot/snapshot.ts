@@ -6,7 +6,7 @@ import { ASPECT_IDS, BANDS, filterContacts, wheelBodies, type AspectId, type For
 import type { DayTimes, TransitClockRow } from '../../engine';
 import { drawSkyWheel } from '../../drawings/skyWheel';
 import { html, type SafeHtml } from '../../format/html';
-import { patch } from '../../format/patch';
+import { patch, patchParts } from '../../format/patch';
 import { splitTopicKey } from '../../format/topicKey';
 import type { Place } from '../../places/places';
 import type { Profile } from '../../profiles/profiles';
@@ -16,7 +16,7 @@ import { ALL_CONTACTS, contactsCard, transitOnBirthCard, type ContactPrefs } fro
 import { dashaStripCard, placeDashaZoom } from './dashaStrip';
 import { forecastChart, type OutlookRange } from './forecastChart';
 import { highlightsCard, nextRashiCard } from './sideCards';
-import { todayTimelineCard } from './timeline';
+import { todayTimelineParts } from './timeline';
 
 /** The outlook as the tab reads it: the frame's series with its range and custom dates. */
 export interface OutlookView {
@@ -71,12 +71,38 @@ function emptyCard(): SafeHtml {
   return html`<section class="sn-empty card"><div class="sn-empty-mark" aria-hidden="true">✦</div><p>The sky is the same for everyone, and the other tabs show it. This tab reads it into one person's houses, so it needs a profile: a name, a birth date, a time and a place.</p><button type="button" class="btn" data-add-profile>Add profile</button></section>`;
 }
 
-function snapshotMarkup(options: SnapshotOptions, p: Reading<Profile>, prefs: ContactPrefs): SafeHtml {
+/** The tab with each part's element empty (the wheel's host among them), for the parts there are. */
+function layout(parts: Readonly<Record<string, SafeHtml | null>>): SafeHtml {
+  const slot = (name: string) => (parts[name] ? html`<section data-part="${name}"></section>` : null);
+  const who = parts.who ? html`<div data-part="who"></div>` : null;
+  return html`${who}<div class="sn-top"><section class="sn-orbit card" id="sn-orbit"></section><div class="sn-side">${['next', 'transit', 'dasha', 'today'].map(slot)}</div></div>${['highlights', 'contacts', 'areas', 'outlook'].map(slot)}`;
+}
+
+/** Each part of the tab's layout; null for a card the reading has not. */
+function snapshotParts(options: SnapshotOptions, p: Reading<Profile>, prefs: ContactPrefs): Record<string, SafeHtml | null> {
   const outlook = options.outlook ?? EMPTY_OUTLOOK;
   const name = options.profiles?.find((x) => x?.id === options.activeId)?.name || 'Profile';
-  const who = html`<div class="sn-who"><button type="button" id="sn-pick" class="btn ghost">${name} ▾</button><span class="sn-who-note">${p.natalHouses ? 'birth chart loaded' : 'lagna only'}</span></div>`;
-  const side = html`<div class="sn-side">${nextRashiCard(options.clock, (options.clockNow ?? Date.now)())}${transitOnBirthCard(p, prefs)}${dashaStripCard(p, options.tz, options.now)}${todayTimelineCard(options.dayTimes, options.tz, options.now)}</div>`;
-  return html`${who}<div class="sn-top"><section class="sn-orbit card" id="sn-orbit"></section>${side}</div>${highlightsCard(p, options.now)}${contactsCard(p, prefs, Boolean(options.contactsAll))}${areaByAreaCard(options.areaReading ?? null, { tz: options.tz })}${forecastChart(outlook.series, { range: outlook.range, tz: options.tz, from: outlook.from, to: outlook.to, busy: outlook.busy, now: options.now })}`;
+  const today = todayTimelineParts(options.dayTimes, options.tz, options.now);
+  return {
+    who: html`<div class="sn-who"><button type="button" id="sn-pick" class="btn ghost">${name} ▾</button><span class="sn-who-note">${p.natalHouses ? 'birth chart loaded' : 'lagna only'}</span></div>`,
+    next: nextRashiCard(options.clock, (options.clockNow ?? Date.now)()),
+    transit: transitOnBirthCard(p, prefs),
+    dasha: dashaStripCard(p, options.tz, options.now),
+    today: today.card,
+    todayNow: today.todayNow,
+    todayCaption: today.todayCaption,
+    highlights: highlightsCard(p, options.now),
+    contacts: contactsCard(p, prefs, Boolean(options.contactsAll)),
+    areas: areaByAreaCard(options.areaReading ?? null, { tz: options.tz }),
+    outlook: forecastChart(outlook.series, {
+      range: outlook.range,
+      tz: options.tz,
+      from: outlook.from,
+      to: outlook.to,
+      busy: outlook.busy,
+      now: options.now,
+    }),
+  };
 }
 
 function drawWheel(host: HTMLElement, options: SnapshotOptions, p: Reading<Profile>, prefs: ContactPrefs): void {
@@ -181,7 +207,9 @@ export function renderSnapshot(host: HTMLElement, opts: SnapshotOptions): void {
     patch(host, emptyCard());
     return;
   }
-  patch(host, snapshotMarkup(opts, p, prefs));
+  const parts = snapshotParts(opts, p, prefs);
+  const drawn = patchParts(host, layout(parts), parts);
   drawWheel(host, opts, p, prefs);
-  placeDashaZoom(host);
+  // The zoom follows the strip's cells; a resize is the observer's.
+  if (drawn.has('dasha')) placeDashaZoom(host);
 }

@@ -102,13 +102,41 @@ const shortKaal = (name: string) => name.replace(' Kaal', '').replace(' Muhurta'
  * @param at the reading instant (Date or ms; default now)
  */
 export function todayTimelineCard(d: DayTimes, tz: string, at: Date | number = Date.now()): SafeHtml {
+  const { card, marker, caption } = timelinePieces(d, tz, at);
+  return card(marker, caption);
+}
+
+/**
+ * The Today card as `patchParts` parts: the card with stand-ins for the now
+ * marker and the caption (`todayNow`, `todayCaption`), which move with the
+ * clock, and the two of them; null where the card has none.
+ */
+export function todayTimelineParts(
+  d: DayTimes,
+  tz: string,
+  at: Date | number = Date.now(),
+): { card: SafeHtml; todayNow: SafeHtml | null; todayCaption: SafeHtml | null } {
+  const { card, marker, caption } = timelinePieces(d, tz, at);
+  return {
+    card: card(marker && html`<span data-part="todayNow"></span>`, caption && html`<div data-part="todayCaption"></div>`),
+    todayNow: marker,
+    todayCaption: caption,
+  };
+}
+
+function timelinePieces(
+  d: DayTimes,
+  tz: string,
+  at: Date | number,
+): { card: (marker: SafeHtml | null, caption: SafeHtml | null) => SafeHtml; marker: SafeHtml | null; caption: SafeHtml | null } {
   const now = ms(at);
   const sunrise = ms(d.day?.sunrise);
   const sunset = ms(d.day?.sunset);
   const next = ms(d.day?.nextSunrise);
   const weekday = formatterFor(tz, { weekday: 'long' }).format(new Date(Number.isFinite(sunrise) ? sunrise : Date.now()));
   if (![sunrise, sunset, next].every(Number.isFinite)) {
-    return html`<section class="card sn-card"><div class="card-h"><span class="lbl">Today</span></div><p class="hint">No sunrise to count from at this place today.</p></section>`;
+    const none = html`<section class="card sn-card"><div class="card-h"><span class="lbl">Today</span></div><p class="hint">No sunrise to count from at this place today.</p></section>`;
+    return { card: () => none, marker: null, caption: null };
   }
   const day = now < sunset;
   const span: Span = day ? { start: sunrise, end: sunset } : { start: sunset, end: next };
@@ -197,5 +225,7 @@ export function todayTimelineCard(d: DayTimes, tz: string, at: Date | number = D
     ? html`<span>sunrise <b>${time(span.start, tz)}</b></span><span>sunset <b>${time(span.end, tz)}</b></span>`
     : html`<span>sunset <b>${time(span.start, tz)}</b></span><span>sunrise <b>${time(span.end, tz)}</b></span>`;
 
-  return html`<section class="card sn-card sn-today"><div class="card-h"><span class="lbl">Today, from your sunrise</span><span class="tag">${weekday}</span></div><div class="tdl"><div class="tdl-labels" aria-hidden="true"><span>Hora</span><span>Chogh</span><span>Kaal</span></div><div class="tdl-body">${marker}${track('is-hora', horas)}${track('is-chogh', choghs)}${track('is-kaal', kaal, day ? 'none today' : 'reckoned in daylight')}<div class="tdl-axis">${ticks}</div></div></div><div class="sn-ends">${ends}</div>${caption}</section>`;
+  const card = (markerHere: SafeHtml | null, captionHere: SafeHtml | null) =>
+    html`<section class="card sn-card sn-today"><div class="card-h"><span class="lbl">Today, from your sunrise</span><span class="tag">${weekday}</span></div><div class="tdl"><div class="tdl-labels" aria-hidden="true"><span>Hora</span><span>Chogh</span><span>Kaal</span></div><div class="tdl-body">${markerHere}${track('is-hora', horas)}${track('is-chogh', choghs)}${track('is-kaal', kaal, day ? 'none today' : 'reckoned in daylight')}<div class="tdl-axis">${ticks}</div></div></div><div class="sn-ends">${ends}</div>${captionHere}</section>`;
+  return { card, marker, caption };
 }
