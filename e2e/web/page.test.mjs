@@ -142,6 +142,37 @@ describe('the glyphs', () => {
   });
 });
 
+describe('the symbol faces', () => {
+  /** The code points of a unicode-range value. */
+  const codePoints = (range) =>
+    range.split(',').flatMap((part) => {
+      const [a, b = a] = part.trim().replace(/^U\+/i, '').split('-');
+      const [lo, hi] = [parseInt(a, 16), parseInt(b, 16)];
+      return Array.from({ length: hi - lo + 1 }, (_, i) => lo + i);
+    });
+
+  it('each names in its unicode-range exactly the signs its subset draws', () => {
+    const css = readdirSync(join(dist, 'assets'))
+      .filter((f) => f.endsWith('.css'))
+      .map((f) => readFileSync(join(dist, 'assets', f), 'utf8'))
+      .join('\n');
+    for (const { file, family } of SYMBOL_FONTS) {
+      const face = [...css.matchAll(/@font-face\s*{([^}]*)}/g)].map((m) => m[1]).find((body) => body.includes(family));
+      const range = /unicode-range:\s*([^;}]+)/.exec(face ?? '')?.[1];
+      assert.ok(range, `${family} has a unicode-range`);
+      const drawn = fontkit
+        .create(readFileSync(join(dist, file)))
+        .characterSet.filter((cp) => cp > 0x7e && cp !== 0xffff) // 0xFFFF: the character map's end mark
+        .sort((a, b) => a - b);
+      assert.deepEqual(
+        codePoints(range).sort((a, b) => a - b),
+        drawn,
+        family,
+      );
+    }
+  });
+});
+
 describe('the page in a browser', () => {
   it('has the head in order, with the policy from the host record and both assets hashed', async () => {
     const { context, page } = await openPage(web.browser, web.server.url);
