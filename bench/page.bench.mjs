@@ -137,6 +137,9 @@ async function loadOnce(browser, url, tab, n = 0) {
     // let the start settle (the neighbouring months are computed in the first idle
     // moments), then each jump of 30 s fires the live render (and one tick)
     await page.waitForTimeout(1_500);
+    // from here on the fake clock moves only when told: a timer that came due on its
+    // own during a timed span would count as the action's work
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
     out.live = await bothWays(browser, cdp, page, odd, () => page.clock.fastForward(30_000));
     out.tick = [];
     for (let k = 0; k < 3; k++) out.tick.push(await bothWays(browser, cdp, page, (k + n) % 2 === 1, () => page.clock.fastForward(1_000)));
@@ -154,6 +157,7 @@ async function loadOnce(browser, url, tab, n = 0) {
       input.dispatchEvent(new Event('change'));
     });
     // a moment on the last day, as a reader takes, in which the page is idle
+    await page.clock.runFor(500);
     await page.waitForTimeout(500);
     // one such step per load: even loads trace it
     const monthStep = () => page.click('#btn-next-day');
@@ -180,14 +184,16 @@ const actionLines = (name, timings, target, pick = median) => {
   // the split of that very run when there is one (the slowest), else the medians of the parts
   const at = traced.find((t) => t.ownMs === own);
   const part = (key) => (at ? at[key] : median(traced.map((t) => t[key]))).toFixed(1);
-  const split = `   (script ${part('scriptMs')} + frame ${part('renderMs')})`;
+  const split = `   (script ${part('scriptMs')} + frame ${part('renderMs')}; harness script ${part('harnessScriptMs')})`;
   line(`${name}, page's own`, own, target, split);
   const plain = timings.map((t) => t.plain).filter((x) => x !== undefined);
-  line(`${name}, main thread incl. harness`, pick(plain));
-  tracingCost.push(median(traced.map((t) => t.threadMs)) - median(plain));
+  line(
+    `${name}, main thread incl. harness`,
+    pick(plain),
+    undefined,
+    `   (under tracing ${pick(traced.map((t) => t.threadMs)).toFixed(1)})`,
+  );
 };
-/** Per action, how much tracing adds to the thread time (median traced − median untraced). */
-const tracingCost = [];
 
 const server = await startServer();
 const browser = await launchBrowser();
@@ -226,7 +232,6 @@ try {
       );
     }
   }
-  console.log(`  tracing adds to the thread time, per action: ${tracingCost.map((ms) => ms.toFixed(1)).join(', ')} ms`);
 } finally {
   await browser.close();
   await server.close();
