@@ -83,12 +83,16 @@ async function mainThreadMs(cdp, page, fn) {
 /**
  * The page's own work while fn runs and the page settles, read from a trace
  * (pageWork.mjs), with the thread time under tracing: {ownMs, scriptMs,
- * renderMs, threadMs}.
+ * renderMs, threadMs}. warm, if given, runs first in the trace, untimed: the
+ * page's code runs slower under the sampler, most of all just after it starts
+ * (a 30-second render took over twice as long the first time, about half again
+ * as long from the second on), so the page's own figure is an upper bound.
  */
-async function pageOwnMs(browser, cdp, page, fn) {
+async function pageOwnMs(browser, cdp, page, fn, warm) {
   await browser.startTracing(page, { categories: TRACE_CATEGORIES });
   // the sampler starts in the page's thread a moment after the trace does, at some cost
   await page.waitForTimeout(150);
+  if (warm) await warm();
   await page.evaluate(() => console.timeStamp('bench:from'));
   const threadMs = await mainThreadMs(cdp, page, fn);
   // the samples reach the trace in chunks; an idle moment after the span brings its last ones
@@ -98,11 +102,11 @@ async function pageOwnMs(browser, cdp, page, fn) {
   return { ownMs: work.scriptMs + work.renderMs, ...work, threadMs };
 }
 
-/** Runs fn once timed by thread time and once traced, in the given order: {plain, traced}. */
+/** Runs fn once timed by thread time and once traced (after a run to warm up), in the given order: {plain, traced}. */
 async function bothWays(browser, cdp, page, tracedFirst, fn) {
   const out = {};
   for (const traced of tracedFirst ? [true, false] : [false, true]) {
-    if (traced) out.traced = await pageOwnMs(browser, cdp, page, fn);
+    if (traced) out.traced = await pageOwnMs(browser, cdp, page, fn, fn);
     else out.plain = await mainThreadMs(cdp, page, fn);
   }
   return out;
@@ -151,17 +155,24 @@ async function loadOnce(browser, url, tab, n = 0) {
     // day steps: the click handler renders the next day; the last step leaves the month
     out.step = [];
     for (let k = 0; k < 2; k++) out.step.push(await bothWays(browser, cdp, page, (k + n) % 2 === 1, () => page.click('#btn-next-day')));
-    await page.evaluate(() => {
-      const input = document.getElementById('hud-date-input');
-      input.value = '2026-12-31';
-      input.dispatchEvent(new Event('change'));
-    });
-    // a moment on the last day, as a reader takes, in which the page is idle
-    await page.clock.runFor(500);
-    await page.waitForTimeout(500);
-    // one such step per load: even loads trace it
+    const toLastDay = async () => {
+      await page.evaluate(() => {
+        const input = document.getElementById('hud-date-input');
+        input.value = '2026-12-31';
+        input.dispatchEvent(new Event('change'));
+      });
+      // a moment on the last day, as a reader takes, in which the page is idle
+      await page.clock.runFor(500);
+      await page.waitForTimeout(500);
+    };
+    // one such step per load: even loads trace it, with the move to the last day as the warm-up
     const monthStep = () => page.click('#btn-next-day');
-    out.monthStep = odd ? { plain: await mainThreadMs(cdp, page, monthStep) } : { traced: await pageOwnMs(browser, cdp, page, monthStep) };
+    if (odd) {
+      await toLastDay();
+      out.monthStep = { plain: await mainThreadMs(cdp, page, monthStep) };
+    } else {
+      out.monthStep = { traced: await pageOwnMs(browser, cdp, page, monthStep, toLastDay) };
+    }
   }
   await context.close();
   return out;
