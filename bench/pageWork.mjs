@@ -5,7 +5,9 @@
 //     bundle (native work it calls, such as parsing markup it sets or a layout
 //     it forces, is sampled under that stack; a GC sample goes with the sample
 //     before it, as the allocation that set it off);
-//   render: the frame lifecycle the browser runs outside any script.
+//   render: the frame lifecycle the browser runs outside any script, in the
+//     frames where something changed (a frame that only answers the
+//     harness's frame request is the harness's).
 // Samples are wall-clock intervals; each is scaled by the CPU share of the
 // innermost traced event it falls in, so that a busy machine's preemption
 // does not count.
