@@ -1,12 +1,16 @@
 // Page benchmark: the built page served on 127.0.0.1 and opened in headless
 // Chromium with a fixed clock and zone. For each built tab, the time from
 // navigation until the open tab is drawn; on the Kaala and Snapshot tabs, the
-// main-thread time of one 30-second live render and of the one-second tick;
-// on Kaala, of a day step. Medians over several loads, printed with their
-// targets; nothing fails.
+// main-thread work of one 30-second live render and of the one-second tick;
+// on Kaala, of a day step. The work is the page's own, read from a trace (its
+// script and the frame it draws); the fake clock's and the evaluates' code
+// runs in the same thread, so the thread's whole CPU time, printed beside it,
+// includes the harness. Traced and untraced runs alternate. Medians over
+// several loads, printed with their targets; nothing fails.
 // usage: node bench/page.bench.mjs [loads]     (needs dist/: make web)
 import { launchBrowser, newContext, startServer } from '../e2e/lib/browser.mjs';
 import { RAVI_HYDERABAD, SETTINGS, withProfile } from '../e2e/lib/fixtures.mjs';
+import { pageWork, TRACE_CATEGORIES } from './pageWork.mjs';
 
 const LOADS = Number(process.argv[2] ?? 7);
 /** 14 December 2026, 09:30 in Delhi: a live morning with the Kaala tab's every part in use. */
@@ -55,13 +59,58 @@ async function mainThreadMs(cdp, page, fn) {
   const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime').value * 1000;
   const before = await busy();
   await fn();
-  // two real frames: the work and its layout and paint are done
-  await page.evaluate(() => new Promise((ok) => window.__bench.realRaf(() => window.__bench.realRaf(ok))));
+  // two real frames: the work and its layout and paint are done (the mark ends a traced span)
+  await page.evaluate(
+    () =>
+      new Promise((ok) =>
+        window.__bench.realRaf(() =>
+          window.__bench.realRaf(() => {
+            console.timeStamp('bench:to');
+            ok();
+          }),
+        ),
+      ),
+  );
   return (await busy()) - before;
 }
 
-/** One load of a tab: its drawn and painted times, and on Kaala the live render and day steps. */
-async function loadOnce(browser, url, tab) {
+/**
+ * The page's own work while fn runs and the page settles, read from a trace
+ * (pageWork.mjs), with the thread time under tracing: {ownMs, scriptMs,
+ * renderMs, threadMs}. warm, if given, runs first in the trace, untimed: the
+ * page's code runs slower under the sampler, most of all just after it starts
+ * (a 30-second render took over twice as long the first time, about half again
+ * as long from the second on), so the page's own figure is an upper bound.
+ */
+async function pageOwnMs(browser, cdp, page, fn, warm) {
+  await browser.startTracing(page, { categories: TRACE_CATEGORIES });
+  // the sampler starts in the page's thread a moment after the trace does, at some cost
+  await page.waitForTimeout(150);
+  if (warm) await warm();
+  await page.evaluate(() => console.timeStamp('bench:from'));
+  const threadMs = await mainThreadMs(cdp, page, fn);
+  // the samples reach the trace in chunks; an idle moment after the span brings its last ones
+  await page.waitForTimeout(250);
+  const trace = await browser.stopTracing();
+  const work = pageWork(trace, { origin: new URL(page.url()).origin, from: 'bench:from', to: 'bench:to' });
+  return { ownMs: work.scriptMs + work.renderMs, ...work, threadMs };
+}
+
+/** Runs fn once timed by thread time and once traced (after a run to warm up), in the given order: {plain, traced}. */
+async function bothWays(browser, cdp, page, tracedFirst, fn) {
+  const out = {};
+  for (const traced of tracedFirst ? [true, false] : [false, true]) {
+    if (traced) out.traced = await pageOwnMs(browser, cdp, page, fn, fn);
+    else out.plain = await mainThreadMs(cdp, page, fn);
+  }
+  return out;
+}
+
+/**
+ * One load of a tab: its drawn and painted times, and on the live tabs each
+ * action timed both ways; `n` (the load's number) alternates which goes first.
+ */
+async function loadOnce(browser, url, tab, n = 0) {
   const context = await newContext(browser, { timezoneId: ZONE });
   if (tab.settings) {
     await context.addInitScript(
@@ -81,26 +130,43 @@ async function loadOnce(browser, url, tab) {
   }));
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
+  const odd = n % 2 === 1;
   if (tab.live) {
     // let the start settle (the neighbouring months are computed in the first idle
-    // moments), then one jump of 30 s fires the live render (and one tick)
+    // moments), then each jump of 30 s fires the live render (and one tick)
     await page.waitForTimeout(1_500);
-    out.liveMs = await mainThreadMs(cdp, page, () => page.clock.fastForward(30_000));
-    out.tickMs = [];
-    for (let k = 0; k < 5; k++) out.tickMs.push(await mainThreadMs(cdp, page, () => page.clock.fastForward(1_000)));
+    // from here on the fake clock moves only when told: a timer that came due on its
+    // own during a timed span would count as the action's work
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
+    out.live = await bothWays(browser, cdp, page, odd, () => page.clock.fastForward(30_000));
+    out.tick = [];
+    for (let k = 0; k < 3; k++) out.tick.push(await bothWays(browser, cdp, page, (k + n) % 2 === 1, () => page.clock.fastForward(1_000)));
+    // calibration: a jump in which no timer is due, and an evaluate, run none of the page's code
+    out.idleJump = await pageOwnMs(browser, cdp, page, () => page.clock.fastForward(5));
+    out.noop = await pageOwnMs(browser, cdp, page, () => page.evaluate(() => 0));
   }
   if (tab.id === 'kaala') {
     // day steps: the click handler renders the next day; the last step leaves the month
-    out.stepMs = [];
-    for (let k = 0; k < 4; k++) out.stepMs.push(await mainThreadMs(cdp, page, () => page.click('#btn-next-day')));
-    await page.evaluate(() => {
-      const input = document.getElementById('hud-date-input');
-      input.value = '2026-12-31';
-      input.dispatchEvent(new Event('change'));
-    });
-    // a moment on the last day, as a reader takes, in which the page is idle
-    await page.waitForTimeout(500);
-    out.monthStepMs = await mainThreadMs(cdp, page, () => page.click('#btn-next-day'));
+    out.step = [];
+    for (let k = 0; k < 2; k++) out.step.push(await bothWays(browser, cdp, page, (k + n) % 2 === 1, () => page.click('#btn-next-day')));
+    const toLastDay = async () => {
+      await page.evaluate(() => {
+        const input = document.getElementById('hud-date-input');
+        input.value = '2026-12-31';
+        input.dispatchEvent(new Event('change'));
+      });
+      // a moment on the last day, as a reader takes, in which the page is idle
+      await page.clock.runFor(500);
+      await page.waitForTimeout(500);
+    };
+    // one such step per load: even loads trace it, with the move to the last day as the warm-up
+    const monthStep = () => page.click('#btn-next-day');
+    if (odd) {
+      await toLastDay();
+      out.monthStep = { plain: await mainThreadMs(cdp, page, monthStep) };
+    } else {
+      out.monthStep = { traced: await pageOwnMs(browser, cdp, page, monthStep, toLastDay) };
+    }
   }
   await context.close();
   return out;
@@ -111,10 +177,27 @@ const median = (xs) => {
   const mid = s.length >> 1;
   return s.length % 2 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
 };
-const line = (name, ms, target) => {
+const line = (name, ms, target, note = '') => {
   const verdict =
     target === undefined ? '' : `target ${target}   ${ms <= Number(target.replace(/[^\d.]/g, '')) ? 'within target' : 'OVER TARGET'}`;
-  console.log(`  ${name.padEnd(50)} ${ms.toFixed(1).padStart(8)} ms   ${verdict}`);
+  console.log(`  ${name.padEnd(56)} ${ms.toFixed(1).padStart(8)} ms   ${verdict}${note}`);
+};
+/** The lines of one action: the page's own work with the target, then the thread time with the harness. */
+const actionLines = (name, timings, target, pick = median) => {
+  const traced = timings.map((t) => t.traced).filter(Boolean);
+  const own = pick(traced.map((t) => t.ownMs));
+  // the split of that very run when there is one (the slowest), else the medians of the parts
+  const at = traced.find((t) => t.ownMs === own);
+  const part = (key) => (at ? at[key] : median(traced.map((t) => t[key]))).toFixed(1);
+  const split = `   (script ${part('scriptMs')} + frame ${part('renderMs')}; harness script ${part('harnessScriptMs')})`;
+  line(`${name}, page's own`, own, target, split);
+  const plain = timings.map((t) => t.plain).filter((x) => x !== undefined);
+  line(
+    `${name}, main thread incl. harness`,
+    pick(plain),
+    undefined,
+    `   (under tracing ${pick(traced.map((t) => t.threadMs)).toFixed(1)})`,
+  );
 };
 
 const server = await startServer();
@@ -125,18 +208,33 @@ try {
     // one load to warm the browser's caches of the code, not timed
     await loadOnce(browser, server.url, tab);
     const runs = [];
-    for (let i = 0; i < LOADS; i++) runs.push(await loadOnce(browser, server.url, tab));
+    for (let i = 0; i < LOADS; i++) runs.push(await loadOnce(browser, server.url, tab, i));
     line(`${tab.id}: first contentful paint`, median(runs.map((r) => r.fcpMs)));
     line(`${tab.id}: navigation → tab drawn`, median(runs.map((r) => r.drawnMs)), tab.targetMs ? `≤ ${tab.targetMs} ms` : undefined);
     line(`${tab.id}: navigation → tab painted`, median(runs.map((r) => r.paintedMs)));
     if (tab.live) {
-      line(`${tab.id}: 30-second live render, main thread`, median(runs.map((r) => r.liveMs)), '≤ 8 ms');
-      line(`${tab.id}: one-second tick, main thread`, median(runs.flatMap((r) => r.tickMs)), '≤ 2 ms');
+      actionLines(
+        `${tab.id}: 30-second live render`,
+        runs.map((r) => r.live),
+        '≤ 8 ms',
+      );
+      actionLines(
+        `${tab.id}: one-second tick`,
+        runs.flatMap((r) => r.tick),
+        '≤ 2 ms',
+      );
+      const calibration = runs.flatMap((r) => [r.idleJump, r.noop]);
+      line(`${tab.id}: calibration, no page code run, page's own (max)`, Math.max(...calibration.map((t) => t.ownMs)));
     }
     if (tab.id === 'kaala') {
-      line('kaala: day step, main thread (median)', median(runs.flatMap((r) => r.stepMs)), '≤ 30 ms');
-      line('kaala: day step, main thread (slowest)', Math.max(...runs.flatMap((r) => r.stepMs)), '< 100 ms');
-      line('kaala: day step into the next month (after 0.5 s)', median(runs.map((r) => r.monthStepMs)), '< 100 ms');
+      const steps = runs.flatMap((r) => r.step);
+      actionLines('kaala: day step (median)', steps, '≤ 30 ms');
+      actionLines('kaala: day step (slowest)', steps, '< 100 ms', (xs) => Math.max(...xs));
+      actionLines(
+        'kaala: day step into the next month (after 0.5 s)',
+        runs.map((r) => r.monthStep),
+        '< 100 ms',
+      );
     }
   }
 } finally {
