@@ -25,7 +25,7 @@ import { markTab, wireButtonKeys, wireTabKeys } from './tabRow';
 import { SnapshotCaches } from '../views/snapshot';
 import { listenProfiles } from './profileWiring';
 import { drawSettingsTab, redrawSettingsTab, type InstallState, type SettingsHost } from './settingsTab';
-import { personalReading } from './personalReading';
+import { BasisCache, personalReading } from './personalReading';
 import { activeProfileOf } from '../profiles/profiles';
 import { ACCOUNT_KEY, AccountController } from '../account';
 
@@ -49,6 +49,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   selected: Date;
   readonly days = new DayCache();
   readonly limbs = new PanchangCache();
+  readonly bases = new BasisCache();
   readonly changes = new NextChangesCache();
   readonly ingresses = new IngressCache();
   readonly months = new MonthCache();
@@ -276,7 +277,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
       lazyField(ctx, 'changes', () => this.changes.get(at, nowMs));
       // One reading serves both fields: the first of them read computes it.
       let person: ReturnType<typeof personalReading> | null = null;
-      const read = () => (person ??= personalReading(activeProfileOf(this.settings), ctx.snap, at));
+      const read = () => (person ??= personalReading(activeProfileOf(this.settings), ctx.snap, at, this.bases.get));
       lazyField(ctx, 'reading', () => read().reading);
       lazyField(ctx, 'generic', () => read().generic);
     } else if (tab === 'kaala') {

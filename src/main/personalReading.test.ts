@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
+import { readingBasis } from '../analysis';
 import { skySnapshot } from '../engine';
 import { activeProfileOf, type Profile } from '../profiles/profiles';
-import { personalReading } from './personalReading';
+import { BasisCache, personalReading } from './personalReading';
 
 const NOW = new Date(Date.UTC(2026, 11, 15, 12));
 const SKY = skySnapshot(NOW);
@@ -43,5 +44,27 @@ describe('the reading of the Personal and Snapshot tabs', () => {
     expect(r.reading).toBeNull();
     expect(error).toHaveBeenCalled();
     error.mockRestore();
+  });
+
+  it('keeps the birth chart of a profile until the profile changes, reading as a fresh basis does', () => {
+    const compute = vi.fn(readingBasis);
+    const cache = new BasisCache(compute);
+    const birth = {
+      date: '1990-05-17',
+      time: '06:30',
+      lat: 17.385,
+      lon: 78.4867,
+      offsetMinutes: 330,
+      tz: 'Asia/Kolkata',
+      place: 'Hyderabad',
+    };
+    const p = profile({ birth });
+    const later = new Date(NOW.getTime() + 30_000);
+    const kept = personalReading(p, skySnapshot(later), later, cache.get);
+    personalReading({ ...p }, SKY, NOW, cache.get);
+    expect(compute).toHaveBeenCalledTimes(1);
+    expect(kept.reading).toEqual(personalReading(p, skySnapshot(later), later).reading);
+    personalReading(profile({ birth: { ...birth, time: '06:31' } }), SKY, NOW, cache.get);
+    expect(compute).toHaveBeenCalledTimes(2);
   });
 });

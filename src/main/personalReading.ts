@@ -3,7 +3,15 @@
  * reading, or the generic sky when there is no profile or its stored chart
  * data cannot be read.
  */
-import { buildReading, canReadProfile, genericReading, type GenericReading, type Reading } from '../analysis';
+import {
+  canReadProfile,
+  genericReading,
+  readingBasis,
+  readingFrom,
+  type GenericReading,
+  type Reading,
+  type ReadingBasis,
+} from '../analysis';
 import type { SkySnapshot } from '../engine';
 import type { Profile } from '../profiles/profiles';
 
@@ -12,20 +20,40 @@ import type { Profile } from '../profiles/profiles';
  * @param profile the active profile, or null
  * @param snap the sky at `now`
  * @param now the reading instant
- * @returns exactly one of p and generic is set
+ * @param basisOf the profile's instant-free part (a `BasisCache`'s, to keep it between renders)
+ * @returns exactly one of reading and generic is set
  */
 export function personalReading(
   profile: Profile | null,
   snap: SkySnapshot,
   now: Date,
+  basisOf: (profile: Profile) => ReadingBasis = readingBasis,
 ): { reading: Reading<Profile> | null; generic: GenericReading | null } {
   if (profile && canReadProfile(profile)) {
     try {
-      return { reading: buildReading(profile, snap, now), generic: null };
+      return { reading: readingFrom(profile, basisOf(profile), snap, now), generic: null };
     } catch (err) {
       // A damaged profile must not stop the tab: it is drawn as having no chart.
       console.error('korvan: the profile could not be read', err);
     }
   }
   return { reading: null, generic: genericReading(snap) };
+}
+
+/**
+ * The birth chart and all a reading draws from it alone, kept for the last
+ * profile read while it stays as it is: a live render reads the same profile
+ * every 30 seconds.
+ */
+export class BasisCache {
+  private kept: { key: string; basis: ReadingBasis } | null = null;
+
+  constructor(private readonly compute: (profile: Profile) => ReadingBasis = readingBasis) {}
+
+  /** The basis of a profile; any change of the profile record builds it anew. */
+  readonly get = (profile: Profile): ReadingBasis => {
+    const key = JSON.stringify(profile);
+    if (this.kept?.key !== key) this.kept = { key, basis: this.compute(profile) };
+    return this.kept.basis;
+  };
 }
