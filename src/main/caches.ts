@@ -47,10 +47,6 @@ export class DayCache {
     this.kept = [{ key, times }, ...this.kept.slice(0, DAYS_KEPT - 1)];
     return times;
   }
-
-  clear(): void {
-    this.kept = [];
-  }
 }
 
 /** The panchang limbs, searched again only once one of them has begun or ended since the last search. */
