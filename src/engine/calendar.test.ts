@@ -123,12 +123,24 @@ describe('calendarMonth and calendarDay', () => {
       const m = calendarMonth(year, month, place);
       for (const cell of m.days) {
         const alone = calendarDay(cell.date, place);
-        // the month's new moons are found once for all its days; a search from
-        // another sunrise lands within its own millisecond resolution
-        for (const key of ['start', 'end'] as const) {
-          expect(Math.abs(cell.masa![key].getTime() - alone.masa![key].getTime()), `${isoDate(cell.date)} ${key}`).toBeLessThanOrEqual(2);
-        }
-        const same = (d: typeof cell) => ({ ...d, masa: { ...d.masa, start: 0, end: 0 } });
+        // the month's new moons and limb boundaries are found once for all its
+        // days; a search from another sunrise lands within its own millisecond resolution
+        const instants = (d: typeof cell) => [
+          d.masa!.start,
+          d.masa!.end,
+          ...[d.tithi, d.nakshatra, d.yoga, d.karana].flatMap((l) => [l.startedAt!, l.endsAt!]),
+        ];
+        const apart = instants(cell).map((x, i) => Math.abs(x.getTime() - instants(alone)[i].getTime()));
+        expect(Math.max(...apart), isoDate(cell.date)).toBeLessThanOrEqual(2);
+        const limb = <L extends { startedAt: Date | null; endsAt: Date | null }>(l: L) => ({ ...l, startedAt: 0, endsAt: 0 });
+        const same = (d: typeof cell) => ({
+          ...d,
+          masa: { ...d.masa, start: 0, end: 0 },
+          tithi: limb(d.tithi),
+          nakshatra: limb(d.nakshatra),
+          yoga: limb(d.yoga),
+          karana: limb(d.karana),
+        });
         expect(same(cell), isoDate(cell.date)).toEqual(same(alone));
       }
     },

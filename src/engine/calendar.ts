@@ -8,6 +8,7 @@ import { festivalsOn, type FestivalEntry, type SignEntered, type SkippedTithi, t
 import { monthsAlong, tithiFromIndex, tithiIndexAt, type LunarMonth, type MonthLookup, type ShortTithi } from './lunarMonth';
 import {
   karanaAt,
+  LimbBoundaries,
   memoSunMoon,
   nakshatraAt,
   tithiAt,
@@ -165,14 +166,14 @@ function once<T>(fn: () => T): () => T {
  * (cells showing one Vedic day list the same festivals), from the previous
  * cell when there is one, else found only if a festival asks.
  */
-function calendarDayWork(date: Date, place: GeoPoint, months: MonthLookup, previous?: DayWork): DayWork {
+function calendarDayWork(date: Date, place: GeoPoint, months: MonthLookup, known: LimbBoundaries, previous?: DayWork): DayWork {
   const [y, m, d] = [date.getFullYear(), date.getMonth(), date.getDate()];
   const noon = localDateAt(y, m, d, 12);
   const day = vedicDay(noon, place);
   const { sunrise, sunset } = day;
   // One calculation: every search below samples instants from the same sunrise.
   const src = memoSunMoon();
-  const tithi = tithiAt(sunrise, src);
+  const tithi = tithiAt(sunrise, src, known);
   const sameSunrise = (v: { sunrise: Date }) => Math.abs(v.sunrise.getTime() - sunrise.getTime()) < SAME_SUNRISE_MS;
   let before: () => ObservanceTithis;
   if (previous) {
@@ -191,9 +192,9 @@ function calendarDayWork(date: Date, place: GeoPoint, months: MonthLookup, previ
     sunrise,
     sunset,
     tithi,
-    nakshatra: nakshatraAt(sunrise, src),
-    yoga: yogaAt(sunrise, src),
-    karana: karanaAt(sunrise, src),
+    nakshatra: nakshatraAt(sunrise, src, known),
+    yoga: yogaAt(sunrise, src, known),
+    karana: karanaAt(sunrise, src, known),
     vara: varaOf(sunrise),
     masa,
     skipped,
@@ -212,7 +213,7 @@ function calendarDayWork(date: Date, place: GeoPoint, months: MonthLookup, previ
  * @throws when date is not a valid date or the latitude is invalid
  */
 export function calendarDay(date: Date, place: GeoPoint, months: MonthLookup = monthsAlong()): CalendarDay {
-  return calendarDayWork(date, place, months).cell;
+  return calendarDayWork(date, place, months, new LimbBoundaries()).cell;
 }
 
 /**
@@ -225,14 +226,15 @@ export function calendarDay(date: Date, place: GeoPoint, months: MonthLookup = m
  */
 export function calendarMonth(year: number, month: number, place: GeoPoint): CalendarMonth {
   const days: CalendarDay[] = [];
-  // The days share the two or three lunar months they fall in.
+  // The days share the two or three lunar months they fall in, and the limb boundaries between their sunrises.
   const months = monthsAlong();
+  const known = new LimbBoundaries();
   // Each day after the 1st reads the day before from the cell before it.
   let previous: DayWork | undefined;
   for (let d = 1; d <= 31; d++) {
     const local = localDateAt(year, month, d);
     if (local.getMonth() !== month) break;
-    previous = calendarDayWork(local, place, months, previous);
+    previous = calendarDayWork(local, place, months, known, previous);
     days.push(previous.cell);
   }
   const first = localDateAt(year, month, 1);

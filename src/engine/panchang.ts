@@ -2,7 +2,7 @@
  * The panchang limbs at an instant (tithi, karana, yoga, nakshatra with pada)
  * with the instants each began and ends, and the vara.
  */
-import { norm360 } from './angles';
+import { MS_PER_DAY, norm360 } from './angles';
 import { sunMoonTropical } from './astro';
 import { findBackward, findForward, type AngleFn } from './search';
 import { meanAyanamsa, NAKSHATRA_SPAN } from './sky';
@@ -150,6 +150,72 @@ export function moonLongitude(t: Date): number {
   return DIRECT.moon(t);
 }
 
+/** The angle a limb cuts: Moon less Sun (tithi, karana), Moon plus Sun (yoga), the Moon (nakshatra). */
+export type LimbAngle = 'elongation' | 'sum' | 'moon';
+
+/**
+ * Two crossings of one angle lie farther apart than this: none of the three
+ * turns a full circle in less than 21 days, even with the Moon at its fastest.
+ */
+const SAME_CROSSING_MS = 20 * MS_PER_DAY;
+
+/**
+ * Limb boundaries found by earlier searches, for the limbs at nearby instants
+ * (the sunrises of a calendar month): one limb's end is the next one's start
+ * and a tithi's ends are its karanas', so each boundary is searched for once.
+ * A search from another instant lands within its own millisecond resolution
+ * of the boundary kept.
+ */
+export class LimbBoundaries {
+  private readonly found = new Map<string, number[]>();
+
+  /** The last crossing of target by the angle at or before t: one kept, else searched for. */
+  before(angle: LimbAngle, f: AngleFn, target: number, t: Date): Date | null {
+    const x = t.getTime();
+    const kept = this.kept(angle, target).find((c) => c <= x && x - c < SAME_CROSSING_MS);
+    if (kept !== undefined) return new Date(kept);
+    return this.keep(angle, target, findBackward(f, target, t, LIMB_STEP_HOURS, LIMB_LIMIT_DAYS, true));
+  }
+
+  /** The first crossing of target by the angle after t: one kept, else searched for. */
+  after(angle: LimbAngle, f: AngleFn, target: number, t: Date): Date | null {
+    const x = t.getTime();
+    const kept = this.kept(angle, target).find((c) => c > x && c - x < SAME_CROSSING_MS);
+    if (kept !== undefined) return new Date(kept);
+    return this.keep(angle, target, findForward(f, target, t, LIMB_STEP_HOURS, LIMB_LIMIT_DAYS, true));
+  }
+
+  private kept(angle: LimbAngle, target: number): number[] {
+    return this.found.get(`${angle} ${target}`) ?? [];
+  }
+
+  private keep(angle: LimbAngle, target: number, at: Date | null): Date | null {
+    if (at) {
+      const key = `${angle} ${target}`;
+      this.found.set(key, [...this.kept(angle, target), at.getTime()]);
+    }
+    return at;
+  }
+}
+
+/** How a limb's start and end are found: the last crossing of its first degree before t, the first of its last after t. */
+export interface SpanSearch {
+  before(target: number, t: Date): Date | null;
+  after(target: number, t: Date): Date | null;
+}
+
+/** Each crossing searched for on its own. */
+const searchedAlone = (f: AngleFn): SpanSearch => ({
+  before: (target, t) => findBackward(f, target, t, LIMB_STEP_HOURS, LIMB_LIMIT_DAYS, true),
+  after: (target, t) => findForward(f, target, t, LIMB_STEP_HOURS, LIMB_LIMIT_DAYS, true),
+});
+
+/** Through the boundaries kept for the angle when there are any, else on its own. */
+function spanSearch(f: AngleFn, angle: LimbAngle, known?: LimbBoundaries): SpanSearch {
+  if (!known) return searchedAlone(f);
+  return { before: (target, t) => known.before(angle, f, target, t), after: (target, t) => known.after(angle, f, target, t) };
+}
+
 /**
  * Which equal part of the circle an angle is in at t, with the searched
  * instants at which that part began and ends (2-hour steps, 40 days each way).
@@ -158,10 +224,11 @@ export function moonLongitude(t: Date): number {
  * @param span degrees per part
  * @param t instant
  * @param count number of parts in the circle
+ * @param search how the start and end are found, default searched here
  * @returns the span; startedAt or endsAt null when its search finds nothing
  * @throws what f throws
  */
-export function angularSpan(f: AngleFn, span: number, t: Date, count: number): LimbSpan {
+export function angularSpan(f: AngleFn, span: number, t: Date, count: number, search: SpanSearch = searchedAlone(f)): LimbSpan {
   const value = f(t);
   const index = Math.min(count - 1, Math.floor(value / span));
   return {
@@ -170,8 +237,8 @@ export function angularSpan(f: AngleFn, span: number, t: Date, count: number): L
     value,
     into: value - index * span,
     span,
-    startedAt: findBackward(f, norm360(index * span), t, LIMB_STEP_HOURS, LIMB_LIMIT_DAYS, true),
-    endsAt: findForward(f, norm360((index + 1) * span), t, LIMB_STEP_HOURS, LIMB_LIMIT_DAYS, true),
+    startedAt: search.before(norm360(index * span), t),
+    endsAt: search.after(norm360((index + 1) * span), t),
   };
 }
 
@@ -179,11 +246,13 @@ export function angularSpan(f: AngleFn, span: number, t: Date, count: number): L
  * The tithi at an instant: 30 parts of 12° of elongation, Shukla 1–15 then Krishna 1–15.
  * @param t instant
  * @param src longitude source (memoSunMoon to share samples), default direct
+ * @param known boundaries found before (for a run of nearby instants), default none
  * @returns num 1–30; the dark 15th is "Amavasya"
  * @throws when t is not a valid date
  */
-export function tithiAt(t: Date, src?: SunMoonFn): TithiLimb {
-  const s = angularSpan(src ? limbAngles(src).elongation : moonSunElongation, TITHI_SPAN, t, 30);
+export function tithiAt(t: Date, src?: SunMoonFn, known?: LimbBoundaries): TithiLimb {
+  const f = src ? limbAngles(src).elongation : moonSunElongation;
+  const s = angularSpan(f, TITHI_SPAN, t, 30, spanSearch(f, 'elongation', known));
   const num = s.index + 1;
   const paksha: Paksha = num <= 15 ? 'Shukla' : 'Krishna';
   const withinPaksha = paksha === 'Shukla' ? num : num - 15;
@@ -196,11 +265,13 @@ export function tithiAt(t: Date, src?: SunMoonFn): TithiLimb {
  * three Shakuni, Chatushpada and Naga, the moving seven repeat in between.
  * @param t instant
  * @param src longitude source, default direct
+ * @param known as for `tithiAt`
  * @returns num 1–60
  * @throws when t is not a valid date
  */
-export function karanaAt(t: Date, src?: SunMoonFn): KaranaLimb {
-  const s = angularSpan(src ? limbAngles(src).elongation : moonSunElongation, KARANA_SPAN, t, 60);
+export function karanaAt(t: Date, src?: SunMoonFn, known?: LimbBoundaries): KaranaLimb {
+  const f = src ? limbAngles(src).elongation : moonSunElongation;
+  const s = angularSpan(f, KARANA_SPAN, t, 60, spanSearch(f, 'elongation', known));
   const i = s.index;
   const name = i === 0 ? FIXED_KARANAS.first : i >= 57 ? FIXED_KARANAS.last[i - 57] : MOVING_KARANAS[(i - 1) % 7];
   return { ...s, num: i + 1, name, fixed: i === 0 || i >= 57 };
@@ -210,11 +281,13 @@ export function karanaAt(t: Date, src?: SunMoonFn): KaranaLimb {
  * The yoga at an instant: 27 parts of the Moon–Sun sum.
  * @param t instant
  * @param src longitude source, default direct
+ * @param known as for `tithiAt`
  * @returns num 1–27
  * @throws when t is not a valid date
  */
-export function yogaAt(t: Date, src?: SunMoonFn): YogaLimb {
-  const s = angularSpan(src ? limbAngles(src).sum : moonSunSum, NAKSHATRA_SPAN, t, 27);
+export function yogaAt(t: Date, src?: SunMoonFn, known?: LimbBoundaries): YogaLimb {
+  const f = src ? limbAngles(src).sum : moonSunSum;
+  const s = angularSpan(f, NAKSHATRA_SPAN, t, 27, spanSearch(f, 'sum', known));
   return { ...s, num: s.index + 1, name: YOGA_NAMES[s.index] };
 }
 
@@ -222,11 +295,13 @@ export function yogaAt(t: Date, src?: SunMoonFn): YogaLimb {
  * The Moon's nakshatra at an instant, with its pada.
  * @param t instant
  * @param src longitude source, default direct
+ * @param known as for `tithiAt`
  * @returns num 1–27, pada 1–4
  * @throws when t is not a valid date
  */
-export function nakshatraAt(t: Date, src?: SunMoonFn): NakshatraLimb {
-  const s = angularSpan(src ? limbAngles(src).moon : moonLongitude, NAKSHATRA_SPAN, t, 27);
+export function nakshatraAt(t: Date, src?: SunMoonFn, known?: LimbBoundaries): NakshatraLimb {
+  const f = src ? limbAngles(src).moon : moonLongitude;
+  const s = angularSpan(f, NAKSHATRA_SPAN, t, 27, spanSearch(f, 'moon', known));
   const row = NAKSHATRAS[s.index];
   return { ...s, num: s.index + 1, name: row.name, lord: row.lord, pada: padaOf(s.into) };
 }
