@@ -7,9 +7,10 @@ import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { openPage, screenshot } from '../lib/browser.mjs';
-import { useBrowser } from '../lib/suite.mjs';
+import { openTab, useBrowser } from '../lib/suite.mjs';
 import * as fontkit from 'fontkit';
 import { loadHosts, pagePolicy } from '../../config/hosts.mjs';
+import { START_FONTS } from '../../tools/web/page-files.mjs';
 import { SYMBOL_FONTS } from '../../tools/web/symbol-fonts.mjs';
 
 const dist = fileURLToPath(new URL('../../dist/', import.meta.url));
@@ -174,6 +175,41 @@ describe('the symbol faces', () => {
 });
 
 describe('the page in a browser', () => {
+  it('asks first for the faces every tab draws with from its start, and only those', async () => {
+    const css = readdirSync(join(dist, 'assets'))
+      .filter((f) => f.endsWith('.css'))
+      .map((f) => readFileSync(join(dist, 'assets', f), 'utf8'))
+      .join('\n');
+    // each font file's face as the page names it: "family weight"
+    const faceOf = new Map(
+      [...css.matchAll(/@font-face\s*{([^}]*)}/g)].map(([, body]) => [
+        /url\(["']?\.\.\/(fonts\/[^"')]+)/.exec(body)[1],
+        `${/font-family:\s*"?([^";]+)"?/.exec(body)[1]} ${/font-weight:\s*(\d+)/.exec(body)[1]}`,
+      ]),
+    );
+    const preloaded = START_FONTS.map((file) => faceOf.get(file));
+    assert.ok(preloaded.every(Boolean), 'every preloaded file is a face of the stylesheet');
+    for (const tab of ['kaala', 'journal', 'snapshot', 'personal', 'combine', 'settings']) {
+      const { context, page } = await openTab(web.browser, web.server.url, { tab });
+      await page.waitForSelector(`#pane-${tab}.is-active > *`);
+      const found = await page.evaluate(() => ({
+        links: [...document.head.querySelectorAll('link[rel=preload]')].map((l) => `${l.getAttribute('href')} ${l.as} ${l.crossOrigin}`),
+        used: [...document.fonts].filter((f) => f.status !== 'unloaded').map((f) => `${f.family.replace(/"/g, '')} ${f.weight}`),
+      }));
+      assert.deepEqual(
+        found.links,
+        START_FONTS.map((file) => `/${file} font anonymous`),
+        tab,
+      );
+      assert.deepEqual(
+        preloaded.filter((face) => !found.used.includes(face)),
+        [],
+        `${tab}: preloaded faces the tab does not use`,
+      );
+      await context.close();
+    }
+  });
+
   it('has the head in order, with the policy from the host record and both assets hashed', async () => {
     const { context, page } = await openPage(web.browser, web.server.url);
     const head = await page.evaluate(() =>
@@ -205,9 +241,9 @@ describe('the page in a browser', () => {
       'meta apple-mobile-web-app-title=KORVAN',
       'link icon=/icons/icon-192.png',
     ];
-    // The build may add module preloads for later chunks; the listed order must hold.
+    // The build may add module preloads for later chunks and font preloads; the listed order must hold.
     assert.deepEqual(
-      head.filter((h) => !h.startsWith('script') && !h.startsWith('link stylesheet') && !h.startsWith('link modulepreload')),
+      head.filter((h) => !h.startsWith('script') && !h.startsWith('link stylesheet') && !/^link (modulepreload|preload)=/.test(h)),
       expected,
     );
     assert.ok(head.indexOf(`script module=${asset('script module')}`) < head.indexOf(`link stylesheet=${asset('link stylesheet')}`));

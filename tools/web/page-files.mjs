@@ -19,6 +19,21 @@ export const PAGE_FONTS = [
   { file: 'fonts/space-mono-700.woff2', from: '@fontsource/space-mono/files/space-mono-latin-700-normal.woff2' },
 ];
 
+/**
+ * The faces every tab draws with from its start (the page test holds this).
+ * The page asks for them before its first layout: a face that arrives after
+ * it lays the whole page out again.
+ */
+export const START_FONTS = [
+  'fonts/chakra-petch-500.woff2',
+  'fonts/chakra-petch-600.woff2',
+  'fonts/inter-400.woff2',
+  'fonts/space-mono-400.woff2',
+  'fonts/space-mono-700.woff2',
+  'fonts/symbols-1.woff2',
+  'fonts/symbols-2.woff2',
+];
+
 /** How the stylesheet names the fonts: beside assets/, left to resolve at run time. */
 export const FONT_URL = /^\.\.\/fonts\/[a-z0-9-]+\.woff2$/;
 
@@ -33,12 +48,24 @@ export async function pageFiles() {
 
 const TYPES = { '.woff2': 'font/woff2', '.png': 'image/png' };
 
-/** Vite plugin: emits the fonts and icons into the build, and serves them in development. */
+/** Vite plugin: emits the fonts and icons into the build, serves them in development, and preloads the start's faces. */
 export function pageFilesPlugin() {
   let files;
+  let base = '/';
   const all = () => (files ??= pageFiles());
   return {
     name: 'korvan-page-files',
+    configResolved(config) {
+      base = config.base;
+    },
+    transformIndexHtml() {
+      return START_FONTS.map((file) => ({
+        tag: 'link',
+        // fonts are fetched without credentials; a preload in another mode would be fetched twice
+        attrs: { rel: 'preload', href: base + file, as: 'font', type: 'font/woff2', crossorigin: true },
+        injectTo: 'head',
+      }));
+    },
     async generateBundle() {
       for (const [fileName, source] of await all()) this.emitFile({ type: 'asset', fileName, source });
     },
