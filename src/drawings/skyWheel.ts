@@ -202,6 +202,30 @@ export function skyWheelParts(options: SkyWheelOptions): { layout: SafeHtml; par
   return { layout: wheel(html``, html``), parts };
 }
 
+/** The zodiac's label arcs, and its rims, ticks, dividers and signs: the same on every wheel, so built once. */
+let zodiac: { arcs: SafeHtml; ring: SafeHtml } | null = null;
+
+function zodiacMarkup(): { arcs: SafeHtml; ring: SafeHtml } {
+  if (zodiac) return zodiac;
+  const R = WHEEL_RADII;
+  const arcs = RASHIS.map((_, i) => html`<path id="ob-arc-${i}" d="${signLabelArc(i)}" fill="none"/>`);
+  const ticks: SafeHtml[] = [];
+  for (let lon = 0; lon < 360; lon += 10) {
+    const major = lon % 30 === 0;
+    ticks.push(radial(major ? 'ob-tick is-major' : 'ob-tick', lon, R.tick, R.tick + (major ? 14 : 8)));
+  }
+  const dividers = RASHIS.map((_, i) => radial('ob-div', 30 * i, R.bandIn, R.tick));
+  const signs = RASHIS.map((r, i) => {
+    const g = xy(wheelPoint(30 * i + 15, GLYPH_RADIUS));
+    return html`<g class="ob-sign" data-learn="rashi:${i}" role="button" tabindex="0"><text class="ob-rashi"><textPath href="#ob-arc-${i}" startOffset="50%" text-anchor="middle">${r.sa}</textPath></text><text class="ob-rashi-g" x="${g.x}" y="${g.y}" text-anchor="middle">${r.glyph}\uFE0E</text></g>`;
+  });
+  zodiac = {
+    arcs: html`${arcs}`,
+    ring: html`<circle class="ob-rim" cx="${C}" cy="${C}" r="${R.tick}"/><circle class="ob-rim" cx="${C}" cy="${C}" r="${R.bandIn}"/>${ticks}${dividers}${signs}`,
+  };
+  return zodiac;
+}
+
 function wheelPieces(options: SkyWheelOptions): {
   wheel: (links: SafeHtml, transit: SafeHtml) => SafeHtml;
   links: SafeHtml[];
@@ -215,17 +239,7 @@ function wheelPieces(options: SkyWheelOptions): {
   const natal = withNatal ? placeBodies(natalBodies, R.natal) : [];
   const centre = (b: PlacedBody) => wheelPoint(b.at, b.r);
 
-  const arcs = RASHIS.map((_, i) => html`<path id="ob-arc-${i}" d="${signLabelArc(i)}" fill="none"/>`);
-  const ticks: SafeHtml[] = [];
-  for (let lon = 0; lon < 360; lon += 10) {
-    const major = lon % 30 === 0;
-    ticks.push(radial(major ? 'ob-tick is-major' : 'ob-tick', lon, R.tick, R.tick + (major ? 14 : 8)));
-  }
-  const dividers = RASHIS.map((_, i) => radial('ob-div', 30 * i, R.bandIn, R.tick));
-  const signs = RASHIS.map((r, i) => {
-    const g = xy(wheelPoint(30 * i + 15, GLYPH_RADIUS));
-    return html`<g class="ob-sign" data-learn="rashi:${i}" role="button" tabindex="0"><text class="ob-rashi"><textPath href="#ob-arc-${i}" startOffset="50%" text-anchor="middle">${r.sa}</textPath></text><text class="ob-rashi-g" x="${g.x}" y="${g.y}" text-anchor="middle">${r.glyph}\uFE0E</text></g>`;
-  });
+  const { arcs, ring } = zodiacMarkup();
 
   let links: SafeHtml[] = [];
   let lagnaMark: SafeHtml | null = null;
@@ -241,7 +255,7 @@ function wheelPieces(options: SkyWheelOptions): {
   }
 
   const wheel = (linkLines: SafeHtml, transitBodies: SafeHtml) =>
-    html`<svg class="orbit" viewBox="0 0 800 800" role="group" aria-label="The nine graha on the sidereal zodiac"><defs>${arcs}</defs><circle class="ob-rim" cx="${C}" cy="${C}" r="${R.tick}"/><circle class="ob-rim" cx="${C}" cy="${C}" r="${R.bandIn}"/>${ticks}${dividers}${signs}${
+    html`<svg class="orbit" viewBox="0 0 800 800" role="group" aria-label="The nine graha on the sidereal zodiac"><defs>${arcs}</defs>${ring}${
       withNatal ? html`<circle class="ob-natal-ring" cx="${C}" cy="${C}" r="${R.natalRing}"/>` : null
     }<circle class="ob-transit-ring" cx="${C}" cy="${C}" r="${R.transit}"/>${
       withNatal ? html`<g class="ob-links" data-part-body="links">${linkLines}</g>` : null

@@ -197,15 +197,19 @@ function patchWhole(el: Element, name: string, markup: SafeHtml): Element {
   return now;
 }
 
-const PARTS = '[data-part], [data-part-body]';
-
 /** The part elements in root that are root's own: not inside another part or another patch's host. */
 function ownParts(root: Element): Element[] {
-  return [...root.querySelectorAll(PARTS)].filter((el) => {
-    for (let a = el.parentElement; a && a !== root; a = a.parentElement)
-      if (hosts.has(a) || wholes.has(a) || a.matches(PARTS)) return false;
-    return true;
-  });
+  const out: Element[] = [];
+  // A walk that stops at each part and host, rather than a query of the whole subtree
+  // filtered by its ancestors: each part's own walk goes on inside it.
+  const visit = (el: Element) => {
+    for (let c = el.firstElementChild; c; c = c.nextElementSibling) {
+      if (c.hasAttribute('data-part') || c.hasAttribute('data-part-body')) out.push(c);
+      else if (!hosts.has(c) && !wholes.has(c)) visit(c);
+    }
+  };
+  visit(root);
+  return out;
 }
 
 /**
