@@ -357,12 +357,15 @@ describe('the page in a browser', () => {
         SYMBOL_FONTS.some((s) => face === `${s.family} 400 normal swap`),
         face,
       );
-    const fonts = await page.evaluate(() =>
-      performance
-        .getEntriesByType('resource')
-        .filter((r) => r.initiatorType === 'css')
-        .map((r) => new URL(r.name).pathname),
-    );
+    // asked for by the stylesheet, or by the page's head for the faces of its start
+    const fonts = await page.evaluate(() => [
+      ...new Set(
+        performance
+          .getEntriesByType('resource')
+          .filter((r) => r.initiatorType === 'css' || r.initiatorType === 'link')
+          .map((r) => new URL(r.name).pathname),
+      ),
+    ]);
     assert.equal(fonts.filter((p) => /^\/fonts\/[a-z-]+-\d00\.woff2$/.test(p)).length, 7, fonts.join(' '));
     await context.close();
   });
