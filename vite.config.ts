@@ -18,28 +18,12 @@ function pagePolicyPlugin(): Plugin {
   };
 }
 
-/**
- * Holds the first paint until the page script has drawn the open tab: the
- * browser otherwise lays out and paints the empty frame first, which costs
- * the start about a tenth of a second of main-thread work for nothing shown.
- * (The build writes the entry's script tag itself, so the mark is added here.)
- */
-function renderBlockingEntryPlugin(): Plugin {
-  return {
-    name: 'korvan-render-blocking-entry',
-    transformIndexHtml: {
-      order: 'post',
-      handler: (html) => html.replace(/<script type="module"(?![^>]*\bblocking=)/g, '<script type="module" blocking="render"'),
-    },
-  };
-}
-
 export default defineConfig({
   // Absolute addresses: the servers answer the page at any path (a deep link),
   // where relative ones would miss. A build for a sub-folder passes --base=/folder/.
   base: '/',
   define: { __KORVAN_HOSTS__: JSON.stringify(hosts), __KORVAN_VERSION__: JSON.stringify(version) },
-  plugins: [pagePolicyPlugin(), renderBlockingEntryPlugin(), pageFilesPlugin(), serviceWorkerPlugin({ version })],
+  plugins: [pagePolicyPlugin(), pageFilesPlugin(), serviceWorkerPlugin({ version })],
   build: {
     outDir: 'dist',
     emptyOutDir: true,
