@@ -3,9 +3,14 @@
 // findings collected over every state scanned, so one run names them all.
 import assert from 'node:assert/strict';
 import { it } from 'node:test';
-import { AxeBuilder } from '@axe-core/playwright';
+import { createRequire } from 'node:module';
+import { readFileSync } from 'node:fs';
 import { MORNING, RAVI_DELHI } from './fixtures.mjs';
 import { openTab, useBrowser } from './suite.mjs';
+
+// The engine's own script, put into the page as it is: the playwright wrapper of the
+// newest engine needs a newer Node than the one here.
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 /**
  * The page at a width, with stored settings. clockAt null runs the real clock
@@ -38,11 +43,13 @@ export function axeFindings(page) {
     /** Scans the page, or only the element `within` selects. */
     async scan(where, within) {
       // Only the violations are wanted: the passes' details are what costs the time on a large page.
-      // The page has no frames, so the engine runs in the page itself (legacy mode): the default
-      // mode's frame-by-frame run finishes in a blank page of its own, several times slower.
-      const builder = new AxeBuilder({ page }).options({ resultTypes: ['violations'] }).setLegacyMode(true);
-      if (within) builder.include(within);
-      const { violations } = await builder.analyze();
+      // The page has no frames, so the engine runs in the page itself.
+      // A string is evaluated as a script of its own, which the page's policy does not govern.
+      if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(axeSource);
+      const violations = await page.evaluate(async (include) => {
+        const { violations } = await window.axe.run(include ? { include: [include] } : document, { resultTypes: ['violations'] });
+        return violations;
+      }, within ?? null);
       for (const v of violations) {
         if (v.impact !== 'serious' && v.impact !== 'critical') continue;
         const nodes = v.nodes.slice(0, 4).map((n) => `${n.target.join(' ')} ${n.failureSummary?.split('\n')[1]?.trim() ?? ''}`);
