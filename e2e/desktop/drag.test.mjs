@@ -2,11 +2,8 @@
 // real pointer (xdotool under openbox); presses on the header's buttons do not.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { promisify } from 'node:util';
-import { startDisplay, tempHome, startDriver, waitFor, sleep } from '../lib/desktop.mjs';
+import { startDisplay, tempHome, startDriver, waitFor, sleep, xdotool, windowGeometry } from '../lib/desktop.mjs';
 
-const run = promisify(execFile);
 const START = { x: 300, y: 200 };
 const STEP = { x: 15, y: 10 };
 const STEPS = 10;
@@ -16,12 +13,11 @@ let home;
 let driver;
 let panelId;
 
-const xdo = async (...args) => (await run('xdotool', args.map(String), { env: display.env })).stdout.trim();
+const xdo = (...args) => xdotool(display, ...args);
 
 async function geometry(id) {
-  const out = await xdo('getwindowgeometry', '--shell', id);
-  const num = (key) => Number((out.match(new RegExp(`^${key}=(-?\\d+)`, 'm')) ?? [])[1]);
-  return { x: num('X'), y: num('Y') };
+  const { x, y } = await windowGeometry(display, id);
+  return { x, y };
 }
 
 const near = (a, b, slack = 3) => Math.abs(a.x - b.x) <= slack && Math.abs(a.y - b.y) <= slack;

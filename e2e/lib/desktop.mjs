@@ -12,6 +12,16 @@ import { createInterface } from 'node:readline';
 import { promisify } from 'node:util';
 
 const run = promisify(execFile);
+
+/**
+ * Runs an X tool (xdotool, xprop, xwininfo) on `env`'s display; resolves to {stdout, stderr}.
+ * The tools print window names through the C library's locale: in the C locale of a
+ * minimal root a name holding "—" comes out as a conversion failure, so they get a
+ * UTF-8 locale of their own (Debian's C library always has C.UTF-8).
+ */
+export function runX(tool, args, env) {
+  return run(tool, args.map(String), { env: { ...env, LC_ALL: 'C.UTF-8' } });
+}
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const build = process.env.BUILD ? resolve(root, process.env.BUILD) : join(root, 'build');
 export const outDir = join(root, 'e2e', 'out');
@@ -97,7 +107,7 @@ export async function startDisplay({ tray = false, width = 1920, height = 1080 }
     const helpers = [];
     const wm = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
     helpers.push(wm);
-    await waitFor(async () => (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env })).stdout.includes('window id'), {
+    await waitFor(async () => (await runX('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], env)).stdout.includes('window id'), {
       timeoutMs: 5000,
       what: 'openbox',
     });
@@ -110,7 +120,7 @@ export async function startDisplay({ tray = false, width = 1920, height = 1080 }
       helpers.push(t);
       await waitFor(
         async () => {
-          const { stdout } = await run('xdotool', ['search', '--class', 'trayer'], { env }).catch(() => ({ stdout: '' }));
+          const { stdout } = await runX('xdotool', ['search', '--class', 'trayer'], env).catch(() => ({ stdout: '' }));
           return stdout.trim().length > 0;
         },
         { timeoutMs: 5000, what: 'trayer' },
@@ -235,16 +245,16 @@ export async function startDriver(display, home, options = {}) {
 
 /** X windows of process `pid` whose title starts with KORVAN: [{id, name, mapped, width, height}]. */
 export async function programWindows(display, pid) {
-  const { stdout } = await run('xdotool', ['search', '--all', '--pid', String(pid), '--name', '^KORVAN'], { env: display.env }).catch(
-    (e) => ({ stdout: e.stdout ?? '' }),
-  );
+  const { stdout } = await runX('xdotool', ['search', '--all', '--pid', pid, '--name', '^KORVAN'], display.env).catch((e) => ({
+    stdout: e.stdout ?? '',
+  }));
   const ids = stdout
     .split('\n')
     .map((s) => s.trim())
     .filter(Boolean);
   const out = [];
   for (const id of ids) {
-    const info = (await run('xwininfo', ['-id', id], { env: display.env })).stdout;
+    const info = (await runX('xwininfo', ['-id', id], display.env)).stdout;
     const name = (info.match(/xwininfo: Window id: \S+ "(.*)"/) ?? [])[1] ?? '';
     const num = (label) => Number((info.match(new RegExp(`${label}:\\s+(-?\\d+)`)) ?? [])[1] ?? 0);
     out.push({ id, name, mapped: /Map State: IsViewable/.test(info), width: num('Width'), height: num('Height') });
@@ -262,7 +272,7 @@ export async function screenshot(display, name) {
 
 /** Runs xdotool with `args` on `display`; resolves to its trimmed output. */
 export async function xdotool(display, ...args) {
-  return (await run('xdotool', args.map(String), { env: display.env })).stdout.trim();
+  return (await runX('xdotool', args, display.env)).stdout.trim();
 }
 
 /** Where X window `id` lies on the screen: {x, y, width, height}. */
@@ -274,6 +284,6 @@ export async function windowGeometry(display, id) {
 
 /** The window manager's state atoms of X window `id` (e.g. ['_NET_WM_STATE_BELOW']). */
 export async function netWmState(display, id) {
-  const { stdout } = await run('xprop', ['-id', String(id), '_NET_WM_STATE'], { env: display.env });
+  const { stdout } = await runX('xprop', ['-id', id, '_NET_WM_STATE'], display.env);
   return stdout.match(/_NET_WM_STATE_[A-Z_]+/g) ?? [];
 }
