@@ -243,19 +243,29 @@ export async function startDriver(display, home, options = {}) {
   };
 }
 
+/**
+ * The title of X window `id` as the window manager reads it: _NET_WM_NAME (UTF-8),
+ * else WM_NAME. A program in the C locale leaves WM_NAME out of a window whose title
+ * it cannot convert, so a search by WM_NAME alone misses those windows.
+ */
+async function windowName(env, id) {
+  const { stdout } = await runX('xprop', ['-id', id, '_NET_WM_NAME', 'WM_NAME'], env).catch(() => ({ stdout: '' }));
+  const value = (atom) => (stdout.match(new RegExp(`^${atom}\\([A-Z0-9_]+\\) = "(.*)"$`, 'm')) ?? [])[1];
+  return value('_NET_WM_NAME') ?? value('WM_NAME') ?? '';
+}
+
 /** X windows of process `pid` whose title starts with KORVAN: [{id, name, mapped, width, height}]. */
 export async function programWindows(display, pid) {
-  const { stdout } = await runX('xdotool', ['search', '--all', '--pid', pid, '--name', '^KORVAN'], display.env).catch((e) => ({
-    stdout: e.stdout ?? '',
-  }));
+  const { stdout } = await runX('xdotool', ['search', '--all', '--pid', pid], display.env).catch((e) => ({ stdout: e.stdout ?? '' }));
   const ids = stdout
     .split('\n')
     .map((s) => s.trim())
     .filter(Boolean);
   const out = [];
   for (const id of ids) {
+    const name = await windowName(display.env, id);
+    if (!name.startsWith('KORVAN')) continue;
     const info = (await runX('xwininfo', ['-id', id], display.env)).stdout;
-    const name = (info.match(/xwininfo: Window id: \S+ "(.*)"/) ?? [])[1] ?? '';
     const num = (label) => Number((info.match(new RegExp(`${label}:\\s+(-?\\d+)`)) ?? [])[1] ?? 0);
     out.push({ id, name, mapped: /Map State: IsViewable/.test(info), width: num('Width'), height: num('Height') });
   }
