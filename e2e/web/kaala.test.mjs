@@ -1,6 +1,7 @@
 // The Kaala tab as the frame draws it on the built page: the kaal rows and the
 // dial caption at three instants of one day, the month calendar stepping from
-// 31 January, the settings its controls store, and screenshots at both widths.
+// 31 January, the settings its controls store, a day of polar night, and
+// screenshots at both widths.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { screenshot } from '../lib/browser.mjs';
@@ -61,6 +62,34 @@ describe('the Kaala tab', () => {
     assert.match(rows[0], /^clear: clear for 58m \d\ds — then Rahu Kaal$/);
     assert.deepEqual(rows.slice(1), ['Rahu Kaal', 'Yamaganda', 'Abhijit Muhurta', 'Gulika Kaal']);
     assert.equal(caption, 'No kaal window open · next is Rahu Kaal at 07:58');
+    await context.close();
+  });
+
+  it('in polar night: the Sun and Moon card shows no sunrise or sunset and says why', async () => {
+    const longyearbyen = { name: 'Longyearbyen', lat: 78.2232, lon: 15.6267, tz: 'Arctic/Longyearbyen' };
+    const { context, page, errors } = await openTab(web.browser, web.server.url, {
+      tab: 'kaala',
+      zone: 'Arctic/Longyearbyen',
+      settings: { place: longyearbyen },
+      clockAt: new Date('2026-12-16T10:45:00Z'),
+    });
+    const card = await page.evaluate(() => {
+      const sunMoon = [...document.querySelectorAll('#pane-kaala .card')].find(
+        (c) => c.querySelector('.card-h .lbl')?.textContent === 'Sun & Moon',
+      );
+      return {
+        cells: [...sunMoon.querySelectorAll('.kv-cell')]
+          .slice(0, 2)
+          .map((c) => [c.querySelector('.kv-k').textContent, c.querySelector('.kv-v').textContent]),
+        hint: sunMoon.querySelector('.hint').textContent,
+      };
+    });
+    assert.deepEqual(card.cells, [
+      ['Sunrise', '—'],
+      ['Sunset', '—'],
+    ]);
+    assert.equal(card.hint, 'The Sun does not rise today (polar night); the hours are counted from 06:00.');
+    assert.deepEqual(errors, []);
     await context.close();
   });
 

@@ -232,6 +232,20 @@ describe('drawDayDial', () => {
     ]);
   });
 
+  it.each([
+    ['midnightSun', 'var(--g-sun)', false],
+    ['polarNight', 'var(--g-saturn)', true],
+  ] as const)('on a %s day draws the band whole, no sunrise or sunset tick, and the ring by the Sun', (polar, band, faint) => {
+    const polarDay: VedicDay = { ...day, degenerate: true, polar };
+    const svg = drawDayDial(input(at(8), 'hora', { day: polarDay })).text;
+    const bands = elements(svg, 'path').filter((p) => p.attrs['data-seg'] === undefined);
+    expect(bands.map((p) => [p.attrs.fill, p.attrs.d])).toEqual([[band, ringSegmentPath(0, 360, 84, 79)]]);
+    expect(elements(svg, 'line').filter((l) => l.attrs['stroke-width'] === '1.4')).toEqual([]);
+    for (const mode of ['hora', 'choghadiya']) {
+      expect(new Set(dialSegments(mode, { horas, choghadiya, day: polarDay }).map((x) => x.faint))).toEqual(new Set([faint]));
+    }
+  });
+
   it('escapes hostile names into the labels, the face and data-seg', () => {
     const evil = '<img src=x onerror="alert(1)">&\'';
     const slots = choghadiya.map((s) => ({ ...s, name: evil }));

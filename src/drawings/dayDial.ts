@@ -79,6 +79,14 @@ const BAND_INNER = 79;
 
 const MS_PER_MINUTE = 60000;
 
+/**
+ * Whether the Sun is up all day on a day it does not rise or set on (its
+ * 06:00 and 18:00 are no sunrise or sunset to draw); null on a day it does.
+ */
+function sunAllDay(day: VedicDay | null | undefined): boolean | null {
+  return day?.degenerate ? day.polar === 'midnightSun' : null;
+}
+
 function kaalSegment(kaal: KaalWindows, key: KaalKey): Segment {
   const w = kaal[key];
   return {
@@ -102,6 +110,8 @@ function kaalSegment(kaal: KaalWindows, key: KaalKey): Segment {
  */
 export function dialSegments(mode: string | undefined, input: DialInput): Segment[] {
   const m = dialModeOf(mode);
+  const allDay = sunAllDay(input.day);
+  const faint = (isDay: boolean) => !(allDay ?? isDay);
   if (m === 'choghadiya') {
     return (input.choghadiya ?? []).map((s) => ({
       start: s.start,
@@ -111,7 +121,7 @@ export function dialSegments(mode: string | undefined, input: DialInput): Segmen
       name: s.name,
       sub: s.quality,
       topic: `chogh:${s.name.toLowerCase()}`,
-      faint: !s.isDay,
+      faint: faint(s.isDay),
       base: false,
     }));
   }
@@ -144,7 +154,7 @@ export function dialSegments(mode: string | undefined, input: DialInput): Segmen
       name: g.sa,
       sub: 'hora',
       topic: `hora:${h.lord}`,
-      faint: !h.isDay,
+      faint: faint(h.isDay),
       base: false,
       lord: h.lord,
       index: h.index,
@@ -298,15 +308,22 @@ function dialPieces(input: DayDialInput): { body: SafeHtml; needle: SafeHtml; fa
     );
   }
 
-  const dayBand = ringSegmentPath(0, sunsetAngle, BAND_OUTER, BAND_INNER);
+  // Without a sunrise or a sunset the band is all day or all night, and neither is ticked.
+  const allDay = sunAllDay(day);
+  const dayEnd = allDay === null ? sunsetAngle : allDay ? 360 : 0;
+  const dayBand = ringSegmentPath(0, dayEnd, BAND_OUTER, BAND_INNER);
   if (dayBand) out.push(html`<path d="${dayBand}" fill="var(--g-sun)" opacity="0.5"/>`);
-  const nightBand = ringSegmentPath(sunsetAngle, 360, BAND_OUTER, BAND_INNER);
+  const nightBand = ringSegmentPath(dayEnd, 360, BAND_OUTER, BAND_INNER);
   if (nightBand) out.push(html`<path d="${nightBand}" fill="var(--g-saturn)" opacity="0.42"/>`);
 
-  for (const [a, colour] of [
-    [0, 'var(--g-sun)'],
-    [sunsetAngle, 'var(--g-saturn)'],
-  ] as const) {
+  const ticks =
+    allDay === null
+      ? ([
+          [0, 'var(--g-sun)'],
+          [sunsetAngle, 'var(--g-saturn)'],
+        ] as const)
+      : [];
+  for (const [a, colour] of ticks) {
     const p = p2(113, a);
     const q = p2(123, a);
     out.push(html`<line x1="${p.x}" y1="${p.y}" x2="${q.x}" y2="${q.y}" stroke="${colour}" stroke-width="1.4"/>`);

@@ -10,6 +10,7 @@ import {
   GeoVector,
   MakeTime,
   Observer,
+  SearchHourAngle,
   SearchRiseSet,
   SiderealTime,
   SunPosition,
@@ -165,4 +166,16 @@ export function makeObserver(lat: number, lon: number, elevation = 0): Observer 
 export function searchRiseSet(body: RiseSetBody, observer: Observer, direction: 1 | -1, start: Date, limitDays: number): Date | null {
   const found = SearchRiseSet(body === 'Sun' ? Body.Sun : Body.Moon, observer, direction, astroTime(start), limitDays);
   return found ? found.date : null;
+}
+
+/**
+ * The Sun's altitude at its first upper culmination (local noon) after start,
+ * with standard refraction.
+ * @param observer place of observation
+ * @param start instant from which to search forward
+ * @returns degrees above the horizon, negative below it
+ * @throws when start is not a valid date or the observer is invalid
+ */
+export function sunNoonAltitude(observer: Observer, start: Date): number {
+  return SearchHourAngle(Body.Sun, observer, 0, astroTime(start)).hor.altitude;
 }

@@ -74,14 +74,14 @@ describe('sunrise and sunset against the Swiss ephemeris', () => {
   });
 
   it.each([
-    ['Longyearbyen, June', 78.2232, 15.6267, Date.UTC(2026, 5, 21, 12)],
-    ['Longyearbyen, December', 78.2232, 15.6267, Date.UTC(2026, 11, 21, 12)],
-    ['McMurdo, June', -77.8419, 166.6863, Date.UTC(2026, 5, 21, 12)],
-    ['McMurdo, December', -77.8419, 166.6863, Date.UTC(2026, 11, 21, 12)],
-  ])('%s gives the 06:00 day of the computer zone', (_name, lat, lon, ms) => {
+    ['Longyearbyen, June', 78.2232, 15.6267, Date.UTC(2026, 5, 21, 12), 'midnightSun'],
+    ['Longyearbyen, December', 78.2232, 15.6267, Date.UTC(2026, 11, 21, 12), 'polarNight'],
+    ['McMurdo, June', -77.8419, 166.6863, Date.UTC(2026, 5, 21, 12), 'polarNight'],
+    ['McMurdo, December', -77.8419, 166.6863, Date.UTC(2026, 11, 21, 12), 'midnightSun'],
+  ])('%s gives the 06:00 day of the computer zone, the Sun staying up or down', (_name, lat, lon, ms, polar) => {
     const t = new Date(ms);
     const day = vedicDay(t, { lat, lon });
-    expect(day.degenerate).toBe(true);
+    expect(day.degenerate && day.polar).toBe(polar);
     expect([day.sunrise.getHours(), day.sunrise.getMinutes(), day.sunrise.getSeconds(), day.sunrise.getMilliseconds()]).toEqual([
       6, 0, 0, 0,
     ]);

@@ -4,7 +4,7 @@
  */
 import { addHours, addMs, MS_PER_DAY } from './angles';
 import { localDateAt } from './localDate';
-import { makeObserver, searchRiseSet, type Observer, type RiseSetBody } from './astro';
+import { makeObserver, searchRiseSet, sunNoonAltitude, type Observer, type RiseSetBody } from './astro';
 
 /** What the engine reads of a place: its position on the ground. */
 export interface GeoPoint {
@@ -16,8 +16,7 @@ export interface GeoPoint {
   elevation?: number;
 }
 
-export interface VedicDay {
-  degenerate: boolean;
+interface DayBounds {
   sunrise: Date;
   sunset: Date;
   nextSunrise: Date;
@@ -26,6 +25,26 @@ export interface VedicDay {
   /** nextSunrise − sunset, ms */
   nightLength: number;
 }
+
+/** Why a day has no sunrise to count from: the Sun stays up, or stays down. */
+export type PolarKind = 'midnightSun' | 'polarNight';
+
+/** A day cut from the Sun's own rise and set. */
+export interface SunDay extends DayBounds {
+  degenerate: false;
+}
+
+/**
+ * The 06:00 stand-in where the Sun does not rise within a search: its
+ * "sunrise" and "sunset" are the 06:00 and 18:00 it is counted from, not the
+ * Sun's; `polar` tells which way the Sun stays.
+ */
+export interface FallbackDay extends DayBounds {
+  degenerate: true;
+  polar: PolarKind;
+}
+
+export type VedicDay = SunDay | FallbackDay;
 
 export interface MoonTimes {
   rise: Date | null;
@@ -64,13 +83,17 @@ export function riseSetTime(body: RiseSetBody, observer: Observer, direction: 1 
   return searchRiseSet(body, observer, direction, start, limitDays);
 }
 
-/** The 06:00 day of the computer's zone that holds t: 12-hour day and night. */
-function fallbackDay(t: Date): VedicDay {
+/**
+ * The 06:00 day of the computer's zone that holds t: 12-hour day and night,
+ * with the Sun above or below the horizon at the place's first noon in it.
+ */
+function fallbackDay(t: Date, obs: Observer): FallbackDay {
   let six = localDateAt(t.getFullYear(), t.getMonth(), t.getDate(), 6);
   if (six.getTime() > t.getTime()) six = localDateAt(t.getFullYear(), t.getMonth(), t.getDate() - 1, 6);
   const half = MS_PER_DAY / 2;
   return {
     degenerate: true,
+    polar: sunNoonAltitude(obs, six) > 0 ? 'midnightSun' : 'polarNight',
     sunrise: six,
     sunset: addMs(six, half),
     nextSunrise: addMs(six, MS_PER_DAY),
@@ -98,7 +121,7 @@ export function vedicDay(t: Date, place: GeoPoint): VedicDay {
     s = o;
     o = nextRise(s);
   }
-  if (!s || !o) return fallbackDay(t);
+  if (!s || !o) return fallbackDay(t, obs);
   const sunset = riseSetTime('Sun', obs, -1, addMs(s, AFTER_EVENT_MS), SUNSET_LIMIT_DAYS) ?? addHours(s, 12);
   return {
     degenerate: false,

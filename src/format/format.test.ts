@@ -8,6 +8,7 @@ import {
   dayMonYear,
   monYear,
   weekdayDate,
+  endTime,
   duration,
   daysLeft,
   escapeHtml,
@@ -53,6 +54,28 @@ describe('date forms in the place zone', () => {
     expect(time(T, 'Mars/Olympus')).toBe(local);
     const f = formatterFor('Mars/Olympus', { hour: '2-digit' });
     expect(formatterFor('Mars/Olympus', { hour: '2-digit' })).toBe(f);
+  });
+});
+
+describe('endTime', () => {
+  // 16:45 on Monday 9 March 2026 in Kolkata
+  const at = new Date(Date.UTC(2026, 2, 9, 11, 15));
+  const ist = (d: number, h: number, m: number) => new Date(Date.UTC(2026, 2, d, h - 5, m - 30));
+  it.each([
+    ['later the same day', ist(9, 23, 59), 'Asia/Kolkata', '23:59'],
+    ['earlier the same day', ist(9, 0, 0), 'Asia/Kolkata', '00:00'],
+    ['the next morning', ist(10, 9, 42), 'Asia/Kolkata', 'Tue 09:42'],
+    ['at the next midnight', ist(10, 0, 0), 'Asia/Kolkata', 'Tue 00:00'],
+    ['the day before', ist(8, 23, 0), 'Asia/Kolkata', 'Sun 23:00'],
+    ['in two days', ist(11, 15, 12), 'Asia/Kolkata', 'Wed 15:12'],
+    // past midnight in Kolkata, still the same evening in London
+    ['the zone decides the day', ist(10, 0, 30), 'Europe/London', '19:00'],
+  ])('%s: %s reads %s', (_case, end, tz, want) => {
+    expect(endTime(end, at, tz)).toBe(want);
+  });
+
+  it('a missing end reads a dash', () => {
+    expect(endTime(null, at, 'Asia/Kolkata')).toBe('—');
   });
 });
 

@@ -78,6 +78,26 @@ export const monYear = dateForm({ month: 'short', year: 'numeric' });
 /** Short weekday, two-digit day and short month in the zone ("Sat 07 Mar"); "—" when missing. */
 export const weekdayDate = dateForm({ weekday: 'short', day: '2-digit', month: 'short' });
 
+const DAY_FIELDS: Fields = { year: 'numeric', month: '2-digit', day: '2-digit' };
+
+/**
+ * The time of an end, with the short weekday of its day ("Fri 15:12") when it
+ * falls on another calendar day of the zone than the instant it is read at,
+ * so that tomorrow's 15:12 does not read as already over.
+ * @param end the end; "—" when missing
+ * @param at the reading instant
+ * @param tz the place's zone
+ */
+export function endTime(end: Instant, at: Date | number, tz?: string | null): string {
+  const text = time(end, tz);
+  if (text === DASH) return text;
+  const day = formatterFor(tz, DAY_FIELDS);
+  const e = new Date(end as Date | number);
+  const ref = new Date(at);
+  if (!Number.isFinite(ref.getTime()) || day.format(e) === day.format(ref)) return text;
+  return `${formatterFor(tz, { weekday: 'short' }).format(e)} ${text}`;
+}
+
 /** Start and end in the zone joined by an en dash ("10:28–11:28"); "—" stands for a missing end. */
 export function timeSpan(start: Instant, end: Instant, tz?: string | null): string {
   return `${time(start, tz)}–${time(end, tz)}`;

@@ -25,6 +25,18 @@ describe('the live chips', () => {
     );
   });
 
+  it("date a choghadiya's end past the place's midnight with its weekday", () => {
+    // Monday night in Hyderabad: the night choghadiya that runs over midnight
+    const night = dayTimes(new Date('2026-03-09T17:00:00Z'), hyderabad);
+    const over = night.choghadiya.find(
+      (c) => !c.isDay && c.start < new Date('2026-03-09T18:30:00Z') && c.end > new Date('2026-03-09T18:30:00Z'),
+    )!;
+    const now = new Date(over.start.getTime() + 60_000);
+    expect(liveChipsHtml(dayTimes(now, hyderabad), now, 'Asia/Kolkata', true).text).toMatch(
+      /<span class="hl-span">till Tue \d\d:\d\d<\/span>/,
+    );
+  });
+
   it('show no countdown on another day, and each kaal window opens its own topic', () => {
     expect(liveChipsHtml(d, t, 'Asia/Kolkata', false).text).not.toContain('hl-left');
     const cases = [

@@ -5,7 +5,7 @@
 import { dialRemainText } from '../drawings/dayDial';
 import { KAAL_TOPICS } from '../drawings/dayVocabulary';
 import { GRAHA_BY_KEY, isoDate, type DayTimes } from '../engine';
-import { duration, time, timeSec, timeSpan, weekdayDate } from '../format/format';
+import { duration, endTime, time, timeSec, timeSpan, weekdayDate } from '../format/format';
 import { patchParts, setText } from '../format/patch';
 import { html, type SafeHtml } from '../format/html';
 import { formatLatLon, type Place } from '../places/places';
@@ -26,15 +26,15 @@ export function dialLeftText(endMs: number, nowMs: number): string {
  * the hora's countdown only while live.
  */
 export function liveChipsHtml(d: DayTimes, now: Date, tz: string, live: boolean): SafeHtml {
-  return chipsMarkup(d, tz, live, d.hora ? html`${leftText(d.hora.end.getTime(), now.getTime())}` : html``);
+  return chipsMarkup(d, now, tz, live, d.hora ? html`${leftText(d.hora.end.getTime(), now.getTime())}` : html``);
 }
 
 /** The chips with the countdown's element empty, and the countdown: it changes on every render, the chips seldom. */
 function liveChipsParts(d: DayTimes, now: Date, tz: string, live: boolean): { chips: SafeHtml; left: SafeHtml } {
-  return { chips: chipsMarkup(d, tz, live, html``), left: d.hora ? html`${leftText(d.hora.end.getTime(), now.getTime())}` : html`` };
+  return { chips: chipsMarkup(d, now, tz, live, html``), left: d.hora ? html`${leftText(d.hora.end.getTime(), now.getTime())}` : html`` };
 }
 
-function chipsMarkup(d: DayTimes, tz: string, live: boolean, left: SafeHtml): SafeHtml {
+function chipsMarkup(d: DayTimes, now: Date, tz: string, live: boolean, left: SafeHtml): SafeHtml {
   const chips: SafeHtml[] = [];
   const { hora, chogh, activeKaal } = d;
   if (hora) {
@@ -48,7 +48,7 @@ function chipsMarkup(d: DayTimes, tz: string, live: boolean, left: SafeHtml): Sa
   }
   if (chogh) {
     chips.push(
-      html`<span class="hl-chip q-${chogh.quality}" data-learn="time:choghadiya" role="button" tabindex="0"><b class="hl-name">${chogh.name}</b><span class="hl-tag">${chogh.quality}</span><span class="hl-span">till ${time(chogh.end, tz)}</span></span>`,
+      html`<span class="hl-chip q-${chogh.quality}" data-learn="time:choghadiya" role="button" tabindex="0"><b class="hl-name">${chogh.name}</b><span class="hl-tag">${chogh.quality}</span><span class="hl-span">till ${endTime(chogh.end, now, tz)}</span></span>`,
     );
   }
   if (activeKaal) {

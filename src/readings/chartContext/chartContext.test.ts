@@ -132,6 +132,14 @@ describe('composeChartContext', () => {
     );
   });
 
+  it('at a place in polar night says the Sun does not rise instead of a sunrise and sunset', () => {
+    const place = { name: 'Longyearbyen', lat: 78.2232, lon: 15.6267, tz: 'Arctic/Longyearbyen' };
+    const polar = dayTimes(AT, place);
+    const text = unwrapped(composeChartContext(input({ place, tz: place.tz, d: polar, panchang: panchangAt(AT, polar.day.sunrise) })));
+    expect(text).toMatch(/\n- The Sun does not rise today \(polar night\); the hours are counted from \d\d:00\.\n/);
+    expect(text).not.toMatch(/sunrise|sunset/i);
+  });
+
   it('leaves out what is missing: place, day times, panchang', () => {
     const text = composeChartContext(input({ place: null, d: null, panchang: null }));
     expect(text).toContain('(local time, UTC?)');

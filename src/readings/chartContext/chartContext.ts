@@ -20,6 +20,7 @@ import {
   type SkySnapshot,
 } from '../../engine';
 import { dayMonYear, time, weekdayDate, wrapText, formatterFor } from '../../format/format';
+import { polarDayNote } from '../../format/polarDay';
 import { offsetAt } from '../../places/places';
 import { grahaLabel } from '../combine/words';
 
@@ -205,7 +206,7 @@ function skyLines(input: AiContextInput): string[] {
     `- Moment: **${weekdayDate(now, tz)} ${year}, ${time(now, tz)}** (local time, UTC${offset})${input.live ? '' : ' — a date being previewed, not the present moment'}`,
   );
   out.push(place ? `- Place: ${place.name || DASH} (${latLon(place.lat, place.lon)}, UTC${offset})` : `- Place: ${DASH}`);
-  if (d?.day) out.push(`- Sunrise ${time(d.day.sunrise, tz)}, sunset ${time(d.day.sunset, tz)}`);
+  if (d?.day) out.push(`- ${polarDayNote(d.day, tz) ?? `Sunrise ${time(d.day.sunrise, tz)}, sunset ${time(d.day.sunset, tz)}`}`);
   if (panchang) {
     const { tithi, nakshatra, yoga, karana, vara } = panchang;
     out.push(

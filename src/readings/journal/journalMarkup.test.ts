@@ -88,6 +88,25 @@ describe('journal rows', () => {
     expect(cls(journalMarkup(options(), false).text)).toEqual(expect.arrayContaining(['chip jr-chip good', 'chip jr-chip bad']));
   });
 
+  it.each([
+    ['midnightSun', 'The Sun does not set today (midnight sun); the hours are counted from 06:00.', 0],
+    ['polarNight', 'The Sun does not rise today (polar night); the hours are counted from 06:00.', 24],
+  ] as const)('on a %s day says so in the head and marks night by the Sun, not by the 18:00 of its cut', (polar, note, nights) => {
+    const H = 3_600_000;
+    const day = {
+      degenerate: true,
+      polar,
+      sunrise: min(0),
+      sunset: min(720),
+      nextSunrise: min(1440),
+      dayLength: 12 * H,
+      nightLength: 12 * H,
+    };
+    const html = journalMarkup(options({ d: { ...d, day } }), false).text;
+    expect(elements(html, 'p')[0]?.text).toContain(`not just the clock. ${note} Dictation`);
+    expect(rows(html).filter((r) => r.chips.includes('night|chip jr-chip dim'))).toHaveLength(nights);
+  });
+
   it('files each note under its hora in list order, escaped, with its time and delete button', () => {
     const entries = [
       { id: 'e1', slot: 3, at: min(200).getTime(), text: 'first' },

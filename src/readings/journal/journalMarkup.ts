@@ -8,6 +8,7 @@ import { KAAL_TOPICS, QUALITY_COLOURS } from '../../drawings/dayVocabulary';
 import { GRAHA_BY_KEY, KAAL_KEYS, type ChoghadiyaSlot, type DayTimes, type Hora, type RunningKaal } from '../../engine';
 import { time, weekdayDate } from '../../format/format';
 import { html, type SafeHtml } from '../../format/html';
+import { polarDayNote } from '../../format/polarDay';
 
 /** One note as the view shows it. */
 export interface JournalNote {
@@ -87,7 +88,9 @@ export function journalHoraRow(hora: Hora, d: DayTimes, entries: readonly Journa
   const g = GRAHA_BY_KEY[hora.lord];
   const { chog, kaals } = horaOverlaps(hora, d);
   const chips = [...chog.map(chogChip), ...kaals.map(kaalChip)];
-  if (!hora.isDay) chips.push(html`<span class="chip jr-chip dim">night</span>`);
+  // A day the Sun does not rise or set on is night in every hora or in none, not after its 18:00.
+  const night = d.day?.degenerate ? d.day.polar === 'polarNight' : !hora.isDay;
+  if (night) chips.push(html`<span class="chip jr-chip dim">night</span>`);
   const notes = entries.filter((e) => e.slot === hora.index).map((e) => entryMarkup(e, tz));
   const mic = dictate
     ? html`<button class="icon-btn jr-mic" type="button" data-mic="${hora.index}" title="Dictate" aria-label="Dictate">🎙</button>`
@@ -116,9 +119,11 @@ export function journalMarkup(o: JournalOptions, dictate: boolean): SafeHtml {
   const { d, date, now, tz } = o;
   const notes = o.entries ?? [];
   const horas = d.horas;
+  const polar = d.day ? polarDayNote(d.day, tz) : null;
   const hint =
     `The day is laid out as its ${horas.length} horas: each slot shows the hora lord, the choghadiya running ` +
     'inside it and any kaal window it overlaps, so a note is filed against Vedic time and not just the clock. ' +
+    (polar ? `${polar} ` : '') +
     (dictate
       ? 'Use 🎙 to dictate; the text is transcribed by the system speech engine and stays on this machine.'
       : 'Dictation is unavailable in this webview, so only typing is offered.');

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { elements } from '../../drawings/testMarkup';
+import { panchangAt, type DayTimes, type PolarKind } from '../../engine';
 import type { DialMode } from '../../drawings/dayDial';
 import { dialCaption, kaalaMarkup, type KaalaOptions } from './kaalaMarkup';
 import { at, dayAt, panchang } from './testDay';
@@ -121,13 +122,39 @@ describe('Kaala tab: Sun and Moon, panchang, choghadiyas', () => {
     expect(cells(live).slice(4)).toEqual([
       ['Tithi', 'Shukla Saptami', 'till 15:00'],
       ['Nakshatra', 'Purva Phalguni · 3', 'till —'],
-      ['Yoga', 'Siddhi', 'till 02:00'],
+      ['Yoga', 'Siddhi', 'till Tue 02:00'],
       ['Karana', 'Vanija', 'till 08:00'],
       ['Vara', 'Somavara', 'Monday'],
     ]);
     expect(live).toContain('<span class="lbl mono">now 08:30</span>');
     const preview = markup(at(6), { live: false });
     expect(preview).toContain('<span class="lbl mono">at 12:00</span>');
+  });
+
+  it('an end on another calendar day of the place carries its weekday', () => {
+    // 16:45 in Kolkata on Saturday 14 March 2026: tithi, nakshatra and yoga end on Sunday morning, the karana that evening
+    const now = new Date(Date.UTC(2026, 2, 14, 11, 15));
+    const html = kaalaMarkup({ dayTimes: dayAt(at(2.5)), limbs: panchangAt(now), now, tz: 'Asia/Kolkata' }).text;
+    const ends = cells(html)
+      .slice(4, 8)
+      .map((c) => c[2]);
+    expect(ends).toEqual(['till Sun 09:16', 'till Sun 04:49', 'till Sun 10:25', 'till 20:49']);
+  });
+
+  it.each([
+    ['midnightSun', 'The Sun does not set today (midnight sun); the hours are counted from 06:00.'],
+    ['polarNight', 'The Sun does not rise today (polar night); the hours are counted from 06:00.'],
+  ] as const)('a %s day shows no sunrise or sunset and says why', (polar: PolarKind, note) => {
+    const d = dayAt(at(2.5));
+    const dayTimes: DayTimes = { ...d, day: { ...d.day, degenerate: true, polar } };
+    const html = kaalaMarkup({ ...options(at(2.5)), dayTimes }).text;
+    expect(cells(html).slice(0, 2)).toEqual([
+      ['Sunrise', '—'],
+      ['Sunset', '—'],
+    ]);
+    const sunMoon = card(html, 'Sun &amp; Moon');
+    expect(elements(sunMoon, 'p')[0]?.text).toBe(note);
+    expect(sunMoon).not.toContain('18:00');
   });
 
   it('lists eight day and eight night choghadiyas with colour and quality, judged at the instant', () => {

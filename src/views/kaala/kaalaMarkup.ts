@@ -6,8 +6,9 @@
 import { dayDialParts, drawDayDial, type DayDialInput, type DialMode } from '../../drawings/dayDial';
 import { QUALITY_COLOURS, toneColour } from '../../drawings/dayVocabulary';
 import { KAAL_KEYS, type DayTimes, type KaalWindow, type PanchangLimbs } from '../../engine';
-import { duration, time, timeSpan } from '../../format/format';
+import { duration, endTime, time, timeSpan } from '../../format/format';
 import { html, type SafeHtml } from '../../format/html';
+import { polarDayNote } from '../../format/polarDay';
 import { DIAL_MODES, DIAL_TITLES } from './tables';
 
 /** What `renderKaala` reads: the frame's render context and settings satisfy it. */
@@ -164,8 +165,8 @@ function choghadiyaPeriods(d: DayTimes, isDay: boolean): Period[] {
     }));
 }
 
-function limbEnd(t: Date | null | undefined, tz: string): string {
-  return `till ${time(t, tz)}`;
+function limbEnd(t: Date | null | undefined, now: Date, tz: string): string {
+  return `till ${endTime(t, now, tz)}`;
 }
 
 /** The Kaala tab's cards, each drawn on its own. */
@@ -226,6 +227,8 @@ function kaalaCards(options: KaalaOptions, dial: SafeHtml): Record<KaalaCard, Sa
       }" data-dial="${m.mode}">${m.label}</button>`,
   );
   const rows = (isDay: boolean) => choghadiyaPeriods(dayTimes, isDay).map((r) => periodRow(r, now, tz));
+  // A day the Sun does not rise or set on shows no sunrise or sunset of the 06:00 stand-in.
+  const polar = polarDayNote(day, tz);
   return {
     dial: html`
 <div class="card-h"><span class="lbl">${DIAL_TITLES[mode]}</span><span class="lbl mono">${time(day.sunrise, tz)} → ${time(day.nextSunrise, tz)}</span></div>
@@ -236,20 +239,20 @@ function kaalaCards(options: KaalaOptions, dial: SafeHtml): Record<KaalaCard, Sa
     sunMoon: html`
 <div class="card-h"><span class="lbl">Sun &amp; Moon</span></div>
 <div class="kv">${[
-      kvCell('Sunrise', time(day.sunrise, tz)),
-      kvCell('Sunset', time(day.sunset, tz)),
+      kvCell('Sunrise', polar ? '—' : time(day.sunrise, tz)),
+      kvCell('Sunset', polar ? '—' : time(day.sunset, tz)),
       kvCell('Moonrise', time(dayTimes.moon.rise, tz)),
       kvCell('Moonset', time(dayTimes.moon.set, tz)),
     ]}</div>
-<p class="hint">Day ${duration(day.dayLength)} · night ${duration(day.nightLength)} · currently ${dayTimes.isDaytime ? 'daytime' : 'night'}</p>
+<p class="hint">${polar ?? `Day ${duration(day.dayLength)} · night ${duration(day.nightLength)} · currently ${dayTimes.isDaytime ? 'daytime' : 'night'}`}</p>
 `,
     panchang: html`
 <div class="card-h"><span class="lbl">Panchang</span><span class="lbl mono">${live ? 'now' : 'at'} ${time(now, tz)}</span></div>
 <div class="kv">${[
-      kvCell('Tithi', `${limbs.tithi.paksha} ${limbs.tithi.name}`, limbEnd(limbs.tithi.endsAt, tz)),
-      kvCell('Nakshatra', `${limbs.nakshatra.name} · ${limbs.nakshatra.pada}`, limbEnd(limbs.nakshatra.endsAt, tz)),
-      kvCell('Yoga', limbs.yoga.name, limbEnd(limbs.yoga.endsAt, tz)),
-      kvCell('Karana', limbs.karana.name, limbEnd(limbs.karana.endsAt, tz)),
+      kvCell('Tithi', `${limbs.tithi.paksha} ${limbs.tithi.name}`, limbEnd(limbs.tithi.endsAt, now, tz)),
+      kvCell('Nakshatra', `${limbs.nakshatra.name} · ${limbs.nakshatra.pada}`, limbEnd(limbs.nakshatra.endsAt, now, tz)),
+      kvCell('Yoga', limbs.yoga.name, limbEnd(limbs.yoga.endsAt, now, tz)),
+      kvCell('Karana', limbs.karana.name, limbEnd(limbs.karana.endsAt, now, tz)),
       kvCell('Vara', limbs.vara.sa, limbs.vara.en),
     ]}</div>
 `,

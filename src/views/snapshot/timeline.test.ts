@@ -36,6 +36,25 @@ describe('day timeline', () => {
     expect(segs(card, 'is-hora')).toHaveLength(12);
   });
 
+  it("a window ending past the place's midnight carries the weekday of its end", () => {
+    // 11:00 UTC is 23:00 at UTC+12; Yamaganda ends at 12:00 UTC, Tuesday's 00:00 there
+    const card = todayTimelineCard(dayAt(at(5)), 'Etc/GMT-12', at(5)).text;
+    expect(card).toContain('in <span class="is-bad">Yamaganda</span> till Tue 00:00');
+  });
+
+  it.each([
+    ['midnightSun', 'The Sun does not set today (midnight sun); the hours are counted from 06:00.'],
+    ['polarNight', 'The Sun does not rise today (polar night); the hours are counted from 06:00.'],
+  ] as const)('a %s day names no sunrise or sunset, by day or by night', (polar, note) => {
+    for (const now of [at(5), at(13)]) {
+      const d = dayAt(now);
+      const card = todayTimelineCard({ ...d, day: { ...d.day, degenerate: true, polar } }, 'UTC', now).text;
+      expect(card).not.toMatch(/sunrise|sunset/);
+      expect(card).toContain(`<span class="lbl">Today, from 06:00</span>`);
+      expect(card).toContain(`<div class="sn-ends"><span>${note}</span></div>`);
+    }
+  });
+
   it('ticks on whole hours of a half-hour zone, major at hours divisible by 3', () => {
     // 06:00 UTC is 11:30 in Kolkata: the first whole hour is 12:00 there, 06:30 UTC
     const ticks = hourTicks({ start: at(0).getTime(), end: at(12).getTime() }, 'Asia/Kolkata');

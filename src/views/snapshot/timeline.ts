@@ -1,7 +1,8 @@
 /** The Snapshot tab's day timeline: the running half of the Vedic day with hora, choghadiya and kaal tracks. */
 import { GRAHA_BY_KEY, type DayTimes, type KaalWindow } from '../../engine';
-import { duration, formatterFor, time } from '../../format/format';
+import { duration, endTime, formatterFor, time } from '../../format/format';
 import { html, type SafeHtml } from '../../format/html';
+import { polarDayNote } from '../../format/polarDay';
 import { grahaStyle, pct, pointName } from './small';
 
 /** The learning topic of each kaal window by name; any other name reads as Rahu Kaal. */
@@ -214,18 +215,23 @@ function timelinePieces(
   const running = (list: Piece[]) => list.find((w) => now >= w.start && now < w.end);
   const runningWindow = running(bad) ?? running(windows.filter((w) => w.tone === 'good'));
   if (runningWindow) {
-    parts.push(html`in <span class="is-${runningWindow.tone}">${runningWindow.name}</span> till ${time(runningWindow.end, tz)}`);
+    parts.push(html`in <span class="is-${runningWindow.tone}">${runningWindow.name}</span> till ${endTime(runningWindow.end, now, tz)}`);
   } else if (day) {
     const coming = bad.filter((w) => w.start > now).sort((a, b) => a.start - b.start)[0];
     if (coming) parts.push(html`<span class="is-bad">${coming.name}</span> from ${time(coming.start, tz)}`);
   }
   const caption =
     parts.length && inSpan ? html`<div class="tdl-caption">Now · ${parts.flatMap((p, i) => (i ? [html` · `, p] : [p]))}</div>` : null;
-  const ends = day
-    ? html`<span>sunrise <b>${time(span.start, tz)}</b></span><span>sunset <b>${time(span.end, tz)}</b></span>`
-    : html`<span>sunset <b>${time(span.start, tz)}</b></span><span>sunrise <b>${time(span.end, tz)}</b></span>`;
+  // A day without a sunrise or a sunset keeps its 06:00 halves but names neither.
+  const polar = d.day ? polarDayNote(d.day, tz) : null;
+  const title = polar ? `Today, from ${time(sunrise, tz)}` : 'Today, from your sunrise';
+  const ends = polar
+    ? html`<span>${polar}</span>`
+    : day
+      ? html`<span>sunrise <b>${time(span.start, tz)}</b></span><span>sunset <b>${time(span.end, tz)}</b></span>`
+      : html`<span>sunset <b>${time(span.start, tz)}</b></span><span>sunrise <b>${time(span.end, tz)}</b></span>`;
 
   const card = (markerHere: SafeHtml | null, captionHere: SafeHtml | null) =>
-    html`<section class="card sn-card sn-today"><div class="card-h"><span class="lbl">Today, from your sunrise</span><span class="tag">${weekday}</span></div><div class="tdl"><div class="tdl-labels" aria-hidden="true"><span>Hora</span><span>Chogh</span><span>Kaal</span></div><div class="tdl-body">${markerHere}${track('is-hora', horas)}${track('is-chogh', choghs)}${track('is-kaal', kaal, day ? 'none today' : 'reckoned in daylight')}<div class="tdl-axis">${ticks}</div></div></div><div class="sn-ends">${ends}</div>${captionHere}</section>`;
+    html`<section class="card sn-card sn-today"><div class="card-h"><span class="lbl">${title}</span><span class="tag">${weekday}</span></div><div class="tdl"><div class="tdl-labels" aria-hidden="true"><span>Hora</span><span>Chogh</span><span>Kaal</span></div><div class="tdl-body">${markerHere}${track('is-hora', horas)}${track('is-chogh', choghs)}${track('is-kaal', kaal, day ? 'none today' : 'reckoned in daylight')}<div class="tdl-axis">${ticks}</div></div></div><div class="sn-ends">${ends}</div>${captionHere}</section>`;
   return { card, marker, caption };
 }
