@@ -172,6 +172,8 @@ describe('a birth date the form refuses', () => {
         await setValue(page, id('bdate'), '0009-01-09');
         const message = 'Year 0009 is outside 1800–2200.';
         assert.equal(await page.locator(id('save-state')).innerText(), message);
+        // not the zone's offset in year 9, which a later edit would store
+        assert.equal(await page.inputValue(id('boff')), String(ASHA.birth.offsetMinutes));
         let asha = (await stored(page)).profiles[0];
         assert.deepEqual([asha.birth.date, asha.lagnaSign, asha.moonSign], [ASHA.birth.date, ASHA.lagnaSign, ASHA.moonSign]);
 

@@ -305,14 +305,15 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
   };
   const readAll = (): ProfileFields => readAllWith(typedDate());
   /**
-   * What may be stored: the inputs, except a date the form refuses, which
-   * gives way to the stored one, so that it never reaches the profile (nor
-   * the signs and offset worked out from it).
+   * The date that may be stored: the input's, except a date the form
+   * refuses, which gives way to the stored one, so that it never reaches the
+   * profile (nor the signs and the offset worked out from it).
    */
-  const storable = (): ProfileFields => {
+  const storableDate = (): string | null => {
     const date = typedDate();
-    return readAllWith(refusesBirthDate(date) ? (current().birth?.date ?? null) : date);
+    return refusesBirthDate(date) ? (current().birth?.date ?? null) : date;
   };
+  const storable = (): ProfileFields => readAllWith(storableDate());
 
   // The values the form was opened with, then those it last stored: what the user changed is measured from them.
   let stored = storable();
@@ -348,10 +349,13 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
     if (state) patchInto(state, birthSaveState(shown, now));
     const signs = $('bsigns');
     if (signs) patchInto(signs, birthSignsHtml(birthSigns(shown)));
+    // The offset as stored: one read from the zone at a refused date would
+    // otherwise sit in the offset input, and be stored once the zone is forgotten.
+    const kept = readBirthWith(storableDate());
     const where = $('bwhere');
-    if (where) patchInto(where, birthCoordsHtml(birth, zone));
+    if (where) patchInto(where, birthCoordsHtml(kept, zone));
     const off = input('boff');
-    if (off) off.value = String(birth.offsetMinutes);
+    if (off) off.value = String(kept.offsetMinutes);
   };
 
   const storeBirth = (): void => {
