@@ -20,9 +20,9 @@ useBrowser({
     );
     ({ page } = await newPage(context, url));
     await page.evaluate(async () => {
-      const { patch, patchParts } = await import('/src/format/patch.ts');
+      const { claimAttributes, patch, patchParts, releaseAttributes } = await import('/src/format/patch.ts');
       const { html } = await import('/src/format/html.ts');
-      window.fx = { patch, patchParts, html, host: document.getElementById('h') };
+      window.fx = { claimAttributes, patch, patchParts, releaseAttributes, html, host: document.getElementById('h') };
     });
   },
 });
@@ -131,5 +131,29 @@ describe('patchParts', () => {
       return { kept, plain, error };
     });
     assert.deepEqual(out, { kept: true, plain: '<p class="empty">none</p>', error: 'patchParts: the part "a" is not one element' });
+  });
+});
+
+describe('attributes a widget claimed', () => {
+  it('outlive patches that change the element, with and without an id, until released', async () => {
+    const out = await page.evaluate(() => {
+      const { claimAttributes, patch, releaseAttributes, html, host } = window.fx;
+      host.replaceChildren();
+      const draw = (v) => patch(host, html`<input id="d" value="${v}"><p><input data-k="1" value="${v}"></p>`);
+      draw('a');
+      const [byId, byData] = host.querySelectorAll('input');
+      for (const el of [byId, byData]) {
+        el.readOnly = true;
+        el.dataset.w = '1';
+        claimAttributes(el, ['readonly', 'data-w']);
+      }
+      draw('b');
+      const state = (el) => [el.readOnly, el.dataset.w ?? null, el.getAttribute('value')];
+      const kept = { same: host.querySelector('[data-k]') === byData, id: state(byId), data: state(byData) };
+      releaseAttributes(byId, ['readonly', 'data-w']);
+      draw('c');
+      return { ...kept, released: state(byId) };
+    });
+    assert.deepEqual(out, { same: true, id: [true, '1', 'b'], data: [true, '1', 'b'], released: [false, null, 'c'] });
   });
 });

@@ -2,13 +2,14 @@
  * A date popup of the application's own look, bound to a date input: a
  * Monday-first month grid with month and year choosers, Today and Clear.
  * The input is made read-only, so its value changes only through the popup,
- * and every pick reaches the caller as a bubbling "change" event.
+ * and every pick reaches the caller as a bubbling "change" event. Both marks
+ * are claimed from the patcher, so no redraw of the input's form takes them.
  */
 import { isoDate, parseIsoDate, sameDay } from '../engine/localDate';
 import { openLayer, type Layer } from './focusTrap';
 import { MONTH_NAMES, WEEK_LETTERS } from './format';
 import { html, type SafeHtml } from './html';
-import { patch } from './patch';
+import { claimAttributes, patch, releaseAttributes } from './patch';
 
 /** Options of a binding; years are inclusive bounds of the year chooser. */
 export interface DatePickerOptions {
@@ -22,6 +23,9 @@ export interface DatePickerHandle {
   close(): void;
   destroy(): void;
 }
+
+/** What binding sets on the input: the stylesheet's mark and the read-only state. */
+const MARKS = ['data-dp-bound', 'readonly'] as const;
 
 const GAP_PX = 4;
 const EDGE_PX = 8;
@@ -128,6 +132,7 @@ export function attachDatePicker(
 
   input.dataset.dpBound = '1';
   input.readOnly = true;
+  claimAttributes(input, MARKS);
   const popup = document.createElement('div');
   popup.className = 'dp';
   popup.hidden = true;
@@ -312,6 +317,9 @@ export function attachDatePicker(
       layer?.release(false);
       layer = null;
       popup.remove();
+      // the input is a plain field again
+      releaseAttributes(input, MARKS);
+      for (const name of MARKS) input.removeAttribute(name);
       if (id && registry.get(id) === handle) registry.delete(id);
     },
   };

@@ -9,6 +9,9 @@
  *   a field is kept); when the markup state changes, the markup wins, except
  *   in the focused field, whose typing always wins.
  * - The focused element and its text selection survive a patch that moves it.
+ * - Attributes that a widget claimed on an element (`claimAttributes`) stay
+ *   as the widget set them, whatever the markup says, until it releases them:
+ *   a read-only mark or a binding flag outlives every redraw of its form.
  * - An element that is itself a host of its own patch keeps its children when
  *   the outer markup leaves it empty, so a view may draw into a slot of another.
  * - Markup equal to the host's last is not parsed or walked again while the
@@ -37,6 +40,39 @@ function unchanged(host: Element, text: string): boolean {
   for (let i = 0; i < now.length; i++) if (now[i] !== last.nodes[i]) return false;
   return true;
 }
+/** The attributes each element's widgets claimed. */
+const claimed = new WeakMap<Element, Set<string>>();
+
+/**
+ * Keeps attributes that a widget set on an element through every patch, so
+ * that markup which does not hold them neither removes nor changes them.
+ * @param names attribute names, as the markup writes them (`readonly`, `data-dp-bound`)
+ */
+export function claimAttributes(el: Element, names: readonly string[]): void {
+  let set = claimed.get(el);
+  if (!set) claimed.set(el, (set = new Set()));
+  for (const n of names) set.add(n);
+}
+
+/** Gives the named attributes back to the markup: the next patch writes them as it says. */
+export function releaseAttributes(el: Element, names: readonly string[]): void {
+  const set = claimed.get(el);
+  if (!set) return;
+  for (const n of names) set.delete(n);
+  if (set.size === 0) claimed.delete(el);
+}
+
+/** Lays the claimed attributes of `from` over the markup's element, as `from` has them now. */
+function carryClaimed(from: Element, next: Element): void {
+  const set = claimed.get(from);
+  if (!set) return;
+  for (const n of set) {
+    const v = from.getAttribute(n);
+    if (v === null) next.removeAttribute(n);
+    else next.setAttribute(n, v);
+  }
+}
+
 /** What the last patch's markup said of each form field and disclosure. */
 const written = new WeakMap<Element, string>();
 
@@ -65,7 +101,9 @@ function keyOf(node: Node): string | undefined {
   if (!(node instanceof Element)) return undefined;
   if (node.id) return node.id;
   if (node.localName === 'textarea' || node.localName === 'input' || node.localName === 'select') {
-    const data = node.getAttributeNames().filter((a) => a.startsWith('data-'));
+    // what a widget claimed is not the markup's, so it does not name the field
+    const mine = claimed.get(node);
+    const data = node.getAttributeNames().filter((a) => a.startsWith('data-') && !mine?.has(a));
     if (data.length) return `${node.localName}|${data.map((a) => `${a}=${node.getAttribute(a)}`).join('|')}`;
   }
   const part = node.getAttribute('data-part');
@@ -152,6 +190,7 @@ function morphInto(target: Element, to: Element, childrenOnly: boolean, same?: (
     childrenOnly,
     getNodeKey: keyOf,
     onBeforeElUpdated(from, next) {
+      carryClaimed(from, next);
       // the layout's stand-in for a part drawn here
       if (from !== target && wholes.has(from) && !next.firstChild && next.getAttribute('data-part') === from.getAttribute('data-part'))
         return false;

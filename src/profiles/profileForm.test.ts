@@ -6,6 +6,7 @@ import {
   birthSignsHtml,
   editsOf,
   profileFormHtml,
+  refusesBirthDate,
   utcOffsetText,
   type ProfileFields,
 } from './profileForm';
@@ -57,6 +58,19 @@ describe('birthSaveState', () => {
     expect(birthSigns({ birth: birth({ date: '1799-01-01' }) })).toBeNull();
     expect(birthSigns({ birth: birth({ lat: 95 }) })).toBeNull();
   });
+});
+
+describe('refusesBirthDate', () => {
+  it.each<[string | null, boolean]>([
+    ['1800-01-01', false],
+    ['2200-12-31', false],
+    ['1799-12-31', true],
+    ['2201-01-01', true],
+    ['0009-01-09', true],
+    // a missing date is incomplete, not refused
+    [null, false],
+    ['', false],
+  ])('%s: %s', (date, refused) => expect(refusesBirthDate(date)).toBe(refused));
 });
 
 describe('form pieces', () => {

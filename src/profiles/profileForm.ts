@@ -103,6 +103,20 @@ export function birthSigns(profile: Pick<Profile, 'birth'>): BirthSigns | null {
 
 const status = (cls: string, text: string): SafeHtml => html`<span class="${cls}">${text}</span>`;
 
+/** The year of a year-month-day date, as written; "" without a date. */
+const yearText = (date: string | null | undefined): string => String(date ?? '').split('-')[0];
+
+/**
+ * Whether the form refuses a birth date: one whose year lies outside the
+ * years a chart accepts. No date is not refused; it is merely missing.
+ * @param date year-month-day joined by hyphens, or null
+ */
+export function refusesBirthDate(date: string | null | undefined): boolean {
+  if (!date) return false;
+  const year = Number(yearText(date));
+  return !(year >= MIN_BIRTH_YEAR && year <= MAX_BIRTH_YEAR);
+}
+
 /**
  * The status line: what the birth data now yields, read at an instant (for the running dasha).
  * @returns markup of one span of class ss-none, ss-warn or ss-ok
@@ -115,9 +129,8 @@ export function birthSaveState(profile: Pick<Profile, 'birth'>, at: Date): SafeH
   }
   const missing = [!b?.date && 'date', !b?.time && 'time', !hasPlace && 'place'].filter(Boolean);
   if (missing.length) return status('ss-warn', `Incomplete — still needs ${missing.join(', ')}.`);
-  const year = Number(String(b.date).split('-')[0]);
-  if (!(year >= MIN_BIRTH_YEAR && year <= MAX_BIRTH_YEAR)) {
-    return status('ss-warn', `Year ${String(b.date).split('-')[0]} is outside ${MIN_BIRTH_YEAR}–${MAX_BIRTH_YEAR}.`);
+  if (refusesBirthDate(b.date)) {
+    return status('ss-warn', `Year ${yearText(b.date)} is outside ${MIN_BIRTH_YEAR}–${MAX_BIRTH_YEAR}.`);
   }
   const input = chartInputs(profile);
   if (!input) return status('ss-warn', 'Birth details are not usable yet.');
@@ -258,11 +271,13 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
   const input = (name: string) => $<HTMLInputElement>(name);
   let zone: string | null = editing.birth?.tz ?? null;
 
-  const readBirth = (): BirthDetails => {
+  const typedDate = (): string | null => input('bdate')?.value || null;
+
+  /** The birth the inputs say, with `date` in place of the date input's when given. */
+  const readBirthWith = (date: string | null): BirthDetails => {
     // Only a point on Earth is kept: a latitude past the poles is no birth place.
     const lat = readNumber(input('blat'), 90);
     const lon = readNumber(input('blon'), 180);
-    const date = input('bdate')?.value || null;
     const time = input('btime')?.value || null;
     let offsetMinutes: number | null = zone && date ? utcOffsetMinutes(zone, { date, time }) : null;
     if (offsetMinutes === null) {
@@ -272,11 +287,12 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
     const placeText = input('bcity')?.value.trim() ?? '';
     return { date, time, lat, lon, offsetMinutes, tz: zone, place: placeText || null };
   };
+  const readBirth = (): BirthDetails => readBirthWith(typedDate());
 
   const nameOf = (): string => input('pname')?.value.trim() || editing.name;
 
-  const readAll = (): ProfileFields => {
-    const read = readBirth();
+  const readAllWith = (date: string | null): ProfileFields => {
+    const read = readBirthWith(date);
     const empty = !read.date && !read.time && read.lat === null && read.lon === null && !read.place;
     const birth = empty ? null : read;
     const signs = birth ? birthSigns({ birth }) : null;
@@ -287,9 +303,20 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
       birth,
     };
   };
+  const readAll = (): ProfileFields => readAllWith(typedDate());
+  /**
+   * The date that may be stored: the input's, except a date the form
+   * refuses, which gives way to the stored one, so that it never reaches the
+   * profile (nor the signs and the offset worked out from it).
+   */
+  const storableDate = (): string | null => {
+    const date = typedDate();
+    return refusesBirthDate(date) ? (current().birth?.date ?? null) : date;
+  };
+  const storable = (): ProfileFields => readAllWith(storableDate());
 
   // The values the form was opened with, then those it last stored: what the user changed is measured from them.
-  let stored = readAll();
+  let stored = storable();
   const root = container.querySelector<HTMLElement>('.pf-form');
   if (root) root.dataset.profile = editing.id;
 
@@ -304,7 +331,7 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
       showGone();
       return false;
     }
-    const now = readAll();
+    const now = storable();
     const change = editsOf(stored, now);
     stored = now;
     if (change || always) opts.patch(change ?? {}, redraw);
@@ -322,10 +349,13 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
     if (state) patchInto(state, birthSaveState(shown, now));
     const signs = $('bsigns');
     if (signs) patchInto(signs, birthSignsHtml(birthSigns(shown)));
+    // The offset as stored: one read from the zone at a refused date would
+    // otherwise sit in the offset input, and be stored once the zone is forgotten.
+    const kept = readBirthWith(storableDate());
     const where = $('bwhere');
-    if (where) patchInto(where, birthCoordsHtml(birth, zone));
+    if (where) patchInto(where, birthCoordsHtml(kept, zone));
     const off = input('boff');
-    if (off) off.value = String(birth.offsetMinutes);
+    if (off) off.value = String(kept.offsetMinutes);
   };
 
   const storeBirth = (): void => {
@@ -396,6 +426,8 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
   });
 
   attachDatePicker(input('bdate'), { minYear: MIN_BIRTH_YEAR, maxYear: Math.min(MAX_BIRTH_YEAR, new Date().getFullYear()) });
+  // A refused date kept in the field through a redraw keeps its message, not the stored birth's.
+  if (refusesBirthDate(typedDate())) refreshStatus();
   // Marks a form the user typed into, which a redraw for another window's change must not replace.
   for (const type of ['input', 'change']) {
     listen(

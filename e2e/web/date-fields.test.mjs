@@ -1,0 +1,201 @@
+// Date fields bound to the popup picker, in the whole page on the dev server:
+// each stays read-only and bound through the redraws that change its form's
+// markup, shows a pointer without the platform's calendar indicator, takes no
+// typing and opens the popup; and a birth date the form refuses is never
+// stored, however the form is redrawn or saved afterwards.
+import { describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { storedText } from '../lib/browser.mjs';
+import { openTab, useBrowser } from '../lib/suite.mjs';
+import { ASHA_TENALI as ASHA, MORNING, RAVI_DELHI as RAVI, SETTINGS } from '../lib/fixtures.mjs';
+
+const MEERA = { ...RAVI, id: 'p-meera', name: 'Meera', birth: { ...RAVI.birth, date: '1985-11-20', place: 'Chennai' } };
+const HEADER = '#hud-date-input';
+
+const web = useBrowser({ server: false, dev: true });
+
+async function open(tab) {
+  const opened = await openTab(web.browser, web.dev.url, {
+    tab,
+    settings: { profiles: [ASHA, RAVI, MEERA], activeProfile: ASHA.id },
+    clockAt: MORNING,
+  });
+  await opened.page.waitForSelector(tab === 'settings' ? '#set-bdate' : '#scrub-date');
+  // the dev server's reload socket is refused by the page's policy; that is not the page's
+  const errors = () => opened.errors.filter((e) => !/WebSocket|ws:\/\//.test(e));
+  return { ...opened, errors };
+}
+
+const stored = async (page) => JSON.parse(await storedText(page, SETTINGS));
+
+/** Sets a field's value as a script would, and fires "change". */
+const setValue = (page, selector, value) =>
+  page.evaluate(
+    ([sel, v]) => {
+      const el = document.querySelector(sel);
+      el.value = v;
+      el.dispatchEvent(new Event('change', { bubbles: true }));
+    },
+    [selector, value],
+  );
+
+/** What a bound field must be after a redraw; "" when it is, else what it lost. */
+async function lost(page, selector) {
+  const wrong = await page.locator(selector).evaluate((el) => {
+    const out = [];
+    if (!el.readOnly) out.push('not read-only');
+    if (el.dataset.dpBound !== '1') out.push('not bound');
+    if (getComputedStyle(el).cursor !== 'pointer') out.push(`cursor ${getComputedStyle(el).cursor}`);
+    // The indicator's style is not computed for a script: find a rule that hides it on this field.
+    const PSEUDO = '::-webkit-calendar-picker-indicator';
+    const rules = (list) => [...list].flatMap((r) => [r, ...rules(r.styleSheet?.cssRules ?? r.cssRules ?? [])]);
+    const hidden = rules([...document.styleSheets].flatMap((sheet) => [...sheet.cssRules])).some(
+      (r) =>
+        r.style?.display === 'none' &&
+        r.selectorText?.split(',').some((sel) => sel.trim().endsWith(PSEUDO) && el.matches(sel.trim().slice(0, -PSEUDO.length))),
+    );
+    if (el.type === 'date' && !hidden) out.push('calendar indicator shown');
+    return out;
+  });
+  // What the user did: typing into the focused field.
+  const before = await page.inputValue(selector);
+  await page.focus(selector);
+  await page.keyboard.type('0009');
+  const after = await page.inputValue(selector);
+  if (after !== before) wrong.push(`typing made ${JSON.stringify(before)} ${JSON.stringify(after)}`);
+  await page.click(selector);
+  const popup = page.locator(`.dp[data-dp-for="${selector.slice(1)}"]`);
+  if (!(await popup.evaluate((el) => !el.hidden && el.classList.contains('is-open')))) wrong.push('the popup did not open');
+  await page.keyboard.press('Escape');
+  if (!(await popup.evaluate((el) => el.hidden))) wrong.push('the popup did not close');
+  return wrong.join('; ');
+}
+
+const closeDialog = (page) => page.click('.pf-dialog .modal-foot [data-dlg-close]');
+
+// Each redraw changes the markup of the form that holds the field.
+const REDRAWS = [
+  {
+    name: 'renaming the profile and "Save profile"',
+    tab: 'settings',
+    field: '#set-bdate',
+    redraw: async (page) => {
+      await page.fill('#set-pname', 'Asha R.');
+      await page.click('#psave');
+      assert.equal((await stored(page)).profiles[0].name, 'Asha R.');
+    },
+  },
+  {
+    name: '"Add profile", then closing the dialog',
+    tab: 'settings',
+    field: '#set-bdate',
+    redraw: async (page) => {
+      await page.click('#padd');
+      await page.waitForSelector('.pf-dialog');
+      assert.equal(await lost(page, '#dlg-bdate'), '', 'the add dialog birth date');
+      await closeDialog(page);
+    },
+  },
+  {
+    name: 'deleting a profile, which shows another',
+    tab: 'settings',
+    field: '#set-bdate',
+    redraw: async (page) => {
+      await page.click('#pdel');
+      await page.waitForFunction(() => document.querySelector('#set-bdate').value === '1990-05-17');
+    },
+  },
+  {
+    name: 'a day step',
+    tab: 'personal',
+    field: '#scrub-date',
+    redraw: async (page) => {
+      await page.click('[data-scrub="1"]');
+      await page.waitForFunction(() => document.querySelector('#scrub-date').value === '2026-03-10');
+    },
+  },
+  {
+    name: 'renaming the profile in the edit dialog',
+    tab: 'personal',
+    field: '#dlg-bdate',
+    before: async (page) => {
+      await page.click('#pane-personal [data-edit-profile]');
+      await page.waitForSelector('.pf-dialog');
+    },
+    redraw: async (page) => {
+      await page.fill('#dlg-pname', 'Asha R.');
+      await page.press('#dlg-pname', 'Tab');
+      await page.waitForFunction(() => document.querySelector('#pane-personal .who-name')?.textContent === 'Asha R.');
+    },
+  },
+];
+
+describe('bound date fields', () => {
+  for (const row of REDRAWS) {
+    it(`stay read-only, bound and opening the popup after ${row.name}`, async () => {
+      const { context, page, errors } = await open(row.tab);
+      try {
+        await row.before?.(page);
+        await row.redraw(page);
+        for (const field of [row.field, HEADER]) {
+          if (field === HEADER && row.field.startsWith('#dlg-')) await closeDialog(page);
+          assert.equal(await lost(page, field), '', field);
+        }
+        assert.deepEqual(errors(), []);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
+
+describe('a birth date the form refuses', () => {
+  const REFUSED = [
+    { name: 'in Settings, then a time edit and "Save profile"', tab: 'settings', ns: 'set-', save: (page) => page.click('#psave') },
+    {
+      name: 'in the edit dialog, then a time edit and Save',
+      tab: 'personal',
+      ns: 'dlg-',
+      open: async (page) => {
+        await page.click('#pane-personal [data-edit-profile]');
+        await page.waitForSelector('.pf-dialog');
+      },
+      save: (page) => page.click('.pf-dialog [data-dlg-save]'),
+    },
+  ];
+  for (const row of REFUSED) {
+    it(`is told and never stored: ${row.name}`, async () => {
+      const { context, page, errors } = await open(row.tab);
+      try {
+        await row.open?.(page);
+        const id = (name) => `#${row.ns}${name}`;
+        await setValue(page, id('bdate'), '0009-01-09');
+        const message = 'Year 0009 is outside 1800–2200.';
+        assert.equal(await page.locator(id('save-state')).innerText(), message);
+        // not the zone's offset in year 9, which a later edit would store
+        assert.equal(await page.inputValue(id('boff')), String(ASHA.birth.offsetMinutes));
+        let asha = (await stored(page)).profiles[0];
+        assert.deepEqual([asha.birth.date, asha.lagnaSign, asha.moonSign], [ASHA.birth.date, ASHA.lagnaSign, ASHA.moonSign]);
+
+        // another field's edit stores that field alone, with the signs of the stored date
+        await setValue(page, id('btime'), '22:10');
+        asha = (await stored(page)).profiles[0];
+        assert.deepEqual([asha.birth.date, asha.birth.time], [ASHA.birth.date, '22:10']);
+        assert.equal(await page.locator(id('save-state')).innerText(), message);
+        const signs = [asha.lagnaSign, asha.moonSign];
+
+        await row.save(page);
+        asha = (await stored(page)).profiles[0];
+        assert.deepEqual([asha.birth.date, asha.lagnaSign, asha.moonSign], [ASHA.birth.date, ...signs]);
+        if (row.ns === 'set-') assert.equal(await page.locator(id('save-state')).innerText(), message, 'kept through the redraw');
+
+        await page.reload();
+        await page.waitForSelector(row.tab === 'settings' ? '#set-bdate' : '#scrub-date');
+        assert.equal((await stored(page)).profiles[0].birth.date, ASHA.birth.date);
+        assert.deepEqual(errors(), []);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
