@@ -95,7 +95,9 @@ function heldLocks() {
       return waiting.length;
     },
     request(_name: string, _options: unknown, callback: () => unknown): Promise<unknown> {
-      return new Promise((resolve, reject) => waiting.push(() => Promise.resolve().then(callback).then(resolve, reject)));
+      return new Promise((resolve, reject) => {
+        waiting.push(() => void Promise.resolve().then(callback).then(resolve, reject));
+      });
     },
     grant: () => waiting.shift()?.(),
   };
