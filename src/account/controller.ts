@@ -120,7 +120,7 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
   }
 
   private async exchanges(): Promise<SyncTotals> {
-    const totals: SyncTotals = { pushed: 0, sent: 0, pulled: 0, unreadable: 0, ran: false };
+    const totals: SyncTotals = { pushed: 0, sent: 0, resend: 0, pulled: 0, unreadable: 0, ran: false };
     try {
       let more = true;
       for (let page = 0; page < MAX_SYNC_PAGES && more; page++) {
@@ -132,6 +132,7 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
         totals.ran = true;
         totals.pushed += r.pushed;
         totals.sent += r.sent;
+        totals.resend += r.resend;
         totals.pulled += r.pulled;
         totals.unreadable += r.unreadable;
         more = r.more;

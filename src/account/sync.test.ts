@@ -38,15 +38,22 @@ afterEach(() => {
 describe('syncProfiles', () => {
   const lists: SyncLists = { profiles: [prof('a', 5, 'renamed')], tombstones: [] };
 
-  it('counts what it sent as held only when the service applied all of it; else it all goes again', async () => {
+  it('counts what it sent as held only when the service applied all of it, or answered with it; else it all goes again', async () => {
     signIn();
     answer = () => ({ records: [], cursor: 1000, more: false, applied: 0 });
-    expect(await syncProfiles(() => lists)).toMatchObject({ pushed: 0, sent: 1 });
+    expect(await syncProfiles(() => lists)).toMatchObject({ pushed: 0, sent: 1, resend: 1 });
     expect(readAccount()).toMatchObject({ cursor: 1000, synced: {} });
     answer = (body) => ({ records: [], cursor: 2000, more: false, applied: body.records.length });
-    expect(await syncProfiles(() => lists)).toMatchObject({ pushed: 1, sent: 1 });
+    expect(await syncProfiles(() => lists)).toMatchObject({ pushed: 1, sent: 1, resend: 0 });
     await syncProfiles(() => lists);
-    expect(sent.map((b) => b.records.map((r) => r.id))).toEqual([['a'], ['a'], []]);
+    // A rename that loses to what the service holds: not applied, but answered with the winner.
+    const renamed = { profiles: [prof('a', 6, 'older here')], tombstones: [] };
+    const winner = { kind: 'profile', id: 'a', updatedAt: 7, payload: { name: 'newer there', lagnaSign: 1, moonSign: 2 } };
+    answer = () => ({ records: [winner], cursor: 3000, more: false, applied: 0 });
+    const r = await syncProfiles(() => renamed);
+    expect(r).toMatchObject({ pushed: 0, sent: 1, resend: 0 });
+    await syncProfiles(() => r);
+    expect(sent.map((b) => b.records.map((x) => x.id))).toEqual([['a'], ['a'], [], ['a'], []]);
   });
 
   it('with this clock years behind the service, takes its cursor, and keeps a stored one that is ahead of the clock', async () => {

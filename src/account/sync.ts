@@ -11,6 +11,7 @@ import {
   MAX_ANSWER_BYTES,
   mergeSyncRecords,
   plausibleCursor,
+  sentAgain,
   readSyncAnswer,
   syncedAfter,
   syncOutbox,
@@ -29,6 +30,8 @@ export interface SyncResult extends SyncLists {
   pushed: number;
   /** how many records were sent */
   sent: number;
+  /** how many of them the service is not known to hold afterwards: the next sync sends them again */
+  resend: number;
   /** how many records were received and taken */
   pulled: number;
   /** how many received records could not be read and were left out */
@@ -47,7 +50,7 @@ export interface SyncResult extends SyncLists {
 export type StoreMerge = (records: readonly SyncRecord[], merged: MergeResult) => boolean | Promise<boolean>;
 
 function skippedResult(lists: SyncLists, skipped: 'signed_out' | 'replaced'): SyncResult {
-  return { ...lists, changed: false, more: false, pushed: 0, sent: 0, pulled: 0, unreadable: 0, records: [], skipped };
+  return { ...lists, changed: false, more: false, pushed: 0, sent: 0, resend: 0, pulled: 0, unreadable: 0, records: [], skipped };
 }
 
 /** A stored cursor, unless it is past any plausible time: then everything is asked for again. */
@@ -82,15 +85,15 @@ export async function syncProfiles(lists: () => SyncLists, store: StoreMerge = (
   // else they all go again (the service keeps the newer of two, so that is safe).
   const held = answer.applied === records.length ? records : [];
   let ours = false;
+  let resend = 0;
   // Under the record's lock, on the sign-in as stored then: another window may have signed out or in.
   await changeAccount((now) => {
     ours = now?.token === account.token;
     if (!now || !ours) return now;
-    return {
-      ...now,
-      cursor: Math.max(usableCursor(now.cursor), answer.cursor),
-      synced: syncedAfter(now.synced, held, answer.records, merged),
-    };
+    const synced = syncedAfter(now.synced, held, answer.records, merged);
+    // One the service did not apply but answered with what it holds instead is settled all the same.
+    resend = held === records ? 0 : sentAgain(records, merged, synced);
+    return { ...now, cursor: Math.max(usableCursor(now.cursor), answer.cursor), synced };
   });
   if (!ours) return skippedResult(lists(), 'replaced');
   return {
@@ -100,6 +103,7 @@ export async function syncProfiles(lists: () => SyncLists, store: StoreMerge = (
     more: answer.more,
     pushed: answer.applied,
     sent: records.length,
+    resend,
     pulled: answer.records.length,
     unreadable: answer.unreadable,
     records: answer.records,

@@ -11,6 +11,8 @@ export interface SyncCounts {
   pushed: number;
   /** how many records were sent */
   sent: number;
+  /** how many sent records the next sync sends again, the service having not applied them */
+  resend: number;
   /** how many records were received and taken */
   pulled: number;
   /** how many received records could not be read and were left out */
@@ -25,10 +27,10 @@ const counted = (n: number, one: string, many: string): string => `${n} ${n === 
  * again) and received records that could not be read (left out).
  */
 export function syncMessage(t: SyncCounts): string {
-  const short = t.pushed < t.sent;
+  const short = t.resend > 0;
   const sent = short ? `${t.pushed} of ${t.sent}` : `${t.pushed}`;
   const parts = [t.pushed || t.pulled || short || t.unreadable ? `Synced — ${sent} sent, ${t.pulled} received.` : 'Already up to date.'];
-  if (short) parts.push('The service did not apply every change, so the next sync sends them again.');
+  if (short) parts.push(`The service did not apply every change, so the next sync sends ${t.resend} again.`);
   if (t.unreadable) {
     const records = counted(t.unreadable, 'received record', 'received records');
     parts.push(`${records} could not be read and ${t.unreadable === 1 ? 'was' : 'were'} skipped.`);

@@ -207,9 +207,29 @@ export function deletionRecord(t: Tombstone): SyncRecord {
  * @param synced what the service holds, from the stored sign-in
  */
 export function syncOutbox(lists: SyncLists, synced: SyncedVersions): SyncRecord[] {
-  const profiles = lists.profiles.filter((p) => synced[profileKey(p.id)] !== (p.updatedAt ?? 0)).map(profileRecord);
-  const deletions = lists.tombstones.filter((t) => !(synced[deletionKey(t.id)] >= t.deletedAt)).map(deletionRecord);
-  return [...profiles, ...deletions].map(checkRecord).filter(checked);
+  const local = [...lists.profiles.map(profileRecord), ...lists.tombstones.map(deletionRecord)];
+  return local
+    .filter((r) => !isHeld(r, synced))
+    .map(checkRecord)
+    .filter(checked);
+}
+
+/** Whether the service is known to hold a record: the same profile version, or a deletion at least as late. */
+function isHeld(r: SyncRecord, synced: SyncedVersions): boolean {
+  return r.payload === null ? synced[deletionKey(r.id)] >= (r.deletedAt ?? 0) : synced[profileKey(r.id)] === r.updatedAt;
+}
+
+/**
+ * How many of the records sent the next sync sends again: those of them whose
+ * profile or deletion still differs from what the service is known to hold.
+ * @param sent the records sent
+ * @param lists the lists after the merge
+ * @param synced what the service holds after the exchange
+ */
+export function sentAgain(sent: readonly SyncRecord[], lists: SyncLists, synced: SyncedVersions): number {
+  const key = (r: SyncRecord): string => (r.payload === null ? deletionKey(r.id) : profileKey(r.id));
+  const again = new Set(syncOutbox(lists, synced).map(key));
+  return sent.filter((r) => again.has(key(r))).length;
 }
 
 /** The local profiles and deletions that cannot travel, each as why. */
