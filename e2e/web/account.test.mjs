@@ -699,6 +699,7 @@ describe('answers that cannot be taken', () => {
       (await card(page)).text,
       /1 profile is not synced: other devices could not read it as stored \(a name that is not text\)\. It stays on this device as it is\./,
     );
+    await screenshot(page, 'account-held-back');
     assert.deepEqual(errors, []);
     await context.close();
   });
