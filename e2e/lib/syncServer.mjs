@@ -35,11 +35,13 @@ function passwordMatches(password, { salt, hash }) {
  *   alwaysMore: sync answers always say more is waiting
  *   fault: a sync answered 200 with what a broken front or service sends:
  *     'html' (a network's sign-in page), 'broken' (cut-off JSON), 'empty' ({}),
- *     'notList' (records an object), 'future' (a cursor ten years ahead),
+ *     'notList' (records an object), 'future' (a cursor past the year 2200),
  *     'endless' (more, with one new record and a later cursor every time),
- *     'tooMany' (20,001 records), 'tooManyBytes' (a 17 MiB body). Only
- *     'future' and 'endless' reach the service's rows; the others are a front
- *     that never passes the request on.
+ *     'tooMany' (20,001 records), 'tooManyBytes' (a 17 MiB body),
+ *     'junk' (the answer's records after a null entry and one without an id),
+ *     'unapplied' (the sent records dropped unread: applied 0). Only
+ *     'future', 'endless' and 'junk' reach the service's rows; the others are
+ *     a front that never passes the request on or drops what it carries.
  */
 export async function startSyncServer(switches = {}) {
   const sw = {
@@ -127,7 +129,13 @@ export async function startSyncServer(switches = {}) {
       case 'notList':
         return json(JSON.stringify({ records: { 'p-x': {} }, cursor: Date.now(), more: false, applied: 0 }));
       case 'future':
-        return send(200, { ...sync(user, body), cursor: Date.now() + 10 * 365 * 86_400_000 });
+        return send(200, { ...sync(user, body), cursor: Date.UTC(2200, 0, 1) + 1 });
+      case 'junk': {
+        const answer = sync(user, body);
+        return send(200, { ...answer, records: [null, { kind: 'profile', updatedAt: 1, payload: null }, ...answer.records] });
+      }
+      case 'unapplied':
+        return send(200, sync(user, { ...body, records: [] }));
       case 'endless': {
         const answer = sync(user, body);
         const n = ++endless;

@@ -16,7 +16,8 @@ const KOLKATA = { timezoneId: 'Asia/Kolkata' };
 const PASSWORD = 'correct horse battery';
 const MAX_SYNC_PAGES = 20;
 const TIMED_OUT = 'The server did not answer in time. Your charts are safe on this device.';
-const UNREADABLE = 'The service answered something this version cannot read';
+const UNREADABLE = 'The service answered something this version cannot read. Your charts are safe on this device.';
+const DAY = 86_400_000;
 const TOO_LARGE =
   'The service sent more than one answer may hold (20,000 profiles or 16 MB), so none of it was taken. Your charts are safe on this device.';
 const ENDLESS = 'The service kept saying it had more to send. What arrived is kept; the next sync goes on from there.';
@@ -649,6 +650,107 @@ describe('answers that cannot be taken', () => {
     await context.close();
   });
 
+  /** Waits until the sync at start has been answered and its cursor stored. */
+  const startSynced = (page) =>
+    until(async () => syncs().length >= 1 && sync.inFlight.now === 0 && (await stored(page, ACCOUNT)).cursor > 0, 'the sync at start');
+
+  it('skips each received record that cannot be read, takes the others, and moves past them for good', async () => {
+    const email = newEmail();
+    const { context, page, errors } = await computer({ email, settings: { profiles: [ASHA], activeProfile: ASHA.id } });
+    await startSynced(page);
+    // Rows another device's version let through, beside a good one; the front adds a null entry and one without an id.
+    const row = (id, payload) => ({
+      kind: 'profile',
+      id,
+      updatedAt: Date.now(),
+      payload: { name: id, lagnaSign: 1, moonSign: 1, ...payload },
+    });
+    sync.put(email, [
+      row('p-number', { name: 42 }),
+      row('p-sign', { lagnaSign: 12 }),
+      row('p-lat', { birth: { ...ASHA.birth, lat: '16.2' } }),
+      row('p-good', { name: 'Good' }),
+    ]);
+    sync.switches.fault = 'junk';
+    await openAccount(page);
+    await page.click('#acc-sync');
+    assert.equal((await settled(page)).ok, 'Synced — 0 sent, 1 received. 5 received records could not be read and were skipped.');
+    assert.deepEqual(await storedNames(page), ['Asha Rao', 'Good']);
+    sync.switches.fault = null;
+    await page.click('#acc-sync');
+    assert.equal((await settled(page)).ok, 'Already up to date.', 'the cursor moved past them');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('keeps on this device a profile that other devices could not read, untouched, and the Account modal says so', async () => {
+    const email = newEmail();
+    const odd = profile('p-odd', 42, 3);
+    const { context, page, errors } = await computer({ email, settings: { profiles: [ASHA, odd], activeProfile: ASHA.id } });
+    await startSynced(page);
+    assert.deepEqual(
+      syncs()[0].body.records.map((r) => r.id),
+      ['p-asha'],
+    );
+    assert.deepEqual(Object.keys(sync.rows(email)), ['p-asha']);
+    assert.deepEqual((await stored(page)).profiles[1], odd);
+    await openAccount(page);
+    assert.match(
+      (await card(page)).text,
+      /1 profile is not synced: other devices could not read it as stored \(a name that is not text\)\. It stays on this device as it is\./,
+    );
+    await screenshot(page, 'account-held-back');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('counts a change as held only when the service applied it: a dropped rename goes again', async () => {
+    const email = newEmail();
+    const { context, page } = await computer({ email, settings: { profiles: [ASHA], activeProfile: ASHA.id } });
+    await startSynced(page);
+    const n = syncs().length;
+    sync.switches.fault = 'unapplied';
+    await rename(page, 'Asha dropped');
+    await until(() => syncs().length === n + 1 && sync.inFlight.now === 0, 'the sync after the edit');
+    await openAccount(page);
+    await page.click('#acc-sync');
+    assert.equal(
+      (await settled(page)).ok,
+      'Synced — 0 of 1 sent, 0 received. The service did not apply every change, so the next sync sends 1 again.',
+    );
+    assert.equal(sync.rows(email)['p-asha'].payload.name, 'Asha Rao');
+    sync.switches.fault = null;
+    await page.click('#acc-sync');
+    assert.equal((await settled(page)).ok, 'Synced — 1 sent, 0 received.');
+    assert.equal(sync.rows(email)['p-asha'].payload.name, 'Asha dropped');
+    await context.close();
+  });
+
+  it('with the clock two years behind the service, keeps a stored cursor ahead of it and syncs both ways', async () => {
+    const email = newEmail();
+    const storage = seeds({ email, settings: { profiles: [ASHA], activeProfile: ASHA.id } });
+    // A cursor stored by an earlier version, on the service's time, which runs two years ahead of this computer.
+    const cursor = Date.now() - 1000;
+    storage[ACCOUNT] = JSON.stringify({ ...JSON.parse(storage[ACCOUNT]), cursor });
+    const first = putRemote(email);
+    const context = await newContext(web.browser, { ...KOLKATA, storage, clockAt: Date.now() - 2 * 365 * DAY });
+    const { page, errors } = await newPage(context, web.dev.url);
+    await page.waitForSelector('#pane-settings .card');
+    await until(async () => (await storedNames(page)).includes(first), 'the remote profile');
+    assert.equal(syncs()[0].body.since, cursor);
+    assert.equal(sync.rows(email)['p-asha'].payload.name, 'Asha Rao');
+    await rename(page, 'Asha two years behind');
+    const second = putRemote(email);
+    await openAccount(page);
+    await page.click('#acc-sync');
+    assert.equal((await settled(page)).ok, 'Synced — 1 sent, 1 received.');
+    assert.ok((await storedNames(page)).includes(second));
+    assert.equal(sync.rows(email)['p-asha'].payload.name, 'Asha two years behind');
+    assert.ok((await stored(page, ACCOUNT)).cursor > (await page.evaluate(() => Date.now())) + 300 * DAY);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   it('with storage nearly full the received profile is not counted as stored: the save notice shows, and the next sync receives it again', async () => {
     const email = newEmail();
     const { context, page } = await computer({ email, settings: { profiles: [ASHA], activeProfile: ASHA.id } });
@@ -738,6 +840,41 @@ describe('sign-ins that cannot be kept or sent', () => {
     assert.equal((await settled(page)).ok, 'Synced — 1 sent, 0 received.');
     assert.equal(syncs().length, before + 1, 'one exchange for both');
     assert.doesNotMatch((await card(page)).text, /A sync is running/);
+    await context.close();
+  });
+});
+
+describe('one sign-in, two windows', () => {
+  it('a sync answered after the other window signed in anew leaves that sign-in as it wrote it', async () => {
+    const first = newEmail();
+    const second = newEmail();
+    sync.createAccount(second, PASSWORD);
+    const context = await newContext(web.browser, {
+      ...KOLKATA,
+      storage: seeds({ email: first, settings: { profiles: [ASHA], activeProfile: ASHA.id } }),
+    });
+    const a = await newPage(context, web.dev.url);
+    const b = await newPage(context, web.dev.url);
+    await until(() => syncs().length >= 2 && sync.inFlight.now === 0, 'the syncs at start');
+    sync.switches.delayFor = (path) => (path === '/api/sync' ? 2500 : 0);
+    await openAccount(a.page);
+    await a.page.click('#acc-sync');
+    await until(() => sync.inFlight.now === 1, 'the sync of A in flight');
+    await openAccount(b.page);
+    await b.page.click('#acc-out');
+    await b.page.waitForSelector('.acc-layer.is-open #acc-email');
+    await type(b.page, second, PASSWORD);
+    await b.page.click('#acc-in');
+    await until(async () => (await stored(b.page, ACCOUNT))?.email === second, 'the new sign-in');
+    const theirs = await stored(b.page, ACCOUNT);
+    // A's answer arrives after the new sign-in: it belongs to the sign-in that is over, and writes nothing.
+    await until(async () => !(await card(a.page)).busy, "A's sync done", 10000);
+    assert.equal((await stored(a.page, ACCOUNT)).token, theirs.token);
+    await until(async () => (await card(b.page)).ok !== null, "B's first sync", 10000);
+    const after = await stored(a.page, ACCOUNT);
+    assert.equal(after.token, theirs.token);
+    assert.ok(after.cursor > 0, "B's cursor is stored");
+    assert.equal((await button(a.page)).title, `Signed in as ${second}`);
     await context.close();
   });
 });

@@ -6,7 +6,7 @@
  */
 import { HOSTS } from '../config/hosts';
 import { ACCOUNT_MESSAGES as M, AccountError } from './errors';
-import { readAccount, usableToken, writeAccount, type AccountInfo } from './record';
+import { changeAccount, readAccount, usableToken, writeAccount, type AccountInfo } from './record';
 import { isObject } from '../storage/storage';
 
 /** How long one request may take, answer body included, before it counts as failed (ms). */
@@ -61,6 +61,9 @@ function parseBody(text: string): unknown {
 }
 
 const shortText = (v: unknown): string => (typeof v === 'string' ? v.trim().slice(0, MAX_MESSAGE_CHARS) : '');
+
+/** Removes the stored sign-in of this token, under the lock; a sign-in made anew meanwhile stays. */
+const forget = (token: string | null): Promise<boolean> => changeAccount((now) => (now?.token === token ? null : now));
 
 /**
  * One request to the service.
@@ -131,7 +134,7 @@ export async function apiRequest(method: string, path: string, opts: RequestOpti
   }
   if (auth && status === 401) {
     // Only the sign-in that was refused goes: another window may have signed in anew meanwhile.
-    if (opts.bearer === undefined && readAccount()?.token === token) writeAccount(null);
+    if (opts.bearer === undefined && readAccount()?.token === token) await forget(token);
     throw new AccountError('signed_out', M.expired);
   }
   if (!ok) {
@@ -163,7 +166,7 @@ export async function authenticate(path: string, email: unknown, password: unkno
   const user = isObject(answer.user) ? answer.user : {};
   const answered = typeof user.email === 'string' && user.email.trim() ? user.email.trim() : mail;
   const record = { token: answer.token, email: answered, since: nowMs, cursor: 0, synced: {} };
-  if (!writeAccount(record)) {
+  if (!(await writeAccount(record))) {
     // A session this device cannot keep is ended again, so no token is left behind on the service.
     await apiRequest('POST', '/signout', { auth: true, bearer: answer.token }).catch(() => undefined);
     throw new AccountError('not_stored', M.signInNotStored);
@@ -181,14 +184,18 @@ export function signIn(email: unknown, password: unknown): Promise<AccountInfo> 
   return authenticate('/signin', email, password);
 }
 
-/** Tells the service (every failure ignored), then removes the stored sign-in. */
+/**
+ * Tells the service (every failure ignored), then removes the stored sign-in
+ * that was signed out of (one made anew in another window meanwhile stays).
+ */
 export async function signOut(): Promise<void> {
+  const token = readAccount()?.token ?? null;
   try {
     await apiRequest('POST', '/signout', { auth: true });
   } catch {
     // Signing out never depends on the service.
   }
-  writeAccount(null);
+  await forget(token);
 }
 
 /**
@@ -197,6 +204,7 @@ export async function signOut(): Promise<void> {
  * @throws AccountError of the request (a 401 has signed out already)
  */
 export async function deleteAccount(): Promise<void> {
+  const token = readAccount()?.token ?? null;
   await apiRequest('DELETE', '/account', { auth: true });
-  writeAccount(null);
+  await forget(token);
 }

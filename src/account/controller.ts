@@ -10,7 +10,8 @@ import { deleteAccount, signIn, signOut, signUp } from './client';
 import { ACCOUNT_MESSAGES as M, AccountError, failureMessage } from './errors';
 import { accountInfo, isSignedIn, storedSignInUnusable } from './record';
 import { syncProfiles } from './sync';
-import { syncListsOf, withSyncMerge, type SyncRecord } from './syncRecords';
+import { heldBackNote, syncMessage, type SyncCounts } from './syncMessage';
+import { heldBack, syncListsOf, withSyncMerge, type SyncRecord } from './syncRecords';
 import {
   closeAccountModal,
   openAccountModal,
@@ -45,21 +46,16 @@ export interface AccountHost<S extends ProfileFields = ProfileFields> {
   drawSettingsTab(): void;
 }
 
+export { syncMessage } from './syncMessage';
+
 /** Counts of one sync over all of its exchanges. */
-interface SyncTotals {
-  pushed: number;
-  pulled: number;
+interface SyncTotals extends SyncCounts {
   /** false when no exchange took place (signed out) */
   ran: boolean;
 }
 
-/** The loud message of a sync. */
-export function syncMessage(t: { pushed: number; pulled: number }): string {
-  return t.pushed || t.pulled ? `Synced — ${t.pushed} sent, ${t.pulled} received.` : 'Already up to date.';
-}
-
 export class AccountController<S extends ProfileFields = ProfileFields> {
-  readonly state: AccountViewState = { account: null, busy: false, syncing: false, error: null, notice: null };
+  readonly state: AccountViewState = { account: null, busy: false, syncing: false, error: null, notice: null, heldBack: null };
   private running: Promise<SyncTotals> | null = null;
   private queued: Promise<SyncTotals> | null = null;
   private pendingTimer: ReturnType<typeof setTimeout> | null = null;
@@ -124,7 +120,7 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
   }
 
   private async exchanges(): Promise<SyncTotals> {
-    const totals: SyncTotals = { pushed: 0, pulled: 0, ran: false };
+    const totals: SyncTotals = { pushed: 0, sent: 0, resend: 0, pulled: 0, unreadable: 0, ran: false };
     try {
       let more = true;
       for (let page = 0; page < MAX_SYNC_PAGES && more; page++) {
@@ -135,7 +131,10 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
         if (r.skipped) return totals;
         totals.ran = true;
         totals.pushed += r.pushed;
+        totals.sent += r.sent;
+        totals.resend += r.resend;
         totals.pulled += r.pulled;
+        totals.unreadable += r.unreadable;
         more = r.more;
       }
       if (more) throw new AccountError('endless', M.endless);
@@ -236,9 +235,13 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
     refreshAccountModal(this.state);
   }
 
-  /** The stored sign-in into the view state; a sign-in that can never be sent asks for a new one. */
+  /**
+   * The stored sign-in into the view state, with the profiles that stay on
+   * this device; a sign-in that can never be sent asks for a new one.
+   */
   private updateAccountState(): void {
     this.state.account = accountInfo();
+    this.state.heldBack = this.state.account ? heldBackNote(heldBack(syncListsOf(this.host.settings()))) : null;
     if (!this.state.account && !this.state.busy && this.state.error === null && storedSignInUnusable()) this.state.error = M.unusableToken;
   }
 

@@ -18,7 +18,7 @@ export const ACCOUNT_MESSAGES = Object.freeze({
   server: 'The server could not do that.',
   noSession: 'The server did not start a session. Try again.',
   unsafeHost: 'The account service is not on a secure address, so nothing was sent.',
-  unreadable: 'The service answered something this version cannot read',
+  unreadable: 'The service answered something this version cannot read. Your charts are safe on this device.',
   tooLarge: `The service sent more than one answer may hold (${MAX_ANSWER_RECORDS.toLocaleString('en')} profiles or ${MAX_ANSWER_BYTES / 2 ** 20} MB), so none of it was taken. Your charts are safe on this device.`,
   endless: 'The service kept saying it had more to send. What arrived is kept; the next sync goes on from there.',
   notStored: 'The received profiles could not be saved on this device, so the next sync brings them again.',

@@ -1,8 +1,9 @@
 /**
  * The stored sign-in, `AccountRecord`, under `korvan.account.v1`: read again at
- * every use (another window may have signed in or out meanwhile), never cached.
+ * every use (another window may have signed in or out meanwhile), never cached,
+ * and changed only under the record's lock shared by every window.
  */
-import { isObject, readStored, storeValue } from '../storage/storage';
+import { isObject, readStored, StoredRecord, type RecordShape } from '../storage/storage';
 
 /** Storage key of the account record. */
 export const ACCOUNT_KEY = 'korvan.account.v1';
@@ -50,12 +51,8 @@ function syncedOf(v: unknown): SyncedVersions {
   return out;
 }
 
-/**
- * The stored sign-in, or null: a stored value counts only when it is an
- * object whose `token` is text that can be sent (see `usableToken`).
- */
-export function readAccount(): AccountRecord | null {
-  const stored = readStored<unknown>(ACCOUNT_KEY, null);
+/** The sign-in of a parsed stored value, or null (see readAccount). */
+function accountOf(stored: unknown): AccountRecord | null {
   if (!isObject(stored) || !usableToken(stored.token)) return null;
   return {
     token: stored.token,
@@ -67,6 +64,14 @@ export function readAccount(): AccountRecord | null {
 }
 
 /**
+ * The stored sign-in, or null: a stored value counts only when it is an
+ * object whose `token` is text that can be sent (see `usableToken`).
+ */
+export function readAccount(): AccountRecord | null {
+  return accountOf(readStored<unknown>(ACCOUNT_KEY, null));
+}
+
+/**
  * Whether a sign-in is stored whose token can never be sent: signed out, and
  * the user is asked to sign in again.
  */
@@ -75,21 +80,30 @@ export function storedSignInUnusable(): boolean {
   return isObject(stored) && typeof stored.token === 'string' && !usableToken(stored.token);
 }
 
+const ACCOUNT_SHAPE: RecordShape<AccountRecord | null> = {
+  read: accountOf,
+  // Signed out is stored as JSON null, which every reader takes for no record.
+  write: (r) => r && { token: r.token, email: r.email, since: r.since, cursor: r.cursor, synced: r.synced },
+};
+
 /**
- * Stores a sign-in, or removes the stored one when given null.
- * @returns true when storage now holds what was asked (failures are otherwise ignored)
+ * Changes the stored sign-in under its lock: the change is given the sign-in
+ * as stored when the lock is held (another window may have written it just
+ * before), so that what another window wrote is never written over unseen.
+ * @param change the sign-in to store for the one stored then (null signs out)
+ * @returns whether storage now holds the change (a failed write is not tried again)
  */
-export function writeAccount(record: AccountRecord | null): boolean {
-  if (record === null) {
-    try {
-      globalThis.localStorage?.removeItem(ACCOUNT_KEY);
-      return true;
-    } catch {
-      return false;
-    }
-  }
-  const { token, email, since, cursor, synced } = record;
-  return storeValue(ACCOUNT_KEY, { token, email, since, cursor, synced }) === null;
+export async function changeAccount(change: (current: AccountRecord | null) => AccountRecord | null): Promise<boolean> {
+  // A record of its own for each change, so that a failed one is not written later with another's.
+  return (await new StoredRecord(ACCOUNT_KEY, ACCOUNT_SHAPE).update(change)) === null;
+}
+
+/**
+ * Stores a sign-in, or removes the stored one when given null, under the lock.
+ * @returns whether storage now holds what was asked (failures are otherwise ignored)
+ */
+export function writeAccount(record: AccountRecord | null): Promise<boolean> {
+  return changeAccount(() => record);
 }
 
 /** What the views show of the stored sign-in, or null when signed out. */

@@ -1,16 +1,17 @@
 /**
  * One exchange with the sync service: send what the service does not hold,
- * receive what changed since the cursor, check the whole answer, merge it
- * into the lists as they stand when the answer arrives, and only once the
- * merge is stored move the cursor and note what the service holds.
+ * receive what changed since the cursor, check the answer, merge it into the
+ * lists as they stand when the answer arrives, and only once the merge is
+ * stored move the cursor and note what the service holds.
  */
 import { apiRequest } from './client';
 import { ACCOUNT_MESSAGES as M, AccountError } from './errors';
-import { readAccount, writeAccount } from './record';
+import { changeAccount, readAccount } from './record';
 import {
   MAX_ANSWER_BYTES,
-  MAX_CURSOR_LEAD_MS,
   mergeSyncRecords,
+  plausibleCursor,
+  sentAgain,
   readSyncAnswer,
   syncedAfter,
   syncOutbox,
@@ -27,8 +28,14 @@ export interface SyncResult extends SyncLists {
   more: boolean;
   /** how many sent records the service applied */
   pushed: number;
-  /** how many records were received */
+  /** how many records were sent */
+  sent: number;
+  /** how many of them the service is not known to hold afterwards: the next sync sends them again */
+  resend: number;
+  /** how many records were received and taken */
   pulled: number;
+  /** how many received records could not be read and were left out */
+  unreadable: number;
   /** the checked records received, in order (to merge into the stored record) */
   records: SyncRecord[];
   /** "signed_out" when no exchange took place; "replaced" when the sign-in changed while it ran */
@@ -43,11 +50,11 @@ export interface SyncResult extends SyncLists {
 export type StoreMerge = (records: readonly SyncRecord[], merged: MergeResult) => boolean | Promise<boolean>;
 
 function skippedResult(lists: SyncLists, skipped: 'signed_out' | 'replaced'): SyncResult {
-  return { ...lists, changed: false, more: false, pushed: 0, pulled: 0, records: [], skipped };
+  return { ...lists, changed: false, more: false, pushed: 0, sent: 0, resend: 0, pulled: 0, unreadable: 0, records: [], skipped };
 }
 
-/** A stored cursor, unless an earlier version adopted one from the future: then everything is asked for again. */
-const usableCursor = (cursor: number, nowMs: number): number => (cursor > nowMs + MAX_CURSOR_LEAD_MS ? 0 : cursor);
+/** A stored cursor, unless it is past any plausible time: then everything is asked for again. */
+const usableCursor = (cursor: number): number => (plausibleCursor(cursor) ? cursor : 0);
 
 /**
  * One exchange.
@@ -62,10 +69,10 @@ const usableCursor = (cursor: number, nowMs: number): number => (cursor > nowMs 
 export async function syncProfiles(lists: () => SyncLists, store: StoreMerge = () => true): Promise<SyncResult> {
   const account = readAccount();
   if (!account) return skippedResult(lists(), 'signed_out');
-  const since = usableCursor(account.cursor, Date.now());
+  const since = usableCursor(account.cursor);
   const records = syncOutbox(lists(), account.synced);
   const raw = await apiRequest('POST', '/sync', { auth: true, body: { since, records }, maxBytes: MAX_ANSWER_BYTES });
-  const answer = readSyncAnswer(raw, { since, sent: records.length, nowMs: Date.now() });
+  const answer = readSyncAnswer(raw, { since, sent: records.length });
   if (answer === 'too_many') throw new AccountError('too_large', M.tooLarge);
   if (answer === 'unreadable') throw new AccountError('unreadable', M.unreadable);
   // Signed out (or in anew) meanwhile: the answer belongs to a sign-in that is over.
@@ -74,20 +81,31 @@ export async function syncProfiles(lists: () => SyncLists, store: StoreMerge = (
   if ((merged.changed || answer.records.length > 0) && !(await store(answer.records, merged))) {
     throw new AccountError('not_stored', M.notStored);
   }
-  const now = readAccount();
-  if (!now || now.token !== account.token) return skippedResult(lists(), 'replaced');
-  writeAccount({
-    ...now,
-    cursor: Math.max(usableCursor(now.cursor, Date.now()), answer.cursor),
-    synced: syncedAfter(now.synced, records, answer.records, merged),
+  // The sent records count as held only when the service applied every one;
+  // else they all go again (the service keeps the newer of two, so that is safe).
+  const held = answer.applied === records.length ? records : [];
+  let ours = false;
+  let resend = 0;
+  // Under the record's lock, on the sign-in as stored then: another window may have signed out or in.
+  await changeAccount((now) => {
+    ours = now?.token === account.token;
+    if (!now || !ours) return now;
+    const synced = syncedAfter(now.synced, held, answer.records, merged);
+    // One the service did not apply but answered with what it holds instead is settled all the same.
+    resend = held === records ? 0 : sentAgain(records, merged, synced);
+    return { ...now, cursor: Math.max(usableCursor(now.cursor), answer.cursor), synced };
   });
+  if (!ours) return skippedResult(lists(), 'replaced');
   return {
     profiles: merged.profiles,
     tombstones: merged.tombstones,
     changed: merged.changed,
     more: answer.more,
     pushed: answer.applied,
+    sent: records.length,
+    resend,
     pulled: answer.records.length,
+    unreadable: answer.unreadable,
     records: answer.records,
   };
 }

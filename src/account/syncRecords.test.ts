@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import type { Profile, Tombstone } from '../profiles/profiles';
 import {
+  heldBack,
   MAX_ANSWER_RECORDS,
+  MAX_CURSOR,
   mergeSyncRecords,
   readSyncAnswer,
   syncedAfter,
@@ -125,34 +127,63 @@ describe('syncOutbox', () => {
   it('syncedAfter forgets ids no longer listed', () => {
     expect(syncedAfter({ 'p:gone': 1, 'p:a': 1 }, [], [], { profiles: [prof('a', 1)], tombstones: [] })).toEqual({ 'p:a': 1 });
   });
+
+  it('keeps back what another device could not read, untouched, and says why', () => {
+    const bad = [
+      prof('num', 1, 42 as unknown as string),
+      prof('sign', 1, 'Sign', { lagnaSign: 12 }),
+      prof('lat', 1, 'Lat', {
+        birth: { date: null, time: null, lat: '16' as unknown as number, lon: 1, offsetMinutes: 0, tz: null, place: null },
+      }),
+      prof('when', 'soon' as unknown as number),
+      prof('', 1),
+    ];
+    const held = { profiles: [prof('a', 5), ...bad], tombstones: [tomb('c', 4), tomb('x'.repeat(201), 4)] };
+    const before = JSON.stringify(held);
+    expect(syncOutbox(held, {}).map((r) => r.id)).toEqual(['a', 'c']);
+    expect(heldBack(held)).toEqual({ profiles: ['name', 'sign', 'birth', 'time', 'id'], deletions: ['id'] });
+    expect(heldBack(lists)).toEqual({ profiles: [], deletions: [] });
+    expect(JSON.stringify(held)).toBe(before);
+  });
 });
 
 describe('readSyncAnswer', () => {
   const birth = { date: '1990-03-05', time: '10:30', lat: 16.2, lon: 80.6, offsetMinutes: 330, tz: 'Asia/Kolkata', place: 'Tenali' };
   const NOW = Date.UTC(2026, 11, 16);
-  const facts = { since: 100, sent: 2, nowMs: NOW };
+  const facts = { since: 100, sent: 2 };
   const answer = (over: Record<string, unknown> = {}) => ({ records: [], cursor: 200, more: false, applied: 2, ...over });
 
+  // [case, record, taken, counted as unreadable]
   it.each([
-    ['a profile change', change('a', 2, 'A', { birth }), 1],
-    ['a deletion', deletion('a', 2), 1],
-    ['no birth at all', change('a', 2, 'A', { birth: null }), 1],
-    ['another kind, from a later protocol, is left out', { ...change('a', 2), kind: 'note' }, 0],
-    ['a time that is not a number', { ...change('a', 2), updatedAt: 'soon' }, null],
-    ['a deletion time that is not a number', { ...deletion('a', 2), deletedAt: '2' }, null],
-    ['no id', { ...change('a', 2), id: 7 }, null],
-    ['no payload and no deletion', { kind: 'profile', id: 'a', updatedAt: 1, payload: null }, null],
-    ['a name that is not text', change('a', 2, 5 as unknown as string), null],
-    ['a rashi out of range', change('a', 2, 'A', { lagnaSign: 12 }), null],
-    ['a rashi that is not whole', change('a', 2, 'A', { moonSign: 1.5 }), null],
-    ['birth details of the wrong types', change('a', 2, 'A', { birth: { ...birth, lat: '16.2' } }), null],
-    ['birth details that are not an object', change('a', 2, 'A', { birth: 'yesterday' }), null],
-    ['natal longitudes that are not numbers', change('a', 2, 'A', { natal: { sun: 'x' } }), null],
-    ['a record that is not an object', 'profile a', null],
-  ])('a record: %s', (_, record, kept) => {
+    ['a profile change', change('a', 2, 'A', { birth }), 1, 0],
+    ['a deletion', deletion('a', 2), 1, 0],
+    ['no birth at all', change('a', 2, 'A', { birth: null }), 1, 0],
+    ['another kind, from a later protocol, is left out', { ...change('a', 2), kind: 'note' }, 0, 0],
+    ['a time that is not a number', { ...change('a', 2), updatedAt: 'soon' }, 0, 1],
+    ['a deletion time that is not a number', { ...deletion('a', 2), deletedAt: '2' }, 0, 1],
+    ['no id', { ...change('a', 2), id: 7 }, 0, 1],
+    ['no payload and no deletion', { kind: 'profile', id: 'a', updatedAt: 1, payload: null }, 0, 1],
+    ['a name that is not text', change('a', 2, 5 as unknown as string), 0, 1],
+    ['a rashi out of range', change('a', 2, 'A', { lagnaSign: 12 }), 0, 1],
+    ['a rashi that is not whole', change('a', 2, 'A', { moonSign: 1.5 }), 0, 1],
+    ['birth details of the wrong types', change('a', 2, 'A', { birth: { ...birth, lat: '16.2' } }), 0, 1],
+    ['birth details that are not an object', change('a', 2, 'A', { birth: 'yesterday' }), 0, 1],
+    ['natal longitudes that are not numbers', change('a', 2, 'A', { natal: { sun: 'x' } }), 0, 1],
+    ['a record that is not an object', 'profile a', 0, 1],
+    ['a null entry', null, 0, 1],
+  ])('a record: %s', (_, record, taken, unreadable) => {
     const out = readSyncAnswer(answer({ records: [record] }), facts);
-    if (kept === null) expect(out).toBe('unreadable');
-    else expect(typeof out === 'object' && out.records).toHaveLength(kept);
+    expect(typeof out === 'object' && [out.records.length, out.unreadable]).toEqual([taken, unreadable]);
+  });
+
+  it('skips each bad record on its own: the good ones around it are taken in order, with the cursor', () => {
+    const records = [null, change('a', 2), { ...change('b', 2), id: undefined }, change('c', 3, 'C', { lagnaSign: -1 }), deletion('d', 4)];
+    const out = readSyncAnswer(answer({ records, cursor: 300 }), facts);
+    expect(typeof out === 'object' && { ids: out.records.map((r) => r.id), unreadable: out.unreadable, cursor: out.cursor }).toEqual({
+      ids: ['a', 'd'],
+      unreadable: 3,
+      cursor: 300,
+    });
   });
 
   it.each([
@@ -163,7 +194,8 @@ describe('readSyncAnswer', () => {
     ['no cursor', answer({ cursor: undefined })],
     ['a cursor that is text', answer({ cursor: '200' })],
     ['a cursor that moves backwards', answer({ cursor: 99 })],
-    ['a cursor from the future', answer({ cursor: NOW + 2 * 86_400_000 })],
+    ['a cursor past any plausible time', answer({ cursor: MAX_CURSOR + 1 })],
+    ['more with only unreadable records and the same cursor', answer({ more: true, cursor: 100, records: [null] })],
     ['more that is not a boolean', answer({ more: 'yes' })],
     ['more with nothing new and the same cursor', answer({ more: true, cursor: 100 })],
     ['applied that is not a count', answer({ applied: 1.5 })],
@@ -173,10 +205,16 @@ describe('readSyncAnswer', () => {
     expect(readSyncAnswer(raw, facts)).toBe('unreadable');
   });
 
+  it('takes a cursor years ahead of this computer, whose clock may run behind the service', () => {
+    const out = readSyncAnswer(answer({ cursor: NOW + 10 * 365 * 86_400_000 }), facts);
+    expect(typeof out === 'object' && out.cursor).toBe(NOW + 10 * 365 * 86_400_000);
+  });
+
   it('takes a well-formed answer, drops an id inside a payload, and refuses one with too many records', () => {
     const payload = { id: 'other', name: 'A', lagnaSign: 0, moonSign: 0 };
     expect(readSyncAnswer(answer({ records: [{ ...change('a', 3), payload }], cursor: 100, more: true, applied: 0 }), facts)).toEqual({
       records: [{ kind: 'profile', id: 'a', updatedAt: 3, payload: { name: 'A', lagnaSign: 0, moonSign: 0 } }],
+      unreadable: 0,
       cursor: 100,
       more: true,
       applied: 0,

@@ -55,17 +55,38 @@ function isBirth(v: unknown): v is BirthDetails | null | undefined {
   );
 }
 
+/** Why a record cannot travel (another device could not read it), as the page says it. */
+export const RECORD_FAULTS = Object.freeze({
+  record: 'no profile details',
+  id: 'no usable id',
+  time: 'a change time that is not a time',
+  name: 'a name that is not text',
+  sign: 'a lagna or moon rashi outside the twelve',
+  birth: 'birth details of the wrong kind',
+  natal: 'natal positions that are not numbers',
+  dasha: 'dasha lords that are not a record',
+});
+
+/** Why a record cannot travel (see RECORD_FAULTS). */
+export type RecordFault = keyof typeof RECORD_FAULTS;
+
+/** Why a payload is not a profile every view can draw, or null when it is one. */
+function payloadFault(v: unknown): RecordFault | null {
+  if (!isObject(v)) return 'record';
+  if (typeof v.name !== 'string') return 'name';
+  if (!signIndex(v.lagnaSign) || !signIndex(v.moonSign)) return 'sign';
+  if (!isBirth(v.birth)) return 'birth';
+  if (v.natal !== undefined && !(isObject(v.natal) && Object.values(v.natal).every(finite))) return 'natal';
+  if (v.dasha !== undefined && !isObject(v.dasha)) return 'dasha';
+  return null;
+}
+
 /**
  * Whether a received payload is a profile every view can draw: a text name,
  * rashis 0-11, birth details of the right types, older fields of the right shape.
  */
 export function isProfilePayload(v: unknown): v is Omit<Profile, 'id'> {
-  if (!isObject(v)) return false;
-  if (typeof v.name !== 'string' || !signIndex(v.lagnaSign) || !signIndex(v.moonSign)) return false;
-  if (!isBirth(v.birth)) return false;
-  if (v.natal !== undefined && !(isObject(v.natal) && Object.values(v.natal).every(finite))) return false;
-  if (v.dasha !== undefined && !isObject(v.dasha)) return false;
-  return true;
+  return payloadFault(v) === null;
 }
 
 /** The most records one sync answer may bring; a larger one is refused whole. */
@@ -74,15 +95,23 @@ export const MAX_ANSWER_RECORDS = 20_000;
 export const MAX_ANSWER_BYTES = 16 * 2 ** 20;
 
 /**
- * How far a cursor may run ahead of this computer's clock (ms): the cursor
- * is on the profiles' time scale, and one far in the future would hide every
- * later change of another device.
+ * The latest cursor taken (ms since 1970, the end of the years this system
+ * draws). The cursor is on the profiles' time scale and only grows, so a
+ * service that answered one far beyond any clock would hide every later
+ * change of another device for good. This computer's clock is no measure:
+ * it may run days or years behind the service's.
  */
-export const MAX_CURSOR_LEAD_MS = 86_400_000;
+export const MAX_CURSOR = Date.UTC(2200, 0, 1);
+
+/** Whether a cursor is one a service could have answered: a time from 1970 up to MAX_CURSOR. */
+export const plausibleCursor = (v: unknown): v is number => finite(v) && v >= 0 && v <= MAX_CURSOR;
 
 /** A sync answer that passed every check. */
 export interface SyncAnswer {
+  /** the records that passed their check */
   records: SyncRecord[];
+  /** how many received records of the protocol could not be read and were left out */
+  unreadable: number;
   cursor: number;
   more: boolean;
   applied: number;
@@ -94,8 +123,6 @@ export interface SyncRequestFacts {
   since: number;
   /** how many records were sent */
   sent: number;
-  /** this computer's clock, ms since 1970 */
-  nowMs: number;
 }
 
 /** Why an answer was not taken: not of the protocol, or more records than one answer may bring. */
@@ -103,46 +130,57 @@ export type AnswerFault = 'unreadable' | 'too_many';
 
 const count = (v: unknown): v is number => Number.isSafeInteger(v) && (v as number) >= 0;
 
-/** One received record, checked; null when it is not a record of the protocol. */
-function readRecord(r: Record<string, unknown>): SyncRecord | null {
-  if (typeof r.id !== 'string' || r.id === '' || r.id.length > MAX_ID_CHARS) return null;
-  if (!finite(r.updatedAt) || r.updatedAt < 0) return null;
+/**
+ * One record checked as every device checks it, received or about to be
+ * sent: a usable id, a time, and a deletion time or a profile payload.
+ * @returns the record as it travels (an id inside the payload dropped), or why it cannot
+ */
+export function checkRecord(r: unknown): SyncRecord | RecordFault {
+  if (!isObject(r)) return 'record';
+  if (typeof r.id !== 'string' || r.id === '' || r.id.length > MAX_ID_CHARS) return 'id';
+  if (!finite(r.updatedAt) || r.updatedAt < 0) return 'time';
   if (r.deletedAt !== undefined && r.deletedAt !== null && r.deletedAt !== 0) {
-    if (!finite(r.deletedAt) || r.deletedAt < 0) return null;
+    if (!finite(r.deletedAt) || r.deletedAt < 0) return 'time';
     return { kind: 'profile', id: r.id, updatedAt: r.updatedAt, deletedAt: r.deletedAt, payload: null };
   }
-  if (!isProfilePayload(r.payload)) return null;
+  const fault = payloadFault(r.payload);
+  if (fault) return fault;
   const { id: _drop, ...payload } = r.payload as Profile;
   return { kind: 'profile', id: r.id, updatedAt: r.updatedAt, payload };
 }
 
+const checked = (r: SyncRecord | RecordFault): r is SyncRecord => typeof r === 'object';
+
 /**
- * Checks a whole sync answer before anything of it is used: `records` a list
- * of well-formed records (one of a kind other than "profile", from a later
- * protocol, is left out), `cursor` a time no earlier than the one sent and not
- * far ahead of this clock, `more` a boolean that promises progress, and
- * `applied` a count of at most the records sent.
+ * Checks a sync answer before anything of it is used. The envelope is checked
+ * whole: `records` a list, `cursor` a plausible time no earlier than the one
+ * sent, `more` a boolean that promises progress, and `applied` a count of at
+ * most the records sent. Each record is checked on its own: one that cannot
+ * be read is left out and counted, so that the others are merged and the
+ * cursor moves past it (else the service would send it again at every sync).
+ * A record of a kind other than "profile", from a later protocol, is left out
+ * and not counted.
  * @param answer the answer's parsed body
- * @param facts what was sent, and when
+ * @param facts what was sent
  * @returns the checked answer, or why it cannot be taken
  */
 export function readSyncAnswer(answer: unknown, facts: SyncRequestFacts): SyncAnswer | AnswerFault {
   if (!isObject(answer) || !Array.isArray(answer.records)) return 'unreadable';
   const { cursor, more, applied } = answer;
-  if (!finite(cursor) || cursor < facts.since || cursor > facts.nowMs + MAX_CURSOR_LEAD_MS) return 'unreadable';
+  if (!plausibleCursor(cursor) || cursor < facts.since) return 'unreadable';
   if (typeof more !== 'boolean' || !count(applied) || applied > facts.sent) return 'unreadable';
   if (answer.records.length > MAX_ANSWER_RECORDS) return 'too_many';
   const records: SyncRecord[] = [];
+  let unreadable = 0;
   for (const r of answer.records as unknown[]) {
-    if (!isObject(r)) return 'unreadable';
-    if (r.kind !== 'profile') continue;
-    const record = readRecord(r);
-    if (!record) return 'unreadable';
-    records.push(record);
+    if (isObject(r) && r.kind !== 'profile') continue;
+    const record = checkRecord(r);
+    if (checked(record)) records.push(record);
+    else unreadable++;
   }
   // "More" with nothing new and the same cursor would be asked for again and again.
   if (more && records.length === 0 && cursor === facts.since) return 'unreadable';
-  return { records, cursor, more, applied };
+  return { records, unreadable, cursor, more, applied };
 }
 
 /** A profile as one change record. */
@@ -159,16 +197,51 @@ export function deletionRecord(t: Tombstone): SyncRecord {
 /**
  * The outgoing records: every profile whose version differs from the one the
  * service is known to hold, then every deletion later than the one it holds,
- * each in list order. Versions are compared, not clocks, so an edit made on a
- * computer whose clock runs behind, or made while a sync was in flight, is
- * still sent. With nothing known (the first sync of a sign-in) everything goes.
+ * each in list order, and each only when it passes the check that received
+ * records pass (one that fails stays on this device: sent, it would stop
+ * every other device's sync). Versions are compared, not clocks, so an edit
+ * made on a computer whose clock runs behind, or made while a sync was in
+ * flight, is still sent. With nothing known (the first sync of a sign-in)
+ * everything goes.
  * @param lists the local profiles and tombstones
  * @param synced what the service holds, from the stored sign-in
  */
 export function syncOutbox(lists: SyncLists, synced: SyncedVersions): SyncRecord[] {
-  const profiles = lists.profiles.filter((p) => synced[profileKey(p.id)] !== (p.updatedAt ?? 0)).map(profileRecord);
-  const deletions = lists.tombstones.filter((t) => !(synced[deletionKey(t.id)] >= t.deletedAt)).map(deletionRecord);
-  return [...profiles, ...deletions];
+  const local = [...lists.profiles.map(profileRecord), ...lists.tombstones.map(deletionRecord)];
+  return local
+    .filter((r) => !isHeld(r, synced))
+    .map(checkRecord)
+    .filter(checked);
+}
+
+/** Whether the service is known to hold a record: the same profile version, or a deletion at least as late. */
+function isHeld(r: SyncRecord, synced: SyncedVersions): boolean {
+  return r.payload === null ? synced[deletionKey(r.id)] >= (r.deletedAt ?? 0) : synced[profileKey(r.id)] === r.updatedAt;
+}
+
+/**
+ * How many of the records sent the next sync sends again: those of them whose
+ * profile or deletion still differs from what the service is known to hold.
+ * @param sent the records sent
+ * @param lists the lists after the merge
+ * @param synced what the service holds after the exchange
+ */
+export function sentAgain(sent: readonly SyncRecord[], lists: SyncLists, synced: SyncedVersions): number {
+  const key = (r: SyncRecord): string => (r.payload === null ? deletionKey(r.id) : profileKey(r.id));
+  const again = new Set(syncOutbox(lists, synced).map(key));
+  return sent.filter((r) => again.has(key(r))).length;
+}
+
+/** The local profiles and deletions that cannot travel, each as why. */
+export interface HeldBack {
+  profiles: RecordFault[];
+  deletions: RecordFault[];
+}
+
+/** Why each local profile and deletion that fails the check of every device stays here. */
+export function heldBack(lists: SyncLists): HeldBack {
+  const faults = (records: SyncRecord[]): RecordFault[] => records.map(checkRecord).filter((r): r is RecordFault => !checked(r));
+  return { profiles: faults(lists.profiles.map(profileRecord)), deletions: faults(lists.tombstones.map(deletionRecord)) };
 }
 
 /**

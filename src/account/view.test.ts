@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { accountCardHtml } from './view';
 import { apiBase } from './client';
 
-const base = { account: null, busy: false, syncing: false, error: null, notice: null };
+const base = { account: null, busy: false, syncing: false, error: null, notice: null, heldBack: null };
 
 describe('accountCardHtml', () => {
   it('signed out: the two inputs and buttons, the error escaped, no notice', () => {

@@ -17,6 +17,8 @@ export interface AccountViewState {
   syncing: boolean;
   error: string | null;
   notice: string | null;
+  /** signed in: which profiles are not synced and why, or null when all are */
+  heldBack: string | null;
 }
 
 /** What the card's sign-in and sign-up buttons send. */
@@ -59,7 +61,7 @@ export function renderAccountButton(button: HTMLElement, account: AccountInfo | 
 }
 
 const messages = (s: AccountViewState) =>
-  html`${s.syncing && !s.busy ? html`<p class="acc-msg acc-running" role="status">A sync is running; Sync now waits for it.</p>` : ''}${s.notice ? html`<p class="acc-msg ss-ok" role="status">${s.notice}</p>` : ''}${s.error ? html`<p class="acc-msg ss-warn" role="alert">${s.error}</p>` : ''}`;
+  html`${s.heldBack ? html`<p class="acc-msg acc-held">${s.heldBack}</p>` : ''}${s.syncing && !s.busy ? html`<p class="acc-msg acc-running" role="status">A sync is running; Sync now waits for it.</p>` : ''}${s.notice ? html`<p class="acc-msg ss-ok" role="status">${s.notice}</p>` : ''}${s.error ? html`<p class="acc-msg ss-warn" role="alert">${s.error}</p>` : ''}`;
 
 const disabled = (busy: boolean) => (busy ? html` disabled` : '');
 
