@@ -84,7 +84,7 @@ function grahaField(sel: CombineSelection): SafeHtml {
     )}</div></div>`;
 }
 
-// Most of these are longer than the select at any width, so the title keeps the chosen one whole.
+// Several of these are longer than the select can show, so its title keeps the chosen one whole.
 const relationText = (key: string): string => {
   const l = (LINK_KINDS as Record<string, { name: string; short: string }>)[key];
   return l ? `${l.name} · ${l.short}` : '';
