@@ -84,11 +84,17 @@ function grahaField(sel: CombineSelection): SafeHtml {
     )}</div></div>`;
 }
 
+// Several of these are longer than the select can show, so its title keeps the chosen one whole.
+const relationText = (key: string): string => {
+  const l = (LINK_KINDS as Record<string, { name: string; short: string }>)[key];
+  return l ? `${l.name} · ${l.short}` : '';
+};
+
 function relationField(sel: CombineSelection): SafeHtml {
   return html`<div class="field"><label for="cb-rel">Related how</label>
-    <select id="cb-rel"${sel.grahas.length < 2 ? html` disabled` : ''}>${Object.entries(LINK_KINDS).map(
-      ([k, l]) => html`<option value="${k}"${selected(sel.relation === k)}>${l.name} · ${l.short}</option>`,
-    )}</select></div>`;
+    <select id="cb-rel" title="${relationText(sel.relation)}"${sel.grahas.length < 2 ? html` disabled` : ''}>${Object.entries(
+      LINK_KINDS,
+    ).map(([k]) => html`<option value="${k}"${selected(sel.relation === k)}>${relationText(k)}</option>`)}</select></div>`;
 }
 
 function houseField(sel: CombineSelection, lagnaSign: number | null): SafeHtml {

@@ -103,6 +103,8 @@ describe('scrubber and profile row', () => {
   it('shows one profile without birth data with its tag, edit and add buttons and count; escapes the name', () => {
     const html = profileChooser([{ id: 'a', name: `<b id=x>&"'`, birth: null }], { id: 'a', name: `<b id=x>&"'`, birth: null }).text;
     expect(texts(html, 'who-name')).toEqual(['&lt;b id=x&gt;&amp;&quot;&#39;']);
+    // The name may be cut to fit; the title keeps it whole.
+    expect(html).toContain('id="who-pick" aria-haspopup="dialog" title="&lt;b id=x&gt;&amp;&quot;&#39;"');
     expect(texts(html, 'who-tag')).toEqual(['no birth data']);
     expect(html).toContain('data-edit-profile');
     expect(html).toContain('data-add-profile');

@@ -53,6 +53,9 @@ describe('settingsMarkup', () => {
     expect(desktop).toContain('id="widget-tgl" role="switch" aria-checked="false"');
     expect(desktop).toMatch(/class="tgl row-tgl is-on" id="autostart-tgl" role="switch" aria-checked="true"/);
     expect(desktop).not.toContain('>Install<');
+    expect(desktop).toContain('<span class="tgl-lbl">Start at login</span>');
+    expect(desktop).toContain('<b>~/.config/autostart/korvan.desktop</b>');
+    expect(desktop).not.toMatch(/Windows|Run key/);
     const browser = settingsMarkup(options()).text;
     expect(browser).not.toContain('widget-tgl');
     expect(browser).toContain('runs in the browser');

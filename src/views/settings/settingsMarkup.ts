@@ -25,7 +25,7 @@ export interface SettingsOptions {
   now: Date;
   /** True inside the desktop program. */
   desktop: boolean;
-  /** The start-with-Windows state last read. */
+  /** The start-at-login state last read. */
   autostart: boolean;
   /** The page runs as an installed web app. */
   installed?: boolean;
@@ -56,6 +56,14 @@ export const HORA_MODES: readonly { value: string; label: string }[] = Object.fr
  * Swiss Ephemeris' Lahiri (worst about 19″, Venus near inferior conjunction).
  */
 export const AGREEMENT_TEXT = 'to under half an arcminute';
+
+/**
+ * What the desktop program (Linux only) writes to start at login: the XDG
+ * autostart entry, and the value that records it in its per-user store
+ * (both under the default XDG config folder).
+ */
+export const AUTOSTART_ENTRY = '~/.config/autostart/korvan.desktop';
+export const AUTOSTART_RECORD = '~/.config/korvan/registry.json';
 
 const cardHead = (left: string, right = ''): SafeHtml =>
   html`<div class="card-h"><span class="lbl">${left}</span>${right ? html`<span class="lbl">${right}</span>` : ''}</div>`;
@@ -100,8 +108,8 @@ function desktopCard(widget: boolean, autostart: boolean): SafeHtml {
   return html`<section class="card">${cardHead('Desktop')}
 ${toggle('widget-tgl', 'Keep on the desktop', widget)}
 <p class="hint">Pins the panel to the wallpaper instead of opening it from the tray. It stops floating over your work: other windows cover it, and clicking elsewhere no longer dismisses it. Drag it by its header and it comes back where you left it; the tray icon lifts it above other windows, and clicking away settles it back.</p>
-${toggle('autostart-tgl', 'Start with Windows', autostart)}
-<p class="hint">Writes one entry under the current user's Run key pointing at this program, and nothing anywhere else. Turning it off removes the entry.</p></section>`;
+${toggle('autostart-tgl', 'Start at login', autostart)}
+<p class="hint">Writes the autostart entry <b>${AUTOSTART_ENTRY}</b>, which starts this program when you log in, and records the choice in <b>${AUTOSTART_RECORD}</b>; nothing anywhere else. Turning it off removes both.</p></section>`;
 }
 
 function installCard(options: SettingsOptions): SafeHtml {

@@ -84,7 +84,7 @@ function snapshotParts(options: SnapshotOptions, p: Reading<Profile>, prefs: Con
   const name = options.profiles?.find((x) => x?.id === options.activeId)?.name || 'Profile';
   const today = todayTimelineParts(options.dayTimes, options.tz, options.now);
   return {
-    who: html`<div class="sn-who"><button type="button" id="sn-pick" class="btn ghost">${name} ▾</button><span class="sn-who-note">${p.natalHouses ? 'birth chart loaded' : 'lagna only'}</span></div>`,
+    who: html`<div class="sn-who"><button type="button" id="sn-pick" class="btn ghost" title="${name}"><span class="sn-pick-name">${name}</span> ▾</button><span class="sn-who-note">${p.natalHouses ? 'birth chart loaded' : 'lagna only'}</span></div>`,
     next: nextRashiCard(options.clock, (options.clockNow ?? Date.now)()),
     transit: transitOnBirthCard(p, prefs),
     dasha: dashaStripCard(p, options.tz, options.now),
