@@ -67,6 +67,8 @@ describe('a write that fails', () => {
   it('is told in the page, the note shown as not saved, and saved once space is free', async () => {
     const { context, page, errors } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
     await fileNow(page, 'first');
+    // The note's write waits for its turn at the lock: storage fills only once it is stored.
+    await untilSees(page, 'first');
     await fillStorage(page);
     await fileNow(page, 'second');
     const notice = page.locator('#save-notice');
@@ -98,6 +100,8 @@ describe('a write that fails', () => {
     const { context, page, errors } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
     await fillStorage(page);
     await fileNow(page, 'waiting');
+    // Room is made only once the write has failed, not before its turn at the lock.
+    await page.locator('#save-notice').waitFor({ state: 'visible', timeout: 10_000 });
     await freeStorage(page);
     await page.click('#save-notice [data-notice="retry"]');
     assert.equal(await page.locator('#save-notice').isVisible(), false);
