@@ -175,3 +175,15 @@ export const storedText = (page, key) =>
     if (navigator.locks) await navigator.locks.request(k, () => {});
     return localStorage.getItem(k);
   }, key);
+
+/**
+ * Crashes the renderer of page, as a killed browser or a power cut would end
+ * it, without its pagehide; resolves once the page has crashed. (The answer
+ * to the command never comes: the page is gone before it.)
+ */
+export async function crashPage(context, page) {
+  const cdp = await context.newCDPSession(page);
+  const crashed = new Promise((done) => page.once('crash', done));
+  cdp.send('Page.crash').catch(() => {});
+  await crashed;
+}

@@ -1,10 +1,11 @@
 // Stored records on the built page: a note written before sunrise, writes that
-// fail (storage full, in one window and in two), a large unreadable journal,
+// fail (storage full, in one window and in two), a note filed just before its
+// window crashes, a large unreadable journal,
 // damaged settings and notes this version cannot show, and the notice that
 // says a change was not saved (screenshot at the panel's width).
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { newContext, newPage, openPage, screenshot, storedText } from '../lib/browser.mjs';
+import { crashPage, newContext, newPage, openPage, screenshot, storedText } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
 import { MORNING } from '../lib/fixtures.mjs';
 import { fillStorage, freeStorage } from '../lib/fullStorage.mjs';
@@ -67,6 +68,8 @@ describe('a write that fails', () => {
   it('is told in the page, the note shown as not saved, and saved once space is free', async () => {
     const { context, page, errors } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
     await fileNow(page, 'first');
+    // The note's write waits for its turn at the lock: storage fills only once it is stored.
+    await untilSees(page, 'first');
     await fillStorage(page);
     await fileNow(page, 'second');
     const notice = page.locator('#save-notice');
@@ -98,6 +101,8 @@ describe('a write that fails', () => {
     const { context, page, errors } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
     await fillStorage(page);
     await fileNow(page, 'waiting');
+    // Room is made only once the write has failed, not before its turn at the lock.
+    await page.locator('#save-notice').waitFor({ state: 'visible', timeout: 10_000 });
     await freeStorage(page);
     await page.click('#save-notice [data-notice="retry"]');
     assert.equal(await page.locator('#save-notice').isVisible(), false);
@@ -160,6 +165,53 @@ describe('a write that fails', () => {
     assert.ok(box && box.y + box.height <= 720 && box.width <= 400, 'the notice is inside the view');
     await screenshot(page, 'save-notice-400');
     assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
+describe('a note filed just before its window crashes', () => {
+  /** Takes the journal's lock in page and keeps it until letGo(page): the page's writes wait their turn. */
+  const holdLock = (page) =>
+    page.evaluate((k) => void navigator.locks.request(k, () => new Promise((done) => (window.__letGo = done))), JOURNAL);
+  const letGo = (page) => page.evaluate(() => window.__letGo());
+  const waitingKeys = (page) => page.evaluate(() => Object.keys(localStorage).filter((k) => k.includes('.waiting.')));
+
+  it('is stored by the other window once the crashed one is gone, and shown there', async () => {
+    const context = await newContext(web.browser, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+    const a = await newPage(context, web.server.url);
+    const b = await newPage(context, web.server.url);
+    await fileNow(b.page, 'B1');
+    await untilSees(a.page, 'B1');
+    // B holds the lock, so A's write has not had its turn when A dies.
+    await holdLock(b.page);
+    await fileNow(a.page, 'A1');
+    await crashPage(context, a.page);
+    assert.deepEqual(await texts(b.page), ['B1'], "B draws A's note only once it is stored");
+    await letGo(b.page);
+    await untilSees(b.page, 'A1');
+    await b.page.locator('#pane-journal .jr-text', { hasText: 'A1' }).waitFor({ timeout: 10_000 });
+    assert.deepEqual((await texts(b.page)).sort(), ['A1', 'B1']);
+    assert.deepEqual(await waitingKeys(b.page), []);
+    await b.page.reload();
+    assert.deepEqual((await texts(b.page)).sort(), ['A1', 'B1']);
+    assert.deepEqual(b.errors, []);
+    await context.close();
+  });
+
+  it('in the only window is stored and shown by the next start', async () => {
+    const context = await newContext(web.browser, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+    const a = await newPage(context, web.server.url);
+    await fileNow(a.page, 'saved');
+    await untilSees(a.page, 'saved');
+    await holdLock(a.page);
+    await fileNow(a.page, 'left waiting');
+    await crashPage(context, a.page);
+    const next = await newPage(context, web.server.url);
+    await untilSees(next.page, 'left waiting');
+    await next.page.locator('#pane-journal .jr-text', { hasText: 'left waiting' }).waitFor({ timeout: 10_000 });
+    assert.deepEqual(await texts(next.page), ['saved', 'left waiting']);
+    assert.deepEqual(await waitingKeys(next.page), []);
+    assert.deepEqual(next.errors, []);
     await context.close();
   });
 });

@@ -78,6 +78,16 @@ export function joinWindows(locks: PeerLocks): Self | null {
   return joined;
 }
 
+/**
+ * Resolves once the window of that id is gone (closed, reloaded or crashed:
+ * the browser then lets its presence lock go), at once when none holds it;
+ * rejects where the lock manager refuses the request.
+ */
+export async function whenGone(locks: PeerLocks, id: string): Promise<void> {
+  // Granted only when no window holds it; let go at once, so the window is not taken for open.
+  await locks.request(`${PRESENCE}${id}`, { mode: 'exclusive' }, () => undefined);
+}
+
 /** The ids of the other windows that hold stored records. */
 async function otherWindows(me: Self): Promise<string[]> {
   const { held = [] } = (await me.locks.query?.()) ?? {};

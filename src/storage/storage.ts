@@ -5,10 +5,14 @@
  * lost; a write that fails says why, and a record's changes that failed to be
  * written are applied again, to the record as stored then, at its next write.
  * A record's read, change and write run under a lock of its key that every
- * window of the origin shares.
+ * window of the origin shares; a change that waits for its turn is stored at
+ * once beside the record (see waiting), so that it outlives a window that dies
+ * before then.
  */
 
-import { joinWindows, seenByAll, type PeerLocks } from './peers';
+import { joinWindows, seenByAll, whenGone, type PeerLocks } from './peers';
+import { applyEdit, recordEdit } from './recordEdit';
+import { keepWaiting, readWaiting, waitingKey, waitingOwner, waitingOwners } from './waiting';
 
 /** Where an unreadable stored text is kept before its key is written again. */
 export function corruptKey(key: string): string {
@@ -178,6 +182,18 @@ export function writeWaitingNow(): void {
   for (const record of [...waitingForLock]) record.writeNow();
 }
 
+/** The record of this page that applies, for each key, the changes that gone windows left waiting. */
+const adopters = new Map<string, StoredRecord<never>>();
+/** The waiting keys of other windows this page watches or applies now. */
+const adopting = new Set<string>();
+let waitingHeard = false;
+
+/** Tells this page's own listeners that a record changed in storage, as another window's write would. */
+function announce(key: string, store: Storage): void {
+  if (typeof StorageEvent !== 'function' || typeof globalThis.dispatchEvent !== 'function') return;
+  globalThis.dispatchEvent(new StorageEvent('storage', { key, storageArea: store }));
+}
+
 /**
  * One stored record as a page holds it. A change shows in `current` at once;
  * it is written by reading the record as stored then (another window may
@@ -199,6 +215,10 @@ export class StoredRecord<T> {
   /** The write waiting for its lock; changes made meanwhile join it. */
   private queued: Promise<WriteFailure | null> | null = null;
   private readonly accepts: (stored: unknown) => boolean;
+  /** The record as last read from storage, which the pending changes turn into `current`. */
+  private base: T;
+  /** This page's id among the windows, under which its waiting changes are stored; null without locks. */
+  private readonly owner: string | null = null;
 
   /**
    * Reads the record once.
@@ -213,13 +233,32 @@ export class StoredRecord<T> {
   ) {
     this.accepts = shape.accepts ?? anyValue;
     this.current = first ?? this.readNow();
-    this.saved = this.current;
+    this.saved = this.base = this.current;
     const locks = lockManager();
     // From now on this page answers the writes of the other windows (see peers).
-    if (locks) joinWindows(locks);
+    const joined = locks ? joinWindows(locks) : null;
     if (locks && !leavingHeard && typeof globalThis.addEventListener === 'function') {
       leavingHeard = true;
       globalThis.addEventListener('pagehide', writeWaitingNow);
+    }
+    if (!joined) return;
+    this.owner = joined.id;
+    adopters.set(key, this as unknown as StoredRecord<never>);
+    if (!waitingHeard) {
+      waitingHeard = true;
+      globalThis.addEventListener('storage', StoredRecord.heard);
+    }
+    // Changes left by windows that died before their turn (this one before a reload, say).
+    const store = storage();
+    for (const id of store ? waitingOwners(store, key) : []) this.adopt(id);
+  }
+
+  /** Another window stored its waiting changes: they are watched, to be applied if it dies with them. */
+  private static heard(this: void, e: StorageEvent): void {
+    if (e.key === null || e.newValue === null) return;
+    for (const [key, record] of adopters) {
+      const id = waitingOwner(key, e.key);
+      if (id) record.adopt(id);
     }
   }
 
@@ -240,6 +279,7 @@ export class StoredRecord<T> {
       this.current = apply(this.current);
       if (!this.failed) this.saved = this.current;
       this.pending.push(apply);
+      this.keepWaiting();
     }
     if (this.queued) return this.queued;
     const locks = lockManager();
@@ -289,26 +329,91 @@ export class StoredRecord<T> {
     const stored = this.readNow();
     this.current = this.pending.reduce((record, apply) => apply(record), stored);
     this.saved = this.failed ? stored : this.current;
+    this.base = stored;
+    if (this.pending.length > 0) this.keepWaiting();
   }
 
   private readNow(): T {
     return this.shape.read(readStored<unknown>(this.key, undefined));
   }
 
+  /** The value stored for a record. */
+  private stored(record: T): unknown {
+    return this.shape.write ? this.shape.write(record) : record;
+  }
+
+  /**
+   * Stores the pending changes, as what they changed, under this page's
+   * waiting key (removed when nothing is pending). Where there is no room the
+   * changes stay in memory only, as a failed write then says.
+   */
+  private keepWaiting(): boolean {
+    const store = storage();
+    if (!this.owner || !store) return false;
+    const edit = this.pending.length > 0 ? recordEdit(this.stored(this.base), this.stored(this.current)) : null;
+    return keepWaiting(store, this.key, this.owner, edit);
+  }
+
+  /**
+   * Applies, once its window is gone, what another window left waiting:
+   * under the record's lock, to the record as stored then, in one write.
+   */
+  private adopt(id: string): void {
+    const locks = lockManager();
+    const name = waitingKey(this.key, id);
+    if (!locks || id === this.owner || adopting.has(name)) return;
+    adopting.add(name);
+    whenGone(locks, id)
+      .then(() => locks.request(this.key, { mode: 'exclusive' }, () => this.applyLeft(id, locks)))
+      .catch((err: unknown) => console.warn(`korvan: the changes left under "${name}" were not applied`, err))
+      .finally(() => adopting.delete(name));
+  }
+
+  private async applyLeft(id: string, locks: LockManagerLike): Promise<void> {
+    const store = storage();
+    if (!store) return;
+    const name = waitingKey(this.key, id);
+    const left = readWaiting(store, this.key, id);
+    if (left === undefined) return;
+    if (left === null) {
+      console.warn(`korvan: the stored "${name}" is not readable; it is kept as it is`);
+      return;
+    }
+    const next = this.shape.read(applyEdit(left, this.stored(this.readNow())));
+    const failure = storeValue(this.key, this.stored(next), this.accepts);
+    if (failure) {
+      console.warn(`korvan: the changes left under "${name}" could not be stored (${failure}); they stay there`);
+      return;
+    }
+    store.removeItem(name);
+    this.refresh();
+    announce(this.key, store);
+    await seenByAll(locks, this.key, store);
+  }
+
   /** Applies the pending changes to the record as stored now and writes the result. */
   private write(): WriteFailure | null {
     const stored = this.readNow();
     if (this.pending.length === 0) {
-      this.current = this.saved = stored;
+      this.current = this.saved = this.base = stored;
       this.failed = false;
       return null;
     }
     const next = this.pending.reduce((record, apply) => apply(record), stored);
-    const failure = storeValue(this.key, this.shape.write ? this.shape.write(next) : next, this.accepts);
+    const value = this.stored(next);
+    let failure = storeValue(this.key, value, this.accepts);
+    // The waiting copy takes room of its own: without it the record may fit.
+    const store = storage();
+    const copy = this.owner ? waitingKey(this.key, this.owner) : null;
+    if (failure === 'full' && store && copy && store.getItem(copy) !== null) {
+      store.removeItem(copy);
+      failure = storeValue(this.key, value, this.accepts);
+    }
     this.current = next;
     this.failed = failure !== null;
-    this.saved = failure ? stored : next;
+    this.saved = this.base = failure ? stored : next;
     if (!failure) this.pending = [];
+    this.keepWaiting();
     return failure;
   }
 }
