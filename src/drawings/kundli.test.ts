@@ -76,7 +76,7 @@ describe('kundliMarkup', () => {
           'text-anchor': 'middle',
           role: 'button',
           tabindex: '-1',
-          'aria-label': 'Mangala in house 10',
+          'aria-label': 'Ma, Mangala in house 10',
         },
         text: 'Ma',
       },
@@ -98,6 +98,8 @@ describe('kundliMarkup', () => {
       ['Ju', '200.0', '116.0'],
     ]);
     expect(markup).toContain('>Ju<tspan class="ch-retro">\u211E</tspan></text>');
+    // The name begins with the abbreviation shown, retrograde or not.
+    expect(labels(markup).find((l) => l.text === 'Ju')?.attrs['aria-label']).toBe('Ju, Guru, vakri in house 1');
     expect(at('2')).toEqual([['Ve', '100.0', '48.0']]);
     expect(at('3')).toEqual([
       ['Sa', '46.0', '93.0'],

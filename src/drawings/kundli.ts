@@ -171,8 +171,9 @@ export function kundliMarkup(options: Omit<KundliOptions, 'onSelect'>): { markup
       const extra = grahaClass(g);
       const cls = `ch-graha${layout.crowded ? ' is-crowded' : ''}${extra ? ` ${extra}` : ''}`;
       const abbr = GRAHA_BY_KEY[g.key]?.abbr ?? g.key;
+      // The name begins with the text shown, so that a voice user can say what they see.
       labels.push(
-        html`<text class="${cls}" data-graha="${g.key}" data-house="${r.house}" x="${fixed(slot.x, 1)}" y="${fixed(slot.y, 1)}" text-anchor="middle" role="button" tabindex="-1" aria-label="${GRAHA_BY_KEY[g.key]?.sa ?? g.key}${g.retrograde ? ', vakri' : ''} in house ${r.house}">${abbr}${g.retrograde ? RETRO_MARK : null}${grahaMark(g)}</text>`,
+        html`<text class="${cls}" data-graha="${g.key}" data-house="${r.house}" x="${fixed(slot.x, 1)}" y="${fixed(slot.y, 1)}" text-anchor="middle" role="button" tabindex="-1" aria-label="${abbr}, ${GRAHA_BY_KEY[g.key]?.sa ?? g.key}${g.retrograde ? ', vakri' : ''} in house ${r.house}">${abbr}${g.retrograde ? RETRO_MARK : null}${grahaMark(g)}</text>`,
       );
     }
   }
