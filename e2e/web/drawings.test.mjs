@@ -118,6 +118,15 @@ describe('kundli in the browser', () => {
           place: { sun: 2, moon: 2, mars: 2, mercury: 2, jupiter: 2, venus: 2, saturn: 2, rahu: 8, ketu: 2 },
           natal: { moon: 8 },
         });
+      // Seven grahas in the narrow house 3, in each layer: over a birth chart as crowded, and over five birth grahas there.
+      const seven = { sun: 3, moon: 3, mars: 3, mercury: 3, jupiter: 3, venus: 3, saturn: 3, rahu: 8, ketu: 2 };
+      for (const layer of ['transit', 'natal', 'both']) charts.push({ lagna: 1, layer, place: seven, natal: seven, retro: ['saturn'] });
+      charts.push({
+        lagna: 1,
+        place: { sun: 3, moon: 3, mars: 3, mercury: 3, jupiter: 3, venus: 3, saturn: 3, rahu: 9, ketu: 3 },
+        natal: { sun: 3, moon: 3, mercury: 3, venus: 3, saturn: 3, mars: 2, rahu: 1, ketu: 7, jupiter: 6 },
+        retro: ['mercury', 'jupiter'],
+      });
       for (const chart of charts) {
         await drawK(page, chart);
         const r = await page.evaluate(({ lagna, place }) => {
@@ -126,8 +135,8 @@ describe('kundli in the browser', () => {
           const points = cells.map((c) => c.getAttribute('points'));
           const bad = [];
           const inCell = (cell, x, y) => cell.isPointInFill(new DOMPoint(x, y));
-          for (const t of svg.querySelectorAll('.ch-graha, .ch-sign')) {
-            const house = Number(t.getAttribute('data-house'));
+          for (const t of svg.querySelectorAll('.ch-graha, .ch-sign, .ch-natal')) {
+            const house = Number(t.getAttribute('data-house') ?? t.getAttribute('data-natal-house'));
             const key = t.getAttribute('data-graha');
             if (key && house !== ((place[key] - lagna + 12) % 12) + 1) bad.push(`${key} in house ${house}`);
             const b = t.getBBox();
@@ -139,7 +148,7 @@ describe('kundli in the browser', () => {
               [b.x + 2, b.y + b.height * 0.8],
               [b.x + b.width - 2, b.y + b.height * 0.8],
             ];
-            if (!corners.every(([x, y]) => inCell(cell, x, y))) bad.push(`${key ?? 'sign'} outside house ${house}`);
+            if (!corners.every(([x, y]) => inCell(cell, x, y))) bad.push(`${key ?? t.textContent} outside house ${house}`);
           }
           // no two texts of one cell overlap
           const texts = [...svg.querySelectorAll('.ch-graha, .ch-sign, .ch-natal')].map((t) => ({

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { drishtiCaption, kundliLayers, kundliMarkup, type KundliGraha, type KundliRow } from './kundli';
-import { HOUSE_ANCHORS, cellLayout, insideHouse } from './kundliGeometry';
+import { insideHouse } from './kundliGeometry';
+import { LABEL_PX, cellLayout, labelEm } from './kundliLayout';
 import { elements } from './testMarkup';
 import { html, type GrahaKey } from './inputs';
 /** The kundli's markup as text, for the assertions below. */
@@ -135,21 +136,22 @@ describe('kundliMarkup', () => {
     for (let house = 1; house <= 12; house++) {
       for (const ghosts of [false, true]) {
         for (const n of [7, 8, 9]) {
-          const layout = cellLayout(house, n, ghosts);
-          expect(layout.crowded).toBe(true);
-          // a crowded label's box: 12 units either side of its centre with ℞ (9 without, over the ghost layer), 8 above the baseline, 2 below
-          const w = ghosts ? 9 : 12;
+          const layout = cellLayout(house, { labels: Array<number>(n).fill(labelEm('Ju', !ghosts)), ghosts: ghosts ? [] : null });
+          expect(layout.face).not.toBe('normal');
+          // a crowded label's box: 12 units either side of its centre with ℞ (9 without, over the ghost layer), 8 above the baseline, 2 below, at 11 px
+          const scale = LABEL_PX[layout.face] / 11;
+          const w = (ghosts ? 9 : 12) * scale;
           for (const p of layout.labels) {
             for (const [dx, dy] of [
-              [-w, -8],
-              [w, -8],
-              [-w, 2],
-              [w, 2],
+              [-w, -8 * scale],
+              [w, -8 * scale],
+              [-w, 2 * scale],
+              [w, 2 * scale],
             ])
               expect(insideHouse(house, { x: p.x + dx, y: p.y + dy })).toBe(true);
           }
-          expect(layout.signY).toBeLessThanOrEqual(Math.min(...layout.labels.map((p) => p.y)) - 10);
-          expect(insideHouse(house, { x: HOUSE_ANCHORS[house - 1].x, y: layout.signY - 8 })).toBe(true);
+          expect(layout.sign.y).toBeLessThanOrEqual(Math.min(...layout.labels.map((p) => p.y)) - 10);
+          expect(insideHouse(house, { x: layout.sign.x, y: layout.sign.y - 8 })).toBe(true);
         }
       }
     }

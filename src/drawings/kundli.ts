@@ -17,7 +17,8 @@ import {
   type HouseRow,
   type SafeHtml,
 } from './inputs';
-import { cellLayout, houseAnchor, housePoints } from './kundliGeometry';
+import { houseAnchor, housePoints } from './kundliGeometry';
+import { cellLayout, labelEm, type GhostLine } from './kundliLayout';
 import { fixed } from './svgNumber';
 
 /** A graha as the kundli reads it: a transit, natal or divisional-chart graha. */
@@ -113,8 +114,25 @@ export function drishtiCaption(key: string, houses: readonly KundliRow[]): strin
   return `${nameOf(key)} · drishti on the ${on} — ${parts.length ? parts.join(' · ') : 'no graha in range'}`;
 }
 
+const abbrOf = (key: string) => GRAHA_BY_KEY[key as GrahaKey]?.abbr ?? key;
+
+/** How many characters a caller's mark shows (a character reference counts as one). */
+function markChars(mark: SafeHtml | null): number {
+  return mark ? mark.text.replace(/<[^>]*>/g, '').replace(/&#?\w+;/g, '_').length : 0;
+}
+
+/** A sign number's or a birth line's coordinate: one decimal at most. */
+const at = (v: number) => Number(fixed(v, 1));
+
 /** The retrograde sign, set a little smaller so that crowded lines keep their gaps. */
 const RETRO_MARK = html`<tspan class="ch-retro">\u211E</tspan>`;
+
+function ghostMarkup(house: number, lines: readonly GhostLine[]): SafeHtml {
+  return html`${lines.map(
+    (line) =>
+      html`<text class="ch-natal" data-natal-house="${house}" x="${at(line.x)}" y="${at(line.y)}" text-anchor="middle" font-size="${line.px}">${line.text}</text>`,
+  )}`;
+}
 
 function ariaLabel(mode: KundliLayer, frame: KundliFrame): string {
   const what = mode === 'natal' ? 'Birth kundli' : mode === 'both' ? 'Transit kundli over the birth chart' : 'Transit kundli';
@@ -160,30 +178,34 @@ export function kundliMarkup(options: Omit<KundliOptions, 'onSelect'>): { markup
   );
   const signs: SafeHtml[] = [];
   const labels: SafeHtml[] = [];
+  const ghostLabels: SafeHtml[] = [];
+  const ghostRows = new Map(layers.ghosts.filter((r) => r.house >= 1 && r.house <= 12).map((r) => [r.house, r]));
   for (const r of rows) {
-    const a = houseAnchor(r.house);
-    const layout = cellLayout(r.house, r.grahas.length, ghosts);
+    const marks = r.grahas.map(grahaMark);
+    const ghostRow = ghostRows.get(r.house);
+    const layout = cellLayout(r.house, {
+      labels: r.grahas.map((g, i) => labelEm(abbrOf(g.key), g.retrograde === true, markChars(marks[i]))),
+      ghosts: ghosts ? (ghostRow?.grahas ?? []).map((g) => abbrOf(g.key)) : null,
+    });
     signs.push(
-      html`<text class="ch-sign" data-house="${r.house}" x="${a.x}" y="${layout.signY}" text-anchor="middle">${r.signIndex + 1}</text>`,
+      html`<text class="ch-sign" data-house="${r.house}" x="${at(layout.sign.x)}" y="${at(layout.sign.y)}" text-anchor="middle">${r.signIndex + 1}</text>`,
     );
     for (const slot of layout.labels) {
       const g = r.grahas[slot.index];
       const extra = grahaClass(g);
-      const cls = `ch-graha${layout.crowded ? ' is-crowded' : ''}${extra ? ` ${extra}` : ''}`;
-      const abbr = GRAHA_BY_KEY[g.key]?.abbr ?? g.key;
+      const cls = `ch-graha${layout.face === 'normal' ? '' : ` is-${layout.face}`}${extra ? ` ${extra}` : ''}`;
+      const abbr = abbrOf(g.key);
       // The name begins with the text shown, so that a voice user can say what they see.
       labels.push(
-        html`<text class="${cls}" data-graha="${g.key}" data-house="${r.house}" x="${fixed(slot.x, 1)}" y="${fixed(slot.y, 1)}" text-anchor="middle" role="button" tabindex="-1" aria-label="${abbr}, ${GRAHA_BY_KEY[g.key]?.sa ?? g.key}${g.retrograde ? ', vakri' : ''} in house ${r.house}">${abbr}${g.retrograde ? RETRO_MARK : null}${grahaMark(g)}</text>`,
+        html`<text class="${cls}" data-graha="${g.key}" data-house="${r.house}" x="${fixed(slot.x, 1)}" y="${fixed(slot.y, 1)}" text-anchor="middle" role="button" tabindex="-1" aria-label="${abbr}, ${GRAHA_BY_KEY[g.key]?.sa ?? g.key}${g.retrograde ? ', vakri' : ''} in house ${r.house}">${abbr}${g.retrograde ? RETRO_MARK : null}${marks[slot.index]}</text>`,
       );
     }
+    ghostLabels.push(ghostMarkup(r.house, layout.ghosts));
+    ghostRows.delete(r.house);
   }
-  const ghostLabels = layers.ghosts
-    .filter((r) => r.grahas.length > 0 && r.house >= 1 && r.house <= 12)
-    .map((r) => {
-      const a = houseAnchor(r.house);
-      const text = r.grahas.map((g) => GRAHA_BY_KEY[g.key]?.abbr ?? g.key).join(' ');
-      return html`<text class="ch-natal" data-natal-house="${r.house}" x="${a.x}" y="${a.y + 30}" text-anchor="middle" font-size="11">${text}</text>`;
-    });
+  // Birth grahas of a house the primary rows lack stand alone in their cell.
+  for (const [house, r] of ghostRows)
+    ghostLabels.push(ghostMarkup(house, cellLayout(house, { labels: [], ghosts: r.grahas.map((g) => abbrOf(g.key)) }).ghosts));
 
   const markup = html`<svg class="chart" viewBox="0 0 400 400" role="group" aria-label="${ariaLabel(layers.mode, frame)}"><rect class="ch-bg" x="0" y="0" width="400" height="400"/>${cells}<g class="ch-lines"><rect x="0.5" y="0.5" width="399" height="399"/><line x1="0" y1="0" x2="400" y2="400"/><line x1="400" y1="0" x2="0" y2="400"/><polygon points="200,0 400,200 200,400 0,200"/></g>${options.showAspects ? allRays(rows) : null}<g class="ch-rays"></g>${signs}${ghostLabels}${labels}</svg>`;
   return { markup, layers };
