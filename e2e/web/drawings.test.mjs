@@ -244,6 +244,46 @@ describe('kundli in the browser', () => {
       await context.close();
     }
   });
+
+  it('rings the house or graha under the keyboard, over the frame lines and through a redraw; a click shows none', async () => {
+    const { context, page, errors } = await openHarness();
+    try {
+      const chart = { lagna: 0, place: { jupiter: 0, moon: 1 } };
+      await drawK(page, chart);
+      const ring = () =>
+        page.evaluate(() => {
+          const r = document.querySelector('#k .ch-focus');
+          const shown = getComputedStyle(r).display !== 'none' && r.getAttribute('d') !== '';
+          const b = r.getBBox();
+          const el = document.activeElement;
+          const t = el.getBBox();
+          // The ring lies inside a focused cell, or round a focused label.
+          const corners = [...r.getAttribute('d').matchAll(/(-?[\d.]+) (-?[\d.]+)/g)].map((m) => new DOMPoint(Number(m[1]), Number(m[2])));
+          const around = el.classList.contains('ch-cell')
+            ? corners.length === el.points.length && corners.every((p) => el.isPointInFill(p) && !el.isPointInStroke(p))
+            : b.x < t.x && b.y < t.y && b.x + b.width > t.x + t.width && b.y + b.height > t.y + t.height;
+          return {
+            shown,
+            around,
+            last: r === r.parentNode.lastElementChild,
+            on: el.getAttribute('data-graha') ?? el.getAttribute('data-house'),
+          };
+        });
+      await page.keyboard.press('Tab');
+      assert.deepEqual(await ring(), { shown: true, around: true, last: true, on: '1' });
+      await page.keyboard.press('ArrowRight');
+      assert.deepEqual(await ring(), { shown: true, around: true, last: true, on: 'jupiter' });
+      await drawK(page, chart);
+      assert.deepEqual(await ring(), { shown: true, around: true, last: true, on: 'jupiter' });
+      await page.keyboard.press('ArrowRight');
+      assert.deepEqual(await ring(), { shown: true, around: true, last: true, on: '2' });
+      await page.locator('#k .ch-cell[data-house="3"]').click({ position: { x: 20, y: 40 } });
+      assert.deepEqual(await ring(), { shown: false, around: true, last: true, on: '3' });
+      assert.deepEqual(errors(), []);
+    } finally {
+      await context.close();
+    }
+  });
 });
 
 describe('sky wheel in the browser', () => {

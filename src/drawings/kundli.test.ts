@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { drishtiCaption, kundliLayers, kundliMarkup, type KundliGraha, type KundliRow } from './kundli';
-import { insideHouse } from './kundliGeometry';
+import { HOUSE_POLYGONS, insetPath, insideHouse } from './kundliGeometry';
 import { LABEL_PX, cellLayout, labelEm } from './kundliLayout';
 import { elements } from './testMarkup';
 import { html, type GrahaKey } from './inputs';
@@ -200,6 +200,26 @@ describe('kundliMarkup', () => {
     expect(markup).toContain('>Su<tspan class="vg-mk is-rep">=</tspan></text>');
     const evil = kundliText({ houses: [{ house: 1, signIndex: 0, grahas: [{ key: '"><img>' as GrahaKey }] }] }).markup;
     expect(evil).not.toContain('<img');
+  });
+});
+
+describe('insetPath', () => {
+  it('runs every cell’s ring the given distance inside all its edges', () => {
+    for (let house = 1; house <= 12; house++) {
+      const poly = HOUSE_POLYGONS[house - 1];
+      const corners = [...insetPath(house, 3).matchAll(/(-?[\d.]+) (-?[\d.]+)/g)].map((m) => ({ x: Number(m[1]), y: Number(m[2]) }));
+      expect(corners).toHaveLength(poly.length);
+      for (const c of corners) {
+        expect(insideHouse(house, c)).toBe(true);
+        const distances = poly.map((a, i) => {
+          const b = poly[(i + 1) % poly.length];
+          return Math.abs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / Math.hypot(b.x - a.x, b.y - a.y);
+        });
+        // A corner meets two moved edges: it is 3 from those and further from the rest.
+        expect(distances.filter((d) => Math.abs(d - 3) < 0.01)).toHaveLength(2);
+        expect(Math.min(...distances)).toBeGreaterThan(2.99);
+      }
+    }
   });
 });
 

@@ -17,7 +17,7 @@ import {
   type HouseRow,
   type SafeHtml,
 } from './inputs';
-import { houseAnchor, housePoints } from './kundliGeometry';
+import { houseAnchor, housePoints, insetPath } from './kundliGeometry';
 import { cellLayout, labelEm, type GhostLine } from './kundliLayout';
 import { fixed } from './svgNumber';
 
@@ -207,7 +207,7 @@ export function kundliMarkup(options: Omit<KundliOptions, 'onSelect'>): { markup
   for (const [house, r] of ghostRows)
     ghostLabels.push(ghostMarkup(house, cellLayout(house, { labels: [], ghosts: r.grahas.map((g) => abbrOf(g.key)) }).ghosts));
 
-  const markup = html`<svg class="chart" viewBox="0 0 400 400" role="group" aria-label="${ariaLabel(layers.mode, frame)}"><rect class="ch-bg" x="0" y="0" width="400" height="400"/>${cells}<g class="ch-lines"><rect x="0.5" y="0.5" width="399" height="399"/><line x1="0" y1="0" x2="400" y2="400"/><line x1="400" y1="0" x2="0" y2="400"/><polygon points="200,0 400,200 200,400 0,200"/></g>${options.showAspects ? allRays(rows) : null}<g class="ch-rays"></g>${signs}${ghostLabels}${labels}</svg>`;
+  const markup = html`<svg class="chart" viewBox="0 0 400 400" role="group" aria-label="${ariaLabel(layers.mode, frame)}"><rect class="ch-bg" x="0" y="0" width="400" height="400"/>${cells}<g class="ch-lines"><rect x="0.5" y="0.5" width="399" height="399"/><line x1="0" y1="0" x2="400" y2="400"/><line x1="400" y1="0" x2="0" y2="400"/><polygon points="200,0 400,200 200,400 0,200"/></g>${options.showAspects ? allRays(rows) : null}<g class="ch-rays"></g>${signs}${ghostLabels}${labels}<path class="ch-focus" d=""/></svg>`;
   return { markup, layers };
 }
 
@@ -242,6 +242,34 @@ function hover(host: HTMLElement, detail: GrahaHoverDetail): void {
   host.dispatchEvent(new CustomEvent<GrahaHoverDetail>('graha-hover', { detail }));
 }
 
+/** How far inside its cell a house's focus ring runs, and how far round a graha's label, units. */
+const RING_INSET = 3;
+const RING_PAD = 1.5;
+
+/**
+ * Sets the focus ring on the cell or graha that holds the focus, drawn over
+ * the frame lines: a polygon's stroke would be half hidden under them. The
+ * stylesheet shows it only while the focus is the keyboard's.
+ */
+function placeRing(host: HTMLElement): void {
+  const ring = host.querySelector('.ch-focus');
+  const el = document.activeElement;
+  if (!ring) return;
+  let d = '';
+  if (el instanceof SVGGraphicsElement && host.contains(el)) {
+    const house = Number(el.getAttribute('data-house'));
+    if (el.classList.contains('ch-cell') && house >= 1 && house <= 12) d = insetPath(house, RING_INSET);
+    else if (el.classList.contains('ch-graha')) {
+      const b = el.getBBox();
+      const [x0, y0, x1, y1] = [b.x - RING_PAD, b.y - RING_PAD, b.x + b.width + RING_PAD, b.y + b.height + RING_PAD].map(
+        (v) => Math.round(v * 10) / 10,
+      );
+      d = `M ${x0} ${y0} H ${x1} V ${y1} H ${x0} Z`;
+    }
+  }
+  if (ring.getAttribute('d') !== d) ring.setAttribute('d', d);
+}
+
 /** The chart's keyboard stops in reading order: each house, then the grahas in it. */
 function stops(host: HTMLElement): Element[] {
   const out: Element[] = [];
@@ -269,6 +297,7 @@ function bindHost(host: HTMLElement): void {
   });
   // The keyboard's focus on a graha lights its drishti as the pointer does.
   host.addEventListener('focusin', (ev) => {
+    placeRing(host);
     const st = states.get(host);
     const label = closestIn(host, ev.target, '.ch-graha');
     if (!st) return;
@@ -396,6 +425,8 @@ export function drawKundli(host: HTMLElement, options: KundliOptions): KundliDra
   };
 
   bindHost(host);
+  // A redraw under the keyboard's focus keeps its ring where the focus is.
+  placeRing(host);
   states.set(host, { rows, onSelect: options.onSelect, highlight, clearHighlight, tapped: null, hovered: null });
   return { highlight, clearHighlight, mode: layers.mode, houses: rows };
 }

@@ -124,3 +124,34 @@ export function insideHouse(house: number, p: Point): boolean {
   }
   return true;
 }
+
+/**
+ * A house cell shrunk by a distance on every side, as path data: the
+ * meeting points of its edges each moved inwards (the cells are convex).
+ * @param house 1–12
+ * @param by units, less than the cell's inner radius
+ */
+export function insetPath(house: number, by: number): string {
+  const poly = HOUSE_POLYGONS[house - 1];
+  let area = 0;
+  for (let i = 0; i < poly.length; i++) {
+    const p = poly[i];
+    const q = poly[(i + 1) % poly.length];
+    area += p.x * q.y - q.x * p.y;
+  }
+  const turn = Math.sign(area);
+  // Each edge p → q as a line n·x = c with its unit normal n pointing inwards, moved by `by`.
+  const lines = poly.map((p, i) => {
+    const q = poly[(i + 1) % poly.length];
+    const len = Math.hypot(q.x - p.x, q.y - p.y);
+    const nx = (-(q.y - p.y) * turn) / len;
+    const ny = ((q.x - p.x) * turn) / len;
+    return { nx, ny, c: nx * p.x + ny * p.y + by };
+  });
+  const corners = lines.map((a, i) => {
+    const b = lines[(i + lines.length - 1) % lines.length];
+    const det = a.nx * b.ny - a.ny * b.nx;
+    return { x: (a.c * b.ny - b.c * a.ny) / det, y: (a.nx * b.c - b.nx * a.c) / det };
+  });
+  return `M ${corners.map((p) => `${Math.round(p.x * 100) / 100} ${Math.round(p.y * 100) / 100}`).join(' L ')} Z`;
+}
