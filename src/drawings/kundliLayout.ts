@@ -328,6 +328,21 @@ function stackLayout(
  * @returns the first layout that fits; else the tightest one tried at the anchor
  */
 export function cellLayout(house: number, texts: CellTexts): CellLayout {
+  const key = `${house}|${texts.labels.join(',')}|${texts.ghosts?.join(' ') ?? '-'}`;
+  let layout = layouts.get(key);
+  if (!layout) {
+    if (layouts.size >= LAYOUTS_KEPT) layouts.clear();
+    layout = fitCell(house, texts);
+    layouts.set(key, layout);
+  }
+  return layout;
+}
+
+/** Layouts already fitted: a chart is drawn again on every render, mostly with the same cells. */
+const layouts = new Map<string, CellLayout>();
+const LAYOUTS_KEPT = 512;
+
+function fitCell(house: number, texts: CellTexts): CellLayout {
   const n = texts.labels.length;
   const own = gridLayout(house, texts, n >= CROWDED_FROM);
   if (layoutFits(house, own, texts)) return own;
@@ -338,7 +353,9 @@ export function cellLayout(house: number, texts: CellTexts): CellLayout {
     if (layoutFits(house, raised, texts)) return raised;
   }
   const ghosts = texts.ghosts ?? [];
-  const faces: LabelFace[] = n >= CROWDED_FROM ? ['crowded', 'packed'] : ['normal', 'crowded', 'packed'];
+  // Without labels the face and its spacing change nothing.
+  const faces: LabelFace[] = n === 0 ? ['normal'] : n >= CROWDED_FROM ? ['crowded', 'packed'] : ['normal', 'crowded', 'packed'];
+  const spacings = n === 0 ? [true] : [true, false];
   const perLines = [...new Set([2, 3, 1, 4].map((p) => Math.max(1, Math.min(p, n))))];
   const ghostSets: [readonly string[], number][] = [];
   for (const px of GHOST_PX) {
@@ -347,7 +364,7 @@ export function cellLayout(house: number, texts: CellTexts): CellLayout {
   if (ghostSets.length === 0) ghostSets.push([[], GHOST_PX[0]]);
   let last: CellLayout | null = null;
   for (const face of faces) {
-    for (const loose of [true, false]) {
+    for (const loose of spacings) {
       for (const perLine of perLines) {
         for (const [lines, px] of ghostSets) {
           for (const dy of OFFSETS) {
