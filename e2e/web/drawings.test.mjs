@@ -118,6 +118,15 @@ describe('kundli in the browser', () => {
           place: { sun: 2, moon: 2, mars: 2, mercury: 2, jupiter: 2, venus: 2, saturn: 2, rahu: 8, ketu: 2 },
           natal: { moon: 8 },
         });
+      // Seven grahas in the narrow house 3, in each layer: over a birth chart as crowded, and over five birth grahas there.
+      const seven = { sun: 3, moon: 3, mars: 3, mercury: 3, jupiter: 3, venus: 3, saturn: 3, rahu: 8, ketu: 2 };
+      for (const layer of ['transit', 'natal', 'both']) charts.push({ lagna: 1, layer, place: seven, natal: seven, retro: ['saturn'] });
+      charts.push({
+        lagna: 1,
+        place: { sun: 3, moon: 3, mars: 3, mercury: 3, jupiter: 3, venus: 3, saturn: 3, rahu: 9, ketu: 3 },
+        natal: { sun: 3, moon: 3, mercury: 3, venus: 3, saturn: 3, mars: 2, rahu: 1, ketu: 7, jupiter: 6 },
+        retro: ['mercury', 'jupiter'],
+      });
       for (const chart of charts) {
         await drawK(page, chart);
         const r = await page.evaluate(({ lagna, place }) => {
@@ -126,8 +135,8 @@ describe('kundli in the browser', () => {
           const points = cells.map((c) => c.getAttribute('points'));
           const bad = [];
           const inCell = (cell, x, y) => cell.isPointInFill(new DOMPoint(x, y));
-          for (const t of svg.querySelectorAll('.ch-graha, .ch-sign')) {
-            const house = Number(t.getAttribute('data-house'));
+          for (const t of svg.querySelectorAll('.ch-graha, .ch-sign, .ch-natal')) {
+            const house = Number(t.getAttribute('data-house') ?? t.getAttribute('data-natal-house'));
             const key = t.getAttribute('data-graha');
             if (key && house !== ((place[key] - lagna + 12) % 12) + 1) bad.push(`${key} in house ${house}`);
             const b = t.getBBox();
@@ -139,7 +148,7 @@ describe('kundli in the browser', () => {
               [b.x + 2, b.y + b.height * 0.8],
               [b.x + b.width - 2, b.y + b.height * 0.8],
             ];
-            if (!corners.every(([x, y]) => inCell(cell, x, y))) bad.push(`${key ?? 'sign'} outside house ${house}`);
+            if (!corners.every(([x, y]) => inCell(cell, x, y))) bad.push(`${key ?? t.textContent} outside house ${house}`);
           }
           // no two texts of one cell overlap
           const texts = [...svg.querySelectorAll('.ch-graha, .ch-sign, .ch-natal')].map((t) => ({
@@ -230,6 +239,46 @@ describe('kundli in the browser', () => {
       assert.deepEqual([s.src, s.aspectedCells, s.selected], [['saturn'], ['1', '6', '10'], []]);
       await page.locator('#k .ch-graha[data-graha="saturn"]').dispatchEvent('click');
       assert.deepEqual((await state(page)).selected, [['graha', 'saturn']]);
+      assert.deepEqual(errors(), []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('rings the house or graha under the keyboard, over the frame lines and through a redraw; a click shows none', async () => {
+    const { context, page, errors } = await openHarness();
+    try {
+      const chart = { lagna: 0, place: { jupiter: 0, moon: 1 } };
+      await drawK(page, chart);
+      const ring = () =>
+        page.evaluate(() => {
+          const r = document.querySelector('#k .ch-focus');
+          const shown = getComputedStyle(r).display !== 'none' && r.getAttribute('d') !== '';
+          const b = r.getBBox();
+          const el = document.activeElement;
+          const t = el.getBBox();
+          // The ring lies inside a focused cell, or round a focused label.
+          const corners = [...r.getAttribute('d').matchAll(/(-?[\d.]+) (-?[\d.]+)/g)].map((m) => new DOMPoint(Number(m[1]), Number(m[2])));
+          const around = el.classList.contains('ch-cell')
+            ? corners.length === el.points.length && corners.every((p) => el.isPointInFill(p) && !el.isPointInStroke(p))
+            : b.x < t.x && b.y < t.y && b.x + b.width > t.x + t.width && b.y + b.height > t.y + t.height;
+          return {
+            shown,
+            around,
+            last: r === r.parentNode.lastElementChild,
+            on: el.getAttribute('data-graha') ?? el.getAttribute('data-house'),
+          };
+        });
+      await page.keyboard.press('Tab');
+      assert.deepEqual(await ring(), { shown: true, around: true, last: true, on: '1' });
+      await page.keyboard.press('ArrowRight');
+      assert.deepEqual(await ring(), { shown: true, around: true, last: true, on: 'jupiter' });
+      await drawK(page, chart);
+      assert.deepEqual(await ring(), { shown: true, around: true, last: true, on: 'jupiter' });
+      await page.keyboard.press('ArrowRight');
+      assert.deepEqual(await ring(), { shown: true, around: true, last: true, on: '2' });
+      await page.locator('#k .ch-cell[data-house="3"]').click({ position: { x: 20, y: 40 } });
+      assert.deepEqual(await ring(), { shown: false, around: true, last: true, on: '3' });
       assert.deepEqual(errors(), []);
     } finally {
       await context.close();

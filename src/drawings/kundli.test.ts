@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { drishtiCaption, kundliLayers, kundliMarkup, type KundliGraha, type KundliRow } from './kundli';
-import { HOUSE_ANCHORS, cellLayout, insideHouse } from './kundliGeometry';
+import { HOUSE_POLYGONS, insetPath, insideHouse } from './kundliGeometry';
+import { LABEL_PX, cellLayout, labelEm } from './kundliLayout';
 import { elements } from './testMarkup';
 import { html, type GrahaKey } from './inputs';
 /** The kundli's markup as text, for the assertions below. */
@@ -76,7 +77,7 @@ describe('kundliMarkup', () => {
           'text-anchor': 'middle',
           role: 'button',
           tabindex: '-1',
-          'aria-label': 'Mangala in house 10',
+          'aria-label': 'Ma, Mangala in house 10',
         },
         text: 'Ma',
       },
@@ -98,6 +99,8 @@ describe('kundliMarkup', () => {
       ['Ju', '200.0', '116.0'],
     ]);
     expect(markup).toContain('>Ju<tspan class="ch-retro">\u211E</tspan></text>');
+    // The name begins with the abbreviation shown, retrograde or not.
+    expect(labels(markup).find((l) => l.text === 'Ju')?.attrs['aria-label']).toBe('Ju, Guru, vakri in house 1');
     expect(at('2')).toEqual([['Ve', '100.0', '48.0']]);
     expect(at('3')).toEqual([
       ['Sa', '46.0', '93.0'],
@@ -133,21 +136,22 @@ describe('kundliMarkup', () => {
     for (let house = 1; house <= 12; house++) {
       for (const ghosts of [false, true]) {
         for (const n of [7, 8, 9]) {
-          const layout = cellLayout(house, n, ghosts);
-          expect(layout.crowded).toBe(true);
-          // a crowded label's box: 12 units either side of its centre with ℞ (9 without, over the ghost layer), 8 above the baseline, 2 below
-          const w = ghosts ? 9 : 12;
+          const layout = cellLayout(house, { labels: Array<number>(n).fill(labelEm('Ju', !ghosts)), ghosts: ghosts ? [] : null });
+          expect(layout.face).not.toBe('normal');
+          // a crowded label's box: 12 units either side of its centre with ℞ (9 without, over the ghost layer), 8 above the baseline, 2 below, at 11 px
+          const scale = LABEL_PX[layout.face] / 11;
+          const w = (ghosts ? 9 : 12) * scale;
           for (const p of layout.labels) {
             for (const [dx, dy] of [
-              [-w, -8],
-              [w, -8],
-              [-w, 2],
-              [w, 2],
+              [-w, -8 * scale],
+              [w, -8 * scale],
+              [-w, 2 * scale],
+              [w, 2 * scale],
             ])
               expect(insideHouse(house, { x: p.x + dx, y: p.y + dy })).toBe(true);
           }
-          expect(layout.signY).toBeLessThanOrEqual(Math.min(...layout.labels.map((p) => p.y)) - 10);
-          expect(insideHouse(house, { x: HOUSE_ANCHORS[house - 1].x, y: layout.signY - 8 })).toBe(true);
+          expect(layout.sign.y).toBeLessThanOrEqual(Math.min(...layout.labels.map((p) => p.y)) - 10);
+          expect(insideHouse(house, { x: layout.sign.x, y: layout.sign.y - 8 })).toBe(true);
         }
       }
     }
@@ -196,6 +200,26 @@ describe('kundliMarkup', () => {
     expect(markup).toContain('>Su<tspan class="vg-mk is-rep">=</tspan></text>');
     const evil = kundliText({ houses: [{ house: 1, signIndex: 0, grahas: [{ key: '"><img>' as GrahaKey }] }] }).markup;
     expect(evil).not.toContain('<img');
+  });
+});
+
+describe('insetPath', () => {
+  it('runs every cell’s ring the given distance inside all its edges', () => {
+    for (let house = 1; house <= 12; house++) {
+      const poly = HOUSE_POLYGONS[house - 1];
+      const corners = [...insetPath(house, 3).matchAll(/(-?[\d.]+) (-?[\d.]+)/g)].map((m) => ({ x: Number(m[1]), y: Number(m[2]) }));
+      expect(corners).toHaveLength(poly.length);
+      for (const c of corners) {
+        expect(insideHouse(house, c)).toBe(true);
+        const distances = poly.map((a, i) => {
+          const b = poly[(i + 1) % poly.length];
+          return Math.abs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / Math.hypot(b.x - a.x, b.y - a.y);
+        });
+        // A corner meets two moved edges: it is 3 from those and further from the rest.
+        expect(distances.filter((d) => Math.abs(d - 3) < 0.01)).toHaveLength(2);
+        expect(Math.min(...distances)).toBeGreaterThan(2.99);
+      }
+    }
   });
 });
 

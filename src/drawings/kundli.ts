@@ -17,7 +17,8 @@ import {
   type HouseRow,
   type SafeHtml,
 } from './inputs';
-import { cellLayout, houseAnchor, housePoints } from './kundliGeometry';
+import { houseAnchor, housePoints, insetPath } from './kundliGeometry';
+import { cellLayout, labelEm, type GhostLine } from './kundliLayout';
 import { fixed } from './svgNumber';
 
 /** A graha as the kundli reads it: a transit, natal or divisional-chart graha. */
@@ -113,8 +114,25 @@ export function drishtiCaption(key: string, houses: readonly KundliRow[]): strin
   return `${nameOf(key)} · drishti on the ${on} — ${parts.length ? parts.join(' · ') : 'no graha in range'}`;
 }
 
+const abbrOf = (key: string) => GRAHA_BY_KEY[key as GrahaKey]?.abbr ?? key;
+
+/** How many characters a caller's mark shows (a character reference counts as one). */
+function markChars(mark: SafeHtml | null): number {
+  return mark ? mark.text.replace(/<[^>]*>/g, '').replace(/&#?\w+;/g, '_').length : 0;
+}
+
+/** A sign number's or a birth line's coordinate: one decimal at most. */
+const at = (v: number) => Number(fixed(v, 1));
+
 /** The retrograde sign, set a little smaller so that crowded lines keep their gaps. */
 const RETRO_MARK = html`<tspan class="ch-retro">\u211E</tspan>`;
+
+function ghostMarkup(house: number, lines: readonly GhostLine[]): SafeHtml {
+  return html`${lines.map(
+    (line) =>
+      html`<text class="ch-natal" data-natal-house="${house}" x="${at(line.x)}" y="${at(line.y)}" text-anchor="middle" font-size="${line.px}">${line.text}</text>`,
+  )}`;
+}
 
 function ariaLabel(mode: KundliLayer, frame: KundliFrame): string {
   const what = mode === 'natal' ? 'Birth kundli' : mode === 'both' ? 'Transit kundli over the birth chart' : 'Transit kundli';
@@ -160,31 +178,36 @@ export function kundliMarkup(options: Omit<KundliOptions, 'onSelect'>): { markup
   );
   const signs: SafeHtml[] = [];
   const labels: SafeHtml[] = [];
+  const ghostLabels: SafeHtml[] = [];
+  const ghostRows = new Map(layers.ghosts.filter((r) => r.house >= 1 && r.house <= 12).map((r) => [r.house, r]));
   for (const r of rows) {
-    const a = houseAnchor(r.house);
-    const layout = cellLayout(r.house, r.grahas.length, ghosts);
+    const marks = r.grahas.map(grahaMark);
+    const ghostRow = ghostRows.get(r.house);
+    const layout = cellLayout(r.house, {
+      labels: r.grahas.map((g, i) => labelEm(abbrOf(g.key), g.retrograde === true, markChars(marks[i]))),
+      ghosts: ghosts ? (ghostRow?.grahas ?? []).map((g) => abbrOf(g.key)) : null,
+    });
     signs.push(
-      html`<text class="ch-sign" data-house="${r.house}" x="${a.x}" y="${layout.signY}" text-anchor="middle">${r.signIndex + 1}</text>`,
+      html`<text class="ch-sign" data-house="${r.house}" x="${at(layout.sign.x)}" y="${at(layout.sign.y)}" text-anchor="middle">${r.signIndex + 1}</text>`,
     );
     for (const slot of layout.labels) {
       const g = r.grahas[slot.index];
       const extra = grahaClass(g);
-      const cls = `ch-graha${layout.crowded ? ' is-crowded' : ''}${extra ? ` ${extra}` : ''}`;
-      const abbr = GRAHA_BY_KEY[g.key]?.abbr ?? g.key;
+      const cls = `ch-graha${layout.face === 'normal' ? '' : ` is-${layout.face}`}${extra ? ` ${extra}` : ''}`;
+      const abbr = abbrOf(g.key);
+      // The name begins with the text shown, so that a voice user can say what they see.
       labels.push(
-        html`<text class="${cls}" data-graha="${g.key}" data-house="${r.house}" x="${fixed(slot.x, 1)}" y="${fixed(slot.y, 1)}" text-anchor="middle" role="button" tabindex="-1" aria-label="${GRAHA_BY_KEY[g.key]?.sa ?? g.key}${g.retrograde ? ', vakri' : ''} in house ${r.house}">${abbr}${g.retrograde ? RETRO_MARK : null}${grahaMark(g)}</text>`,
+        html`<text class="${cls}" data-graha="${g.key}" data-house="${r.house}" x="${fixed(slot.x, 1)}" y="${fixed(slot.y, 1)}" text-anchor="middle" role="button" tabindex="-1" aria-label="${abbr}, ${GRAHA_BY_KEY[g.key]?.sa ?? g.key}${g.retrograde ? ', vakri' : ''} in house ${r.house}">${abbr}${g.retrograde ? RETRO_MARK : null}${marks[slot.index]}</text>`,
       );
     }
+    ghostLabels.push(ghostMarkup(r.house, layout.ghosts));
+    ghostRows.delete(r.house);
   }
-  const ghostLabels = layers.ghosts
-    .filter((r) => r.grahas.length > 0 && r.house >= 1 && r.house <= 12)
-    .map((r) => {
-      const a = houseAnchor(r.house);
-      const text = r.grahas.map((g) => GRAHA_BY_KEY[g.key]?.abbr ?? g.key).join(' ');
-      return html`<text class="ch-natal" data-natal-house="${r.house}" x="${a.x}" y="${a.y + 30}" text-anchor="middle" font-size="11">${text}</text>`;
-    });
+  // Birth grahas of a house the primary rows lack stand alone in their cell.
+  for (const [house, r] of ghostRows)
+    ghostLabels.push(ghostMarkup(house, cellLayout(house, { labels: [], ghosts: r.grahas.map((g) => abbrOf(g.key)) }).ghosts));
 
-  const markup = html`<svg class="chart" viewBox="0 0 400 400" role="group" aria-label="${ariaLabel(layers.mode, frame)}"><rect class="ch-bg" x="0" y="0" width="400" height="400"/>${cells}<g class="ch-lines"><rect x="0.5" y="0.5" width="399" height="399"/><line x1="0" y1="0" x2="400" y2="400"/><line x1="400" y1="0" x2="0" y2="400"/><polygon points="200,0 400,200 200,400 0,200"/></g>${options.showAspects ? allRays(rows) : null}<g class="ch-rays"></g>${signs}${ghostLabels}${labels}</svg>`;
+  const markup = html`<svg class="chart" viewBox="0 0 400 400" role="group" aria-label="${ariaLabel(layers.mode, frame)}"><rect class="ch-bg" x="0" y="0" width="400" height="400"/>${cells}<g class="ch-lines"><rect x="0.5" y="0.5" width="399" height="399"/><line x1="0" y1="0" x2="400" y2="400"/><line x1="400" y1="0" x2="0" y2="400"/><polygon points="200,0 400,200 200,400 0,200"/></g>${options.showAspects ? allRays(rows) : null}<g class="ch-rays"></g>${signs}${ghostLabels}${labels}<path class="ch-focus" d=""/></svg>`;
   return { markup, layers };
 }
 
@@ -219,6 +242,34 @@ function hover(host: HTMLElement, detail: GrahaHoverDetail): void {
   host.dispatchEvent(new CustomEvent<GrahaHoverDetail>('graha-hover', { detail }));
 }
 
+/** How far inside its cell a house's focus ring runs, and how far round a graha's label, units. */
+const RING_INSET = 3;
+const RING_PAD = 1.5;
+
+/**
+ * Sets the focus ring on the cell or graha that holds the focus, drawn over
+ * the frame lines: a polygon's stroke would be half hidden under them. The
+ * stylesheet shows it only while the focus is the keyboard's.
+ */
+function placeRing(host: HTMLElement): void {
+  const ring = host.querySelector('.ch-focus');
+  const el = document.activeElement;
+  if (!ring) return;
+  let d = '';
+  if (el instanceof SVGGraphicsElement && host.contains(el)) {
+    const house = Number(el.getAttribute('data-house'));
+    if (el.classList.contains('ch-cell') && house >= 1 && house <= 12) d = insetPath(house, RING_INSET);
+    else if (el.classList.contains('ch-graha')) {
+      const b = el.getBBox();
+      const [x0, y0, x1, y1] = [b.x - RING_PAD, b.y - RING_PAD, b.x + b.width + RING_PAD, b.y + b.height + RING_PAD].map(
+        (v) => Math.round(v * 10) / 10,
+      );
+      d = `M ${x0} ${y0} H ${x1} V ${y1} H ${x0} Z`;
+    }
+  }
+  if (ring.getAttribute('d') !== d) ring.setAttribute('d', d);
+}
+
 /** The chart's keyboard stops in reading order: each house, then the grahas in it. */
 function stops(host: HTMLElement): Element[] {
   const out: Element[] = [];
@@ -246,6 +297,7 @@ function bindHost(host: HTMLElement): void {
   });
   // The keyboard's focus on a graha lights its drishti as the pointer does.
   host.addEventListener('focusin', (ev) => {
+    placeRing(host);
     const st = states.get(host);
     const label = closestIn(host, ev.target, '.ch-graha');
     if (!st) return;
@@ -373,6 +425,8 @@ export function drawKundli(host: HTMLElement, options: KundliOptions): KundliDra
   };
 
   bindHost(host);
+  // A redraw under the keyboard's focus keeps its ring where the focus is.
+  placeRing(host);
   states.set(host, { rows, onSelect: options.onSelect, highlight, clearHighlight, tapped: null, hovered: null });
   return { highlight, clearHighlight, mode: layers.mode, houses: rows };
 }

@@ -121,11 +121,11 @@ describe('skyWheelMarkup', () => {
     const m = skyWheelMarkup({ transit, natal, lagna: 215.5 }).text;
     const groups = elements(m, 'g').filter((g) => g.attrs.class?.startsWith('ob-body'));
     expect(groups.map((g) => [g.attrs.class, g.attrs['aria-label'], g.attrs['data-learn']])).toEqual([
-      ['ob-body is-natal is-moon', 'Chandra 20° Mesha', 'graha:moon'],
-      ['ob-body is-natal', 'Shani 14° Kumbha', 'graha:saturn'],
-      ['ob-body is-transit', 'Surya 10° Karka', 'graha:sun'],
-      ['ob-body is-transit is-moon', 'Chandra 11° Karka', 'graha:moon'],
-      ['ob-body is-transit', 'Mangala 0° Kumbha', 'graha:mars'],
+      ['ob-body is-natal is-moon', 'Mo, Chandra 20° Mesha', 'graha:moon'],
+      ['ob-body is-natal', 'Sa, Shani 14° Kumbha', 'graha:saturn'],
+      ['ob-body is-transit', 'Su, Surya 10° Karka', 'graha:sun'],
+      ['ob-body is-transit is-moon', 'Mo, Chandra 11° Karka', 'graha:moon'],
+      ['ob-body is-transit', 'Ma, Mangala 0° Kumbha', 'graha:mars'],
     ]);
     expect(groups[2].attrs).toMatchObject({ style: '--g:var(--g-sun)', role: 'button' });
     // The Moon at 101° goes to the inner track unmoved: no leader anywhere.
@@ -164,7 +164,7 @@ describe('skyWheelMarkup', () => {
       'data-learn': 'concept:lagna',
       role: 'button',
       tabindex: '0',
-      'aria-label': 'Birth lagna 5° Vrischika',
+      'aria-label': 'La, birth lagna 5° Vrischika',
     });
     const noLagna = skyWheelMarkup({ transit, natal, lagna: Number.NaN, links: [link({ natal: 'lagna' })] }).text;
     expect(noLagna).not.toMatch(/ob-lagna|"ob-link is-/);

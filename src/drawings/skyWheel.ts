@@ -135,12 +135,13 @@ function radial(cls: string, lon: number, r0: number, r1: number): SafeHtml {
   return html`<line class="${cls}" x1="${a.x}" y1="${a.y}" x2="${b.x}" y2="${b.y}"/>`;
 }
 
-/** "Shani 14° Kumbha": the name, whole degrees within the sign and the sign. */
+/** "14° Kumbha": whole degrees within the sign and the sign. */
 function placeText(lon: number): string {
   const l = norm360(lon);
   return `${Math.floor(l % 30)}° ${RASHIS[Math.floor(l / 30)].sa}`;
 }
 
+/** A body's and the lagna's names begin with the abbreviation shown, so that a voice user can say what they see. */
 function bodyMarkup(b: PlacedBody, natal: boolean): SafeHtml {
   const g = GRAHA_BY_KEY[b.key];
   const c = xy(wheelPoint(b.at, b.r));
@@ -151,7 +152,7 @@ function bodyMarkup(b: PlacedBody, natal: boolean): SafeHtml {
     const t = xy(wheelPoint(b.lon, b.r + 22));
     leader = html`<line class="ob-leader" x1="${t.x}" y1="${t.y}" x2="${c.x}" y2="${c.y}"/>${radial('ob-true', b.lon, b.r + 22, b.r + 29)}`;
   }
-  return html`<g class="${cls}" data-learn="graha:${b.key}" style="--g:var(--g-${b.key})" role="button" tabindex="0" aria-label="${g.sa} ${placeText(b.lon)}">${leader}<circle cx="${c.x}" cy="${c.y}" r="${WHEEL_RADII.body}"/><text x="${c.x}" y="${c.y}" dy="0.36em" text-anchor="middle">${g.abbr}</text></g>`;
+  return html`<g class="${cls}" data-learn="graha:${b.key}" style="--g:var(--g-${b.key})" role="button" tabindex="0" aria-label="${g.abbr}, ${g.sa} ${placeText(b.lon)}">${leader}<circle cx="${c.x}" cy="${c.y}" r="${WHEEL_RADII.body}"/><text x="${c.x}" y="${c.y}" dy="0.36em" text-anchor="middle">${g.abbr}</text></g>`;
 }
 
 function linkMarkup(link: WheelLink, transit: Map<string, Point>, natal: Map<string, Point>): SafeHtml | null {
@@ -251,7 +252,7 @@ function wheelPieces(options: SkyWheelOptions): {
   }
   if (lagna !== null) {
     const t = xy(wheelPoint(lagna, 112));
-    lagnaMark = html`<g class="ob-lagna" data-learn="concept:lagna" role="button" tabindex="0" aria-label="Birth lagna ${placeText(lagna)}">${radial('ob-lagna-line', lagna, 208, 160)}<text x="${t.x}" y="${t.y}" dy="0.36em" text-anchor="middle">La</text></g>`;
+    lagnaMark = html`<g class="ob-lagna" data-learn="concept:lagna" role="button" tabindex="0" aria-label="La, birth lagna ${placeText(lagna)}">${radial('ob-lagna-line', lagna, 208, 160)}<text x="${t.x}" y="${t.y}" dy="0.36em" text-anchor="middle">La</text></g>`;
   }
 
   const wheel = (linkLines: SafeHtml, transitBodies: SafeHtml) =>
