@@ -15,7 +15,6 @@ describe('note length', () => {
       'x'.repeat(SHOWN_LENGTH - 1),
       true,
     ],
-    ,
     ['a long note asked for whole', 'x'.repeat(300_000), true, 'x'.repeat(300_000), false],
   ])('draws %s', (_, text, whole, shown, cut) => {
     expect(shownNote(text, whole)).toEqual({ text: shown, cut });
