@@ -47,10 +47,13 @@ const online = (): boolean => typeof navigator === 'undefined' || navigator.onLi
 const listId = (base: string): string => `${base}-list`;
 const optionId = (base: string, n: number): string => `${base}-opt-${n}`;
 
-/** One hit as an option of the list; `n` is its place among all the options. */
+/**
+ * One hit as an option of the list; `n` is its place among all the options.
+ * The options stay in the Tab order too, so a hit is reached either way.
+ */
 function optionHtml(base: string, n: number, active: number, data: SafeHtml, name: SafeHtml, sub: string): SafeHtml {
   const on = n === active;
-  return html`<button type="button" class="${on ? 'ps-hit is-active' : 'ps-hit'}" role="option" id="${optionId(base, n)}" tabindex="-1" aria-selected="${
+  return html`<button type="button" class="${on ? 'ps-hit is-active' : 'ps-hit'}" role="option" id="${optionId(base, n)}" aria-selected="${
     on ? 'true' : 'false'
   }" ${data}><span class="ps-name">${name}</span><span class="ps-sub">${sub}</span></button>`;
 }
