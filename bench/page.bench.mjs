@@ -2,14 +2,14 @@
 // Chromium with a fixed clock and zone. For each built tab, the time from
 // navigation until the open tab is drawn; on the Kaala and Snapshot tabs, the
 // main-thread work of one 30-second live render and of the one-second tick;
-// on Kaala, of a day step. The work is the page's own, read from a trace (its
+// on Kaala, of a day step; on a journal of long notes, of a day step. The work is the page's own, read from a trace (its
 // script and the frame it draws); the fake clock's and the evaluates' code
 // runs in the same thread, so the thread's whole CPU time, printed beside it,
 // includes the harness. Traced and untraced runs alternate. Medians over
 // several loads, printed with their targets; nothing fails.
 // usage: node bench/page.bench.mjs [loads]     (needs dist/: make web)
 import { launchBrowser, newContext, startServer } from '../e2e/lib/browser.mjs';
-import { RAVI_HYDERABAD, SETTINGS, withProfile } from '../e2e/lib/fixtures.mjs';
+import { JOURNAL, RAVI_HYDERABAD, SETTINGS, withProfile } from '../e2e/lib/fixtures.mjs';
 import { pageWork, TRACE_CATEGORIES } from './pageWork.mjs';
 
 const LOADS = Number(process.argv[2] ?? 7);
@@ -21,6 +21,23 @@ const ZONE = 'Asia/Kolkata';
 const PROFILE = { ...RAVI_HYDERABAD, id: 'p-bench', name: 'Bench' };
 const WITH_PROFILE = withProfile(PROFILE);
 
+/**
+ * Seeds the journal (once per context): the clock's day and the next, each
+ * with notes of 300,000 and 100,000 characters without a blank and ten of
+ * 4,000, so that a day step to and fro draws one of them. Built in the page, as a
+ * script of megabytes would cost the start seconds.
+ */
+function seedLongNotes(key) {
+  if (localStorage.getItem(key) !== null) return;
+  const store = {};
+  for (const day of [14, 15]) {
+    const at = Date.UTC(2026, 11, day, 4, 0);
+    const note = (slot, length) => ({ id: `e${(at + slot).toString(36)}`, slot, at: at + slot, text: 'ज'.repeat(length) });
+    store[`2026-12-${day}`] = [note(0, 100_000), note(3, 300_000), ...Array.from({ length: 10 }, (_, i) => note(4 + i, 4_000))];
+  }
+  localStorage.setItem(key, JSON.stringify(store));
+}
+
 /** What marks each tab as drawn: the last part its render writes; `live` tabs also time the live render and the tick. */
 const TABS = [
   { id: 'kaala', drawn: '#pane-kaala #cal-host .cal-card', targetMs: 250, live: true },
@@ -30,6 +47,7 @@ const TABS = [
   { id: 'personal', drawn: '#pane-personal > *', targetMs: 250 },
   { id: 'combine', drawn: '#pane-combine > *', targetMs: 250 },
   { id: 'settings', drawn: '#pane-settings > *', targetMs: 250 },
+  { id: 'journal', name: 'journal of long notes', drawn: '#pane-journal .jr-list', seed: seedLongNotes, steps: true },
 ];
 
 // Runs before the page's scripts and before the fake clock replaces the timers:
@@ -118,6 +136,7 @@ async function loadOnce(browser, url, tab, n = 0) {
       [SETTINGS, JSON.stringify({ tab: tab.id, ...tab.settings })],
     );
   }
+  if (tab.seed) await context.addInitScript(tab.seed, JOURNAL);
   await context.addInitScript(watchDrawn, tab.drawn);
   await context.clock.install({ time: CLOCK_AT });
   const page = await context.newPage();
@@ -168,6 +187,16 @@ async function loadOnce(browser, url, tab, n = 0) {
       out.monthStep = { traced: await pageOwnMs(browser, cdp, page, monthStep, toLastDay) };
     }
   }
+  if (tab.steps) {
+    // each step draws the other day's notes, laid out from nothing
+    await page.waitForTimeout(500);
+    let back = true;
+    const step = () => {
+      back = !back;
+      return page.click(back ? '#btn-prev-day' : '#btn-next-day');
+    };
+    out.step = [await bothWays(browser, cdp, page, odd, step)];
+  }
   await context.close();
   return out;
 }
@@ -205,13 +234,21 @@ const browser = await launchBrowser();
 try {
   console.log(`KORVAN page benchmark (Chromium ${browser.version()}, ${ZONE}, medians of ${LOADS} loads)`);
   for (const tab of TABS) {
+    const name = tab.name ?? tab.id;
     // one load to warm the browser's caches of the code, not timed
     await loadOnce(browser, server.url, tab);
     const runs = [];
     for (let i = 0; i < LOADS; i++) runs.push(await loadOnce(browser, server.url, tab, i));
-    line(`${tab.id}: first contentful paint`, median(runs.map((r) => r.fcpMs)));
-    line(`${tab.id}: navigation → tab drawn`, median(runs.map((r) => r.drawnMs)), tab.targetMs ? `≤ ${tab.targetMs} ms` : undefined);
-    line(`${tab.id}: navigation → tab painted`, median(runs.map((r) => r.paintedMs)));
+    line(`${name}: first contentful paint`, median(runs.map((r) => r.fcpMs)));
+    line(`${name}: navigation → tab drawn`, median(runs.map((r) => r.drawnMs)), tab.targetMs ? `≤ ${tab.targetMs} ms` : undefined);
+    line(`${name}: navigation → tab painted`, median(runs.map((r) => r.paintedMs)));
+    if (tab.steps) {
+      actionLines(
+        `${name}: day step`,
+        runs.flatMap((r) => r.step),
+        '< 100 ms',
+      );
+    }
     if (tab.live) {
       actionLines(
         `${tab.id}: 30-second live render`,

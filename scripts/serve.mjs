@@ -2,7 +2,8 @@
 // usage: node scripts/serve.mjs [port]   (port 0 or none picks a free one)
 // Unknown page paths answer the page, as the desktop program's asset protocol does; a
 // missing file (a path with an extension) is a 404, so the service worker never stores
-// the page under a script's or stylesheet's name.
+// the page under a script's or stylesheet's name. A path that does not decode is
+// unknown like any other.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -22,19 +23,26 @@ const TYPES = {
 /** Starts the server; resolves to {server, url}. */
 export function serveDist({ root = resolve(fileURLToPath(new URL('..', import.meta.url)), 'dist'), port = 0 } = {}) {
   const server = createServer(async (req, res) => {
-    let path;
+    let raw = '/';
     try {
-      path = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
+      raw = new URL(req.url ?? '/', 'http://x').pathname;
     } catch {
-      res.writeHead(400).end('bad request');
-      return;
+      // not an address at all: answered as an unknown page path
     }
-    // normalize() folds "..", and the prefix check (with the separator, so a sibling
-    // folder whose name starts like root's does not pass) keeps every answer inside root.
-    const wanted = normalize(join(root, path));
-    const inside = wanted === root || wanted.startsWith(root + sep);
-    const candidates = inside ? [wanted, wanted + '.html', join(wanted, 'index.html')] : [];
-    if (extname(path) === '') candidates.push(join(root, 'index.html'));
+    let path = null;
+    try {
+      path = decodeURIComponent(raw);
+    } catch {
+      // no file has a name that does not decode (/%ZZ): an unknown path, answered as below
+    }
+    const candidates = [];
+    if (path !== null) {
+      // normalize() folds "..", and the prefix check (with the separator, so a sibling
+      // folder whose name starts like root's does not pass) keeps every answer inside root.
+      const wanted = normalize(join(root, path));
+      if (wanted === root || wanted.startsWith(root + sep)) candidates.push(wanted, wanted + '.html', join(wanted, 'index.html'));
+    }
+    if (extname(path ?? raw) === '') candidates.push(join(root, 'index.html'));
     for (const file of candidates) {
       try {
         const body = await readFile(file);

@@ -127,6 +127,42 @@ describe('Journal view in the page', () => {
     }
   });
 
+  it('a box over the note limit says so and keeps its text; a long note draws cut until shown whole', async () => {
+    const long = { id: 'e9', slot: 3, at: Date.parse('2026-03-10T02:00:00Z'), text: 'ज'.repeat(100_000) };
+    const { context, page, errors, adds } = await openJournal({ width: 400, height: 640 }, { entries: [long] });
+    try {
+      const text = page.locator('.jr[data-slot="3"] .jr-text');
+      const more = page.locator('[data-more="e9"]');
+      assert.equal((await text.textContent()).length, 1001);
+      assert.equal(await more.textContent(), 'Show the whole note (100,000 characters)');
+      await more.click();
+      await page.evaluate(() => window.jr.render());
+      assert.equal(await text.textContent(), long.text, 'shown whole across a redraw');
+      await page.locator('[data-more="e9"]').click();
+      assert.equal((await text.textContent()).length, 1001);
+
+      const over = page.locator('[data-over="5"]');
+      await box(page, 5).fill('x'.repeat(4001));
+      assert.equal(await over.textContent(), 'A note holds at most 4,000 characters; this one has 4,001. Shorten it to file it.');
+      assert.equal(await over.isVisible(), true);
+      await box(page, 5).press('Enter');
+      await page.locator('.jr-head-card').click();
+      await settle(page);
+      await page.evaluate(() => window.jr.render());
+      assert.deepEqual(await adds(), [], 'neither Enter nor leaving the box files it');
+      assert.equal((await box(page, 5).inputValue()).length, 4001, 'what was typed is kept');
+      assert.equal(await over.isVisible(), true, 'the message outlives a redraw');
+      await box(page, 5).press('End');
+      await box(page, 5).press('Backspace');
+      assert.equal(await over.isVisible(), false);
+      await box(page, 5).press('Enter');
+      assert.deepEqual(await adds(), [{ slot: 5, text: 'x'.repeat(4000) }]);
+      assert.deepEqual(errors(), []);
+    } finally {
+      await context.close();
+    }
+  });
+
   it('a redraw keeps the drafts, the caret and the scroll position', async () => {
     const { context, page, adds } = await openJournal({ width: 1080, height: 780 });
     try {

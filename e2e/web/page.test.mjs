@@ -63,6 +63,10 @@ const SAMPLE_CHIPS =
   '<span class="hl-span">till 11:40</span></span>' +
   '<span class="hl-chip k-bad" data-learn="time:rahukaal"><b class="hl-name">Rahu Kaal</b><span class="hl-span">10:30–12:00</span></span>';
 
+const DEVANAGARI_FILE = 'fonts/noto-sans-devanagari-400.woff2';
+/** What users write in a Vedic journal: conjuncts, vowel signs, nukta, virama, the danda, figures, Om and the rupee. */
+const DEVANAGARI_TEXT = 'आज पूर्णिमा है। श्री गणेशाय नमः ॐ क्षत्रिय ज्ञान ऋतु ड़ ज़ क्‍ष ॥ ०१२३४५६७८९ ₹१००';
+
 const web = useBrowser();
 
 /** Seeds the chips, shows both window buttons (as the panel does) and settles the fonts. */
@@ -88,7 +92,7 @@ const boxes = (page, selectors) =>
   );
 
 describe('the built files', () => {
-  it('dist holds exactly the page, its hashed assets, seven fonts and the symbol fonts, five icons and the manifest', () => {
+  it('dist holds exactly the page, its hashed assets, seven fonts, the Devanagari face and the symbol fonts, five icons and the manifest', () => {
     const files = [];
     const walk = (dir) => {
       for (const name of readdirSync(dir)) {
@@ -102,6 +106,7 @@ describe('the built files', () => {
       'index.html',
       'manifest.webmanifest',
       ...FACES.map(([f, w]) => `fonts/${f.toLowerCase().replace(' ', '-')}-${w}.woff2`),
+      DEVANAGARI_FILE,
       ...SYMBOL_FONTS.map((f) => f.file),
       'icons/icon-192.png',
       'icons/icon-512.png',
@@ -133,6 +138,8 @@ describe('the glyphs', () => {
       for (const ch of plain) if (ch.codePointAt(0) > 0x7e && !ignorable(ch.codePointAt(0))) chars.add(ch);
     }
     assert.ok(chars.size > 40, `the scan found the page's signs (${chars.size})`);
+    // and what a user writes in Devanagari
+    for (const ch of DEVANAGARI_TEXT) if (ch.codePointAt(0) > 0x7e && !ignorable(ch.codePointAt(0))) chars.add(ch);
     const fonts = readdirSync(join(dist, 'fonts')).map((f) => fontkit.create(readFileSync(join(dist, 'fonts', f))));
     const missing = [...chars].filter((ch) => !fonts.some((f) => f.hasGlyphForCodePoint(ch.codePointAt(0))));
     assert.deepEqual(
@@ -367,6 +374,31 @@ describe('the page in a browser', () => {
       ),
     ]);
     assert.equal(fonts.filter((p) => /^\/fonts\/[a-z-]+-\d00\.woff2$/.test(p)).length, 7, fonts.join(' '));
+    await context.close();
+  });
+
+  it('fetches the Devanagari face only for Devanagari text, and draws a note of it from that face', async () => {
+    const { context, page } = await openTab(web.browser, web.server.url, { tab: 'journal' });
+    await page.waitForSelector('#pane-journal .jr');
+    const fetched = () =>
+      page.evaluate(
+        (file) => performance.getEntriesByType('resource').some((r) => new URL(r.name).pathname === `/${file}`),
+        DEVANAGARI_FILE,
+      );
+    await page.evaluate(() => document.fonts.ready);
+    assert.equal(await fetched(), false, 'a page without such text does not fetch it');
+    const box = page.locator('#pane-journal .jr.is-now textarea.jr-input');
+    await box.fill(DEVANAGARI_TEXT);
+    await box.press('Enter');
+    const drawn = await page.evaluate(async (text) => {
+      await document.fonts.ready;
+      const face = [...document.fonts].find((f) => f.family.replace(/"/g, '') === 'Noto Sans Devanagari');
+      const note = document.querySelector('#pane-journal .jr-text');
+      return { status: face?.status, note: note?.textContent, covered: document.fonts.check(`400 12.5px "Noto Sans Devanagari"`, text) };
+    }, DEVANAGARI_TEXT);
+    assert.deepEqual(drawn, { status: 'loaded', note: DEVANAGARI_TEXT, covered: true });
+    assert.equal(await fetched(), true);
+    await screenshot(page, 'journal-devanagari-1080');
     await context.close();
   });
 

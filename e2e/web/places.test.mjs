@@ -209,6 +209,71 @@ describe('place search', () => {
     await context.close();
   });
 
+  it('the arrow keys move through the hits, Enter picks the one chosen, Escape closes the list', async () => {
+    const { context, page, errors } = await openSettings();
+    const aria = () =>
+      page.evaluate(() => {
+        const input = document.getElementById('city');
+        const active = document.getElementById(input.getAttribute('aria-activedescendant') ?? '');
+        return {
+          role: input.getAttribute('role'),
+          expanded: input.getAttribute('aria-expanded'),
+          controls: document.getElementById(input.getAttribute('aria-controls'))?.getAttribute('role') ?? null,
+          active: active?.querySelector('.ps-name').textContent ?? null,
+          selected: [...document.querySelectorAll('#city-hits [aria-selected="true"].is-active .ps-name')].map((n) => n.textContent),
+        };
+      });
+    const sent = geo.requests.length;
+    await typeInto(page, '#city', 'pur');
+    const names = await page.locator('#city-hits [data-ps-local] .ps-name').allTextContents();
+    assert.ok(names.length >= 3, names.join());
+    assert.deepEqual(await aria(), { role: 'combobox', expanded: 'true', controls: 'listbox', active: null, selected: [] });
+    const steps = [
+      ['ArrowDown', names[0]],
+      ['ArrowDown', names[1]],
+      ['ArrowUp', names[0]],
+      ['ArrowUp', names.at(-1)],
+      ['ArrowDown', names[0]],
+    ];
+    for (const [key, name] of steps) {
+      await page.press('#city', key);
+      const now = await aria();
+      assert.deepEqual([now.active, now.selected], [name, [name]], key);
+    }
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'city', 'the focus stays in the input');
+    await page.press('#city', 'Escape');
+    assert.equal(await page.locator('#city-hits').innerHTML(), '');
+    assert.equal((await aria()).expanded, 'false');
+    await page.press('#city', 'ArrowDown');
+    await page.press('#city', 'ArrowDown');
+    await page.press('#city', 'Enter');
+    await page.waitForFunction((n) => document.querySelector('.place-now .ro-val')?.textContent === n, names[1]);
+    assert.equal((await stored(page)).place.name, names[1]);
+    assert.equal(geo.requests.length, sent, 'Enter on a chosen hit sends nothing');
+
+    // the outside hits follow the built-in ones
+    await typeInto(page, '#city', 'tenali');
+    await page.press('#city', 'Enter');
+    await page.waitForSelector('#city-hits [data-ps-remote]');
+    await page.press('#city', 'ArrowDown');
+    await page.press('#city', 'ArrowDown');
+    assert.equal((await aria()).active, 'Tenali town');
+    await page.press('#city', 'Enter');
+    await page.waitForFunction(() => document.querySelector('.place-now')?.textContent.includes('Tenali, Guntur'));
+
+    // a text longer than the search takes says so and sends nothing
+    const before = geo.requests.length;
+    await page.fill('#city', 'z'.repeat(201));
+    await page.press('#city', 'Enter');
+    assert.equal(
+      (await footer(page, '#city-hits')).note,
+      'Too long to send: the search takes at most 200 characters. Shorten the text to search.',
+    );
+    assert.equal(geo.requests.length, before);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   it('a 503 shows its note; offline shows the offline note and sends nothing', async () => {
     const { context, page } = await openSettings();
     await typeInto(page, '#city', 'unavailable');
@@ -363,6 +428,11 @@ describe('profile editor', () => {
       assert.equal((await stored(page)).profiles.length, 2);
     }
     await page.click('#padd');
+    // Escape in the birth place closes its hit list, not the dialog
+    await typeInto(page, '#dlg-bcity', 'pur');
+    await page.press('#dlg-bcity', 'Escape');
+    assert.equal(await page.locator('#dlg-bcity-hits').innerHTML(), '');
+    assert.equal(await page.locator('.pf-dialog').count(), 1);
     await page.fill('#dlg-pname', 'Kiran');
     await page.click('.pf-dialog [data-dlg-save]');
     const s = await stored(page);

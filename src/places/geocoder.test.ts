@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { geocoderUrl, parsePlaceResults, placeLabel, searchPlaces, type PlaceHit } from './geocoder';
+import { geocoderUrl, parsePlaceResults, placeLabel, queryTooLong, searchPlaces, type PlaceHit } from './geocoder';
 
 const place = (name: string, lon: number, lat: number, props: Record<string, unknown> = {}) => ({
   type: 'Feature',
@@ -97,6 +97,21 @@ describe('searchPlaces', () => {
     const [url, init] = fetch.mock.calls[0] as unknown as [string, RequestInit];
     expect(url).toMatch(/\/api\/\?q=tenali-unit&limit=20&lang=en&osm_tag=place$/);
     expect(init.credentials).toBe('omit');
+  });
+
+  it('sends a query of up to 200 characters, and nothing for a longer one', async () => {
+    const fetch = vi.fn(async () => new Response(JSON.stringify({ features: [] })));
+    vi.stubGlobal('fetch', fetch);
+    expect([' ' + 'a'.repeat(200) + ' ', 'क'.repeat(200), '🪐'.repeat(200), 'a'.repeat(201), '🪐'.repeat(201)].map(queryTooLong)).toEqual([
+      false,
+      false,
+      false,
+      true,
+      true,
+    ]);
+    await searchPlaces('b'.repeat(200));
+    await expect(searchPlaces('b'.repeat(100_000))).rejects.toThrow(RangeError);
+    expect(fetch).toHaveBeenCalledTimes(1);
   });
 
   it('a failed status throws "search failed (503)" and is not cached; a new search aborts the one in flight', async () => {

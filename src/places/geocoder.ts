@@ -40,6 +40,14 @@ export const PLACE_KINDS: readonly string[] = Object.freeze([
 const SAME_PLACE_DEG = 0.02;
 /** The service is asked for more than are kept: duplicates and non-places fall away. */
 const REQUEST_LIMIT = 20;
+/** The most characters of a query sent: no place name comes near, and a pasted page is not sent. */
+export const MAX_QUERY_CHARS = 200;
+
+/** Whether a query is longer than the service is sent (counted in characters, after trimming). */
+export function queryTooLong(query: string): boolean {
+  const q = query.trim();
+  return q.length > MAX_QUERY_CHARS && Array.from(q).length > MAX_QUERY_CHARS;
+}
 
 const text = (v: unknown): string => (typeof v === 'string' ? v.trim() : '');
 const round4 = (x: number): number => Math.round(x * 1e4) / 1e4;
@@ -136,12 +144,14 @@ export function isAbort(err: unknown): boolean {
  * The places for a query: from the page's cache, or one request (which aborts
  * any request of this page still in flight, whichever widget started it).
  * @param query typed text; under 2 characters after trimming answers [] and sends nothing
- * @throws Error "search failed (<status>)" on a response that is not a success;
+ * @throws RangeError, sending nothing, for a query over `MAX_QUERY_CHARS` characters;
+ *   Error "search failed (<status>)" on a response that is not a success;
  *   the fetch's own error on a network failure or an abort (see `isAbort`)
  */
 export async function searchPlaces(query: string): Promise<PlaceHit[]> {
   const q = String(query ?? '').trim();
   if (q.length < 2) return [];
+  if (queryTooLong(q)) throw new RangeError(`query over ${MAX_QUERY_CHARS} characters`);
   const key = q.toLowerCase();
   const cached = cache.get(key);
   if (cached) return cached;

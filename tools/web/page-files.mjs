@@ -1,5 +1,5 @@
-// Build step for the page's fixed-name files: the seven fonts copied from the
-// font packages, the symbol fonts subset from theirs, and the five icons rendered from the one SVG artwork. The
+// Build step for the page's fixed-name files: the seven text fonts and the
+// Devanagari face copied from the font packages, the symbol fonts subset from theirs, and the five icons rendered from the one SVG artwork. The
 // stylesheet and the manifest refer to these names, so they are never hashed.
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
@@ -17,6 +17,11 @@ export const PAGE_FONTS = [
   { file: 'fonts/inter-600.woff2', from: '@fontsource/inter/files/inter-latin-600-normal.woff2' },
   { file: 'fonts/space-mono-400.woff2', from: '@fontsource/space-mono/files/space-mono-latin-400-normal.woff2' },
   { file: 'fonts/space-mono-700.woff2', from: '@fontsource/space-mono/files/space-mono-latin-700-normal.woff2' },
+  // notes and names written in Devanagari; the stylesheet names its range, so it is fetched only for such text
+  {
+    file: 'fonts/noto-sans-devanagari-400.woff2',
+    from: '@fontsource/noto-sans-devanagari/files/noto-sans-devanagari-devanagari-400-normal.woff2',
+  },
 ];
 
 /**

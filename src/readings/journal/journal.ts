@@ -9,6 +9,7 @@ import { isoDate } from '../../engine';
 import { patch } from '../../format/patch';
 import { splitTopicKey } from '../../format/topicKey';
 import { journalMarkup, type JournalOptions } from './journalMarkup';
+import { overLimitMessage } from './noteLength';
 
 /** The part of the platform's speech recogniser that dictation uses. */
 interface Recogniser {
@@ -36,6 +37,8 @@ interface HostState {
   dictation: Dictation | null;
   /** The day and current row of the last draw; a change scrolls the current row into view. */
   viewKey: string | null;
+  /** The ids of the long notes the user asked to see whole. */
+  whole: Set<string>;
 }
 
 const hosts = new WeakMap<HTMLElement, HostState>();
@@ -66,9 +69,26 @@ function micOf(host: HTMLElement, slot: string): HTMLElement | null {
   return host.querySelector<HTMLElement>(`[data-mic="${CSS.escape(slot)}"]`);
 }
 
-/** Empties the box and hands its trimmed text to onAdd, unless it is blank. */
+/** Says under the box when its text is longer than a note may be; answers whether it is. */
+function judge(host: HTMLElement, box: HTMLTextAreaElement): boolean {
+  const message = overLimitMessage(box.value.trim().length);
+  const note = host.querySelector<HTMLElement>(`[data-over="${CSS.escape(box.dataset.write ?? '')}"]`);
+  if (note) {
+    note.textContent = message ?? '';
+    note.hidden = message === null;
+  }
+  if (message) box.setAttribute('aria-invalid', 'true');
+  else box.removeAttribute('aria-invalid');
+  return message !== null;
+}
+
+/**
+ * Empties the box and answers its trimmed text to be filed, unless it is
+ * blank. A text longer than a note may be stays in the box, unfiled.
+ */
 function takeText(box: HTMLTextAreaElement): { slot: number; text: string } | null {
   const text = box.value.trim();
+  if (overLimitMessage(text.length)) return null;
   box.value = '';
   box.style.height = '';
   if (!text) return null;
@@ -101,6 +121,7 @@ function startDictation(host: HTMLElement, st: HostState, slot: string, btn: HTM
     if (!target) return;
     target.value = dictation.prefix ? `${dictation.prefix} ${heard}` : heard;
     grow(target);
+    judge(host, target);
   };
   rec.onerror = () => {
     if (mine()) forget();
@@ -130,7 +151,9 @@ function bind(host: HTMLElement, st: HostState): void {
   });
   host.addEventListener('input', (e) => {
     const box = e.target;
-    if (box instanceof HTMLTextAreaElement && box.matches('.jr-input')) grow(box);
+    if (!(box instanceof HTMLTextAreaElement) || !box.matches('.jr-input')) return;
+    grow(box);
+    judge(host, box);
   });
   // A microphone does not take the focus: the note typed so far stays in its
   // box (unfiled) and becomes the start of the dictated text.
@@ -153,6 +176,13 @@ function bind(host: HTMLElement, st: HostState): void {
     const del = target.closest<HTMLElement>('[data-del]');
     if (del && host.contains(del)) {
       st.opts.onDelete?.(del.dataset.del ?? '');
+      return;
+    }
+    const more = target.closest<HTMLElement>('[data-more]');
+    if (more && host.contains(more)) {
+      const id = more.dataset.more ?? '';
+      if (!st.whole.delete(id)) st.whole.add(id);
+      renderJournal(host, st.opts);
       return;
     }
     const mic = target.closest<HTMLElement>('[data-mic]');
@@ -190,19 +220,23 @@ function centredScrollTop(host: HTMLElement, row: HTMLElement): number {
 export function renderJournal(host: HTMLElement, opts: JournalOptions): void {
   let st = hosts.get(host);
   if (!st) {
-    st = { opts, replacing: false, dictation: null, viewKey: null };
+    st = { opts, replacing: false, dictation: null, viewKey: null, whole: new Set() };
     hosts.set(host, st);
     bind(host, st);
   }
   st.opts = opts;
   st.replacing = true;
   try {
-    patch(host, journalMarkup(opts, canDictate()));
+    patch(host, journalMarkup(opts, canDictate(), st.whole));
   } finally {
     st.replacing = false;
   }
   // A box holding a draft keeps the height it grew to.
-  for (const box of host.querySelectorAll<HTMLTextAreaElement>('textarea.jr-input')) if (box.value) grow(box);
+  for (const box of host.querySelectorAll<HTMLTextAreaElement>('textarea.jr-input')) {
+    if (!box.value) continue;
+    grow(box);
+    judge(host, box);
+  }
   if (st.dictation) micOf(host, st.dictation.slot)?.classList.add('is-live');
 
   const current = host.querySelector<HTMLElement>('.jr.is-now');

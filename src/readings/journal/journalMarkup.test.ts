@@ -135,6 +135,21 @@ describe('journal rows', () => {
     expect(html).toContain('<span class="jr-unsaved" title="This note is not saved yet">not saved</span>');
   });
 
+  it('draws a long note cut, with a button that shows it whole, and whole when asked', () => {
+    const text = '<'.repeat(1500);
+    const entries = [{ id: 'e1', slot: 3, at: min(200).getTime(), text }];
+    const texts = (html: string) =>
+      elements(html, 'div')
+        .filter((x) => x.attrs.class === 'jr-text')
+        .map((x) => x.text);
+    const cut = journalMarkup(options({ entries }), false).text;
+    expect(texts(cut)).toEqual(['<'.repeat(1000) + '…']);
+    expect(cut).toContain('<button class="btn ghost jr-more" type="button" data-more="e1">Show the whole note (1,500 characters)</button>');
+    const whole = journalMarkup(options({ entries }), false, new Set(['e1'])).text;
+    expect(texts(whole)).toEqual([text]);
+    expect(whole).toContain('data-more="e1">Show less</button>');
+  });
+
   it.each([
     [0, '0 entries'],
     [1, '1 entry'],

@@ -9,6 +9,7 @@ import { GRAHA_BY_KEY, KAAL_KEYS, type ChoghadiyaSlot, type DayTimes, type Hora,
 import { time, weekdayDate } from '../../format/format';
 import { html, type SafeHtml } from '../../format/html';
 import { polarDayNote } from '../../format/polarDay';
+import { SHOWN_LENGTH, shownNote, wholeNoteLabel } from './noteLength';
 
 /** One note as the view shows it. */
 export interface JournalNote {
@@ -65,12 +66,24 @@ function kaalChip(w: RunningKaal): SafeHtml {
   }</span>`;
 }
 
-function entryMarkup(n: JournalNote, tz: string): SafeHtml {
+const NONE: ReadonlySet<string> = new Set();
+
+/** A long note's text, cut unless shown whole, and its button that shows it whole or cut again. */
+function noteText(n: JournalNote, whole: boolean): SafeHtml {
+  const shown = shownNote(n.text, whole);
+  const text = html`<div class="jr-text">${shown.text}${shown.cut ? '…' : ''}</div>`;
+  if (n.text.length <= SHOWN_LENGTH) return text;
+  return html`${text}<button class="btn ghost jr-more" type="button" data-more="${n.id}">${
+    shown.cut ? wholeNoteLabel(n.text.length) : 'Show less'
+  }</button>`;
+}
+
+function entryMarkup(n: JournalNote, tz: string, whole: boolean): SafeHtml {
   const unsaved = n.unsaved ? html`<span class="jr-unsaved" title="This note is not saved yet">not saved</span>` : null;
   return html`<div class="${n.unsaved ? 'jr-entry is-unsaved' : 'jr-entry'}" data-entry="${n.id}"><div class="jr-entry-h"><span class="jr-at">${time(
     n.at,
     tz,
-  )}</span>${unsaved}<button class="jr-del" type="button" data-del="${n.id}" aria-label="Delete entry">✕</button></div><div class="jr-text">${n.text}</div></div>`;
+  )}</span>${unsaved}<button class="jr-del" type="button" data-del="${n.id}" aria-label="Delete entry">✕</button></div>${noteText(n, whole)}</div>`;
 }
 
 /**
@@ -81,8 +94,17 @@ function entryMarkup(n: JournalNote, tz: string): SafeHtml {
  * @param now the reading instant; the row holding it is `is-now`
  * @param tz the place's zone
  * @param dictate whether a dictation button is offered
+ * @param whole the ids of the long notes the user asked to see whole
  */
-export function journalHoraRow(hora: Hora, d: DayTimes, entries: readonly JournalNote[], now: Date, tz: string, dictate = false): SafeHtml {
+export function journalHoraRow(
+  hora: Hora,
+  d: DayTimes,
+  entries: readonly JournalNote[],
+  now: Date,
+  tz: string,
+  dictate = false,
+  whole: ReadonlySet<string> = NONE,
+): SafeHtml {
   const t = now.getTime();
   const current = hora.start.getTime() <= t && t < hora.end.getTime();
   const g = GRAHA_BY_KEY[hora.lord];
@@ -91,7 +113,7 @@ export function journalHoraRow(hora: Hora, d: DayTimes, entries: readonly Journa
   // A day the Sun does not rise or set on is night in every hora or in none, not after its 18:00.
   const night = d.day?.degenerate ? d.day.polar === 'polarNight' : !hora.isDay;
   if (night) chips.push(html`<span class="chip jr-chip dim">night</span>`);
-  const notes = entries.filter((e) => e.slot === hora.index).map((e) => entryMarkup(e, tz));
+  const notes = entries.filter((e) => e.slot === hora.index).map((e) => entryMarkup(e, tz, whole.has(e.id)));
   const mic = dictate
     ? html`<button class="icon-btn jr-mic" type="button" data-mic="${hora.index}" title="Dictate" aria-label="Dictate">🎙</button>`
     : null;
@@ -101,7 +123,9 @@ export function journalHoraRow(hora: Hora, d: DayTimes, entries: readonly Journa
   }" role="button" tabindex="0"><span class="jr-glyph">${g.glyph}</span> ${g.sa}</span><span class="jr-ctx">${chips}</span></div>
 <div class="jr-main">${notes}<div class="jr-add"><textarea class="jr-input" rows="1" data-write="${
     hora.index
-  }" placeholder="Note for this hora…"></textarea>${mic}</div></div>
+  }" placeholder="Note for this hora…"></textarea>${mic}</div><p class="hint jr-over" data-over="${
+    hora.index
+  }" aria-live="polite" hidden></p></div>
 </div>`;
 }
 
@@ -114,8 +138,9 @@ export function entryCount(n: number): string {
  * The whole Journal tab as markup text.
  * @param o the options
  * @param dictate whether the page offers speech recognition
+ * @param whole the ids of the long notes the user asked to see whole
  */
-export function journalMarkup(o: JournalOptions, dictate: boolean): SafeHtml {
+export function journalMarkup(o: JournalOptions, dictate: boolean, whole: ReadonlySet<string> = NONE): SafeHtml {
   const { d, date, now, tz } = o;
   const notes = o.entries ?? [];
   const horas = d.horas;
@@ -131,5 +156,5 @@ export function journalMarkup(o: JournalOptions, dictate: boolean): SafeHtml {
 <div class="card-h"><span class="jr-title">Journal · ${weekdayDate(date, tz)}</span><span class="lbl jr-count">${entryCount(notes.length)}</span></div>
 <p class="hint">${hint}</p>
 </section>
-<div class="jr-list">${horas.map((h) => journalHoraRow(h, d, notes, now, tz, dictate))}</div>`;
+<div class="jr-list">${horas.map((h) => journalHoraRow(h, d, notes, now, tz, dictate, whole))}</div>`;
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { newProfile } from '../../profiles/profiles';
-import { typedPlace } from './settings';
+import { typedPlace, unknownZoneText } from './settings';
 import { settingsMarkup, type SettingsOptions } from './settingsMarkup';
 
 const HYD = { name: 'Hyderabad', lat: 17.385, lon: 78.4867, tz: 'Asia/Kolkata' };
@@ -28,6 +28,18 @@ describe('typedPlace', () => {
     ['', '10', '', null],
   ])('%s %s %j', (lat, lon, tz, want) => {
     expect(typedPlace(lat, lon, tz, HYD)).toEqual(want);
+  });
+});
+
+describe('unknownZoneText', () => {
+  const tail = ' is not a time zone this browser knows, so the place is unchanged. Type a zone name such as Asia/Kolkata or Europe/London.';
+  it.each([
+    ['a zone quoted whole', 'Asia/Kolkatta', '“Asia/Kolkatta”'],
+    ['60 characters quoted whole', 'z'.repeat(60), `“${'z'.repeat(60)}”`],
+    ['100 kB cut to its first 60 characters', 'z'.repeat(100_000), `“${'z'.repeat(60)}…”`],
+    ['astral characters counted as one each', '🪐'.repeat(61), `“${'🪐'.repeat(60)}…”`],
+  ])('%s', (_, typed, quoted) => {
+    expect(unknownZoneText(typed)).toBe(quoted + tail);
   });
 });
 

@@ -24,9 +24,14 @@ export function typedPlace(latText: string, lonText: string, tzText: string, cur
   return { name: 'Custom', lat: clamp(lat, 90), lon: clamp(lon, 180), tz: tzText.trim() || current.tz };
 }
 
-/** The message for a typed zone that the browser does not know. */
+/** The most characters of a typed zone the message quotes: no zone name is longer. */
+const QUOTED_ZONE_CHARS = 60;
+
+/** The message for a typed zone that the browser does not know, quoting at most 60 characters of it. */
 export function unknownZoneText(tz: string): string {
-  return `“${tz}” is not a time zone this browser knows, so the place is unchanged. Type a zone name such as Asia/Kolkata or Europe/London.`;
+  const chars = Array.from(tz);
+  const quoted = chars.length > QUOTED_ZONE_CHARS ? `${chars.slice(0, QUOTED_ZONE_CHARS).join('')}…` : tz;
+  return `“${quoted}” is not a time zone this browser knows, so the place is unchanged. Type a zone name such as Asia/Kolkata or Europe/London.`;
 }
 
 /** Draws the Settings tab into `host` and binds its controls (once per element, however often it is drawn). */
