@@ -187,3 +187,14 @@ export async function crashPage(context, page) {
   cdp.send('Page.crash').catch(() => {});
   await crashed;
 }
+
+/** Sets a read-only (date-picker) or any input's value and fires "change". */
+export const setValue = (page, selector, value) =>
+  page.evaluate(
+    ([sel, v]) => {
+      const el = document.querySelector(sel);
+      el.value = v;
+      el.dispatchEvent(new Event('change', { bubbles: true }));
+    },
+    [selector, value],
+  );

@@ -5,7 +5,7 @@
 // stored, however the form is redrawn or saved afterwards.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { storedText } from '../lib/browser.mjs';
+import { setValue, storedText } from '../lib/browser.mjs';
 import { openTab, useBrowser } from '../lib/suite.mjs';
 import { ASHA_TENALI as ASHA, MORNING, RAVI_DELHI as RAVI, SETTINGS } from '../lib/fixtures.mjs';
 
@@ -27,17 +27,6 @@ async function open(tab) {
 }
 
 const stored = async (page) => JSON.parse(await storedText(page, SETTINGS));
-
-/** Sets a field's value as a script would, and fires "change". */
-const setValue = (page, selector, value) =>
-  page.evaluate(
-    ([sel, v]) => {
-      const el = document.querySelector(sel);
-      el.value = v;
-      el.dispatchEvent(new Event('change', { bubbles: true }));
-    },
-    [selector, value],
-  );
 
 /** What a bound field must be after a redraw; "" when it is, else what it lost. */
 async function lost(page, selector) {

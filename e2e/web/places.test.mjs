@@ -3,7 +3,7 @@
 // three desktop pages joined by a test bridge.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { newContext, openPage, screenshot, storedText } from '../lib/browser.mjs';
+import { newContext, openPage, screenshot, setValue, storedText } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
 import { ASHA_TENALI as ASHA, SETTINGS, settingsSeed } from '../lib/fixtures.mjs';
 import { startGeocoder } from '../lib/geocoder.mjs';
@@ -47,17 +47,6 @@ async function typeInto(page, selector, text) {
   await page.fill(selector, '');
   await page.type(selector, text);
 }
-
-/** Sets a read-only (date-picker) or any input's value and fires "change". */
-const setValue = (page, selector, value) =>
-  page.evaluate(
-    ([sel, v]) => {
-      const el = document.querySelector(sel);
-      el.value = v;
-      el.dispatchEvent(new Event('change', { bubbles: true }));
-    },
-    [selector, value],
-  );
 
 const footer = (page, hits) =>
   page.evaluate((h) => {

@@ -125,13 +125,19 @@ export function insideHouse(house: number, p: Point): boolean {
   return true;
 }
 
+/** One edge of a cell as the line nx·x + ny·y = c, its unit normal (nx, ny) pointing into the cell. */
+export interface InwardEdge {
+  readonly nx: number;
+  readonly ny: number;
+  readonly c: number;
+}
+
 /**
- * A house cell shrunk by a distance on every side, as path data: the
- * meeting points of its edges each moved inwards (the cells are convex).
+ * The edges of a house cell, each moved a distance inwards.
  * @param house 1–12
- * @param by units, less than the cell's inner radius
+ * @param by units to move each edge into the cell (0 for the cell's own edges)
  */
-export function insetPath(house: number, by: number): string {
+export function inwardEdges(house: number, by: number): InwardEdge[] {
   const poly = HOUSE_POLYGONS[house - 1];
   let area = 0;
   for (let i = 0; i < poly.length; i++) {
@@ -139,15 +145,25 @@ export function insetPath(house: number, by: number): string {
     const q = poly[(i + 1) % poly.length];
     area += p.x * q.y - q.x * p.y;
   }
+  // The polygon's winding tells which side of each edge is inside.
   const turn = Math.sign(area);
-  // Each edge p → q as a line n·x = c with its unit normal n pointing inwards, moved by `by`.
-  const lines = poly.map((p, i) => {
+  return poly.map((p, i) => {
     const q = poly[(i + 1) % poly.length];
     const len = Math.hypot(q.x - p.x, q.y - p.y);
     const nx = (-(q.y - p.y) * turn) / len;
     const ny = ((q.x - p.x) * turn) / len;
     return { nx, ny, c: nx * p.x + ny * p.y + by };
   });
+}
+
+/**
+ * A house cell shrunk by a distance on every side, as path data: the
+ * meeting points of its edges each moved inwards (the cells are convex).
+ * @param house 1–12
+ * @param by units, less than the cell's inner radius
+ */
+export function insetPath(house: number, by: number): string {
+  const lines = inwardEdges(house, by);
   const corners = lines.map((a, i) => {
     const b = lines[(i + lines.length - 1) % lines.length];
     const det = a.nx * b.ny - a.ny * b.nx;

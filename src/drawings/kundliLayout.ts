@@ -6,7 +6,7 @@
  * clear of the others.
  */
 import type { Point } from './radar';
-import { HOUSE_POLYGONS, houseAnchor } from './kundliGeometry';
+import { HOUSE_POLYGONS, houseAnchor, inwardEdges } from './kundliGeometry';
 
 /** The faces of a graha label: class suffix and size in px. */
 export type LabelFace = 'normal' | 'crowded' | 'packed';
@@ -75,23 +75,9 @@ interface Box {
 }
 
 /** Half-planes a·x + b·y + c ≥ 0 of each cell, each edge moved EDGE units inwards. */
-const INSET: readonly (readonly { a: number; b: number; c: number }[])[] = HOUSE_POLYGONS.map((poly) => {
-  let area = 0;
-  for (let i = 0; i < poly.length; i++) {
-    const p = poly[i];
-    const q = poly[(i + 1) % poly.length];
-    area += p.x * q.y - q.x * p.y;
-  }
-  const turn = Math.sign(area);
-  return poly.map((p, i) => {
-    const q = poly[(i + 1) % poly.length];
-    const len = Math.hypot(q.x - p.x, q.y - p.y);
-    // The inward normal of the edge p → q, of unit length.
-    const a = (-(q.y - p.y) * turn) / len;
-    const b = ((q.x - p.x) * turn) / len;
-    return { a, b, c: -(a * p.x + b * p.y) - EDGE };
-  });
-});
+const INSET: readonly (readonly { a: number; b: number; c: number }[])[] = HOUSE_POLYGONS.map((_, i) =>
+  inwardEdges(i + 1, EDGE).map(({ nx, ny, c }) => ({ a: nx, b: ny, c: -c })),
+);
 
 /** The x range at which a box of the band y0…y1 lies inside the cell (the cells are convex, so both edges of the band suffice). */
 function span(house: number, y0: number, y1: number): { lo: number; hi: number } {
