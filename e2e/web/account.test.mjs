@@ -465,8 +465,9 @@ describe('two computers', () => {
     // An edit made while A's sync is in flight is sent by a later sync.
     sync.switches.delayMs = 1500;
     await a.page.click('#btn-account');
+    await a.page.waitForSelector('.acc-layer.is-open #acc-sync:not([disabled])');
     await a.page.click('#acc-sync');
-    await until(() => sync.inFlight.now === 1, 'A in flight');
+    await until(() => sync.inFlight.now === 1, 'A in flight', 15000);
     await a.page.keyboard.press('Escape');
     await rename(a.page, 'Asha during the sync');
     await until(() => sync.inFlight.now === 0, 'the answer to A', 10000);
