@@ -236,7 +236,7 @@ describe('drawDayDial', () => {
     ['midnightSun', 'var(--g-sun)', false],
     ['polarNight', 'var(--g-saturn)', true],
   ] as const)('on a %s day draws the band whole, no sunrise or sunset tick, and the ring by the Sun', (polar, band, faint) => {
-    const polarDay: VedicDay = { ...day, degenerate: true, polar };
+    const polarDay: VedicDay = { ...day, degenerate: true, polar, sun: { rise: null, set: null } };
     const svg = drawDayDial(input(at(8), 'hora', { day: polarDay })).text;
     const bands = elements(svg, 'path').filter((p) => p.attrs['data-seg'] === undefined);
     expect(bands.map((p) => [p.attrs.fill, p.attrs.d])).toEqual([[band, ringSegmentPath(0, 360, 84, 79)]]);

@@ -15,6 +15,7 @@ import {
   type Hora,
   type KaalKey,
   type KaalWindows,
+  sunUpSpans,
   type VedicDay,
 } from './inputs';
 import { DIAL_CX, dialPoint, ringSegmentPath } from './ringSegment';
@@ -80,11 +81,12 @@ const BAND_INNER = 79;
 const MS_PER_MINUTE = 60000;
 
 /**
- * Whether the Sun is up all day on a day it does not rise or set on (its
- * 06:00 and 18:00 are no sunrise or sunset to draw); null on a day it does.
+ * Where the Sun is up on a 06:00 stand-in day (its 06:00 and 18:00 are no
+ * sunrise or sunset to draw): the spans its own rise and set leave above the
+ * horizon; null on a day cut from the Sun.
  */
-function sunAllDay(day: VedicDay | null | undefined): boolean | null {
-  return day?.degenerate ? day.polar === 'midnightSun' : null;
+function standInSunUp(day: VedicDay | null | undefined): { start: Date; end: Date }[] | null {
+  return day?.degenerate ? sunUpSpans(day) : null;
 }
 
 function kaalSegment(kaal: KaalWindows, key: KaalKey): Segment {
@@ -110,8 +112,8 @@ function kaalSegment(kaal: KaalWindows, key: KaalKey): Segment {
  */
 export function dialSegments(mode: string | undefined, input: DialInput): Segment[] {
   const m = dialModeOf(mode);
-  const allDay = sunAllDay(input.day);
-  const faint = (isDay: boolean) => !(allDay ?? isDay);
+  const up = standInSunUp(input.day);
+  const faint = (isDay: boolean, start: Date, end: Date) => !(up ? up.some((u) => u.start < end && start < u.end) : isDay);
   if (m === 'choghadiya') {
     return (input.choghadiya ?? []).map((s) => ({
       start: s.start,
@@ -121,7 +123,7 @@ export function dialSegments(mode: string | undefined, input: DialInput): Segmen
       name: s.name,
       sub: s.quality,
       topic: `chogh:${s.name.toLowerCase()}`,
-      faint: faint(s.isDay),
+      faint: faint(s.isDay, s.start, s.end),
       base: false,
     }));
   }
@@ -154,7 +156,7 @@ export function dialSegments(mode: string | undefined, input: DialInput): Segmen
       name: g.sa,
       sub: 'hora',
       topic: `hora:${h.lord}`,
-      faint: faint(h.isDay),
+      faint: faint(h.isDay, h.start, h.end),
       base: false,
       lord: h.lord,
       index: h.index,
@@ -308,21 +310,34 @@ function dialPieces(input: DayDialInput): { body: SafeHtml; needle: SafeHtml; fa
     );
   }
 
-  // Without a sunrise or a sunset the band is all day or all night, and neither is ticked.
-  const allDay = sunAllDay(day);
-  const dayEnd = allDay === null ? sunsetAngle : allDay ? 360 : 0;
-  const dayBand = ringSegmentPath(0, dayEnd, BAND_OUTER, BAND_INNER);
-  if (dayBand) out.push(html`<path d="${dayBand}" fill="var(--g-sun)" opacity="0.5"/>`);
-  const nightBand = ringSegmentPath(dayEnd, 360, BAND_OUTER, BAND_INNER);
-  if (nightBand) out.push(html`<path d="${nightBand}" fill="var(--g-saturn)" opacity="0.42"/>`);
+  // A stand-in day's band follows the Sun's own rise and set within it, and only those are ticked.
+  const up = standInSunUp(day);
+  const sunUp: [number, number][] = up ? up.map((u) => [angleOf(day, u.start), angleOf(day, u.end)]) : [[0, sunsetAngle]];
+  let from = 0;
+  const night: [number, number][] = [];
+  for (const [a0, a1] of sunUp) {
+    night.push([from, a0]);
+    from = a1;
+  }
+  night.push([from, 360]);
+  for (const [a0, a1] of sunUp) {
+    const dayBand = ringSegmentPath(a0, a1, BAND_OUTER, BAND_INNER);
+    if (dayBand) out.push(html`<path d="${dayBand}" fill="var(--g-sun)" opacity="0.5"/>`);
+  }
+  for (const [a0, a1] of night) {
+    const nightBand = ringSegmentPath(a0, a1, BAND_OUTER, BAND_INNER);
+    if (nightBand) out.push(html`<path d="${nightBand}" fill="var(--g-saturn)" opacity="0.42"/>`);
+  }
 
-  const ticks =
-    allDay === null
-      ? ([
-          [0, 'var(--g-sun)'],
-          [sunsetAngle, 'var(--g-saturn)'],
-        ] as const)
-      : [];
+  const ticks: (readonly [number, string])[] = up
+    ? [
+        ...(day.degenerate && day.sun.rise ? [[angleOf(day, day.sun.rise), 'var(--g-sun)'] as const] : []),
+        ...(day.degenerate && day.sun.set ? [[angleOf(day, day.sun.set), 'var(--g-saturn)'] as const] : []),
+      ]
+    : [
+        [0, 'var(--g-sun)'],
+        [sunsetAngle, 'var(--g-saturn)'],
+      ];
   for (const [a, colour] of ticks) {
     const p = p2(113, a);
     const q = p2(123, a);

@@ -6,7 +6,7 @@
 export { GRAHA_BY_KEY, RASHIS } from '../engine/tables';
 export { norm360, signedDelta } from '../engine/angles';
 export type { ChoghadiyaQuality, GrahaKey } from '../engine/tables';
-export type { VedicDay } from '../engine/vedicDay';
+export { sunUpSpans, type VedicDay } from '../engine/vedicDay';
 export { KAAL_KEYS } from '../engine/dayDivisions';
 export type { ChoghadiyaSlot, Hora, KaalKey, KaalTone, KaalWindow, KaalWindows } from '../engine/dayDivisions';
 export { escapeHtml, ordinal, timeSpan } from '../format/format';

@@ -227,23 +227,23 @@ describe('a festival against the day before', () => {
     expect(polar.map((d) => isoDate(d.date))).toEqual(['2056-11-05']);
   });
 
-  it('lists the same festivals on the local days that show one Vedic day, in the month and alone', () => {
-    // the first sunrise after the polar night at 85° N, 13 September 2018, is the
-    // Vedic day of two or three local noons before it
-    const place = { lat: 85, lon: NEW_YORK.lon };
-    const days = calendarMonth(2018, 8, place).days;
-    const repeats = days
-      .slice(1)
-      .filter((d, i) => Math.abs(d.sunrise.getTime() - days[i].sunrise.getTime()) < 60000 && d.sunrise.getUTCDate() === 13);
-    expect(repeats.length).toBeGreaterThanOrEqual(1);
-    for (const d of repeats) {
-      const cell = days[days.indexOf(d) - 1];
-      expect(
-        d.festivals.map((f) => f.name),
-        isoDate(d.date),
-      ).toEqual(['Ganesh Chaturthi']);
-      expect(cell.festivals).toEqual(d.festivals);
+  it.each([
+    // the first sunrise after the polar night at 85° N (13 September 2018) and at Longyearbyen (16 February 2027)
+    ['85° N', { lat: 85, lon: NEW_YORK.lon }, 2018, 8, '2018-09-13'],
+    ['Longyearbyen', { lat: 78.2232, lon: 15.6267 }, 2027, 1, '2027-02-16'],
+  ] as const)('at %s reads each local day at its own day before the first sunrise, in the month and alone', (_name, place, y, m, first) => {
+    const days = calendarMonth(y, m, place).days;
+    // no cell reads a Vedic day that begins on a later local day than its own
+    for (const d of days) expect(isoDate(d.sunrise) <= isoDate(d.date), isoDate(d.date)).toBe(true);
+    for (const d of days.filter((x) => isoDate(x.date) < first)) {
+      expect(d.sunrise.getHours(), isoDate(d.date)).toBe(6);
+      expect(d.vara.index).toBe(d.date.getDay());
+    }
+    for (const d of days.filter(
+      (x) => Math.abs(x.date.getTime() - localDateAt(y, m, Number(first.slice(8)), 12).getTime()) < 3 * 86_400_000,
+    )) {
       expect(calendarDay(d.date, place).festivals, isoDate(d.date)).toEqual(d.festivals);
+      expect(calendarDay(d.date, place).tithi.num).toBe(d.tithi.num);
     }
   });
 });

@@ -24,7 +24,7 @@ import {
 import { rashiOf } from './sky';
 import { RASHIS } from './tables';
 import { localDateAt } from './localDate';
-import { vedicDay, type GeoPoint, type VedicDay } from './vedicDay';
+import { standInDay, vedicDay, type GeoPoint, type VedicDay } from './vedicDay';
 
 export interface CalendarDay {
   /** the day at 12:00:00.000 in the computer's zone */
@@ -131,6 +131,18 @@ export function festivalsOfDay(
   return { masa, skipped, festivals: festivalsOn({ t, masa, sunSignChanged, at, skipped, before }), at };
 }
 
+/**
+ * The Vedic day a calendar day is read at: the one holding its noon, unless
+ * that begins on a later calendar day (the Sun has not risen for long before
+ * it), which belongs to that day; this one is then read at its own 06:00
+ * stand-in.
+ */
+function cellDay(y: number, m: number, d: number, place: GeoPoint): VedicDay {
+  const noon = localDateAt(y, m, d, 12);
+  const found = vedicDay(noon, place);
+  return found.sunrise.getTime() >= localDateAt(y, m, d + 1, 0).getTime() ? standInDay(noon, place) : found;
+}
+
 /** A calendar day's cell, its observance tithis, and those of the day before as it reads them. */
 interface DayWork {
   cell: CalendarDay;
@@ -169,7 +181,7 @@ function once<T>(fn: () => T): () => T {
 function calendarDayWork(date: Date, place: GeoPoint, months: MonthLookup, known: LimbBoundaries, previous?: DayWork): DayWork {
   const [y, m, d] = [date.getFullYear(), date.getMonth(), date.getDate()];
   const noon = localDateAt(y, m, d, 12);
-  const day = vedicDay(noon, place);
+  const day = cellDay(y, m, d, place);
   const { sunrise, sunset } = day;
   // One calculation: every search below samples instants from the same sunrise.
   const src = memoSunMoon();
@@ -182,7 +194,7 @@ function calendarDayWork(date: Date, place: GeoPoint, months: MonthLookup, known
   } else {
     before = once(() => {
       let v: VedicDay = day;
-      for (let back = 1; back <= MAX_DAYS_BACK && sameSunrise(v); back++) v = vedicDay(localDateAt(y, m, d - back, 12), place);
+      for (let back = 1; back <= MAX_DAYS_BACK && sameSunrise(v); back++) v = cellDay(y, m, d - back, place);
       return observanceTithis(v, src);
     });
   }

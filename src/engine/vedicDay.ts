@@ -32,24 +32,36 @@ export type PolarKind = 'midnightSun' | 'polarNight';
 /** A day cut from the Sun's own rise and set. */
 export interface SunDay extends DayBounds {
   degenerate: false;
+  /**
+   * Set only when the day begins after the instant it was found for (near the
+   * polar circles, the Sun last rose more than 26 hours before it): the
+   * Sun's previous sunrise, or null when none lies within a year.
+   */
+  lastSunrise?: Date | null;
 }
 
 /**
  * The 06:00 stand-in where the Sun does not rise within a search: its
  * "sunrise" and "sunset" are the 06:00 and 18:00 it is counted from, not the
- * Sun's; `polar` tells which way the Sun stays.
+ * Sun's; `sun` holds the Sun's own rise and set within it, where the day
+ * still has them (a turning day near the polar circles), and `polar` tells
+ * which way the Sun stays, by its altitude at noon.
  */
 export interface FallbackDay extends DayBounds {
   degenerate: true;
   polar: PolarKind;
+  sun: RiseSet;
 }
 
 export type VedicDay = SunDay | FallbackDay;
 
-export interface MoonTimes {
+/** A body's first rise and first set within a span; either null when it does not happen. */
+export interface RiseSet {
   rise: Date | null;
   set: Date | null;
 }
+
+export type MoonTimes = RiseSet;
 
 /** Keeps a search from finding the event it starts at. */
 const AFTER_EVENT_MS = 60000;
@@ -59,6 +71,10 @@ const LOOKBACK_HOURS = 26;
 const SUNRISE_LIMIT_DAYS = 3;
 /** Days the sunset search covers. */
 const SUNSET_LIMIT_DAYS = 2;
+/** How long before its sunrise a day found before it began is given again without a search. */
+const HELD_BEFORE_HOURS = 24;
+/** How far back the previous sunrise is looked for: a pole sees one a year. */
+const LAST_SUNRISE_LIMIT_DAYS = 370;
 
 /**
  * The library's observer at a place.
@@ -85,21 +101,36 @@ export function riseSetTime(body: RiseSetBody, observer: Observer, direction: 1 
 
 /**
  * The 06:00 day of the computer's zone that holds t: 12-hour day and night,
- * with the Sun above or below the horizon at the place's first noon in it.
+ * with the Sun's own rise and set within it and the Sun above or below the
+ * horizon at the place's first noon in it.
  */
 function fallbackDay(t: Date, obs: Observer): FallbackDay {
   let six = localDateAt(t.getFullYear(), t.getMonth(), t.getDate(), 6);
   if (six.getTime() > t.getTime()) six = localDateAt(t.getFullYear(), t.getMonth(), t.getDate() - 1, 6);
   const half = MS_PER_DAY / 2;
+  const next = addMs(six, MS_PER_DAY);
+  const within = (x: Date | null) => (x && x.getTime() < next.getTime() ? x : null);
   return {
     degenerate: true,
     polar: sunNoonAltitude(obs, six) > 0 ? 'midnightSun' : 'polarNight',
+    sun: { rise: within(riseSetTime('Sun', obs, 1, six, 1)), set: within(riseSetTime('Sun', obs, -1, six, 1)) },
     sunrise: six,
     sunset: addMs(six, half),
-    nextSunrise: addMs(six, MS_PER_DAY),
+    nextSunrise: next,
     dayLength: half,
     nightLength: half,
   };
+}
+
+/**
+ * The 06:00 stand-in day of the computer's zone holding t, whatever the Sun
+ * does: what a calendar day without a sunrise of its own is read at.
+ * @param t instant
+ * @param place latitude and longitude in degrees
+ * @throws when t is not a valid date or the latitude is invalid
+ */
+export function standInDay(t: Date, place: GeoPoint): FallbackDay {
+  return fallbackDay(t, observerOf(place));
 }
 
 /**
@@ -107,7 +138,8 @@ function fallbackDay(t: Date, obs: Observer): FallbackDay {
  * Where the Sun does not rise within a search (polar day or night) the 06:00
  * day of the computer's zone stands in; where it does not set, sunset is
  * sunrise + 12 h. Near the polar circles, when the Sun last rose more than 26
- * hours before t, the day found begins after t.
+ * hours before t, the day found begins after t and carries the Sun's
+ * previous sunrise (`lastSunrise`).
  * @param t instant
  * @param place latitude and longitude in degrees
  * @throws when t is not a valid date or the latitude is invalid
@@ -123,7 +155,7 @@ export function vedicDay(t: Date, place: GeoPoint): VedicDay {
   }
   if (!s || !o) return fallbackDay(t, obs);
   const sunset = riseSetTime('Sun', obs, -1, addMs(s, AFTER_EVENT_MS), SUNSET_LIMIT_DAYS) ?? addHours(s, 12);
-  return {
+  const day: SunDay = {
     degenerate: false,
     sunrise: s,
     sunset,
@@ -131,6 +163,36 @@ export function vedicDay(t: Date, place: GeoPoint): VedicDay {
     dayLength: sunset.getTime() - s.getTime(),
     nightLength: o.getTime() - sunset.getTime(),
   };
+  // The first search found no sunrise in the 26 hours before t, so the one before lies further back.
+  if (s.getTime() > t.getTime()) day.lastSunrise = riseSetTime('Sun', obs, 1, addHours(t, -LOOKBACK_HOURS), -LAST_SUNRISE_LIMIT_DAYS);
+  return day;
+}
+
+/**
+ * Whether a day begins after the instant it is read at (the Sun has not
+ * risen since its `lastSunrise`).
+ */
+export function beginsAfter(day: VedicDay, t: Date): day is SunDay {
+  return !day.degenerate && day.sunrise.getTime() > t.getTime();
+}
+
+/**
+ * The spans of a day in which the Sun is above the horizon: sunrise to sunset
+ * for a day cut from the Sun; for a stand-in day, what its own rise and set
+ * leave above, or all of it or none by the Sun at noon where it has neither.
+ * @param day the Vedic day
+ * @returns spans in time order, within the day
+ */
+export function sunUpSpans(day: VedicDay): { start: Date; end: Date }[] {
+  if (!day.degenerate) return [{ start: day.sunrise, end: day.sunset }];
+  const { rise, set } = day.sun;
+  const [from, to] = [day.sunrise, day.nextSunrise];
+  if (!rise && !set) return day.polar === 'midnightSun' ? [{ start: from, end: to }] : [];
+  if (rise && set && rise < set) return [{ start: rise, end: set }];
+  const out: { start: Date; end: Date }[] = [];
+  if (set) out.push({ start: from, end: set });
+  if (rise) out.push({ start: rise, end: to });
+  return out;
 }
 
 /**
@@ -143,7 +205,15 @@ export function vedicDay(t: Date, place: GeoPoint): VedicDay {
 export function dayHolds(day: VedicDay, t: Date): boolean {
   const x = t.getTime();
   const rise = day.sunrise.getTime();
-  return !day.degenerate && rise <= x && x < day.nextSunrise.getTime() && x < addHours(day.sunrise, LOOKBACK_HOURS).getTime();
+  if (day.degenerate || x >= day.nextSunrise.getTime()) return false;
+  // A day found before it began holds the instants of the day before it whose first search
+  // finds its sunrise: none lies within the 26 hours before them, and this one is well in reach.
+  if (day.lastSunrise !== undefined && x < rise) {
+    const first = addHours(day.sunrise, -HELD_BEFORE_HOURS).getTime();
+    const last = day.lastSunrise ? addHours(day.lastSunrise, LOOKBACK_HOURS).getTime() : -Infinity;
+    return x >= first && x >= last;
+  }
+  return rise <= x && x < addHours(day.sunrise, LOOKBACK_HOURS).getTime();
 }
 
 /**

@@ -103,6 +103,17 @@ export function timeSpan(start: Instant, end: Instant, tz?: string | null): stri
   return `${time(start, tz)}–${time(end, tz)}`;
 }
 
+/**
+ * Start and end joined by an en dash, each with its weekday when it falls on
+ * another calendar day of the zone than the one before it ("Tue 11:20–13:04"
+ * read on a Monday, "23:10–Tue 00:46").
+ * @param at the reading instant
+ */
+export function timeSpanAt(start: Instant, end: Instant, at: Date | number, tz?: string | null): string {
+  const from = start instanceof Date || typeof start === 'number' ? start : at;
+  return `${endTime(start, at, tz)}–${endTime(end, from, tz)}`;
+}
+
 const pad2 = (n: number): string => String(n).padStart(2, '0');
 
 /**

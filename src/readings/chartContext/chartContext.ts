@@ -18,9 +18,10 @@ import {
   type RashiPlacement,
   type RunningDasha,
   type SkySnapshot,
+  type VedicDay,
 } from '../../engine';
 import { dayMonYear, time, weekdayDate, wrapText, formatterFor } from '../../format/format';
-import { polarDayNote } from '../../format/polarDay';
+import { dayNote, sunTimes } from '../../format/polarDay';
 import { offsetAt } from '../../places/places';
 import { grahaLabel } from '../combine/words';
 
@@ -197,6 +198,15 @@ function birthChartLines(p: ContextReading, tz: string): string[] {
   return out;
 }
 
+/** The sunrise and sunset, with what a day near the polar circles says of them. */
+function sunLine(day: VedicDay, now: Date, tz: string): string {
+  const { rise, set } = sunTimes(day, now, tz);
+  const note = dayNote(day, now, tz);
+  if (rise === DASH && set === DASH && note) return note;
+  const both = `Sunrise ${rise}, sunset ${set}`;
+  return note ? `${both}. ${note}` : both;
+}
+
 function skyLines(input: AiContextInput): string[] {
   const { now, tz, place, d, panchang } = input;
   const year = formatterFor(tz, { year: 'numeric' }).format(now);
@@ -206,7 +216,7 @@ function skyLines(input: AiContextInput): string[] {
     `- Moment: **${weekdayDate(now, tz)} ${year}, ${time(now, tz)}** (local time, UTC${offset})${input.live ? '' : ' — a date being previewed, not the present moment'}`,
   );
   out.push(place ? `- Place: ${place.name || DASH} (${latLon(place.lat, place.lon)}, UTC${offset})` : `- Place: ${DASH}`);
-  if (d?.day) out.push(`- ${polarDayNote(d.day, tz) ?? `Sunrise ${time(d.day.sunrise, tz)}, sunset ${time(d.day.sunset, tz)}`}`);
+  if (d?.day) out.push(`- ${sunLine(d.day, now, tz)}`);
   if (panchang) {
     const { tithi, nakshatra, yoga, karana, vara } = panchang;
     out.push(

@@ -96,6 +96,7 @@ describe('journal rows', () => {
     const day = {
       degenerate: true,
       polar,
+      sun: { rise: null, set: null },
       sunrise: min(0),
       sunset: min(720),
       nextSunrise: min(1440),

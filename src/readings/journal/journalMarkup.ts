@@ -5,10 +5,10 @@
  * wires it.
  */
 import { KAAL_TOPICS, QUALITY_COLOURS } from '../../drawings/dayVocabulary';
-import { GRAHA_BY_KEY, KAAL_KEYS, type ChoghadiyaSlot, type DayTimes, type Hora, type RunningKaal } from '../../engine';
+import { GRAHA_BY_KEY, KAAL_KEYS, sunUpSpans, type ChoghadiyaSlot, type DayTimes, type Hora, type RunningKaal } from '../../engine';
 import { time, weekdayDate } from '../../format/format';
 import { html, type SafeHtml } from '../../format/html';
-import { polarDayNote } from '../../format/polarDay';
+import { dayNote } from '../../format/polarDay';
 import { SHOWN_LENGTH, shownNote, wholeNoteLabel } from './noteLength';
 
 /** One note as the view shows it. */
@@ -110,8 +110,8 @@ export function journalHoraRow(
   const g = GRAHA_BY_KEY[hora.lord];
   const { chog, kaals } = horaOverlaps(hora, d);
   const chips = [...chog.map(chogChip), ...kaals.map(kaalChip)];
-  // A day the Sun does not rise or set on is night in every hora or in none, not after its 18:00.
-  const night = d.day?.degenerate ? d.day.polar === 'polarNight' : !hora.isDay;
+  // On a 06:00 stand-in day a hora is night unless the Sun is up in some of it, not after its 18:00.
+  const night = d.day?.degenerate ? !sunUpSpans(d.day).some((u) => u.start < hora.end && hora.start < u.end) : !hora.isDay;
   if (night) chips.push(html`<span class="chip jr-chip dim">night</span>`);
   const notes = entries.filter((e) => e.slot === hora.index).map((e) => entryMarkup(e, tz, whole.has(e.id)));
   const mic = dictate
@@ -144,7 +144,7 @@ export function journalMarkup(o: JournalOptions, dictate: boolean, whole: Readon
   const { d, date, now, tz } = o;
   const notes = o.entries ?? [];
   const horas = d.horas;
-  const polar = d.day ? polarDayNote(d.day, tz) : null;
+  const polar = d.day ? dayNote(d.day, now, tz) : null;
   const hint =
     `The day is laid out as its ${horas.length} horas: each slot shows the hora lord, the choghadiya running ` +
     'inside it and any kaal window it overlaps, so a note is filed against Vedic time and not just the clock. ' +

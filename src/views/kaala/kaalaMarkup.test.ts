@@ -146,7 +146,7 @@ describe('Kaala tab: Sun and Moon, panchang, choghadiyas', () => {
     ['polarNight', 'The Sun does not rise today (polar night); the hours are counted from 06:00.'],
   ] as const)('a %s day shows no sunrise or sunset and says why', (polar: PolarKind, note) => {
     const d = dayAt(at(2.5));
-    const dayTimes: DayTimes = { ...d, day: { ...d.day, degenerate: true, polar } };
+    const dayTimes: DayTimes = { ...d, day: { ...d.day, degenerate: true, polar, sun: { rise: null, set: null } } };
     const html = kaalaMarkup({ ...options(at(2.5)), dayTimes }).text;
     expect(cells(html).slice(0, 2)).toEqual([
       ['Sunrise', '—'],

@@ -5,10 +5,10 @@
  */
 import { dayDialParts, drawDayDial, type DayDialInput, type DialMode } from '../../drawings/dayDial';
 import { QUALITY_COLOURS, toneColour } from '../../drawings/dayVocabulary';
-import { KAAL_KEYS, type DayTimes, type KaalWindow, type PanchangLimbs } from '../../engine';
-import { duration, endTime, time, timeSpan } from '../../format/format';
+import { beginsAfter, KAAL_KEYS, type DayTimes, type KaalWindow, type PanchangLimbs } from '../../engine';
+import { duration, endTime, time, timeSpanAt } from '../../format/format';
 import { html, type SafeHtml } from '../../format/html';
-import { polarDayNote } from '../../format/polarDay';
+import { dayNote, sunTimes } from '../../format/polarDay';
 import { DIAL_MODES, DIAL_TITLES } from './tables';
 
 /** What `renderKaala` reads: the frame's render context and settings satisfy it. */
@@ -64,19 +64,19 @@ export function dialCaption(d: DayTimes, mode: DialMode | undefined, now: Date, 
   if (mode === 'choghadiya') {
     const c = d.choghadiya.find((s) => holds(s, t));
     if (!c) return 'outside the computed day';
-    return `${timeSpan(c.start, c.end, tz)} · ${c.isDay ? 'day' : 'night'} choghadiya ${c.index + 1} of 8`;
+    return `${timeSpanAt(c.start, c.end, now, tz)} · ${c.isDay ? 'day' : 'night'} choghadiya ${c.index + 1} of 8`;
   }
   if (mode === 'kaal') {
     const windows = kaalList(d);
     const open = windows.find((w) => holds(w, t));
-    if (open) return `${timeSpan(open.start, open.end, tz)} · ${open.name}`;
+    if (open) return `${timeSpanAt(open.start, open.end, now, tz)} · ${open.name}`;
     const next = windows.filter((w) => ms(w.start) > t).sort((a, b) => ms(a.start) - ms(b.start))[0];
-    if (next) return `No kaal window open · next is ${next.name} at ${time(next.start, tz)}`;
+    if (next) return `No kaal window open · next is ${next.name} at ${endTime(next.start, now, tz)}`;
     return 'No kaal window open for the rest of this Vedic day';
   }
   const h = d.horas.find((x) => holds(x, t));
   if (!h) return 'outside the computed day';
-  return `${timeSpan(h.start, h.end, tz)} · hora ${h.index + 1} of ${d.horas.length}`;
+  return `${timeSpanAt(h.start, h.end, now, tz)} · hora ${h.index + 1} of ${d.horas.length}`;
 }
 
 /**
@@ -97,7 +97,7 @@ export function kvCell(key: string, value: string, third?: string | null): SafeH
 export function periodRow(per: Period, now: Date, tz: string): SafeHtml {
   const t = now.getTime();
   const state = holds(per, t) ? ' is-now' : t >= ms(per.end) ? ' is-past' : '';
-  return html`<div class="${`per${state}`}" style="--pc:${per.colour}"><span class="per-dot"></span><span class="per-name">${per.name} <small>${per.label}</small></span><span class="per-time">${timeSpan(per.start, per.end, tz)}</span></div>`;
+  return html`<div class="${`per${state}`}" style="--pc:${per.colour}"><span class="per-dot"></span><span class="per-name">${per.name} <small>${per.label}</small></span><span class="per-time">${timeSpanAt(per.start, per.end, now, tz)}</span></div>`;
 }
 
 /** The four kaal windows as tab rows, in the order the engine gives them. */
@@ -227,11 +227,14 @@ function kaalaCards(options: KaalaOptions, dial: SafeHtml): Record<KaalaCard, Sa
       }" data-dial="${m.mode}">${m.label}</button>`,
   );
   const rows = (isDay: boolean) => choghadiyaPeriods(dayTimes, isDay).map((r) => periodRow(r, now, tz));
-  // A day the Sun does not rise or set on shows no sunrise or sunset of the 06:00 stand-in.
-  const polar = polarDayNote(day, tz);
+  // A 06:00 stand-in shows the Sun's own rise and set, not its 06:00 and 18:00; a day
+  // found before it began says so. Times on another day of the place carry their weekday.
+  const note = dayNote(day, now, tz);
+  const sun = sunTimes(day, now, tz);
+  const ahead = beginsAfter(day, now);
   return {
     dial: html`
-<div class="card-h"><span class="lbl">${DIAL_TITLES[mode]}</span><span class="lbl mono">${time(day.sunrise, tz)} → ${time(day.nextSunrise, tz)}</span></div>
+<div class="card-h"><span class="lbl">${DIAL_TITLES[mode]}</span><span class="lbl mono">${endTime(day.sunrise, now, tz)} → ${ahead ? endTime(day.nextSunrise, now, tz) : time(day.nextSunrise, tz)}</span></div>
 <div class="seg dial-modes" role="tablist">${modes}</div>
 <div class="dial-wrap">${dial}</div>
 <div class="hora-now"><span class="hn-sub">${dialCaption(dayTimes, mode, now, tz)}</span></div>
@@ -239,12 +242,12 @@ function kaalaCards(options: KaalaOptions, dial: SafeHtml): Record<KaalaCard, Sa
     sunMoon: html`
 <div class="card-h"><span class="lbl">Sun &amp; Moon</span></div>
 <div class="kv">${[
-      kvCell('Sunrise', polar ? '—' : time(day.sunrise, tz)),
-      kvCell('Sunset', polar ? '—' : time(day.sunset, tz)),
-      kvCell('Moonrise', time(dayTimes.moon.rise, tz)),
-      kvCell('Moonset', time(dayTimes.moon.set, tz)),
+      kvCell('Sunrise', sun.rise),
+      kvCell('Sunset', sun.set),
+      kvCell('Moonrise', endTime(dayTimes.moon.rise, now, tz)),
+      kvCell('Moonset', endTime(dayTimes.moon.set, now, tz)),
     ]}</div>
-<p class="hint">${polar ?? `Day ${duration(day.dayLength)} · night ${duration(day.nightLength)} · currently ${dayTimes.isDaytime ? 'daytime' : 'night'}`}</p>
+<p class="hint">${note ?? `Day ${duration(day.dayLength)} · night ${duration(day.nightLength)} · currently ${dayTimes.isDaytime ? 'daytime' : 'night'}`}</p>
 `,
     panchang: html`
 <div class="card-h"><span class="lbl">Panchang</span><span class="lbl mono">${live ? 'now' : 'at'} ${time(now, tz)}</span></div>
@@ -253,7 +256,7 @@ function kaalaCards(options: KaalaOptions, dial: SafeHtml): Record<KaalaCard, Sa
       kvCell('Nakshatra', `${limbs.nakshatra.name} · ${limbs.nakshatra.pada}`, limbEnd(limbs.nakshatra.endsAt, now, tz)),
       kvCell('Yoga', limbs.yoga.name, limbEnd(limbs.yoga.endsAt, now, tz)),
       kvCell('Karana', limbs.karana.name, limbEnd(limbs.karana.endsAt, now, tz)),
-      kvCell('Vara', limbs.vara.sa, limbs.vara.en),
+      kvCell('Vara', limbs.vara.sa, ahead ? `${limbs.vara.en}, from its sunrise ${endTime(day.sunrise, now, tz)}` : limbs.vara.en),
     ]}</div>
 `,
     kaal: html`

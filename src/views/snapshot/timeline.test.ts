@@ -48,7 +48,7 @@ describe('day timeline', () => {
   ] as const)('a %s day names no sunrise or sunset, by day or by night', (polar, note) => {
     for (const now of [at(5), at(13)]) {
       const d = dayAt(now);
-      const card = todayTimelineCard({ ...d, day: { ...d.day, degenerate: true, polar } }, 'UTC', now).text;
+      const card = todayTimelineCard({ ...d, day: { ...d.day, degenerate: true, polar, sun: { rise: null, set: null } } }, 'UTC', now).text;
       expect(card).not.toMatch(/sunrise|sunset/);
       expect(card).toContain(`<span class="lbl">Today, from 06:00</span>`);
       expect(card).toContain(`<div class="sn-ends"><span>${note}</span></div>`);

@@ -2,7 +2,7 @@
 import { GRAHA_BY_KEY, type DayTimes, type KaalWindow } from '../../engine';
 import { duration, endTime, formatterFor, time } from '../../format/format';
 import { html, type SafeHtml } from '../../format/html';
-import { polarDayNote } from '../../format/polarDay';
+import { notRisenNote, polarDayNote, sunTimes } from '../../format/polarDay';
 import { grahaStyle, pct, pointName } from './small';
 
 /** The learning topic of each kaal window by name; any other name reads as Rahu Kaal. */
@@ -67,7 +67,13 @@ export function hourTicks(span: Span, tz: string): { at: number; major: boolean 
   const { minute } = clockOf(t, tz);
   if (minute) t += (60 - minute) * 60_000;
   const out: { at: number; major: boolean }[] = [];
-  for (; t < span.end; t += HOUR_MS) out.push({ at: t, major: clockOf(t, tz).hour % 3 === 0 });
+  while (t < span.end) {
+    out.push({ at: t, major: clockOf(t, tz).hour % 3 === 0 });
+    t += HOUR_MS;
+    // Across a change of the clock by half an hour (Lord Howe Island) the next whole hour is nearer or further.
+    const m = clockOf(t, tz).minute;
+    if (m) t += (60 - m) * 60_000;
+  }
   return out;
 }
 
@@ -222,16 +228,27 @@ function timelinePieces(
   }
   const caption =
     parts.length && inSpan ? html`<div class="tdl-caption">Now · ${parts.flatMap((p, i) => (i ? [html` · `, p] : [p]))}</div>` : null;
-  // A day without a sunrise or a sunset keeps its 06:00 halves but names neither.
+  // A 06:00 stand-in keeps its halves but names only the Sun's own rise and set within it;
+  // a day found before it began names its sunrise and sunset with their weekday.
   const polar = d.day ? polarDayNote(d.day, tz) : null;
-  const title = polar ? `Today, from ${time(sunrise, tz)}` : 'Today, from your sunrise';
-  const ends = polar
-    ? html`<span>${polar}</span>`
-    : day
-      ? html`<span>sunrise <b>${time(span.start, tz)}</b></span><span>sunset <b>${time(span.end, tz)}</b></span>`
-      : html`<span>sunset <b>${time(span.start, tz)}</b></span><span>sunrise <b>${time(span.end, tz)}</b></span>`;
+  const ahead = d.day ? notRisenNote(d.day, new Date(now), tz) : null;
+  const title = polar ? `Today, from ${time(sunrise, tz)}` : ahead ? 'From the next sunrise' : 'Today, from your sunrise';
+  const sun = d.day ? sunTimes(d.day, new Date(now), tz) : null;
+  const sunEnds = (which: 'rise' | 'set') => (sun && sun[which] !== '—' ? html`<span>sun${which} <b>${sun[which]}</b></span>` : null);
+  const ends =
+    polar || ahead
+      ? html`<span>${polar ?? ahead}</span>${sunEnds('rise')}${sunEnds('set')}`
+      : day
+        ? html`<span>sunrise <b>${time(span.start, tz)}</b></span><span>sunset <b>${time(span.end, tz)}</b></span>`
+        : html`<span>sunset <b>${time(span.start, tz)}</b></span><span>sunrise <b>${time(span.end, tz)}</b></span>`;
+  // The kaal windows of a stand-in day are cut from its 06:00 to 18:00, not from daylight.
+  const kaalEmpty = day
+    ? 'none today'
+    : d.day?.degenerate
+      ? `reckoned from ${time(sunrise, tz)} to ${time(sunset, tz)}`
+      : 'reckoned in daylight';
 
   const card = (markerHere: SafeHtml | null, captionHere: SafeHtml | null) =>
-    html`<section class="card sn-card sn-today"><div class="card-h"><span class="lbl">${title}</span><span class="tag">${weekday}</span></div><div class="tdl"><div class="tdl-labels" aria-hidden="true"><span>Hora</span><span>Chogh</span><span>Kaal</span></div><div class="tdl-body">${markerHere}${track('is-hora', horas)}${track('is-chogh', choghs)}${track('is-kaal', kaal, day ? 'none today' : 'reckoned in daylight')}<div class="tdl-axis">${ticks}</div></div></div><div class="sn-ends">${ends}</div>${captionHere}</section>`;
+    html`<section class="card sn-card sn-today"><div class="card-h"><span class="lbl">${title}</span><span class="tag">${weekday}</span></div><div class="tdl"><div class="tdl-labels" aria-hidden="true"><span>Hora</span><span>Chogh</span><span>Kaal</span></div><div class="tdl-body">${markerHere}${track('is-hora', horas)}${track('is-chogh', choghs)}${track('is-kaal', kaal, kaalEmpty)}<div class="tdl-axis">${ticks}</div></div></div><div class="sn-ends">${ends}</div>${captionHere}</section>`;
   return { card, marker, caption };
 }
