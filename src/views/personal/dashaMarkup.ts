@@ -3,6 +3,7 @@ import type { Reading } from '../../analysis';
 import { GRAHA_BY_KEY, subPeriods, type DashaPeriod } from '../../engine';
 import { dayMonYear, monYear } from '../../format/format';
 import { html, type SafeHtml } from '../../format/html';
+import { dashaOutsideNote } from '../../format/dashaWords';
 import { infoButton } from './scoredMarkup';
 
 /** The open rows of the lifetime list: a 0-based index, null to follow the running period, -1 for none. */
@@ -109,7 +110,7 @@ export function dashaCard(
   } else {
     const boxes = options.running.text
       ? html`<div class="dasha-row">${options.running}</div>`
-      : html`<div class="dasha-row"><p class="hint">No dasha set for this profile.</p></div>`;
+      : html`<div class="dasha-row"><p class="hint">${dashaOutsideNote(r.dashaLife, options.now, options.tz) ?? 'No dasha set for this profile.'}</p></div>`;
     let note = html``;
     if (r.dasha?.computed) {
       note = html`<p class="hint">Computed from the birth Moon\u2019s nakshatra. Mahadasha runs to ${dayMonYear(r.dasha.maha.end, options.tz)}, antardasha to ${dayMonYear(r.dasha.antar.end, options.tz)}.</p>`;

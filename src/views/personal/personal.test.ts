@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { buildReading, type Favour } from '../../analysis';
 import { skySnapshot, type DashaPeriod, type GrahaPosition } from '../../engine';
 import { dayScrubber, profileChooser } from './controlsMarkup';
-import { dashaLifeList, openRows } from './dashaMarkup';
+import { html } from '../../format/html';
+import { dashaCard, dashaLifeList, openRows } from './dashaMarkup';
 import { daysAway, favourTitle, grahaChips } from './grahaMarkup';
 import { yogasCard } from './yogaMarkup';
 import { vargaCard, vargaCardKey, vargaSlide } from './vargaMarkup';
@@ -88,6 +89,21 @@ describe('the dasha lifetime list', () => {
     expect(html.match(/is-now/g)?.length).toBe(3);
     const ended = life.filter((m: DashaPeriod) => m.end <= AT).length;
     expect((html.match(/lv1 is-past/g) ?? []).length).toBe(ended);
+  });
+
+  it('says on the card that the cycle of a profile born in 1800 has ended, with its date', () => {
+    const old = buildReading({ ...RAVI, birth: { ...RAVI.birth, date: '1800-01-01', time: '12:00' } }, skySnapshot(AT), AT);
+    expect(old.dasha).toBeNull();
+    const card = dashaCard(old, {
+      mode: 'running',
+      open: { maha: null, antar: null },
+      tz: 'UTC',
+      now: AT,
+      running: html``,
+      flags: html``,
+    }).text;
+    expect(card).toMatch(/<p class="hint">The 120-year cycle ended on \d\d Jan 1920\.<\/p>/);
+    expect(card).not.toContain('No dasha set');
   });
 });
 

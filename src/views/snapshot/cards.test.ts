@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Contact } from '../../analysis';
-import type { DashaPeriod } from '../../engine';
+import { dashaLife, runningDasha, type DashaPeriod } from '../../engine';
 import { ALL_CONTACTS, contactsCard } from './contactsMarkup';
 import { dashaStripCard } from './dashaStrip';
 import { joinAnd } from './small';
@@ -70,6 +70,17 @@ describe('dasha strip', () => {
     expect(row0.match(/class="sd-cell[^"]*"/g)).toEqual(['class="sd-cell is-past is-thin"', 'class="sd-cell is-now"', 'class="sd-cell"']);
     expect(html.split('data-level="0"')[1].split('data-level="1"')[1]).not.toContain('is-thin');
     expect(dashaStripCard({ dashaLife: null, dasha: null }, 'UTC', 0).text).toContain('the whole cycle follows');
+  });
+
+  it("says when a birth chart's cycle has run out, or not begun, rather than asking for birth data", () => {
+    // born 1800-01-01: the 120 years and the two periods past them are over by 2026
+    const birth = new Date(Date.UTC(1800, 0, 1, 6));
+    const life = dashaLife(birth, 100);
+    const card = (at: Date) => dashaStripCard({ dashaLife: life, dasha: runningDasha(birth, 100, at) }, 'UTC', at).text;
+    // 120 dasha years of 365.25 days, two leap days short of 1800 and 1900
+    expect(card(new Date(Date.UTC(2026, 11, 16)))).toContain('<p class="hint">The 120-year cycle ended on 02 Jan 1920.</p>');
+    expect(card(new Date(Date.UTC(1799, 5, 1)))).toContain('<p class="hint">The cycle begins at birth, on 01 Jan 1800.</p>');
+    expect(card(new Date(Date.UTC(1900, 0, 1)))).toContain('sn-dasha-card');
   });
 
   it('joinAnd', () => {

@@ -3,6 +3,7 @@ import type { Reading } from '../../analysis';
 import { GRAHA_BY_KEY, subPeriods, type DashaPeriod } from '../../engine';
 import { dayMonYear, daysLeft, monYear } from '../../format/format';
 import { html, type SafeHtml } from '../../format/html';
+import { dashaOutsideNote } from '../../format/dashaWords';
 import { grahaStyle, infoButton, pointName } from './small';
 
 const ms = (t: Date | number): number => (t instanceof Date ? t.getTime() : Number(t));
@@ -48,7 +49,8 @@ export function dashaStripCard(reading: Pick<Reading, 'dashaLife' | 'dasha'>, tz
   const life = reading.dashaLife;
   const d = reading.dasha;
   if (!life?.length || !d?.maha) {
-    return html`<section class="card sn-card"><div class="card-h"><span class="lbl">Vimshottari dasha</span></div><p class="hint">Add a birth date, time and place and the whole cycle follows.</p></section>`;
+    const why = dashaOutsideNote(life, at, tz) ?? 'Add a birth date, time and place and the whole cycle follows.';
+    return html`<section class="card sn-card"><div class="card-h"><span class="lbl">Vimshottari dasha</span></div><p class="hint">${why}</p></section>`;
   }
   const t = ms(at);
   const rows: StripRow[] = [
