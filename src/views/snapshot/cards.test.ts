@@ -77,8 +77,8 @@ describe('dasha strip', () => {
     const birth = new Date(Date.UTC(1800, 0, 1, 6));
     const life = dashaLife(birth, 100);
     const card = (at: Date) => dashaStripCard({ dashaLife: life, dasha: runningDasha(birth, 100, at) }, 'UTC', at).text;
-    // 120 dasha years of 365.25 days, two leap days short of 1800 and 1900
-    expect(card(new Date(Date.UTC(2026, 11, 16)))).toContain('<p class="hint">The 120-year cycle ended on 02 Jan 1920.</p>');
+    // 120 dasha years of 365.25 days end two days past 1 Jan 1920: 1800 and 1900 had no leap day
+    expect(card(new Date(Date.UTC(2026, 11, 16)))).toContain('<p class="hint">The 120-year cycle ended on 03 Jan 1920.</p>');
     expect(card(new Date(Date.UTC(1799, 5, 1)))).toContain('<p class="hint">The cycle begins at birth, on 01 Jan 1800.</p>');
     expect(card(new Date(Date.UTC(1900, 0, 1)))).toContain('sn-dasha-card');
   });
