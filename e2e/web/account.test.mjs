@@ -18,6 +18,7 @@ const MAX_SYNC_PAGES = 20;
 const TIMED_OUT = 'The server did not answer in time. Your charts are safe on this device.';
 const UNREADABLE = 'The service answered something this version cannot read. Your charts are safe on this device.';
 const DAY = 86_400_000;
+const UNREACHABLE = 'The account service could not be reached. What you typed is kept; your charts are safe on this device.';
 const TOO_LARGE =
   'The service sent more than one answer may hold (20,000 profiles or 16 MB), so none of it was taken. Your charts are safe on this device.';
 const ENDLESS = 'The service kept saying it had more to send. What arrived is kept; the next sync goes on from there.';
@@ -228,6 +229,24 @@ describe('signing up, in and out', () => {
       errors.filter((e) => !/401|500/.test(e)),
       [],
     );
+    await context.close();
+  });
+
+  it('a service that cannot be reached while online says so and keeps what was typed; the next try goes through', async () => {
+    const email = newEmail();
+    const { context, page } = await computer();
+    await openAccount(page);
+    sync.switches.down = true;
+    await type(page, email, PASSWORD);
+    await page.click('#acc-up');
+    assert.equal((await settled(page)).warn, UNREACHABLE);
+    assert.deepEqual(
+      await page.evaluate(() => [document.getElementById('acc-email').value, document.getElementById('acc-pass').value]),
+      [email, PASSWORD],
+    );
+    sync.reset();
+    await page.click('#acc-up');
+    await until(async () => (await stored(page, ACCOUNT))?.email === email, 'the sign-up');
     await context.close();
   });
 

@@ -14,6 +14,8 @@ export const ACCOUNT_MESSAGES = Object.freeze({
   signedOut: 'You are signed out.',
   expired: 'That session expired. Sign in again.',
   offline: 'No connection. Your charts are safe on this device.',
+  /** What the Account modal shows for `offline` while the page itself is online. */
+  unreachable: 'The account service could not be reached. What you typed is kept; your charts are safe on this device.',
   timeout: 'The server did not answer in time. Your charts are safe on this device.',
   server: 'The server could not do that.',
   noSession: 'The server did not start a session. Try again.',

@@ -6,6 +6,7 @@ import { HOSTS } from '../config/hosts';
 import { openLayer, type Layer } from '../format/focusTrap';
 import { listen, patch } from '../format/patch';
 import { html, type SafeHtml } from '../format/html';
+import { ACCOUNT_MESSAGES as M } from './errors';
 import type { AccountInfo } from './record';
 
 /** What the card and the modal draw; kept by the main application. */
@@ -60,8 +61,21 @@ export function renderAccountButton(button: HTMLElement, account: AccountInfo | 
   button.setAttribute('aria-label', title);
 }
 
-const messages = (s: AccountViewState) =>
-  html`${s.heldBack ? html`<p class="acc-msg acc-held">${s.heldBack}</p>` : ''}${s.syncing && !s.busy ? html`<p class="acc-msg acc-running" role="status">A sync is running; Sync now waits for it.</p>` : ''}${s.notice ? html`<p class="acc-msg ss-ok" role="status">${s.notice}</p>` : ''}${s.error ? html`<p class="acc-msg ss-warn" role="alert">${s.error}</p>` : ''}`;
+/** Whether the page has a network connection; a request that could not be sent then failed at the service. */
+const online = (): boolean => typeof navigator === 'undefined' || navigator.onLine !== false;
+
+/** The error as the modal words it: "No connection." only while the page is offline. */
+function shownError(error: string | null): string | null {
+  return error === M.offline && online() ? M.unreachable : error;
+}
+
+/** Failures at which nothing reached the service: what was typed is still what the user means to send. */
+const UNSENT: ReadonlySet<string> = new Set([M.offline, M.timeout]);
+
+const messages = (s: AccountViewState) => {
+  const error = shownError(s.error);
+  return html`${s.heldBack ? html`<p class="acc-msg acc-held">${s.heldBack}</p>` : ''}${s.syncing && !s.busy ? html`<p class="acc-msg acc-running" role="status">A sync is running; Sync now waits for it.</p>` : ''}${s.notice ? html`<p class="acc-msg ss-ok" role="status">${s.notice}</p>` : ''}${error ? html`<p class="acc-msg ss-warn" role="alert">${error}</p>` : ''}`;
+};
 
 const disabled = (busy: boolean) => (busy ? html` disabled` : '');
 
@@ -149,17 +163,23 @@ export function openAccountModal(s: AccountViewState, handlers: AccountHandlers,
     });
 }
 
-/** Redraws an open Account modal, keeping the e-mail typed so far (the password comes back empty). */
+/**
+ * Redraws an open Account modal, keeping the e-mail typed so far; the
+ * password comes back empty, except after an attempt that never reached the
+ * service, which keeps it for the next try.
+ */
 export function refreshAccountModal(s: AccountViewState): void {
   if (!modal || !modal.layer.classList.contains('is-open')) return;
   const typed = modal.body.querySelector<HTMLInputElement>('#acc-email')?.value;
+  const typedPassword = modal.body.querySelector<HTMLInputElement>('#acc-pass')?.value ?? '';
   const focused = modal.body.contains(document.activeElement) ? document.activeElement?.id : undefined;
   fillAccountModal(modal, s);
   const email = modal.body.querySelector<HTMLInputElement>('#acc-email');
   if (email && typed !== undefined) email.value = typed;
-  // The patch keeps what was typed; a password is never kept past an attempt.
+  // The patch keeps what was typed; a password is kept past an attempt only while it is
+  // running or when it could not reach the service.
   const password = modal.body.querySelector<HTMLInputElement>('#acc-pass');
-  if (password) password.value = '';
+  if (password) password.value = s.busy || (s.error !== null && UNSENT.has(s.error)) ? typedPassword : '';
   // Keep the focus in the dialog across the redraw.
   const again = focused ? modal.body.querySelector<HTMLElement>(`#${focused}`) : null;
   if (again && !(again as HTMLButtonElement).disabled) again.focus();
