@@ -240,10 +240,10 @@ describe('signing up, in and out', () => {
     await type(page, email, PASSWORD);
     await page.click('#acc-up');
     assert.equal((await settled(page)).warn, UNREACHABLE);
-    assert.deepEqual(
-      await page.evaluate(() => [document.getElementById('acc-email').value, document.getElementById('acc-pass').value]),
-      [email, PASSWORD],
-    );
+    assert.deepEqual(await page.evaluate(() => [document.getElementById('acc-email').value, document.getElementById('acc-pass').value]), [
+      email,
+      PASSWORD,
+    ]);
     sync.reset();
     await page.click('#acc-up');
     await until(async () => (await stored(page, ACCOUNT))?.email === email, 'the sign-up');

@@ -422,6 +422,19 @@ describe('profile editor', () => {
     await page.press('#dlg-bcity', 'Escape');
     assert.equal(await page.locator('#dlg-bcity-hits').innerHTML(), '');
     assert.equal(await page.locator('.pf-dialog').count(), 1);
+    // London picked with no date shows its own offset; all three filled, the heading and the
+    // status say what the birth yields without calling an unsaved profile saved
+    const head = () => page.locator('#dlg-bhead').textContent();
+    assert.equal(await head(), 'all three needed');
+    await typeInto(page, '#dlg-bcity', 'London');
+    await page.click('#dlg-bcity-hits [data-ps-local]');
+    assert.match(await page.locator('#dlg-bwhere').innerText(), /Europe\/London · UTC\+0[01]:00$/);
+    await setValue(page, '#dlg-bdate', '2000-01-01');
+    assert.equal(await head(), 'all three needed');
+    await setValue(page, '#dlg-btime', '09:30');
+    assert.equal(await head(), 'chart computed');
+    assert.match(await page.locator('#dlg-save-state').innerText(), /^Reads as · \w+ lagna /);
+    assert.match(await page.locator('#dlg-bwhere').innerText(), /Europe\/London · UTC\+00:00$/);
     await page.fill('#dlg-pname', 'Kiran');
     await page.click('.pf-dialog [data-dlg-save]');
     const s = await stored(page);

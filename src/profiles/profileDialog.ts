@@ -66,7 +66,7 @@ export function openProfileDialog(opts: ProfileDialogOptions): HTMLElement {
   );
   document.body.appendChild(layer);
   openDialog = layer;
-  const form = bindProfileForm(layer, { ns: NS, editing, place, patch, now, current, exists });
+  const form = bindProfileForm(layer, { ns: NS, editing, place, patch, now, current, exists, saved: saveLabel === 'Save' });
 
   let closed = false;
   let focus: Layer | null = null;

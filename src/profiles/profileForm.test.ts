@@ -49,6 +49,8 @@ describe('birthSaveState', () => {
     expect(birthSaveState({ birth: null }, AT).text).toContain('class="ss-none"');
     expect(birthSaveState({ birth: birth({ time: null }) }, AT).text).toContain('class="ss-warn"');
     expect(birthSaveState({ birth: birth() }, AT).text).toContain('class="ss-ok"');
+    // a profile not yet added is not "Saved"
+    expect(birthSaveState({ birth: birth() }, AT, false).text).toMatch(/class="ss-ok"[^>]*>Reads as · \w+ lagna /);
   });
 
   it('names the running maha and antar lords as birthSigns reads the same chart', () => {

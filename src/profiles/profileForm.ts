@@ -10,7 +10,7 @@ import { attachDatePicker } from '../format/datePicker';
 import { html, type SafeHtml } from '../format/html';
 import { listen, patch as patchInto } from '../format/patch';
 import { isEarthPoint } from '../places/geocoder';
-import { formatLatLon, utcOffsetMinutes, type Place } from '../places/places';
+import { formatLatLon, offsetAt, utcOffsetMinutes, type Place } from '../places/places';
 import { attachPlaceSearch } from '../places/placeSearch';
 import type { BirthDetails, Profile } from './profiles';
 
@@ -119,9 +119,10 @@ export function refusesBirthDate(date: string | null | undefined): boolean {
 
 /**
  * The status line: what the birth data now yields, read at an instant (for the running dasha).
+ * @param saved whether the profile is stored as it is edited (false in the add dialog)
  * @returns markup of one span of class ss-none, ss-warn or ss-ok
  */
-export function birthSaveState(profile: Pick<Profile, 'birth'>, at: Date): SafeHtml {
+export function birthSaveState(profile: Pick<Profile, 'birth'>, at: Date, saved = true): SafeHtml {
   const b = profile.birth;
   const hasPlace = isEarthPoint(b?.lat, b?.lon);
   if (!b?.date && !b?.time && (b?.lat === null || b?.lat === undefined)) {
@@ -139,7 +140,8 @@ export function birthSaveState(profile: Pick<Profile, 'birth'>, at: Date): SafeH
     const d = chartDasha(input.at, c, at);
     // the lords by their Sanskrit names, as every other view writes them
     const dasha = d ? ` · dasha ${GRAHA_BY_KEY[d.maha.lord].sa}/${GRAHA_BY_KEY[d.antar.lord].sa}` : '';
-    return status('ss-ok', `Saved · ${RASHIS[c.lagnaSign].sa} lagna ${formatDegMin(c.lagnaDeg)} · Moon in ${c.moonNakshatra}${dasha}`);
+    // A profile not yet added (the add dialog) is not saved: it only reads so.
+    return status('ss-ok', `${saved ? 'Saved' : 'Reads as'} · ${RASHIS[c.lagnaSign].sa} lagna ${formatDegMin(c.lagnaDeg)} · Moon in ${c.moonNakshatra}${dasha}`);
   } catch {
     return status('ss-warn', 'That birth moment could not be computed.');
   }
@@ -176,6 +178,11 @@ export function birthSignsHtml(signs: BirthSigns | null): SafeHtml {
   )}`;
 }
 
+/** The heading's note: "chart computed" once date, time and place give a chart, else "all three needed". */
+export function birthHeadNote(signs: BirthSigns | null): string {
+  return signs ? 'chart computed' : 'all three needed';
+}
+
 /** Options of the form's markup. */
 export interface ProfileFormOptions {
   /** The instant being read (default now). */
@@ -195,7 +202,7 @@ export function profileFormHtml(profile: Profile, ns = '', { now = new Date(), h
   const num = (v: number | null | undefined) => (typeof v === 'number' && Number.isFinite(v) ? String(v) : '');
   return html`<div class="pf-form">
 <div class="field"><label for="${id('pname')}">Name</label><input type="text" id="${id('pname')}" value="${profile.name}" autocomplete="off"></div>
-<div class="card-h pf-form-h"><span class="lbl">Birth details</span><span class="lbl">${b?.date ? 'chart computed' : 'all three needed'}</span></div>
+<div class="card-h pf-form-h"><span class="lbl">Birth details</span><span class="lbl" id="${id('bhead')}">${birthHeadNote(b ? birthSigns({ birth: b }) : null)}</span></div>
 <div class="row2">
 <div class="field"><label for="${id('bdate')}">Date</label><input type="date" id="${id('bdate')}" value="${b?.date ?? ''}"></div>
 <div class="field"><label for="${id('btime')}">Time (local)</label><input type="time" id="${id('btime')}" value="${b?.time ?? ''}"></div>
@@ -236,6 +243,8 @@ export interface ProfileFormBinding {
   current: () => Profile;
   /** Whether the profile is still stored (default: always); false once another window deleted it. */
   exists?: () => boolean;
+  /** Whether edits are stored as they are made (default true; false for a profile not yet added). */
+  saved?: boolean;
 }
 
 /** What a bound form answers. */
@@ -249,6 +258,15 @@ export interface ProfileFormHandle {
    * @returns whether it was stored
    */
   save(): boolean;
+}
+
+/** The zone's offset at an instant, or null when the zone cannot be read. */
+function zoneOffsetNow(zone: string, at: Date): number | null {
+  try {
+    return offsetAt(zone, at.getTime());
+  } catch {
+    return null;
+  }
 }
 
 /** A typed number within ±limit; null when empty, not finite or out of range. */
@@ -279,7 +297,8 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
     const lat = readNumber(input('blat'), 90);
     const lon = readNumber(input('blon'), 180);
     const time = input('btime')?.value || null;
-    let offsetMinutes: number | null = zone && date ? utcOffsetMinutes(zone, { date, time }) : null;
+    // Without a date the zone's offset now stands in, so a picked zone never shows another's offset.
+    let offsetMinutes: number | null = zone ? (date ? utcOffsetMinutes(zone, { date, time }) : zoneOffsetNow(zone, now)) : null;
     if (offsetMinutes === null) {
       const typed = parseInt(input('boff')?.value ?? '', 10);
       offsetMinutes = Number.isFinite(typed) ? Math.min(OFFSET_MAX, Math.max(OFFSET_MIN, typed)) : DEFAULT_OFFSET_MINUTES;
@@ -346,9 +365,12 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
     const birth = readBirth();
     const shown: Profile = { ...current(), name: nameOf(), birth };
     const state = $('save-state');
-    if (state) patchInto(state, birthSaveState(shown, now));
+    if (state) patchInto(state, birthSaveState(shown, now, opts.saved !== false));
+    const computed = birthSigns(shown);
     const signs = $('bsigns');
-    if (signs) patchInto(signs, birthSignsHtml(birthSigns(shown)));
+    if (signs) patchInto(signs, birthSignsHtml(computed));
+    const head = $('bhead');
+    if (head) head.textContent = birthHeadNote(computed);
     // The offset as stored: one read from the zone at a refused date would
     // otherwise sit in the offset input, and be stored once the zone is forgotten.
     const kept = readBirthWith(storableDate());

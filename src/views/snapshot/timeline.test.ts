@@ -63,6 +63,27 @@ describe('day timeline', () => {
     expect(ticks.filter((t) => t.major).map((t) => (t.at - at(0).getTime()) / H)).toEqual([0.5, 3.5, 6.5, 9.5]);
   });
 
+  it.each([
+    // Lord Howe Island turns its clock back half an hour at 02:00 on 5 April 2026, forward at 02:00 on 4 October
+    ['back', Date.UTC(2026, 3, 4, 8), Date.UTC(2026, 3, 4, 19, 30), ['19', '20', '21', '22', '23', '00', '01', '02', '03', '04', '05']],
+    ['forward', Date.UTC(2026, 9, 3, 8), Date.UTC(2026, 9, 3, 19), ['19', '20', '21', '22', '23', '00', '01', '03', '04', '05']],
+  ])('keeps the ticks on whole hours across a half-hour change of the clock (%s)', (_way, start, end, hours) => {
+    const clock = new Intl.DateTimeFormat('en-GB', {
+      timeZone: 'Australia/Lord_Howe',
+      hour: '2-digit',
+      minute: '2-digit',
+      hourCycle: 'h23',
+    });
+    const ticks = hourTicks({ start, end }, 'Australia/Lord_Howe');
+    const shown = ticks.map((t) => clock.format(t.at));
+    expect(
+      shown.every((x) => x.endsWith(':00')),
+      shown.join(' '),
+    ).toBe(true);
+    expect(shown.map((x) => x.slice(0, 2))).toEqual(hours);
+    expect(ticks.filter((t) => t.major).map((t) => clock.format(t.at))).toEqual(shown.filter((x) => Number(x.slice(0, 2)) % 3 === 0));
+  });
+
   it('a day with no sunrise shows the hint card', () => {
     const d = { ...dayAt(at(1)), day: { ...dayAt(at(1)).day, sunrise: null as unknown as Date } };
     expect(todayTimelineCard(d, 'UTC', at(1)).text).toContain('No sunrise to count from at this place today.');
