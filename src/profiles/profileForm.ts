@@ -141,7 +141,10 @@ export function birthSaveState(profile: Pick<Profile, 'birth'>, at: Date, saved 
     // the lords by their Sanskrit names, as every other view writes them
     const dasha = d ? ` · dasha ${GRAHA_BY_KEY[d.maha.lord].sa}/${GRAHA_BY_KEY[d.antar.lord].sa}` : '';
     // A profile not yet added (the add dialog) is not saved: it only reads so.
-    return status('ss-ok', `${saved ? 'Saved' : 'Reads as'} · ${RASHIS[c.lagnaSign].sa} lagna ${formatDegMin(c.lagnaDeg)} · Moon in ${c.moonNakshatra}${dasha}`);
+    return status(
+      'ss-ok',
+      `${saved ? 'Saved' : 'Reads as'} · ${RASHIS[c.lagnaSign].sa} lagna ${formatDegMin(c.lagnaDeg)} · Moon in ${c.moonNakshatra}${dasha}`,
+    );
   } catch {
     return status('ss-warn', 'That birth moment could not be computed.');
   }
