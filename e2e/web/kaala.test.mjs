@@ -93,6 +93,98 @@ describe('the Kaala tab', () => {
     await context.close();
   });
 
+  // Mon 15 Feb 2027, 12:00 at Longyearbyen: the Sun last rose on 26 Oct 2026 and rises again on Tuesday
+  // (the Vedic day found begins then); Tromsø, 27 Nov 2026 12:00: it rises at 11:20 and sets at 11:42, and
+  // the next sunrise is in January (a 06:00 stand-in day with a sunrise and a sunset of its own).
+  const LONGYEARBYEN = { name: 'Longyearbyen', lat: 78.2232, lon: 15.6267, tz: 'Arctic/Longyearbyen' };
+  const TROMSO = { name: 'Tromsø', lat: 69.6492, lon: 18.9553, tz: 'Europe/Oslo' };
+  const sunMoonCard = (page) =>
+    page.evaluate(() => {
+      const card = (title) =>
+        [...document.querySelectorAll('#pane-kaala .card')].find((c) => c.querySelector('.card-h .lbl')?.textContent === title);
+      const cells = (c) =>
+        [...c.querySelectorAll('.kv-cell')].map((k) => [
+          k.querySelector('.kv-k').textContent,
+          k.querySelector('.kv-v').textContent,
+          k.querySelector('.kv-t')?.textContent ?? null,
+        ]);
+      return {
+        sun: cells(card('Sun & Moon'))
+          .slice(0, 2)
+          .map((c) => c.slice(0, 2)),
+        hint: card('Sun & Moon').querySelector('.hint').textContent,
+        vara: cells(card('Panchang')).find((c) => c[0] === 'Vara'),
+        dialSpan: document.querySelector('#pane-kaala .dial-card .card-h .lbl.mono').textContent,
+        detail: document.querySelector('#pane-kaala .cal-date')?.textContent ?? null,
+        days: Object.fromEntries(
+          ['2027-02-15', '2027-02-16'].map((d) => [d, document.querySelector(`#pane-kaala .cal-day[data-day="${d}"]`)?.title ?? null]),
+        ),
+        sunBands: [...document.querySelectorAll('#pane-kaala .dial path[fill="var(--g-sun)"][opacity="0.5"]:not([data-seg])')].length,
+      };
+    });
+
+  it("on a day the Sun has not risen since October: Tuesday's sunrise with its weekday, and the calendar reads Monday", async () => {
+    const { context, page, errors } = await openTab(web.browser, web.server.url, {
+      tab: 'kaala',
+      zone: 'Arctic/Longyearbyen',
+      settings: { place: LONGYEARBYEN, calOpen: true },
+      clockAt: new Date('2027-02-15T11:00:00Z'),
+    });
+    const card = await sunMoonCard(page);
+    assert.deepEqual(
+      card.sun.map(([k, v]) => [k, v.replace(/\d\d$/, 'mm')]),
+      [
+        ['Sunrise', 'Tue 11:mm'],
+        ['Sunset', 'Tue 13:mm'],
+      ],
+    );
+    assert.match(card.hint, /^The Sun has not risen since Mon 26 Oct 2026; the next sunrise is on Tue 16 Feb at 11:\d\d\.$/);
+    assert.match(card.vara.join(' · '), /^Vara · Mangalavara · Tuesday, from its sunrise Tue 11:\d\d$/);
+    assert.match(card.dialSpan, /^Tue 11:\d\d → Wed 10:\d\d$/);
+    if (card.detail !== null) assert.match(card.detail, /^Mon 15 Feb · Somavara/);
+    assert.notEqual(card.days['2027-02-15'], card.days['2027-02-16']);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('on a day the Sun rises and sets though the next sunrise is months away: both are shown, with why the hours count from 06:00', async () => {
+    const { context, page, errors } = await openTab(web.browser, web.server.url, {
+      tab: 'kaala',
+      zone: 'Europe/Oslo',
+      settings: { place: TROMSO, dialMode: 'hora' },
+      clockAt: new Date('2026-11-27T11:00:00Z'),
+    });
+    const card = await sunMoonCard(page);
+    assert.deepEqual(card.sun, [
+      ['Sunrise', '11:20'],
+      ['Sunset', '11:42'],
+    ]);
+    assert.equal(card.hint, 'The next sunrise is more than three days away; the hours are counted from 06:00.');
+    assert.equal(card.sunBands, 1, 'the dial shows the Sun up between its rise and set');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  for (const width of [400, 1080]) {
+    it(`looks right at the polar turnings at ${width} px`, async () => {
+      for (const [name, place, zone, at] of [
+        ['longyearbyen', LONGYEARBYEN, 'Arctic/Longyearbyen', '2027-02-15T11:00:00Z'],
+        ['tromso', TROMSO, 'Europe/Oslo', '2026-11-27T11:00:00Z'],
+      ]) {
+        const { context, page } = await openTab(web.browser, web.server.url, {
+          tab: 'kaala',
+          zone,
+          settings: { place, dialMode: 'hora', calOpen: true },
+          clockAt: new Date(at),
+          viewport: { width, height: 1400 },
+        });
+        await page.waitForSelector('#pane-kaala .dial');
+        await screenshot(page, `kaala-polar-${name}-${width}`);
+        await context.close();
+      }
+    });
+  }
+
   it('reads another day at noon with "at"; its dial does not tick', async () => {
     const { context, page } = await openKaala(INSIDE_RAHU, { settings: { dialMode: 'hora' } });
     await page.click('#btn-prev-day');

@@ -345,6 +345,60 @@ describe('the Snapshot tab', () => {
     }
   });
 
+  it("at the polar turnings the timeline names the next sunrise, or the Sun's own rise and set, and its kaal track no daylight", async () => {
+    const at = (place, zone, clockAt, width = 1080) =>
+      openPage(web.browser, web.dev.url, {
+        timezoneId: zone,
+        clockAt: new Date(clockAt),
+        storage: withRavi({ place }),
+        viewport: { width, height: 1200 },
+      });
+    const today = (page) =>
+      page.waitForSelector('#pane-snapshot .sn-today').then(() =>
+        page.evaluate(() => {
+          const card = document.querySelector('#pane-snapshot .sn-today');
+          return {
+            title: card.querySelector('.card-h .lbl').textContent,
+            tag: card.querySelector('.card-h .tag').textContent,
+            ends: [...card.querySelectorAll('.sn-ends > span')].map((s) => s.textContent),
+            kaalEmpty: card.querySelector('.tdl-track.is-kaal .tdl-empty')?.textContent ?? null,
+          };
+        }),
+      );
+    const places = {
+      longyearbyen: [{ name: 'Longyearbyen', lat: 78.2232, lon: 15.6267, tz: 'Arctic/Longyearbyen' }, 'Arctic/Longyearbyen'],
+      tromso: [{ name: 'Tromsø', lat: 69.6492, lon: 18.9553, tz: 'Europe/Oslo' }, 'Europe/Oslo'],
+    };
+    for (const width of [400, 1080]) {
+      let { context, page, errors } = await at(...places.longyearbyen, '2027-02-15T11:00:00Z', width);
+      const ahead = await today(page);
+      assert.equal(ahead.title, 'From the next sunrise');
+      assert.equal(ahead.tag, 'Tuesday');
+      assert.match(ahead.ends[0], /^The Sun has not risen since Mon 26 Oct 2026; the next sunrise is on Tue 16 Feb at 11:\d\d\.$/);
+      assert.deepEqual(
+        ahead.ends.slice(1).map((e) => e.replace(/\d\d$/, 'mm')),
+        ['sunrise Tue 11:mm', 'sunset Tue 13:mm'],
+      );
+      await screenshot(page, `snapshot-polar-longyearbyen-${width}`);
+      assert.deepEqual(errors, []);
+      await context.close();
+
+      ({ context, page, errors } = await at(...places.tromso, '2026-11-27T11:00:00Z', width));
+      const turning = await today(page);
+      assert.deepEqual(turning.ends, [
+        'The next sunrise is more than three days away; the hours are counted from 06:00.',
+        'sunrise 11:20',
+        'sunset 11:42',
+      ]);
+      await screenshot(page, `snapshot-polar-tromso-${width}`);
+      await context.close();
+    }
+    // the night half of a polar night: its kaal windows are cut from the 06:00 day, not from daylight
+    const { context, page } = await at(...places.longyearbyen, '2026-12-16T20:00:00Z');
+    assert.equal((await today(page)).kaalEmpty, 'reckoned from 06:00 to 18:00');
+    await context.close();
+  });
+
   it('screenshots at 400 and 1080 px, with the sheet open', async () => {
     for (const width of [400, 1080]) {
       const { context, page, errors } = await open(withRavi(), { width, height: 900 });
