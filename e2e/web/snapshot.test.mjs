@@ -379,6 +379,7 @@ describe('the Snapshot tab', () => {
         ahead.ends.slice(1).map((e) => e.replace(/\d\d$/, 'mm')),
         ['sunrise Tue 11:mm', 'sunset Tue 13:mm'],
       );
+      await page.locator('#pane-snapshot .sn-today').scrollIntoViewIfNeeded();
       await screenshot(page, `snapshot-polar-longyearbyen-${width}`);
       assert.deepEqual(errors, []);
       await context.close();
@@ -390,6 +391,7 @@ describe('the Snapshot tab', () => {
         'sunrise 11:20',
         'sunset 11:42',
       ]);
+      await page.locator('#pane-snapshot .sn-today').scrollIntoViewIfNeeded();
       await screenshot(page, `snapshot-polar-tromso-${width}`);
       await context.close();
     }

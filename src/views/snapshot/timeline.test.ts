@@ -51,7 +51,7 @@ describe('day timeline', () => {
       const card = todayTimelineCard({ ...d, day: { ...d.day, degenerate: true, polar, sun: { rise: null, set: null } } }, 'UTC', now).text;
       expect(card).not.toMatch(/sunrise|sunset/);
       expect(card).toContain(`<span class="lbl">Today, from 06:00</span>`);
-      expect(card).toContain(`<div class="sn-ends"><span>${note}</span></div>`);
+      expect(card).toContain(`<div class="sn-ends"><span class="sn-ends-note">${note}</span></div>`);
     }
   });
 

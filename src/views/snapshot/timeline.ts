@@ -237,7 +237,7 @@ function timelinePieces(
   const sunEnds = (which: 'rise' | 'set') => (sun && sun[which] !== '—' ? html`<span>sun${which} <b>${sun[which]}</b></span>` : null);
   const ends =
     polar || ahead
-      ? html`<span>${polar ?? ahead}</span>${sunEnds('rise')}${sunEnds('set')}`
+      ? html`<span class="sn-ends-note">${polar ?? ahead}</span>${sunEnds('rise')}${sunEnds('set')}`
       : day
         ? html`<span>sunrise <b>${time(span.start, tz)}</b></span><span>sunset <b>${time(span.end, tz)}</b></span>`
         : html`<span>sunset <b>${time(span.start, tz)}</b></span><span>sunrise <b>${time(span.end, tz)}</b></span>`;
