@@ -63,7 +63,7 @@ function chartField(v: CombineView, takesDasha: boolean): SafeHtml {
     <label for="cb-profile">Chart ${dim(`— places each house in a rashi${takesDasha ? ' and fills the running dasha' : ''}`)}</label>
     <select id="cb-profile">
       <option value=""${selected(!known)}>— no chart —</option>
-      ${profiles.map((p) => html`<option value="${p.id}"${selected(p.id === sel.profileId)}>${p.name}</option>`)}
+      ${profiles.map((p) => html`<option value="${p.id}"${selected(p.id === sel.profileId)} dir="auto">${p.name}</option>`)}
     </select>
     ${sel.dashaFrom && takesDasha ? html`<div class="cb-from">Dasha filled from ${sel.dashaFrom}</div>` : ''}
   </div>`;
