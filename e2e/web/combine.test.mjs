@@ -183,6 +183,44 @@ describe('the Combine tab', () => {
     await context.close();
   });
 
+  it('cuts a long unbroken chart name in "Dasha filled from", keeping it whole as the title, at 1080 and 320 px', async () => {
+    const name = 'Q'.repeat(200);
+    const long = { ...ASHA, id: 'p-long', name };
+    const whole = `Dasha filled from ${name} · 14 Dec 2026`;
+    for (const width of [1080, 320]) {
+      const combine = {
+        grahas: ['sun', 'saturn'],
+        house: 10,
+        kind: 'transit',
+        profileId: 'p-long',
+        dashaFrom: `${name} · 14 Dec 2026`,
+        dasha: { maha: 'mercury' },
+      };
+      const { context, page, errors } = await openPage(web.browser, web.server.url, {
+        clockAt: AT,
+        viewport: { width, height: 900 },
+        storage: onCombine({ profiles: [long], activeProfile: long.id, combine }),
+      });
+      const from = page.locator('#pane-combine .cb-from');
+      const fit = await from.evaluate((el) => {
+        const card = el.closest('.card').getBoundingClientRect();
+        const name = el.querySelector('.cb-from-name').getBoundingClientRect();
+        return {
+          overflow: el.scrollWidth - el.clientWidth,
+          past: Math.max(name.right - card.right, 0),
+          pageOverflow: document.documentElement.scrollWidth - innerWidth,
+        };
+      });
+      assert.deepEqual(fit, { overflow: 0, past: 0, pageOverflow: 0 }, `${width} px: the line stays in its card`);
+      assert.equal(await from.getAttribute('title'), whole);
+      assert.equal(await from.textContent(), whole, 'the whole name is read out');
+      await from.scrollIntoViewIfNeeded();
+      await screenshot(page, `combine-long-name-${width}`);
+      assert.deepEqual(errors, []);
+      await context.close();
+    }
+  });
+
   for (const width of [400, 1080]) {
     it(`looks right at ${width} px`, async () => {
       const { context, page } = await openPage(web.browser, web.server.url, {

@@ -46,15 +46,19 @@ async function lost(page, selector) {
     if (el.type === 'date' && !hidden) out.push('calendar indicator shown');
     return out;
   });
-  // What the user did: typing into the focused field.
+  // What the user did: typing into the focused field, which the focus opened.
+  const popup = page.locator(`.dp[data-dp-for="${selector.slice(1)}"]`);
+  const shown = () => popup.evaluate((el) => !el.hidden && el.classList.contains('is-open'));
   const before = await page.inputValue(selector);
   await page.focus(selector);
+  if (!(await shown())) wrong.push('the focus did not open the popup');
   await page.keyboard.type('0009');
   const after = await page.inputValue(selector);
   if (after !== before) wrong.push(`typing made ${JSON.stringify(before)} ${JSON.stringify(after)}`);
+  await page.keyboard.press('Escape');
+  if (await shown()) wrong.push('Escape did not close the popup');
   await page.click(selector);
-  const popup = page.locator(`.dp[data-dp-for="${selector.slice(1)}"]`);
-  if (!(await popup.evaluate((el) => !el.hidden && el.classList.contains('is-open')))) wrong.push('the popup did not open');
+  if (!(await shown())) wrong.push('the click did not open the popup');
   await page.keyboard.press('Escape');
   if (!(await popup.evaluate((el) => el.hidden))) wrong.push('the popup did not close');
   return wrong.join('; ');
@@ -136,6 +140,54 @@ describe('bound date fields', () => {
       }
     });
   }
+});
+
+describe('opening the popup', () => {
+  const popupOf = (page, id) => page.locator(`.dp[data-dp-for="${id}"]`);
+  const isOpen = (page, id) => popupOf(page, id).evaluate((el) => !el.hidden && el.classList.contains('is-open'));
+
+  it('opens on the focus, stays open through the click that focused it, and on the first click after a scrolled field', async () => {
+    const { context, page, errors } = await open('settings');
+    try {
+      // Tab from the name into the date opens it; Tab closes it and goes on
+      // (through the date's own parts) to the next field.
+      const focused = () => page.evaluate(() => document.activeElement?.id);
+      await page.focus('#set-pname');
+      await page.keyboard.press('Tab');
+      assert.equal(await focused(), 'set-bdate');
+      assert.equal(await isOpen(page, 'set-bdate'), true, 'the focus opened it');
+      await page.keyboard.press('Tab');
+      assert.equal(await isOpen(page, 'set-bdate'), false, 'Tab closed it');
+      for (let i = 0; i < 3 && (await focused()) === 'set-bdate'; i++) await page.keyboard.press('Tab');
+      assert.equal(await focused(), 'set-btime');
+
+      // A click on the unfocused field opens it and leaves it open; a second click closes it.
+      await page.click('#set-bdate');
+      assert.equal(await isOpen(page, 'set-bdate'), true, 'the click that focused it');
+      await page.locator('.dp[data-dp-for="set-bdate"] .dp-grid').waitFor();
+      assert.equal(await isOpen(page, 'set-bdate'), true, 'still open once drawn');
+      await page.click('#set-bdate');
+      assert.equal(await isOpen(page, 'set-bdate'), false, 'a click on the open field closes it');
+
+      // A long name whose text had scrolled does not close the popup of the field clicked next.
+      await page.fill('#set-pname', 'N'.repeat(200));
+      await page.press('#set-pname', 'End');
+      assert.ok(await page.locator('#set-pname').evaluate((el) => el.scrollLeft > 0), 'the name field scrolled');
+      await page.click('#set-bdate');
+      await page.waitForFunction(() => document.querySelector('#set-pname').scrollLeft === 0);
+      // the name field's scroll event has been dispatched by the next frame
+      await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+      assert.equal(await isOpen(page, 'set-bdate'), true, 'the first click opened it');
+
+      // Picking a day gives the focus back to the field without opening it again.
+      await popupOf(page, 'set-bdate').locator('.dp-day').first().click();
+      assert.equal(await page.evaluate(() => document.activeElement?.id), 'set-bdate');
+      assert.equal(await isOpen(page, 'set-bdate'), false, 'closed after the pick');
+      assert.deepEqual(errors(), []);
+    } finally {
+      await context.close();
+    }
+  });
 });
 
 describe('a birth date the form refuses', () => {

@@ -181,6 +181,103 @@ describe('kundli in the browser', () => {
     }
   });
 
+  it('lays a crowded cell out from the drawn sizes: a transit graha over seven or more birth grahas, in every house', async () => {
+    const { context, page, errors } = await openHarness();
+    try {
+      const found = await page.evaluate(async () => {
+        const { kundli, rows } = window.fx;
+        const host = document.getElementById('k');
+        const faces = [
+          '600 14px "Chakra Petch"',
+          '400 11px "Space Mono"',
+          '14px "KORVAN Symbols 1"',
+          '14px "KORVAN Symbols 2"',
+          '14px "KORVAN Symbols 3"',
+        ];
+        await Promise.all(faces.map((f) => document.fonts.load(f, 'SuMo℞▲')));
+        const canvas = document.createElement('canvas').getContext('2d');
+        /** Ink above and below the baseline of a text as the page's face draws it. */
+        const ink = (el, text, scale = 1) => {
+          const cs = getComputedStyle(el);
+          canvas.font = `${cs.fontWeight} ${parseFloat(cs.fontSize) * scale}px ${cs.fontFamily}`;
+          const m = canvas.measureText(text);
+          return [m.actualBoundingBoxAscent, m.actualBoundingBoxDescent];
+        };
+        const bad = [];
+        const keys = ['sun', 'moon', 'mars', 'mercury', 'jupiter', 'venus', 'saturn', 'rahu', 'ketu'];
+        for (const [transit, retro] of [
+          ['sun', true],
+          ['mercury', false],
+        ])
+          for (const n of [7, 8])
+            for (let h = 1; h <= 12; h++) {
+              // lagna Mesha: house h holds sign h − 1; the birth grahas other than the transit one's fill it first
+              const birth = keys.filter((k) => k !== transit);
+              const natal = Object.fromEntries(birth.map((k, i) => [k, i < n ? h - 1 : (h + 5) % 12]));
+              kundli.drawKundli(host, {
+                houses: rows(0, { [transit]: h - 1 }, retro ? [transit] : []),
+                natalHouses: rows(0, natal),
+                layer: 'both',
+              });
+              const svg = host.querySelector('svg');
+              const cell = svg.querySelector(`.ch-cell[data-house="${h}"]`);
+              const texts = [
+                ...svg.querySelectorAll(`[data-house="${h}"]:is(.ch-sign, .ch-graha), .ch-natal[data-natal-house="${h}"]`),
+              ].map((el) => {
+                const b = el.getBBox();
+                const y = Number(el.getAttribute('y'));
+                let [up, down] = ink(el, el.firstChild.nodeType === Node.TEXT_NODE ? el.firstChild.data : el.textContent);
+                if (el.querySelector('.ch-retro')) {
+                  const [u, d] = ink(el, '℞', 0.72);
+                  [up, down] = [Math.max(up, u), Math.max(down, d)];
+                }
+                return { what: el.textContent, x0: b.x, x1: b.x + b.width, y0: y - up, y1: y + down };
+              });
+              const where = `${transit}${retro ? ' ℞' : ''} over ${n} in house ${h}`;
+              for (const t of texts) {
+                const corners = [
+                  [t.x0, t.y0],
+                  [t.x1, t.y0],
+                  [t.x0, t.y1],
+                  [t.x1, t.y1],
+                ];
+                if (!corners.every(([x, y]) => cell.isPointInFill(new DOMPoint(x, y)))) bad.push(`${where}: ${t.what} outside`);
+              }
+              for (let i = 0; i < texts.length; i++)
+                for (let j = i + 1; j < texts.length; j++) {
+                  const [p, q] = [texts[i], texts[j]];
+                  // at least a unit of room between two texts, across or down
+                  if (Math.max(p.x0 - q.x1, q.x0 - p.x1) < 1 && Math.max(p.y0 - q.y1, q.y0 - p.y1) < 1)
+                    bad.push(`${where}: ${p.what} touches ${q.what}`);
+                }
+            }
+        // the widths laid out are the widths drawn
+        const { labelEm, ghostEm } = await import('/src/drawings/kundliLayout.ts');
+        const { GRAHA_BY_KEY } = await import('/src/engine/index.ts');
+        for (const el of host.querySelectorAll('.ch-graha, .ch-natal')) {
+          const px = parseFloat(getComputedStyle(el).fontSize);
+          const key = el.getAttribute('data-graha');
+          const laid = key ? labelEm(GRAHA_BY_KEY[key].abbr, !!el.querySelector('.ch-retro')) : ghostEm(el.textContent);
+          const drawn = el.getBBox().width;
+          if (Math.abs(drawn - laid * px) > 0.5)
+            bad.push(`${el.textContent} drawn ${drawn.toFixed(1)} wide, laid out ${(laid * px).toFixed(1)}`);
+        }
+        return bad;
+      });
+      assert.deepEqual(found, []);
+      await drawK(page, {
+        lagna: 0,
+        place: { sun: 1, moon: 11, saturn: 6 },
+        natal: { moon: 1, mars: 1, mercury: 1, jupiter: 1, venus: 1, saturn: 1, rahu: 1, sun: 11, ketu: 7 },
+        retro: ['sun', 'saturn'],
+      });
+      await page.locator('#k').screenshot({ path: await screenshot(page, 'kundli-crowded-birth') });
+      assert.deepEqual(errors(), []);
+    } finally {
+      await context.close();
+    }
+  });
+
   it('hovering Mars in Simha for a Vrishchika lagna lights houses 1, 4 and 5 with three rays; leaving clears it', async () => {
     const { context, page, errors } = await openHarness();
     try {

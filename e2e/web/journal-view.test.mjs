@@ -237,6 +237,89 @@ describe('Journal view in the page', () => {
     }
   });
 
+  it('keeps the current hora centred with its box in view once long notes above it are laid out', async () => {
+    const words = 'the hora of the moon was quiet and long; '.repeat(25).slice(0, 1000);
+    const entries = [0, 1, 2].map((slot) => ({ id: `e-long${slot}`, slot, at: Date.parse('2026-03-10T01:30:00Z') + slot, text: words }));
+    for (const viewport of [
+      { width: 400, height: 640 },
+      { width: 1080, height: 780 },
+    ]) {
+      const { context, page, errors } = await openJournal(viewport, { entries });
+      try {
+        const placed = () => {
+          const pane = document.getElementById('pane-journal').getBoundingClientRect();
+          const row = document.querySelector('.jr.is-now').getBoundingClientRect();
+          const box = document.querySelector('.jr.is-now .jr-input').getBoundingClientRect();
+          return {
+            off: Math.abs(row.top + row.height / 2 - (pane.top + pane.height / 2)),
+            boxInView: box.top >= pane.top && box.bottom <= pane.bottom,
+          };
+        };
+        // Waits for the rows to settle in place; the assertions below tell what is wrong when they do not.
+        await page
+          .waitForFunction(
+            () => {
+              const pane = document.getElementById('pane-journal').getBoundingClientRect();
+              const row = document.querySelector('.jr.is-now').getBoundingClientRect();
+              return Math.abs(row.top + row.height / 2 - (pane.top + pane.height / 2)) < 2;
+            },
+            null,
+            { timeout: 10_000, polling: 'raf' },
+          )
+          .catch(() => {});
+        const at = await page.evaluate(placed);
+        assert.ok(at.off < 2, `${viewport.width}px: current row centred (off by ${at.off}px)`);
+        assert.ok(at.boxInView, `${viewport.width}px: the box to write in is in view`);
+        assert.ok(
+          await page.locator('.jr[data-slot="2"] .jr-text').evaluate((el) => el.getBoundingClientRect().height > 40),
+          'the long note next to it is laid out at its real height',
+        );
+        await screenshot(page, `journal-long-notes-${viewport.width}`);
+        assert.deepEqual(errors(), []);
+      } finally {
+        await context.close();
+      }
+    }
+  });
+
+  it('lays out a right-to-left note right to left, in the box and filed', async () => {
+    const arabic = 'ملاحظة رقم 5 عن الساعة.';
+    const entries = [
+      { id: 'e-ar', slot: 5, at: Date.parse('2026-03-10T06:20:00Z'), text: arabic },
+      { id: 'e-en', slot: 5, at: Date.parse('2026-03-10T06:21:00Z'), text: 'Note 5 on the hora.' },
+    ];
+    const { context, page, errors } = await openJournal({ width: 400, height: 640 }, { entries });
+    try {
+      const direction = (selector) => page.locator(selector).evaluate((el) => getComputedStyle(el).direction);
+      assert.equal(await direction('[data-entry="e-ar"] .jr-text'), 'rtl');
+      assert.equal(await direction('[data-entry="e-en"] .jr-text'), 'ltr');
+      await box(page, 6).fill(arabic);
+      assert.equal(await direction('textarea[data-write="6"]'), 'rtl');
+      assert.equal(await direction('textarea[data-write="7"]'), 'ltr');
+      await screenshot(page, 'journal-arabic');
+      assert.deepEqual(errors(), []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it("deleting a note by keyboard moves the focus to the next note's button, then to the row's box", async () => {
+    const entries = ['a', 'b'].map((id, i) => ({ id: `e-${id}`, slot: 1, at: Date.parse('2026-03-10T02:00:00Z') + i, text: id }));
+    const { context, page, errors } = await openJournal({ width: 1080, height: 780 }, { entries });
+    try {
+      const focused = () => page.evaluate(() => document.activeElement?.dataset.del ?? `box ${document.activeElement?.dataset.write}`);
+      await page.focus('[data-del="e-a"]');
+      await page.keyboard.press('Enter');
+      assert.equal(await focused(), 'e-b');
+      await page.keyboard.press('Enter');
+      assert.equal(await focused(), 'box 1');
+      assert.deepEqual(await page.evaluate(() => window.jr.state.deletes), ['e-a', 'e-b']);
+      assert.deepEqual(errors(), []);
+    } finally {
+      await context.close();
+    }
+  });
+
   it('dictation fills the box after its text, survives a redraw, and files once when stopped', async () => {
     const { context, page, errors, adds } = await openJournal({ width: 1080, height: 780 }, { speech: 'fake' });
     try {

@@ -135,11 +135,12 @@ describe('date picker', () => {
     assert.equal(Math.round(below.y), 40 + 28 + 4);
   });
 
-  it('from the keyboard: Enter opens on the chosen day, keys move it across months, Tab stays inside, Escape returns', async () => {
+  it('from the keyboard: the focus opens it, Enter moves onto the chosen day, keys move it across months, Tab stays inside, Escape returns', async () => {
     await bind({ value: '2026-03-31', minYear: 2000, maxYear: 2026 });
     const focusedOn = () => page.evaluate(() => document.activeElement?.getAttribute('data-pick') ?? document.activeElement?.id ?? '');
     await page.focus('#t');
-    assert.equal(await isOpen(), false, 'the focus alone opens nothing');
+    assert.equal(await isOpen(), true, 'the focus opens it');
+    assert.equal(await focusedOn(), 't', 'and leaves the focus on the field');
     await page.keyboard.press('Enter');
     assert.equal(await isOpen(), true);
     assert.equal(await focusedOn(), '2026-03-31');

@@ -116,9 +116,9 @@ export function drishtiCaption(key: string, houses: readonly KundliRow[]): strin
 
 const abbrOf = (key: string) => GRAHA_BY_KEY[key as GrahaKey]?.abbr ?? key;
 
-/** How many characters a caller's mark shows (a character reference counts as one). */
-function markChars(mark: SafeHtml | null): number {
-  return mark ? mark.text.replace(/<[^>]*>/g, '').replace(/&#?\w+;/g, '_').length : 0;
+/** The text a caller's mark shows (a character reference stands as a character of unknown width). */
+function markText(mark: SafeHtml | null): string {
+  return mark ? mark.text.replace(/<[^>]*>/g, '').replace(/&#?\w+;/g, '\u0000') : '';
 }
 
 /** A sign number's or a birth line's coordinate: one decimal at most. */
@@ -184,7 +184,7 @@ export function kundliMarkup(options: Omit<KundliOptions, 'onSelect'>): { markup
     const marks = r.grahas.map(grahaMark);
     const ghostRow = ghostRows.get(r.house);
     const layout = cellLayout(r.house, {
-      labels: r.grahas.map((g, i) => labelEm(abbrOf(g.key), g.retrograde === true, markChars(marks[i]))),
+      labels: r.grahas.map((g, i) => labelEm(abbrOf(g.key), g.retrograde === true, markText(marks[i]))),
       ghosts: ghosts ? (ghostRow?.grahas ?? []).map((g) => abbrOf(g.key)) : null,
     });
     signs.push(

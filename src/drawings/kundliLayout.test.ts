@@ -1,11 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { insideHouse } from './kundliGeometry';
+import { MONO_METRICS } from './faceMetrics';
 import { LABEL_PX, cellLayout, labelEm, type CellLayout } from './kundliLayout';
 
 /**
- * Ink boxes as Chromium sets the page's faces: the heading face's letters
- * 0.69 em wide, rising 0.70 em, ℞ 0.46 em wide; the mono face 0.632 em a
- * character, rising 0.72 em; neither drops below the baseline.
+ * Ink boxes as the page's faces draw them (the browser test holds the table
+ * to the fonts): each label as wide as its advances, rising 0.70 em; the mono
+ * face's characters of one advance (and the birth layer's spacing), rising 0.72 em; neither drops below the
+ * baseline.
  */
 interface Ink {
   readonly what: string;
@@ -26,9 +28,11 @@ const ABBRS = ['Su', 'Mo', 'Ma', 'Me', 'Ju', 'Ve', 'Sa', 'Ra', 'Ke'];
 
 function inks(layout: CellLayout, retro: readonly boolean[]): Ink[] {
   const px = LABEL_PX[layout.face];
-  const out = layout.labels.map((s) => ink(ABBRS[s.index], s.x, s.y, (2 * 0.69 + (retro[s.index] ? 0.46 : 0)) * px, px, 0.7, 0.02));
-  out.push(ink('sign', layout.sign.x, layout.sign.y, 2 * 0.632 * 10, 10, 0.72, 0.01));
-  for (const g of layout.ghosts) out.push(ink(g.text, g.x, g.y, g.text.length * 0.632 * g.px, g.px, 0.72, 0.01));
+  const mono = MONO_METRICS.M[0];
+  const out = layout.labels.map((s) => ink(ABBRS[s.index], s.x, s.y, labelEm(ABBRS[s.index], retro[s.index]) * px, px, 0.7, 0.02));
+  out.push(ink('sign', layout.sign.x, layout.sign.y, 2 * mono * 10, 10, 0.72, 0.01));
+  // the birth layer is set 0.02 em apart
+  for (const g of layout.ghosts) out.push(ink(g.text, g.x, g.y, g.text.length * (mono + 0.02) * g.px, g.px, 0.72, 0.01));
   return out;
 }
 

@@ -5,7 +5,9 @@
  * grid, more rows or a smaller face, until every text is inside its cell and
  * clear of the others.
  */
+import { GRAHAS } from '../engine';
 import type { Point } from './radar';
+import { HEAD_METRICS, MONO_METRICS, SYMBOL_METRICS, type CharMetrics } from './faceMetrics';
 import { HOUSE_POLYGONS, houseAnchor, inwardEdges } from './kundliGeometry';
 
 /** The faces of a graha label: class suffix and size in px. */
@@ -15,28 +17,68 @@ export const LABEL_PX: Readonly<Record<LabelFace, number>> = Object.freeze({ nor
 const GHOST_PX = [11, 9] as const;
 const SIGN_PX = 10;
 
-/** Advance of a character, em: the heading face's letters, the retrograde sign (set at 0.72 em), a caller's mark, the mono face. */
-const HEAD_EM = 0.7;
-const RETRO_EM = 0.5;
-const MARK_EM = 0.7;
-const MONO_EM = 0.64;
-/** Ink above and below the baseline, em: a little more than the glyphs (capitals and ℞ rise 0.70 and 0.72, nothing drops), so that boxes apart are apart on the page. */
-const HEAD_RISE = 0.72;
-const HEAD_DROP = 0.06;
-const MONO_RISE = 0.74;
-const MONO_DROP = 0.04;
+/** Sizes of the retrograde sign and of a caller's marks, in em of the label (the stylesheet's). */
+const RETRO_SCALE = 0.72;
+const MARK_SCALE = 0.75;
+
+/** A character's metrics in a face: the text face's, else a symbol's, else the largest the face has. */
+function metricsOf(face: Readonly<Record<string, CharMetrics>>, ch: string, scale = 1): CharMetrics {
+  const m = face[ch] ?? SYMBOL_METRICS[ch];
+  if (m) return [m[0] * scale, m[1] * scale, m[2] * scale];
+  const all = Object.values(face);
+  return [Math.max(...all.map((c) => c[0])) * scale, Math.max(...all.map((c) => c[1])) * scale, Math.max(...all.map((c) => c[2])) * scale];
+}
+
+/** Advance of a text in a face, em. */
+const advance = (face: Readonly<Record<string, CharMetrics>>, text: string, scale = 1): number =>
+  [...text].reduce((sum, ch) => sum + metricsOf(face, ch, scale)[0], 0);
+
+/** The most ink above and below the baseline of any of these texts, em. */
+function inkOf(parts: readonly (readonly [Readonly<Record<string, CharMetrics>>, string, number])[]): { rise: number; drop: number } {
+  let rise = 0;
+  let drop = 0;
+  for (const [face, text, scale] of parts)
+    for (const ch of text) {
+      const m = metricsOf(face, ch, scale);
+      rise = Math.max(rise, m[1]);
+      drop = Math.max(drop, m[2]);
+    }
+  return { rise, drop };
+}
+
+const ABBRS = GRAHAS.map((g) => g.abbr).join('');
+/** Ink of a graha label: its abbreviation, the retrograde sign and the marks, em of the label. */
+const HEAD_INK = inkOf([
+  [HEAD_METRICS, ABBRS, 1],
+  [HEAD_METRICS, '℞', RETRO_SCALE],
+  [HEAD_METRICS, '▲●▼=', MARK_SCALE],
+]);
+/** Ink of a sign number or a birth line, em. */
+const MONO_INK = inkOf([[MONO_METRICS, `${ABBRS}0123456789`, 1]]);
+const HEAD_RISE = HEAD_INK.rise;
+const HEAD_DROP = HEAD_INK.drop;
+const MONO_RISE = MONO_INK.rise;
+const MONO_DROP = MONO_INK.drop;
+/** Width of the widest sign number, em. */
+const SIGN_EM = advance(MONO_METRICS, '12');
+/** The birth layer's letter spacing, em (the stylesheet's). */
+const GHOST_TRACKING = 0.02;
+/** Width of a line of the birth layer in em of its face, as the face draws it. */
+export const ghostEm = (text: string): number => advance(MONO_METRICS, text) + [...text].length * GHOST_TRACKING;
 /** Least room between two texts, and between a text and its cell's frame, units. */
 const GAP = 1.5;
 const EDGE = 1.5;
 
 /**
- * Width of a graha label in em of its face.
+ * Width of a graha label in em of its face, as the face draws it.
  * @param abbr the abbreviation shown
  * @param retrograde whether the retrograde sign follows it
- * @param marks characters of the caller's marks after it
+ * @param marks the text of the caller's marks after it
  */
-export function labelEm(abbr: string, retrograde: boolean, marks = 0): number {
-  return abbr.length * HEAD_EM + (retrograde ? RETRO_EM : 0) + marks * MARK_EM;
+export function labelEm(abbr: string, retrograde: boolean, marks = ''): number {
+  return (
+    advance(HEAD_METRICS, abbr) + (retrograde ? advance(HEAD_METRICS, '℞', RETRO_SCALE) : 0) + advance(HEAD_METRICS, marks, MARK_SCALE)
+  );
 }
 
 export interface LabelSlot extends Point {
@@ -101,9 +143,9 @@ const headBox = (x: number, y: number, w: number, px: number): Box => ({
   y0: y - HEAD_RISE * px,
   y1: y + HEAD_DROP * px,
 });
-const monoBox = (x: number, y: number, chars: number, px: number): Box => ({
-  x0: x - (chars * MONO_EM * px) / 2,
-  x1: x + (chars * MONO_EM * px) / 2,
+const monoBox = (x: number, y: number, em: number, px: number): Box => ({
+  x0: x - (em * px) / 2,
+  x1: x + (em * px) / 2,
   y0: y - MONO_RISE * px,
   y1: y + MONO_DROP * px,
 });
@@ -112,8 +154,8 @@ const monoBox = (x: number, y: number, chars: number, px: number): Box => ({
 function boxes(layout: CellLayout, texts: CellTexts): Box[] {
   const px = LABEL_PX[layout.face];
   const out = layout.labels.map((s) => headBox(s.x, s.y, texts.labels[s.index] * px, px));
-  out.push(monoBox(layout.sign.x, layout.sign.y, 2, SIGN_PX));
-  for (const g of layout.ghosts) out.push(monoBox(g.x, g.y, g.text.length, g.px));
+  out.push(monoBox(layout.sign.x, layout.sign.y, SIGN_EM, SIGN_PX));
+  for (const g of layout.ghosts) out.push(monoBox(g.x, g.y, ghostEm(g.text), g.px));
   return out;
 }
 
@@ -274,7 +316,7 @@ function stackLayout(
     return Math.min(Math.max(anchor.x, lo + width / 2), hi - width / 2);
   };
   const sy = base + signY;
-  const sx = place(2 * MONO_EM * SIGN_PX, sy - MONO_RISE * SIGN_PX, sy + MONO_DROP * SIGN_PX);
+  const sx = place(SIGN_EM * SIGN_PX, sy - MONO_RISE * SIGN_PX, sy + MONO_DROP * SIGN_PX);
   if (sx === null) return null;
   const labels: LabelSlot[] = [];
   const gapX = loose ? LOOSE * 2 * px : GAP + 1;
@@ -293,7 +335,7 @@ function stackLayout(
   const ghosts: GhostLine[] = [];
   for (let j = 0; j < ghostLines.length; j++) {
     const y = base + firstGhost + j * ghostStep;
-    const width = ghostLines[j].length * MONO_EM * ghostPx;
+    const width = ghostEm(ghostLines[j]) * ghostPx;
     const x = place(width, y - MONO_RISE * ghostPx, y + MONO_DROP * ghostPx);
     if (x === null) return null;
     ghosts.push({ x, y, text: ghostLines[j], px: ghostPx });

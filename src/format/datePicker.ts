@@ -209,6 +209,8 @@ export function attachDatePicker(
     popup.setAttribute('aria-modal', 'true');
     layer = openLayer(popup, { modal: true, onEscape: () => close(true), initial: withKeys ? dayButton() : null, returnTo: input });
   };
+  /** True while the focus is given back to the input, which must not open the popup again. */
+  let returning = false;
   /** Hides the popup; `restore` gives the focus back to the input (not after a click elsewhere). */
   const close = (restore: boolean): void => {
     if (!isOpen()) return;
@@ -216,7 +218,12 @@ export function attachDatePicker(
     popup.classList.remove('is-open');
     popup.removeAttribute('role');
     popup.removeAttribute('aria-modal');
-    layer?.release(restore);
+    returning = true;
+    try {
+      layer?.release(restore);
+    } finally {
+      returning = false;
+    }
     layer = null;
   };
   const pick = (value: string): void => {
@@ -226,11 +233,31 @@ export function attachDatePicker(
     close(true);
   };
 
+  // A press on the input while it lacks the focus gives it the focus, which
+  // opens the popup; the click that ends the press must not close it again.
+  let pressFocuses = false;
+  input.addEventListener(
+    'pointerdown',
+    () => {
+      pressFocuses = document.activeElement !== input;
+    },
+    { signal },
+  );
+  input.addEventListener(
+    'focus',
+    () => {
+      if (!returning) open(false);
+    },
+    { signal },
+  );
   input.addEventListener(
     'click',
     (e) => {
       e.preventDefault();
-      if (isOpen()) close(false);
+      const opening = pressFocuses;
+      pressFocuses = false;
+      if (opening) open(false);
+      else if (isOpen()) close(false);
       else open(false);
     },
     { signal },
@@ -238,6 +265,8 @@ export function attachDatePicker(
   input.addEventListener(
     'keydown',
     (e) => {
+      // Tab goes on to the next control, not into a popup that the focus opened.
+      if (e.key === 'Tab') close(false);
       if (e.key !== 'Enter' && e.key !== ' ' && !(e.key === 'ArrowDown' && e.altKey)) return;
       e.preventDefault();
       open(true);
@@ -308,7 +337,16 @@ export function attachDatePicker(
     { capture: true, signal },
   );
   window.addEventListener('resize', () => close(false), { signal });
-  document.addEventListener('scroll', () => close(false), { capture: true, signal });
+  // Only a scroll that moves the input leaves the popup away from it: a field
+  // whose text scrolls back as it loses the focus to the input moves nothing.
+  document.addEventListener(
+    'scroll',
+    (e) => {
+      const scrolled = e.target;
+      if (scrolled === document || (scrolled instanceof Node && scrolled.contains(input))) close(false);
+    },
+    { capture: true, signal },
+  );
 
   const handle: DatePickerHandle = {
     close: () => close(false),

@@ -55,7 +55,7 @@ function optionHtml(base: string, n: number, active: number, data: SafeHtml, nam
   const on = n === active;
   return html`<button type="button" class="${on ? 'ps-hit is-active' : 'ps-hit'}" role="option" id="${optionId(base, n)}" aria-selected="${
     on ? 'true' : 'false'
-  }" ${data}><span class="ps-name">${name}</span><span class="ps-sub">${sub}</span></button>`;
+  }" ${data}><span class="ps-name" dir="auto">${name}</span><span class="ps-sub">${sub}</span></button>`;
 }
 
 /** The hits shown as options: the built-in ones, then the outside ones of the last search when the text is unchanged. */

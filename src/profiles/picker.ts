@@ -86,7 +86,7 @@ export function profileInitials(name: string): string {
 /** One picker row: badge, name, birth or lagna line, and "now" on the active one. */
 export function profileRowHtml(p: ProfileListEntry, active: boolean): SafeHtml {
   const sub = p.birth ?? `${p.lagna ?? '—'} lagna · no birth data`;
-  return html`<button type="button" class="pf-row${active ? ' is-active' : ''}" data-pick="${p.id}"><span class="pf-badge">${profileInitials(p.name)}</span><span class="pf-text"><span class="pf-name">${p.name}</span><span class="pf-sub">${sub}</span></span>${active ? html`<span class="pf-on">now</span>` : ''}</button>`;
+  return html`<button type="button" class="pf-row${active ? ' is-active' : ''}" data-pick="${p.id}"><span class="pf-badge">${profileInitials(p.name)}</span><span class="pf-text"><span class="pf-name" dir="auto">${p.name}</span><span class="pf-sub">${sub}</span></span>${active ? html`<span class="pf-on">now</span>` : ''}</button>`;
 }
 
 const ADD_BUTTON = html`<button type="button" class="pf-add" data-add><span class="pf-badge">＋</span><span class="pf-text"><span class="pf-name">Add profile</span><span class="pf-sub">A name, and a birth date, time and place</span></span></button>`;

@@ -204,13 +204,13 @@ export function profileFormHtml(profile: Profile, ns = '', { now = new Date(), h
   const offset = b && Number.isFinite(b.offsetMinutes) ? b.offsetMinutes : DEFAULT_OFFSET_MINUTES;
   const num = (v: number | null | undefined) => (typeof v === 'number' && Number.isFinite(v) ? String(v) : '');
   return html`<div class="pf-form">
-<div class="field"><label for="${id('pname')}">Name</label><input type="text" id="${id('pname')}" value="${profile.name}" autocomplete="off"></div>
+<div class="field"><label for="${id('pname')}">Name</label><input type="text" id="${id('pname')}" value="${profile.name}" dir="auto" autocomplete="off"></div>
 <div class="card-h pf-form-h"><span class="lbl">Birth details</span><span class="lbl" id="${id('bhead')}">${birthHeadNote(b ? birthSigns({ birth: b }) : null)}</span></div>
 <div class="row2">
 <div class="field"><label for="${id('bdate')}">Date</label><input type="date" id="${id('bdate')}" value="${b?.date ?? ''}"></div>
 <div class="field"><label for="${id('btime')}">Time (local)</label><input type="time" id="${id('btime')}" value="${b?.time ?? ''}"></div>
 </div>
-<div class="field"><label for="${id('bcity')}">Birth place</label><input type="text" id="${id('bcity')}" value="${b?.place ?? ''}" placeholder="Any town or village…" autocomplete="off" spellcheck="false"><div class="ps-hits" id="${id('bcity-hits')}"></div><div class="pf-where" id="${id('bwhere')}">${birthCoordsHtml(b, b?.tz ?? null)}</div></div>
+<div class="field"><label for="${id('bcity')}">Birth place</label><input type="text" id="${id('bcity')}" value="${b?.place ?? ''}" dir="auto" placeholder="Any town or village…" autocomplete="off" spellcheck="false"><div class="ps-hits" id="${id('bcity-hits')}"></div><div class="pf-where" id="${id('bwhere')}">${birthCoordsHtml(b, b?.tz ?? null)}</div></div>
 <div class="row2 pf-signs" id="${id('bsigns')}">${birthSignsHtml(birthSigns(profile))}</div>
 <details class="adv"><summary>Enter coordinates by hand</summary>
 <div class="row2">

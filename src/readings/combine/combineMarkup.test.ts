@@ -36,6 +36,17 @@ describe('the Combine tab markup', () => {
     expect(optionTexts(m, 'cb-nak')).toHaveLength(28);
   });
 
+  it('sets the name of "Dasha filled from" apart, to be cut, with the whole line escaped as its title', () => {
+    const profiles = [{ id: 'p1', name: '<b>Ravi</b> · Rao', lagnaSign: 0 }];
+    const m = draw({ profileId: 'p1', dashaFrom: '<b>Ravi</b> · Rao · 14 Dec 2026', dasha: { maha: 'mercury' } }, 0, profiles);
+    const [line] = elements(m, 'div').filter((d) => d.attrs.class === 'cb-from');
+    expect(line.attrs.title).toBe('Dasha filled from <b>Ravi</b> · Rao · 14 Dec 2026');
+    expect(elements(m, 'span').find((e) => e.attrs.class === 'cb-from-name')).toMatchObject({
+      attrs: { dir: 'auto' },
+      text: '<b>Ravi</b> · Rao',
+    });
+  });
+
   it('with a lagna: the rashi on each house, the sign’s nakshatras offered with their padas and grouped first', () => {
     const m = draw({}, 0);
     expect(m).toContain('read for Mesha lagna');

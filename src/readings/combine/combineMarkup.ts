@@ -56,6 +56,18 @@ function padText(padas: readonly number[]): string {
   return `padas ${padas[0]}–${padas[padas.length - 1]}`;
 }
 
+/**
+ * "Dasha filled from" the chart's name and the day: a name too long for the
+ * line is cut (its whole text stays in the line's title and its text).
+ * @param from the profile's name, " · " and the day, as stored
+ */
+function dashaFromLine(from: string): SafeHtml {
+  const at = from.lastIndexOf(' · ');
+  const name = at > 0 ? from.slice(0, at) : from;
+  const day = at > 0 ? from.slice(at) : '';
+  return html`<div class="cb-from" title="${`Dasha filled from ${from}`}">Dasha filled from <span class="cb-from-name" dir="auto">${name}</span>${day}</div>`;
+}
+
 function chartField(v: CombineView, takesDasha: boolean): SafeHtml {
   const { sel, profiles } = v;
   const known = profiles.some((p) => p.id === sel.profileId);
@@ -63,9 +75,9 @@ function chartField(v: CombineView, takesDasha: boolean): SafeHtml {
     <label for="cb-profile">Chart ${dim(`— places each house in a rashi${takesDasha ? ' and fills the running dasha' : ''}`)}</label>
     <select id="cb-profile">
       <option value=""${selected(!known)}>— no chart —</option>
-      ${profiles.map((p) => html`<option value="${p.id}"${selected(p.id === sel.profileId)}>${p.name}</option>`)}
+      ${profiles.map((p) => html`<option value="${p.id}"${selected(p.id === sel.profileId)} dir="auto">${p.name}</option>`)}
     </select>
-    ${sel.dashaFrom && takesDasha ? html`<div class="cb-from">Dasha filled from ${sel.dashaFrom}</div>` : ''}
+    ${sel.dashaFrom && takesDasha ? dashaFromLine(sel.dashaFrom) : ''}
   </div>`;
 }
 

@@ -39,6 +39,10 @@ interface HostState {
   viewKey: string | null;
   /** The ids of the long notes the user asked to see whole. */
   whole: Set<string>;
+  /** Where the focus goes once a deleted note's button has left the page. */
+  afterDelete: { next: string | null; slot: string } | null;
+  /** Stops keeping the current row centred; null when nothing keeps it. */
+  release: (() => void) | null;
 }
 
 const hosts = new WeakMap<HTMLElement, HostState>();
@@ -175,6 +179,7 @@ function bind(host: HTMLElement, st: HostState): void {
     if (!target) return;
     const del = target.closest<HTMLElement>('[data-del]');
     if (del && host.contains(del)) {
+      st.afterDelete = afterDeleting(del);
       st.opts.onDelete?.(del.dataset.del ?? '');
       return;
     }
@@ -201,6 +206,28 @@ function bind(host: HTMLElement, st: HostState): void {
   });
 }
 
+/** The next note of a deleted note's row, and the row, for the focus to go to. */
+function afterDeleting(del: HTMLElement): HostState['afterDelete'] {
+  const slot = del.closest<HTMLElement>('.jr')?.dataset.slot;
+  if (slot === undefined) return null;
+  const next = del.closest('.jr-entry')?.nextElementSibling;
+  return { next: next instanceof HTMLElement && next.matches('.jr-entry') ? (next.dataset.entry ?? null) : null, slot };
+}
+
+/**
+ * After a delete, a focus that fell to the page with the note's button goes
+ * to the row's next note's delete button, else to the row's box.
+ */
+function refocus(host: HTMLElement, st: HostState): void {
+  const to = st.afterDelete;
+  if (!to) return;
+  st.afterDelete = null;
+  const active = document.activeElement;
+  if (active && active !== document.body && active.isConnected) return;
+  const next = to.next ? host.querySelector<HTMLElement>(`[data-del="${CSS.escape(to.next)}"]`) : null;
+  (next ?? boxOf(host, to.slot))?.focus();
+}
+
 /**
  * The host's scroll offset that puts row in the middle of its view. Computed
  * rather than scrollIntoView, which would also scroll the clipped frame around
@@ -209,7 +236,51 @@ function bind(host: HTMLElement, st: HostState): void {
 function centredScrollTop(host: HTMLElement, row: HTMLElement): number {
   const h = host.getBoundingClientRect();
   const r = row.getBoundingClientRect();
-  return Math.max(0, host.scrollTop + (r.top - h.top) - (host.clientHeight - r.height) / 2);
+  // A row taller than the view shows its end, where the box to write in is.
+  const spare = host.clientHeight - r.height;
+  return Math.max(0, host.scrollTop + (r.top - h.top) - (spare > 0 ? spare / 2 : spare));
+}
+
+/** What ends keeping the row centred: the user scrolling, pointing, typing or moving the focus. */
+const USER_MOVES = ['wheel', 'touchstart', 'pointerdown', 'keydown', 'focusin'] as const;
+/** The longest the row is kept centred after a draw, in ms. */
+const HOLD_MS = 3000;
+
+/**
+ * Centres row in the host, and again whenever the list's height changes
+ * until the user moves: notes out of view are not laid out
+ * (`content-visibility`) and count at a placeholder height until scrolling
+ * brings them near, which moves the row off the centre that was worked out.
+ */
+function holdCentred(host: HTMLElement, st: HostState, row: HTMLElement | null): void {
+  st.release?.();
+  let set = -1;
+  const centre = () => {
+    if (row && !row.isConnected) return release();
+    if (host.clientHeight === 0) return;
+    host.scrollTop = row ? centredScrollTop(host, row) : 0;
+    set = host.scrollTop;
+  };
+  // A scroll to elsewhere than the offset set here is the user's (a scroll bar dragged).
+  const scrolled = () => {
+    if (Math.abs(host.scrollTop - set) > 1) release();
+  };
+  const list = host.querySelector('.jr-list');
+  const watch = row && list && typeof ResizeObserver === 'function' ? new ResizeObserver(centre) : null;
+  const timer = setTimeout(() => release(), HOLD_MS);
+  function release(): void {
+    watch?.disconnect();
+    clearTimeout(timer);
+    for (const type of USER_MOVES) host.removeEventListener(type, release, true);
+    host.removeEventListener('scroll', scrolled);
+    if (st.release === release) st.release = null;
+  }
+  st.release = release;
+  centre();
+  if (!watch || !list) return release();
+  for (const type of USER_MOVES) host.addEventListener(type, release, true);
+  host.addEventListener('scroll', scrolled);
+  watch.observe(list);
 }
 
 /**
@@ -220,7 +291,7 @@ function centredScrollTop(host: HTMLElement, row: HTMLElement): number {
 export function renderJournal(host: HTMLElement, opts: JournalOptions): void {
   let st = hosts.get(host);
   if (!st) {
-    st = { opts, replacing: false, dictation: null, viewKey: null, whole: new Set() };
+    st = { opts, replacing: false, dictation: null, viewKey: null, whole: new Set(), afterDelete: null, release: null };
     hosts.set(host, st);
     bind(host, st);
   }
@@ -238,11 +309,12 @@ export function renderJournal(host: HTMLElement, opts: JournalOptions): void {
     judge(host, box);
   }
   if (st.dictation) micOf(host, st.dictation.slot)?.classList.add('is-live');
+  refocus(host, st);
 
   const current = host.querySelector<HTMLElement>('.jr.is-now');
   const key = `${isoDate(opts.date)}|${current?.dataset.slot ?? ''}`;
   if (key !== st.viewKey) {
     st.viewKey = key;
-    host.scrollTop = current ? centredScrollTop(host, current) : 0;
+    holdCentred(host, st, current);
   }
 }

@@ -164,6 +164,6 @@ describe('journal rows', () => {
     const off = journalMarkup(options(), false).text;
     expect(off).toContain('Dictation is unavailable in this webview, so only typing is offered.');
     expect(off).not.toContain('jr-mic');
-    expect(off).toContain('<textarea class="jr-input" rows="1" data-write="0" placeholder="Note for this hora…"></textarea>');
+    expect(off).toContain('<textarea class="jr-input" rows="1" dir="auto" data-write="0" placeholder="Note for this hora…"></textarea>');
   });
 });

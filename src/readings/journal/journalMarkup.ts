@@ -71,7 +71,7 @@ const NONE: ReadonlySet<string> = new Set();
 /** A long note's text, cut unless shown whole, and its button that shows it whole or cut again. */
 function noteText(n: JournalNote, whole: boolean): SafeHtml {
   const shown = shownNote(n.text, whole);
-  const text = html`<div class="jr-text">${shown.text}${shown.cut ? '…' : ''}</div>`;
+  const text = html`<div class="jr-text" dir="auto">${shown.text}${shown.cut ? '…' : ''}</div>`;
   if (n.text.length <= SHOWN_LENGTH) return text;
   return html`${text}<button class="btn ghost jr-more" type="button" data-more="${n.id}">${
     shown.cut ? wholeNoteLabel(n.text.length) : 'Show less'
@@ -121,7 +121,7 @@ export function journalHoraRow(
 <div class="jr-side" style="--g:var(--g-${hora.lord})"><span class="jr-time">${time(hora.start, tz)}</span><span class="jr-lord" data-learn="graha:${
     hora.lord
   }" role="button" tabindex="0"><span class="jr-glyph">${g.glyph}</span> ${g.sa}</span><span class="jr-ctx">${chips}</span></div>
-<div class="jr-main">${notes}<div class="jr-add"><textarea class="jr-input" rows="1" data-write="${
+<div class="jr-main">${notes}<div class="jr-add"><textarea class="jr-input" rows="1" dir="auto" data-write="${
     hora.index
   }" placeholder="Note for this hora…"></textarea>${mic}</div><p class="hint jr-over" data-over="${
     hora.index

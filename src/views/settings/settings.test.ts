@@ -83,7 +83,9 @@ describe('settingsMarkup', () => {
 
   it('the place line, the chosen hora division, the ayanamsa at the instant and the agreement figure', () => {
     const out = settingsMarkup(options({}, { horaMode: 'unequal', place: { ...HYD, name: '<i>Home</i>' } })).text;
-    expect(out).toContain('<span class="ro-val">&lt;i&gt;Home&lt;/i&gt;</span><span class="ro-note">17.39°N 78.49°E · Asia/Kolkata</span>');
+    expect(out).toContain(
+      '<span class="ro-val" dir="auto">&lt;i&gt;Home&lt;/i&gt;</span><span class="ro-note">17.39°N 78.49°E · Asia/Kolkata</span>',
+    );
     expect(out).toContain('<option value="unequal" selected>Unequal — day in 12, night in 12</option>');
     // The true ayanamsa: the mean one anchored 16.81″ below 23.25° plus the 6.66″ nutation of that day.
     expect(out).toContain('<span class="kv-t">24.2245°</span>');

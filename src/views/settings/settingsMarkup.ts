@@ -74,8 +74,8 @@ const toggle = (id: string, label: string, on: boolean): SafeHtml =>
 function placeCard(place: Place): SafeHtml {
   const zone = systemTimeZone();
   return html`<section class="card">${cardHead('Where you are', 'times the day')}
-<div class="ro-field place-now"><span class="ro-val">${place.name}</span><span class="ro-note">${formatLatLon(place.lat, place.lon)} · ${place.tz ?? '—'}</span></div>
-<div class="field"><label for="city">Change it</label><input type="text" id="city" placeholder="Any town or village…" autocomplete="off" spellcheck="false"><div class="ps-hits" id="city-hits"></div></div>
+<div class="ro-field place-now"><span class="ro-val" dir="auto">${place.name}</span><span class="ro-note">${formatLatLon(place.lat, place.lon)} · ${place.tz ?? '—'}</span></div>
+<div class="field"><label for="city">Change it</label><input type="text" id="city" dir="auto" placeholder="Any town or village…" autocomplete="off" spellcheck="false"><div class="ps-hits" id="city-hits"></div></div>
 <p class="hint">Sunrise at this place sets every hora, choghadiya and kaal window in the app. A profile's birth place is separate: it only places that profile's chart.</p>
 <details class="adv"><summary>Enter coordinates by hand</summary>
 <div class="row2">
