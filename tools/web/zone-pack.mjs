@@ -258,11 +258,25 @@ export function packedZones() {
   return dir;
 }
 
-/** Vite plugin: writes the packed files into the build under zonePrefix(). */
+/**
+ * Vite plugin: writes the packed files into the build under zonePrefix(),
+ * and serves them from the cache in the development server.
+ */
 export function zoneFilesPlugin() {
   return {
     name: 'korvan-zone-files',
-    apply: 'build',
+    configureServer(server) {
+      const at = server.config.base + zonePrefix();
+      server.middlewares.use((req, res, next) => {
+        const path = (req.url ?? '').split('?')[0];
+        const name = path.startsWith(at) ? path.slice(at.length) : '';
+        if (!/^(?:index|\d+)\.bin$/.test(name)) return next();
+        const file = join(packedZones(), name);
+        if (!existsSync(file)) return next();
+        res.setHeader('Content-Type', 'application/octet-stream');
+        res.end(readFileSync(file));
+      });
+    },
     generateBundle() {
       const dir = packedZones();
       const prefix = zonePrefix();
