@@ -201,7 +201,10 @@ describe('offline and the update hand-over', () => {
     await reported;
     assert.match(errors.splice(seen).join('\n'), /^Failed to load resource: net::ERR_INTERNET_DISCONNECTED$/);
     // A zone chunk never fetched is not at hand offline; fetched once online, it stays.
+    const refused = page.waitForEvent('console', { predicate: (m) => m.type() === 'error', timeout: 10_000 });
     assert.equal(await ask(`${site.url}${zoneChunk}`), 'failed');
+    await refused;
+    assert.match(errors.splice(seen).join('\n'), /^Failed to load resource: net::ERR_FAILED$/, 'the worker found no copy');
     assert.equal(siteRequests, before, 'nothing reached the server while offline');
     await context.setOffline(false);
     assert.notEqual(await ask(`${site.url}${zoneChunk}`), 'failed');
