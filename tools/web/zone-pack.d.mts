@@ -1,9 +1,4 @@
 import type { Plugin } from 'vite';
-export const SCALE: number;
-export const TOLERANCE: number;
-export const CHUNK_BUDGET: number;
-export const ZONE_DIR: string;
-export const INDEX_FILE: string;
 export function zoneDataKey(): string;
 export function zonePrefix(): string;
 export function packZones(out: string): void;

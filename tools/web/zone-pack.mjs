@@ -30,15 +30,15 @@ const require = createRequire(join(ROOT, 'package.json'));
  * Nairobi and be wrong for a birth before then.
  */
 const DATASET = 'timezones.geojson';
-/** Coordinates are kept in units of 1e-5 degree (about a metre). */
-export const SCALE = 1e5;
+/** Coordinates are kept in units of 1e-5 degree (about a metre), as src/places/zoneData.ts reads them. */
+const SCALE = 1e5;
 /** Douglas-Peucker tolerance in degrees: a border moves by at most this much (about 11 m). */
-export const TOLERANCE = 1e-4;
+const TOLERANCE = 1e-4;
 /** A chunk holds whole subtrees of cells up to this many bytes; a single larger cell stands alone. */
-export const CHUNK_BUDGET = 160 * 1024;
+const CHUNK_BUDGET = 160 * 1024;
 /** The folder of the packed files in the build's output. */
-export const ZONE_DIR = 'zones';
-export const INDEX_FILE = 'index.bin';
+const ZONE_DIR = 'zones';
+const INDEX_FILE = 'index.bin';
 
 const QUADS = ['a', 'b', 'c', 'd'];
 
@@ -247,14 +247,20 @@ export function packZones(out) {
  */
 export function packedZones() {
   const base = join(ROOT, 'node_modules', '.cache', 'korvan-zones');
-  const dir = join(base, zoneDataKey());
+  const key = zoneDataKey();
+  const dir = join(base, key);
   if (existsSync(join(dir, INDEX_FILE))) return dir;
   const tmp = `${dir}.tmp-${process.pid}`;
   packZones(tmp);
   // Older keys are this file's earlier versions: no build reads them again.
-  if (existsSync(base))
-    for (const e of readdirSync(base)) if (!e.includes('.tmp-')) rmSync(join(base, e), { recursive: true, force: true });
-  renameSync(tmp, dir);
+  for (const e of readdirSync(base)) if (e !== key && !e.includes('.tmp-')) rmSync(join(base, e), { recursive: true, force: true });
+  try {
+    renameSync(tmp, dir);
+  } catch (err) {
+    // Another build packed the same meanwhile.
+    rmSync(tmp, { recursive: true, force: true });
+    if (!existsSync(join(dir, INDEX_FILE))) throw err;
+  }
   return dir;
 }
 
