@@ -4,6 +4,7 @@ import { loadHosts, pagePolicy } from './config/hosts.mjs';
 import { appVersion } from './config/version.mjs';
 import { FONT_URL, pageFilesPlugin } from './tools/web/page-files.mjs';
 import { serviceWorkerPlugin } from './tools/web/service-worker.mjs';
+import { zoneFilesPlugin, zonePrefix } from './tools/web/zone-pack.mjs';
 
 const hosts = loadHosts();
 const version = appVersion();
@@ -22,8 +23,12 @@ export default defineConfig({
   // Absolute addresses: the servers answer the page at any path (a deep link),
   // where relative ones would miss. A build for a sub-folder passes --base=/folder/.
   base: '/',
-  define: { __KORVAN_HOSTS__: JSON.stringify(hosts), __KORVAN_VERSION__: JSON.stringify(version) },
-  plugins: [pagePolicyPlugin(), pageFilesPlugin(), serviceWorkerPlugin({ version })],
+  define: {
+    __KORVAN_HOSTS__: JSON.stringify(hosts),
+    __KORVAN_VERSION__: JSON.stringify(version),
+    __KORVAN_ZONES__: JSON.stringify(zonePrefix()),
+  },
+  plugins: [pagePolicyPlugin(), pageFilesPlugin(), zoneFilesPlugin(), serviceWorkerPlugin({ version })],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -3,6 +3,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
+import { readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { startDisplay, tempHome, startDriver, screenshot, waitFor } from '../lib/desktop.mjs';
 
 let display;
@@ -79,6 +81,21 @@ test('a deep link serves the page, with the policy header, and the page draws th
       what: 'the page drawn at /a/b',
     },
   );
+});
+
+test('the zone boundaries are fetched from the embedded files', async () => {
+  const dist = join(import.meta.dirname, '..', '..', 'dist');
+  const [key] = readdirSync(join(dist, 'zones'));
+  const chunk = readdirSync(join(dist, 'zones', key)).find((f) => f !== 'index.bin');
+  for (const file of [`zones/${key}/index.bin`, `zones/${key}/${chunk}`]) {
+    const [status, head, size] = await driver.eval(
+      'main',
+      `const r = await fetch('/${file}'); const b = new Uint8Array(await r.arrayBuffer());
+       return [r.status, String.fromCharCode(...b.subarray(0, 4)), b.length];`,
+    );
+    const bytes = readFileSync(join(dist, file));
+    assert.deepEqual([status, head, size], [200, bytes.subarray(0, 4).toString('latin1'), bytes.length], file);
+  }
 });
 
 test('pages may list, show, hide and focus windows but not resize them', async () => {

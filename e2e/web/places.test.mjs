@@ -327,6 +327,45 @@ describe('place search', () => {
     await context.close();
   });
 
+  it('a town by a zone border gets the precise zone, or none while its data is out of reach', async () => {
+    const { context, page, errors } = await openSettings();
+    const zoneBytes = [];
+    page.on('response', async (r) => {
+      if (new URL(r.url()).pathname.startsWith('/zones/')) zoneBytes.push((await r.body()).length);
+    });
+    await page.evaluate(async () => {
+      const { attachPlaceSearch } = await import('/src/places/placeSearch.ts');
+      const box = document.createElement('div');
+      box.innerHTML = '<input id="t-in"><div id="t-hits"></div>';
+      document.body.appendChild(box);
+      window.picks = [];
+      attachPlaceSearch({ input: box.querySelector('#t-in'), hits: box.querySelector('#t-hits'), onPick: (p) => window.picks.push(p) });
+    });
+    const pick = async (text, cut = false) => {
+      const n = await page.evaluate(() => window.picks.length);
+      await typeInto(page, '#t-in', text);
+      await page.press('#t-in', 'Enter');
+      await page.waitForSelector('#t-hits [data-ps-remote]');
+      if (cut) await context.setOffline(true);
+      await page.click('#t-hits [data-ps-remote]');
+      await page.waitForFunction((k) => window.picks.length > k, n);
+      return page.evaluate(() => window.picks.at(-1).tz);
+    };
+    // The network is cut between the search and the pick: the zone data is out of reach.
+    assert.equal(await pick('sitamarhi', true), null);
+    await context.setOffline(false);
+    assert.equal(await pick('sitamarhi'), 'Asia/Kolkata', 'not Nepal’s zone across the border');
+    assert.equal(await pick('ushuaia'), 'America/Argentina/Ushuaia', 'not Chile’s');
+    const total = zoneBytes.reduce((a, b) => a + b, 0);
+    console.log(`zone data fetched: ${zoneBytes.length} files, ${total} bytes`);
+    assert.ok(zoneBytes.length >= 2 && total < 500_000, `${total} bytes`);
+    assert.deepEqual(
+      errors.filter((e) => !/ERR_INTERNET_DISCONNECTED/.test(e)),
+      [],
+    );
+    await context.close();
+  });
+
   it('a search aborted by another widget leaves neither widget searching', async () => {
     const { context, page } = await openSettings(
       { tab: 'settings', profiles: [ASHA], activeProfile: ASHA.id },

@@ -13,6 +13,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser, newContext, newPage, screenshot } from '../lib/browser.mjs';
 import { serveDist } from '../../scripts/serve.mjs';
+import { ON_DEMAND } from '../../tools/web/service-worker.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const OLD = '1.6.0';
@@ -149,15 +150,19 @@ describe('offline and the update hand-over', () => {
     await page.waitForTimeout(500);
     assert.equal((await badge(page)).hidden, true, 'a first install is no update');
     assert.equal(loads, 0, 'taking control does not reload');
-    const oldFiles = (await readdir(join(tmp, OLD), { recursive: true, withFileTypes: true })).filter(
-      (e) => e.isFile() && e.name !== 'sw.js',
-    );
+    const built = (await readdir(join(tmp, OLD), { recursive: true, withFileTypes: true }))
+      .filter((e) => e.isFile() && e.name !== 'sw.js')
+      .map((e) => join(e.parentPath ?? e.path, e.name).slice(join(tmp, OLD).length + 1));
+    const oldFiles = built.filter((f) => !ON_DEMAND.test(f));
+    const zoneChunk = built.find((f) => ON_DEMAND.test(f));
+    assert.ok(zoneChunk, 'the zone chunks are built');
     const cached = await page.evaluate(async () => {
       const names = await caches.keys();
       return { names, keys: (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname) };
     });
     assert.deepEqual(cached.names, [`korvan-v${OLD}`]);
-    assert.equal(cached.keys.length, oldFiles.length + 1, 'every built file but the worker, and "./"');
+    assert.equal(cached.keys.length, oldFiles.length + 1, 'every built file but the worker and the zone chunks, and "./"');
+    assert.ok(cached.keys.some((k) => k.endsWith('/index.bin')) && !cached.keys.includes(`/${zoneChunk}`), 'the zone index only');
     console.log(`precache: ${cached.keys.length} files`);
 
     // Another origin is never answered from the cache, even with an entry stored for it.
@@ -195,7 +200,16 @@ describe('offline and the update hand-over', () => {
     assert.equal(await ask(echo), 'failed');
     await reported;
     assert.match(errors.splice(seen).join('\n'), /^Failed to load resource: net::ERR_INTERNET_DISCONNECTED$/);
+    // A zone chunk never fetched is not at hand offline; fetched once online, it stays.
+    const refused = page.waitForEvent('console', { predicate: (m) => m.type() === 'error', timeout: 10_000 });
+    assert.equal(await ask(`${site.url}${zoneChunk}`), 'failed');
+    await refused;
+    assert.match(errors.splice(seen).join('\n'), /^Failed to load resource: net::ERR_FAILED$/, 'the worker found no copy');
     assert.equal(siteRequests, before, 'nothing reached the server while offline');
+    await context.setOffline(false);
+    assert.notEqual(await ask(`${site.url}${zoneChunk}`), 'failed');
+    await context.setOffline(true);
+    assert.notEqual(await ask(`${site.url}${zoneChunk}`), 'failed', 'kept by the worker');
     await context.setOffline(false);
 
     // The next build: offered through the badge; one click, one reload, one cache.

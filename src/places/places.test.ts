@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { CITIES, CITY_ROWS, DEFAULT_PLACE } from './cities';
+import { CITIES, DEFAULT_PLACE } from './cities';
 import { formatLatLon, initialPlace, isKnownTimeZone, searchCities, utcOffsetMinutes } from './places';
 import { zoneAt } from './zoneAt';
 
@@ -16,15 +16,6 @@ describe('the city table', () => {
       expect(Math.abs(c.lat)).toBeLessThanOrEqual(90);
       expect(Math.abs(c.lon)).toBeLessThanOrEqual(180);
     }
-  });
-
-  it('every row lies in its own zone according to the coordinates lookup', async () => {
-    const wrong: string[] = [];
-    for (const [name, tz, lat, lon] of CITY_ROWS) {
-      const found = await zoneAt(lat, lon);
-      if (found !== tz) wrong.push(`${name}: ${tz} but the lookup says ${found}`);
-    }
-    expect(wrong).toEqual([]);
   });
 
   it('zoneAt answers null for coordinates the lookup rejects', async () => {

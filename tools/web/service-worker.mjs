@@ -27,13 +27,21 @@ function rank(file, entry) {
 }
 
 /**
+ * Files left out of the precache: the zone boundaries' chunks, some MB in all
+ * of which one lookup needs one. Fetched when online, the fetch handler keeps
+ * each in the cache; their index is precached.
+ */
+export const ON_DEMAND = /^zones\/[^/]+\/\d+\.bin$/;
+
+/**
  * The precache list of a build: "./" first, then every built file (paths
- * under the output folder) except the worker itself, each as "./" + path.
+ * under the output folder) except the worker itself and the ON_DEMAND ones,
+ * each as "./" + path.
  * @param files built file paths, "/"-separated, relative to the output folder
  * @param entry the page's entry script among them
  */
 export function precacheList(files, entry) {
-  const own = [...new Set(files)].filter((f) => f !== WORKER_FILE && !f.endsWith('.map'));
+  const own = [...new Set(files)].filter((f) => f !== WORKER_FILE && !f.endsWith('.map') && !ON_DEMAND.test(f));
   own.sort((a, b) => rank(a, entry) - rank(b, entry) || (a < b ? -1 : a > b ? 1 : 0));
   return ['./', ...own.map((f) => './' + f)];
 }

@@ -87,7 +87,7 @@ const get = (url: string, init: RequestInit & { navigate?: boolean } = {}) => {
 };
 
 describe('the built worker', () => {
-  it('lists every built file once, the page first, never itself or source maps', () => {
+  it('lists every built file once, the page first, never itself, source maps or the zone chunks', () => {
     const files = [
       'icons/icon-192.png',
       'sw.js',
@@ -99,6 +99,9 @@ describe('the built worker', () => {
       'index.html',
       'assets/index-y.js.map',
       'icons/icon-192.png',
+      'zones/k1/index.bin',
+      'zones/k1/0.bin',
+      'zones/k1/17.bin',
     ];
     expect(precacheList(files, 'assets/index-y.js')).toEqual([
       './',
@@ -109,6 +112,7 @@ describe('the built worker', () => {
       './fonts/inter-400.woff2',
       './manifest.webmanifest',
       './icons/icon-192.png',
+      './zones/k1/index.bin',
     ]);
   });
 
