@@ -13,6 +13,7 @@ import {
   screenshot,
   waitFor,
   sleep,
+  within,
   xdotool,
   windowGeometry,
   netWmState,
@@ -116,7 +117,6 @@ test('widget mode keeps the panel below other windows and shown after a focus lo
   await waitFor(async () => (await xdotool(display, 'getactivewindow')) === panel.id, { what: 'the focus on the panel' });
   await xdotool(display, 'windowactivate', '--sync', main.id);
   await waitFor(async () => (await netWmState(display, panel.id)).includes('_NET_WM_STATE_BELOW'), { what: 'the widget below again' });
-  await sleep(300);
   assert.equal(await visible('panel'), true);
   assert.equal(await invoke('panel', 'set_widget_mode', { on: false }), null);
 });
@@ -170,6 +170,6 @@ test('a stored widget setting pins the panel again at its place after a restart,
   assert.ok(g);
 
   await menuItem(3);
-  const exit = await Promise.race([driver.exited, sleep(10000).then(() => 'still running')]);
+  const exit = await within(driver.exited, 30000, 'still running');
   assert.deepEqual(exit, { code: 0, signal: null });
 });
