@@ -12,7 +12,6 @@ import {
   programWindows,
   screenshot,
   waitFor,
-  sleep,
   within,
   xdotool,
   windowGeometry,
@@ -64,9 +63,12 @@ async function clickIcon(button, pid) {
 }
 
 /** Picks the tray menu's item at `position` (1-based) by keyboard. */
-async function menuItem(position, pid) {
+async function menuItem(position, pid = driver.pid) {
+  const shown = async () => (await xdotool(display, 'search', '--onlyvisible', '--pid', pid, '--name', '').catch(() => '')).split('\n');
+  const before = new Set(await shown());
   await clickIcon(3, pid);
-  await sleep(400); // the menu grabs the keyboard once it is mapped
+  // the menu grabs the keyboard as it is mapped: a window of the program's that was not shown before
+  await waitFor(async () => (await shown()).some((id) => id && !before.has(id)), { what: 'the tray menu' });
   for (let i = 0; i < position; i++) await xdotool(display, 'key', 'Down');
   await xdotool(display, 'key', 'Return');
 }
