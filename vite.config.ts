@@ -38,5 +38,9 @@ export default defineConfig({
   },
   test: {
     include: ['src/**/*.test.ts', 'tools/**/*.test.ts', 'config/**/*.test.ts'],
+    // Several tests work through thousands of charts or days: on a loaded or a
+    // two-core machine one takes many times what it takes on an idle one.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
   },
 });

@@ -4,6 +4,7 @@ import { readdirSync, existsSync } from 'node:fs';
 import { basename, join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { spawnSync } from 'node:child_process';
+import { availableParallelism, freemem } from 'node:os';
 
 const root = dirname(fileURLToPath(import.meta.url));
 const suites = process.argv.slice(2).length
@@ -32,10 +33,17 @@ if (files.some((f) => basename(dirname(f)) === 'web') && !existsSync(join(root, 
 const ALONE = new Set(['quit.test.mjs']);
 const alone = files.filter((f) => ALONE.has(basename(f)));
 const together = files.filter((f) => !ALONE.has(basename(f)));
+// As many files at once as the process has cores (its affinity counted, as under
+// taskset), and no more than there is memory for: a page's file runs a Chromium
+// of its own, a desktop file a WebKit program on an X display of its own.
+// KORVAN_E2E_JOBS sets the number instead.
+const FILE_MEMORY = 768 * 1024 * 1024;
+const jobs = Number(process.env.KORVAN_E2E_JOBS) || Math.max(1, Math.min(availableParallelism(), Math.floor(freemem() / FILE_MEMORY)));
+console.log(`e2e: ${files.length} files, ${jobs} at a time`);
 let status = 0;
 for (const batch of [together, ...alone.map((f) => [f])]) {
   if (batch.length === 0) continue;
-  const r = spawnSync(process.execPath, ['--test', '--test-concurrency=4', ...batch], { stdio: 'inherit' });
+  const r = spawnSync(process.execPath, ['--test', `--test-concurrency=${jobs}`, ...batch], { stdio: 'inherit' });
   if (r.status !== 0) status = r.status ?? 1;
 }
 process.exit(status);

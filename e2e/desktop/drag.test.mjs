@@ -104,7 +104,9 @@ test('dragging the header or the brand name moves the panel with the pointer', a
     } finally {
       await xdo('mouseup', 1);
     }
-    await sleep(300);
+    // at rest: the page has been told of the window's last move (the bridge tells it once the moves settle)
+    const told = () => driver.eval('panel', 'return window.__e2eMoves.at(-1) ?? null');
+    await waitFor(async () => near((await told()) ?? { x: NaN }, await geometry(panelId)), { what: `the panel at rest (${selector})` });
     assert.ok(near(await geometry(panelId), expected), `${selector}: ${JSON.stringify(await geometry(panelId))}`);
   }
   const last = await geometry(panelId);

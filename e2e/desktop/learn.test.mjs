@@ -87,9 +87,10 @@ test('an event sent before a page listens reaches its first listener, the latest
     'learn',
     `const seen = [];
      window.__KORVAN__.listen('korvan:test-held', (e) => seen.push(e.payload));
-     await new Promise((ok) => setTimeout(ok, 50));
+     for (const end = Date.now() + 10000; seen.length === 0 && Date.now() < end; ) await new Promise((ok) => setTimeout(ok, 10));
      window.__KORVAN__.listen('korvan:test-held', (e) => seen.push(['late', e.payload]));
-     await new Promise((ok) => setTimeout(ok, 50));
+     // a held event reaches a listener in a microtask of its listen(): one task later it would be here
+     await new Promise((ok) => setTimeout(ok));
      return seen;`,
   );
   assert.deepEqual(got, [{ n: 2 }]);
@@ -102,7 +103,7 @@ test('an event sent before a page listens reaches its first listener, the latest
      const seen = [];
      try {
        window.__KORVAN__.listen('korvan:test-stale', (e) => seen.push(e.payload));
-       await new Promise((ok) => setTimeout(ok, 50));
+       await new Promise((ok) => setTimeout(ok));
      } finally {
        delete performance.now;
      }

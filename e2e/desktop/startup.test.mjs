@@ -2,7 +2,7 @@
 // windows, and a second copy starts independently.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay, tempHome, startProgram, programWindows, waitFor, sleep } from '../lib/desktop.mjs';
+import { startDisplay, tempHome, startProgram, programWindows, waitFor } from '../lib/desktop.mjs';
 
 let display;
 let home;
@@ -50,7 +50,8 @@ test('starts into the tray with four windows, none mapped, and a second copy sta
   assert.ok(icon.mapped, 'the tray icon is shown');
 
   const second = await startedCopy();
-  await sleep(1000);
+  // the second copy's start is done (its tray icon is up, after its windows): only then may it be judged still running
+  await waitFor(async () => (await appWindows(second.pid)).length === 4, { what: "the second copy's windows" });
   assert.equal(first.child.exitCode, null, 'the first copy keeps running');
   assert.equal(second.child.exitCode, null, 'the second copy keeps running');
   assert.equal((await appWindows(second.pid)).length, 4);

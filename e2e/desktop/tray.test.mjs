@@ -12,7 +12,7 @@ import {
   programWindows,
   screenshot,
   waitFor,
-  sleep,
+  within,
   xdotool,
   windowGeometry,
   netWmState,
@@ -63,9 +63,12 @@ async function clickIcon(button, pid) {
 }
 
 /** Picks the tray menu's item at `position` (1-based) by keyboard. */
-async function menuItem(position, pid) {
+async function menuItem(position, pid = driver.pid) {
+  const shown = async () => (await xdotool(display, 'search', '--onlyvisible', '--pid', pid, '--name', '').catch(() => '')).split('\n');
+  const before = new Set(await shown());
   await clickIcon(3, pid);
-  await sleep(400); // the menu grabs the keyboard once it is mapped
+  // the menu grabs the keyboard as it is mapped: a window of the program's that was not shown before
+  await waitFor(async () => (await shown()).some((id) => id && !before.has(id)), { what: 'the tray menu' });
   for (let i = 0; i < position; i++) await xdotool(display, 'key', 'Down');
   await xdotool(display, 'key', 'Return');
 }
@@ -116,7 +119,6 @@ test('widget mode keeps the panel below other windows and shown after a focus lo
   await waitFor(async () => (await xdotool(display, 'getactivewindow')) === panel.id, { what: 'the focus on the panel' });
   await xdotool(display, 'windowactivate', '--sync', main.id);
   await waitFor(async () => (await netWmState(display, panel.id)).includes('_NET_WM_STATE_BELOW'), { what: 'the widget below again' });
-  await sleep(300);
   assert.equal(await visible('panel'), true);
   assert.equal(await invoke('panel', 'set_widget_mode', { on: false }), null);
 });
@@ -170,6 +172,6 @@ test('a stored widget setting pins the panel again at its place after a restart,
   assert.ok(g);
 
   await menuItem(3);
-  const exit = await Promise.race([driver.exited, sleep(10000).then(() => 'still running')]);
+  const exit = await within(driver.exited, 30000, 'still running');
   assert.deepEqual(exit, { code: 0, signal: null });
 });

@@ -198,3 +198,27 @@ export const setValue = (page, selector, value) =>
     },
     [selector, value],
   );
+
+/**
+ * Runs `act` (a click, a key press) and resolves once its event of `type` has
+ * gone through the page's handlers: a listener on the window, where the event's
+ * path ends, has seen it (with the promise work those handlers started at once).
+ * The positive sign a test waits for before it asserts that the act changed nothing.
+ */
+export async function handled(page, type, act) {
+  await page.evaluate((t) => {
+    window.__e2eHandled = new Promise((ok) => addEventListener(t, () => ok(), { once: true }));
+  }, type);
+  await act();
+  await page.evaluate(() => window.__e2eHandled);
+}
+
+/**
+ * Waits until the page's CSS transitions and finite animations have ended (a
+ * drawer slid in, a colour faded), as a screenshot or a measured box needs.
+ * They run on the page's real clock, not on a fake one a test installed.
+ */
+export const animationsDone = (page) =>
+  page.waitForFunction(() =>
+    document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getComputedTiming().iterations === Infinity),
+  );

@@ -10,6 +10,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createInterface } from 'node:readline';
 import { promisify } from 'node:util';
+import { sleep, waitFor, within } from './wait.mjs';
 
 const run = promisify(execFile);
 
@@ -32,30 +33,7 @@ export const setupDriverPath = join(build, 'setup', 'korvan_setup_test_driver');
 /** The desktop program as the setup program carries it. */
 export const payloadPath = join(build, 'setup', 'generated', 'korvan.payload');
 
-export const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
-
-/** What `promise` resolves to, or `fallback` once `ms` have passed; leaves no timer behind to hold the process. */
-export function within(promise, ms, fallback) {
-  let timer;
-  const late = new Promise((ok) => (timer = setTimeout(() => ok(fallback), ms)));
-  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
-}
-
-/** Polls `check` (sync or async) until it answers truthy; throws after `timeoutMs`. */
-export async function waitFor(check, { timeoutMs = 15000, stepMs = 100, what = 'condition' } = {}) {
-  const end = Date.now() + timeoutMs;
-  let last;
-  for (;;) {
-    try {
-      last = await check();
-      if (last) return last;
-    } catch (e) {
-      last = e;
-    }
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}${last instanceof Error ? `: ${last.message}` : ''}`);
-    await sleep(stepMs);
-  }
-}
+export { sleep, waitFor, within };
 
 /** Ends a process started here (and its group, when it leads one). */
 async function stopProcess(child, { group = false } = {}) {
@@ -76,12 +54,38 @@ async function stopProcess(child, { group = false } = {}) {
   }
 }
 
-function freeDisplayNumber() {
-  for (let tries = 0; tries < 200; tries++) {
-    const n = 100 + Math.floor(Math.random() * 800);
-    if (!existsSync(`/tmp/.X${n}-lock`) && !existsSync(`/tmp/.X11-unix/X${n}`)) return n;
+/**
+ * Starts Xvfb on a display number it picks itself: the server takes each number
+ * by creating its lock file exclusively and tells the one it holds on a pipe, so
+ * test processes started together never share or steal a display (a number
+ * picked here and checked for a free lock could be taken by another process
+ * before its server starts, and that one's socket mistaken for ours).
+ * Resolves to {xvfb, n} once the server accepts connections.
+ */
+async function startXvfb(width, height) {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp', '-noreset'], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  });
+  let err = '';
+  xvfb.stderr.on('data', (d) => (err += d));
+  const number = new Promise((ok, fail) => {
+    let text = '';
+    xvfb.stdio[3].on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) ok(Number(text.trim()));
+    });
+    xvfb.once('exit', (code) => fail(new Error(`Xvfb ended (${code}) before it was ready: ${err.trim()}`)));
+    xvfb.once('error', fail);
+  });
+  const n = await within(number, 30000, null).catch(async (e) => {
+    await stopProcess(xvfb);
+    throw e;
+  });
+  if (!Number.isInteger(n)) {
+    await stopProcess(xvfb);
+    throw new Error('Xvfb did not tell its display within 30 s');
   }
-  throw new Error('no free X display number');
+  return { xvfb, n };
 }
 
 /**
@@ -91,24 +95,20 @@ function freeDisplayNumber() {
 export async function startDisplay({ tray = false, width = 1920, height = 1080 } = {}) {
   let lastError;
   for (let attempt = 0; attempt < 5; attempt++) {
-    const n = freeDisplayNumber();
-    const display = `:${n}`;
-    const xvfb = spawn('Xvfb', [display, '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp', '-noreset'], {
-      stdio: 'ignore',
-    });
+    let xvfb, n;
     try {
-      await waitFor(() => existsSync(`/tmp/.X11-unix/X${n}`) && xvfb.exitCode === null, { timeoutMs: 5000, what: 'Xvfb' });
+      ({ xvfb, n } = await startXvfb(width, height));
     } catch (e) {
       lastError = e;
-      await stopProcess(xvfb);
       continue;
     }
+    const display = `:${n}`;
     const env = { ...process.env, DISPLAY: display };
     const helpers = [];
     const wm = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
     helpers.push(wm);
     await waitFor(async () => (await runX('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], env)).stdout.includes('window id'), {
-      timeoutMs: 5000,
+      timeoutMs: 30000,
       what: 'openbox',
     });
     if (tray) {
@@ -123,7 +123,7 @@ export async function startDisplay({ tray = false, width = 1920, height = 1080 }
           const { stdout } = await runX('xdotool', ['search', '--class', 'trayer'], env).catch(() => ({ stdout: '' }));
           return stdout.trim().length > 0;
         },
-        { timeoutMs: 5000, what: 'trayer' },
+        { timeoutMs: 30000, what: 'trayer' },
       );
     }
     return {
@@ -203,7 +203,7 @@ export async function startDriver(display, home, options = {}) {
         throw new Error(`the driver ended (${code}) before it was ready: ${proc.stderr()}`);
       }),
     ]),
-    20000,
+    60000,
     false,
   );
   if (!started) throw new Error('the driver did not get ready');

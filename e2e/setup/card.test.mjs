@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { openPage, screenshot } from '../lib/browser.mjs';
+import { animationsDone, openPage, screenshot } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
 
 // The repository folder, served whole: the card's stub reads ../package.json.
@@ -81,7 +81,7 @@ test('install mode without an installation: ready, work, done, and Open KORVAN l
   assert.equal(await page.textContent('#step'), 'Writing KORVAN');
   assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('step')).textTransform), 'uppercase');
   await page.evaluate(() => window.__KORVAN_STUB__.emit('setup:progress', { pct: 56, step: 'Writing KORVAN' }));
-  await page.waitForTimeout(350);
+  await animationsDone(page);
   await screenshot(page, 'setup-card-work');
 
   const t0 = await page.evaluate(() => {
@@ -92,14 +92,15 @@ test('install mode without an installation: ready, work, done, and Open KORVAN l
   assert.deepEqual((await view(page)).on, ['s-work'], 'the bar lands first');
   await page.waitForFunction(() => document.getElementById('s-done').classList.contains('is-on'));
   const waited = (await page.evaluate(() => performance.now())) - t0;
-  assert.ok(waited >= 400 && waited < 1000, `done after ${waited} ms`);
+  // the pause is at least its 420 ms; a loaded machine may run its timer late, so the ceiling is loose
+  assert.ok(waited >= 400 && waited < 5000, `done after ${waited} ms`);
   v = await view(page);
   assert.equal(v.doneLede, 'KORVAN is installed.');
   assert.equal(v.doneWhere, '/home/you/Apps/KORVAN');
   assert.deepEqual(v.go, { text: 'Open KORVAN', danger: false });
   assert.deepEqual(v.cancel, { text: 'Close', danger: false });
   assert.equal(v.working, false);
-  await page.waitForTimeout(900);
+  await animationsDone(page);
   await screenshot(page, 'setup-card-done');
 
   await click(page, 'btn-go');
@@ -147,12 +148,12 @@ test('uninstall mode: red Uninstall, no options, and the removed text with only 
 test('a failed install shows the message verbatim with only Close, and a long one scrolls in its note', async () => {
   const { page, context } = await card('?fail=1');
   await click(page, 'btn-go');
-  await page.waitForFunction(() => document.getElementById('s-error').classList.contains('is-on'), null, { timeout: 5000 });
+  await page.waitForFunction(() => document.getElementById('s-error').classList.contains('is-on'));
   let v = await view(page);
   assert.equal(v.err, 'cannot write /home/you/.local/share/KORVAN/korvan.exe: Text file busy (os error 26)');
   assert.equal(v.go, null);
   assert.deepEqual(v.cancel, { text: 'Close', danger: false });
-  await page.waitForTimeout(300);
+  await animationsDone(page);
   await screenshot(page, 'setup-card-error');
   await page.evaluate(() => window.__KORVAN_STUB__.emit('setup:error', 'cannot write: '.repeat(80)));
   const box = await page.evaluate(() => {
@@ -192,7 +193,8 @@ test('unticked Open KORVAN offers only Close; Change takes a chosen folder and k
 
   const cancelled = await card('?pick=cancel');
   await click(cancelled.page, 'btn-dir');
-  await cancelled.page.waitForTimeout(100);
+  // the chooser asked and answered (the stub answers at once): the card has handled its cancel
+  await cancelled.page.waitForFunction(() => window.__KORVAN_STUB__.calls.some((c) => c.cmd === 'pick_dir'));
   assert.equal((await view(cancelled.page)).dir, '/home/you/.local/share/KORVAN');
   await cancelled.context.close();
 });

@@ -18,6 +18,7 @@ import {
   xdotool,
   screenshot,
   waitFor,
+  within,
   setupPath,
   setupDriverPath,
   payloadPath,
@@ -74,7 +75,7 @@ function processesOf(path) {
 /** The card's X window of process `pid`. */
 async function cardWindow(pid) {
   return waitFor(async () => (await programWindows(display, pid)).find((w) => w.name === 'KORVAN Setup' && w.mapped && w.width === 560), {
-    timeoutMs: 20000,
+    timeoutMs: 60000,
     what: 'the card window',
   });
 }
@@ -91,6 +92,8 @@ async function clickCard(driver, win, id) {
   await xdotool(display, 'click', '1');
 }
 
+/** The card's CSS transitions and finite animations have ended (its check mark drawn), in the driver's page. */
+const ANIMATIONS_DONE = `return document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getComputedTiming().iterations === Infinity)`;
 const cardState = (driver) => driver.eval('main', `return [...document.querySelectorAll('.state.is-on')].map((s) => s.id.slice(2)).join()`);
 
 async function startCard(bin, args = []) {
@@ -116,7 +119,7 @@ test('the setup program opens its card centred, logs its start and ends with 0 w
   assert.ok(log().startsWith(`\n--- korvan-setup ${VERSION}  args ["--uninstall"]\nprobe: the card is up\n`), log());
   await xdotool(display, 'windowactivate', '--sync', win.id);
   await xdotool(display, 'key', 'alt+F4');
-  const { code } = await Promise.race([setup.exited, new Promise((ok) => setTimeout(() => ok({ code: 'still running' }), 8000))]);
+  const { code } = await within(setup.exited, 30000, { code: 'still running' });
   assert.equal(code, 0, setup.stderr());
 });
 
@@ -139,8 +142,8 @@ test('installs through the card, the installed program starts in the tray, and -
   await clickCard(driver, win, 'opt-desktop');
   assert.equal(await driver.eval('main', `return document.getElementById('opt-desktop').checked`), true);
   await clickCard(driver, win, 'btn-go');
-  await waitFor(async () => (await cardState(driver)) === 'done', { timeoutMs: 20000, what: 'the done state' });
-  await new Promise((ok) => setTimeout(ok, 1000)); // the check mark draws itself
+  await waitFor(async () => (await cardState(driver)) === 'done', { timeoutMs: 60000, what: 'the done state' });
+  await waitFor(() => driver.eval('main', ANIMATIONS_DONE), { what: 'the check mark drawn' });
   await screenshot(display, 'setup-xvfb-installed');
   assert.equal(await driver.eval('main', `return document.getElementById('done-where').textContent`), installDir());
 
@@ -186,8 +189,8 @@ test('installs through the card, the installed program starts in the tray, and -
   await xdotool(display, 'windowactivate', un.win.id);
   await waitFor(mapped, { what: 'the card to come back' });
   await clickCard(un.driver, un.win, 'btn-go');
-  await waitFor(async () => (await cardState(un.driver)) === 'done', { timeoutMs: 20000, what: 'the removed state' });
-  await new Promise((ok) => setTimeout(ok, 1000));
+  await waitFor(async () => (await cardState(un.driver)) === 'done', { timeoutMs: 60000, what: 'the removed state' });
+  await waitFor(() => un.driver.eval('main', ANIMATIONS_DONE), { what: 'the check mark drawn' });
   await screenshot(display, 'setup-xvfb-removed');
   assert.equal(await un.driver.eval('main', `return document.getElementById('done-lede').textContent`), 'KORVAN has been removed.');
   await waitFor(() => processesOf(app).length === 0, { what: 'the installed program to end' });

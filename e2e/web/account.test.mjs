@@ -10,6 +10,7 @@ import { useBrowser } from '../lib/suite.mjs';
 import { ASHA_TENALI as ASHA, SETTINGS, settingsSeed } from '../lib/fixtures.mjs';
 import { fillStorage, freeStorage } from '../lib/fullStorage.mjs';
 import { startSyncServer } from '../lib/syncServer.mjs';
+import { waitFor } from '../lib/wait.mjs';
 
 const ACCOUNT = 'korvan.account.v1';
 const KOLKATA = { timezoneId: 'Asia/Kolkata' };
@@ -46,15 +47,7 @@ beforeEach(() => sync.reset());
 const newEmail = () => `user${++mail}@example.com`;
 
 /** Waits until fn() answers something truthy (polled from here, so it works under a fake page clock). */
-async function until(fn, what = 'condition', timeoutMs = 8000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((ok) => setTimeout(ok, 25));
-  }
-}
+const until = (fn, what = 'condition', timeoutMs = 30000) => waitFor(fn, { what, timeoutMs, stepMs: 25 });
 
 const syncs = () => sync.requests.filter((r) => r.path === '/api/sync');
 const stored = async (page, key = SETTINGS) => JSON.parse(await storedText(page, key));
@@ -102,6 +95,18 @@ async function computer({ settings, email, clockAt, viewport, instrumented = fal
 async function openAccount(page) {
   await page.click('#btn-account');
   await page.waitForSelector('.acc-layer.is-open .acc-card');
+}
+
+/**
+ * Waits until no sync runs or waits its turn: none at the service, and the
+ * Account card (opened for a look, then closed) tells of none running. The sign
+ * that what the test did has been handled, before it counts the syncs.
+ */
+async function idle(page) {
+  await openAccount(page);
+  await until(async () => sync.inFlight.now === 0 && !(await card(page)).text.includes('A sync is running'), 'no sync running');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('.acc-layer.is-open', { state: 'detached' });
 }
 
 const card = (page) =>
@@ -323,8 +328,8 @@ describe('one sync', () => {
       window.__setVisible(false);
       window.__setVisible(true);
     });
-    await until(() => syncs().some((r) => r.body.records.some((x) => x.payload?.name === 'Asha while busy')), 'the edit sent', 12000);
-    await new Promise((ok) => setTimeout(ok, 800));
+    await until(() => syncs().some((r) => r.body.records.some((x) => x.payload?.name === 'Asha while busy')), 'the edit sent');
+    await idle(page);
     assert.equal(sync.inFlight.max, 1, 'never two syncs at once');
     assert.ok(syncs().length <= 4, `${syncs().length} exchanges for four requests`);
     assert.equal(sync.rows(email)['p-asha'].payload.name, 'Asha while busy');
@@ -383,7 +388,7 @@ describe('when a sync runs', () => {
     for (let i = 0; i < 10; i++) await page.evaluate(() => (window.__setVisible(false), window.__setVisible(true)));
     assert.equal(await page.evaluate(() => window.__intervals(300_000)), 1);
     await until(() => syncs().length >= 3, 'the syncs of the page shown again');
-    await new Promise((ok) => setTimeout(ok, 300));
+    await idle(page);
     let n = syncs().length;
     assert.ok(n <= 12, `showing the page ten times made ${n - 2} syncs`);
     assert.equal(sync.inFlight.max, 1, 'one at a time');
@@ -393,7 +398,7 @@ describe('when a sync runs', () => {
     await page.evaluate(() => window.__setVisible(false));
     assert.equal(await page.evaluate(() => window.__intervals(300_000)), 0);
     await page.clock.fastForward(900_000);
-    await new Promise((ok) => setTimeout(ok, 200));
+    await idle(page);
     assert.equal(syncs().length, n + 1);
     await page.evaluate(() => window.__setVisible(true));
     await until(() => syncs().length === n + 2, 'the sync of the clock start');
@@ -406,11 +411,11 @@ describe('when a sync runs', () => {
       await page.clock.fastForward(1000);
     }
     await page.clock.fastForward(1500);
-    await new Promise((ok) => setTimeout(ok, 200));
+    await idle(page);
     assert.equal(syncs().length, n, 'nothing before 3 s of quiet');
     await page.clock.fastForward(600);
     await until(() => syncs().length === n + 1, 'the sync after the edits');
-    await new Promise((ok) => setTimeout(ok, 200));
+    await idle(page);
     assert.equal(syncs().length, n + 1);
     assert.deepEqual(
       syncs()
@@ -429,7 +434,7 @@ describe('when a sync runs', () => {
     });
     await rename(page, 'Alone');
     await page.clock.fastForward(600_000);
-    await new Promise((ok) => setTimeout(ok, 200));
+    await idle(page);
     assert.equal(await page.evaluate(() => window.__intervals(300_000)), 0);
     assert.equal(sync.requests.length, 0);
     await context.close();
@@ -609,8 +614,8 @@ describe('two computers', () => {
       .map((op) => `${op.id}=${op.name}`)
       .sort();
     const [first, second] = await Promise.all(pages.map(({ page }) => held(page)));
-    assert.equal(await pages[0].page.evaluate(() => window.__syncError ?? null), null);
-    assert.equal(await pages[1].page.evaluate(() => window.__syncError ?? null), null);
+    assert.equal(await pages[0].page.evaluate(() => window.__syncError ?? null), null, `seed ${seed}`);
+    assert.equal(await pages[1].page.evaluate(() => window.__syncError ?? null), null, `seed ${seed}`);
     assert.deepEqual(first, second, `seed ${seed}: the two computers differ`);
     assert.deepEqual(first, expected, `seed ${seed}: an acknowledged edit was lost`);
     assert.ok(expected.length > 3, 'the run kept some profiles');

@@ -82,8 +82,8 @@ async function openJournal(viewport, { speech = 'none', entries = [] } = {}) {
 }
 
 const box = (page, slot) => page.locator(`textarea[data-write="${slot}"]`);
-/** Lets a blur's deferred filing run. */
-const settle = (page) => page.evaluate(() => new Promise((ok) => setTimeout(ok, 20)));
+/** Waits until a blur's deferred filing has run: its zero-delay timer was queued before this one. */
+const settle = (page) => page.evaluate(() => new Promise((ok) => setTimeout(ok)));
 
 describe('Journal view in the page', () => {
   it('Enter files one note, the blur it leaves behind files nothing, and the box keeps the focus', async () => {

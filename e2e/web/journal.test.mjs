@@ -3,7 +3,7 @@
 // damaged stored day, two windows filing notes, and screenshots at both widths.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { newContext, newPage, openPage, screenshot, storedText } from '../lib/browser.mjs';
+import { animationsDone, newContext, newPage, openPage, screenshot, storedText } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
 import { MORNING } from '../lib/fixtures.mjs';
 import { fileNow, JOURNAL, onJournal } from '../lib/journal.mjs';
@@ -202,7 +202,7 @@ describe('the Journal tab', () => {
       });
       await page.evaluate(() => document.fonts.ready);
       await page.clock.runFor(500);
-      await page.waitForTimeout(300);
+      await animationsDone(page);
       assert.deepEqual(
         await page.$$eval('#pane-journal .jr-entry', (els) => els.map((e) => Number(e.closest('.jr').dataset.slot))),
         [3, 4, 6],

@@ -148,13 +148,15 @@ describe('Kaala view in the page', () => {
       assert.equal(await page.locator('.hn-sub').textContent(), label);
       await page.keyboard.press('Enter');
       const scrollTop = () => page.evaluate(() => document.getElementById('pane-kaala').scrollTop);
-      // focusing may scroll the pane smoothly; let that finish before measuring
-      let before = await scrollTop();
-      for (let last = NaN; before !== last;) {
-        last = before;
-        await page.waitForTimeout(150);
-        before = await scrollTop();
-      }
+      // focusing may scroll the pane smoothly; measure once a drawn frame no longer moves it
+      const before = await page.evaluate(
+        () =>
+          new Promise((done) => {
+            const pane = document.getElementById('pane-kaala');
+            const frame = (last) => requestAnimationFrame(() => (pane.scrollTop === last ? done(last) : frame(pane.scrollTop)));
+            frame(NaN);
+          }),
+      );
       await page.keyboard.press('Space');
       const lord = await seg.evaluate((el) => JSON.parse(el.dataset.seg).topic.split(':')[1]);
       assert.deepEqual(await calls(), [

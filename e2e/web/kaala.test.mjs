@@ -4,7 +4,7 @@
 // screenshots at both widths.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { screenshot } from '../lib/browser.mjs';
+import { animationsDone, screenshot } from '../lib/browser.mjs';
 import { openTab, useBrowser } from '../lib/suite.mjs';
 import { SETTINGS } from '../lib/fixtures.mjs';
 
@@ -252,7 +252,7 @@ describe('the Kaala tab', () => {
       await page.evaluate(() => document.fonts.ready);
       // lets the tab row's colour transitions finish
       await page.clock.runFor(500);
-      await page.waitForTimeout(300);
+      await animationsDone(page);
       const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
       assert.ok(overflow <= 0, `nothing wider than ${width} px`);
       await screenshot(page, `kaala-${width}`);

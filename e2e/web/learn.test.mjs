@@ -5,7 +5,7 @@
 // screenshots of the drawer at the panel's and the full window's widths.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { newContext, newPage, openPage, screenshot } from '../lib/browser.mjs';
+import { handled, newContext, newPage, openPage, screenshot } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
 import { ASHA, MORNING, SETTINGS } from '../lib/fixtures.mjs';
 
@@ -49,8 +49,7 @@ describe('the learn drawer', () => {
     await page.evaluate(() =>
       document.getElementById('hud-live').insertAdjacentHTML('beforeend', '<span id="t-none" data-learn="graha:pluto">x</span>'),
     );
-    await page.locator('#t-none').click();
-    await page.waitForTimeout(100);
+    await handled(page, 'click', () => page.locator('#t-none').click());
     assert.deepEqual(await drawer(page), { count: 1, open: true, bodyClass: true, title: 'Choghadiya' });
 
     await page.locator('#st-place').click();
@@ -179,7 +178,8 @@ describe('the learn drawer', () => {
       assert.equal(rows.length, 13);
       assert.deepEqual(rows[0], [true, 'now']);
       assert.ok(rows.slice(1).every(([now]) => !now));
-      await page.waitForTimeout(350); // the drawer slides in
+      // the drawer slides in: its box once it stands at the right edge
+      await page.waitForFunction(() => Math.round(document.querySelector('.learn-drawer').getBoundingClientRect().right) === innerWidth);
       const box = await page.locator('.learn-drawer').boundingBox();
       assert.equal(Math.round(box.width), Math.min(340, Math.round(width * 0.88)));
       assert.equal(Math.round(box.x + box.width), width);
@@ -291,8 +291,7 @@ describe('the learn window road with a stand-in desktop bridge', () => {
     assert.deepEqual(await learnCalls(page), [['window', 'hide', 'learn']]);
     // closed: the next outside click does nothing
     await page.evaluate(() => (window.__calls.length = 0));
-    await page.locator('#st-place').click();
-    await page.waitForTimeout(100);
+    await handled(page, 'click', () => page.locator('#st-place').click());
     assert.deepEqual(await learnCalls(page), []);
     assert.deepEqual(errors, []);
     await context.close();
@@ -312,8 +311,11 @@ describe('the learn window road with a stand-in desktop bridge', () => {
     ]) {
       const { context, page } = await openDesktop(opts);
       await page.evaluate(() => (window.__calls.length = 0));
+      // handled: the missing window looked up, or the failing step's warning given
+      const warned = opts.fail && page.waitForEvent('console', (m) => m.type() === 'warning' && m.text().includes('could not be opened'));
       await page.locator('#hud-live [data-learn="time:hora"]').click();
-      await page.waitForTimeout(300);
+      if (opts.fail) await warned;
+      else await page.waitForFunction(() => window.__calls.some(([kind, op]) => kind === 'window' && op === 'list'));
       assert.deepEqual(await learnCalls(page), expected, JSON.stringify(opts));
       assert.equal(await page.locator('.learn-drawer').count(), 0);
       await context.close();

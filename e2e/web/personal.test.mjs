@@ -26,15 +26,15 @@ async function renders(page, n) {
   for (let i = 0; i < n; i++) await page.clock.runFor(30_000);
 }
 
-/** The slider's scroll position once a smooth scroll has come to rest. */
+/** The slider's scroll position once a smooth scroll has reached the slide of the chip marked on. */
 async function settledScroll(page) {
-  let last = -1;
-  for (;;) {
-    await page.waitForTimeout(250);
-    const now = await page.locator('.vg-slider').evaluate((s) => s.scrollLeft);
-    if (now === last) return now;
-    last = now;
-  }
+  await page.waitForFunction(() => {
+    const s = document.querySelector('.vg-slider');
+    const i = Number(document.querySelector('.vg-chip.is-on')?.dataset.vgGo ?? 0);
+    const pitch = s.querySelector('.vg-slide').getBoundingClientRect().width + (parseFloat(getComputedStyle(s).columnGap) || 0);
+    return Math.abs(s.scrollLeft - Math.min(i * pitch, s.scrollWidth - s.clientWidth)) <= 1;
+  });
+  return page.locator('.vg-slider').evaluate((s) => s.scrollLeft);
 }
 
 const shownDate = (page) => page.locator('#scrub-date').inputValue();
@@ -213,7 +213,6 @@ describe('the Personal tab', () => {
 
       for (let i = 0; i < 20; i++) await page.locator('[data-vg-step="1"]').click();
       await settledScroll(page);
-      await page.waitForTimeout(300);
       assert.equal(await page.locator('.vg-chip.is-on').textContent(), 'D60');
       assert.equal(await page.locator('.vg-slide[data-vg-i="15"]').isVisible(), true);
       const [slide, slider] = await page.evaluate(() => [

@@ -2,7 +2,7 @@
 // picks, rebinding, and placement near the window's edges.
 import { after, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage } from '../lib/browser.mjs';
+import { handled, openPage } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
 
 let context;
@@ -53,8 +53,7 @@ const blanks = () => popup().evaluate((el) => [...el.querySelector('.dp-grid').c
 describe('date picker', () => {
   it('one click opens it and it stays open; a second click or Escape closes it', async () => {
     await bind({ value: '2026-03-15' });
-    await page.click('#t');
-    await page.waitForTimeout(300);
+    await handled(page, 'click', () => page.click('#t'));
     assert.equal(await isOpen(), true);
     assert.equal(await page.locator('#t').evaluate((el) => el.readOnly && el.dataset.dpBound), '1');
     await page.click('#t');

@@ -3,7 +3,7 @@
 // three desktop pages joined by a test bridge.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { newContext, openPage, screenshot, setValue, storedText } from '../lib/browser.mjs';
+import { animationsDone, handled, newContext, openPage, screenshot, setValue, storedText } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
 import { ASHA_TENALI as ASHA, SETTINGS, settingsSeed } from '../lib/fixtures.mjs';
 import { startGeocoder } from '../lib/geocoder.mjs';
@@ -180,8 +180,9 @@ describe('place search', () => {
     });
     await screenshot(page, 'settings-search-1080');
     await typeInto(page, '#city', 'Tenali');
-    await page.press('#city', 'Enter');
-    await page.waitForTimeout(200);
+    // handled: the Enter's search has ended (answered from the page's cache, or by the server)
+    await handled(page, 'keydown', () => page.press('#city', 'Enter'));
+    await page.waitForFunction(() => document.querySelector('#city-hits .ps-go')?.textContent !== 'Searching…');
     assert.equal(requestsFor('tenali').length, 1, 'tenali then Tenali sends one request');
     await page.type('#city', 'x');
     assert.equal(await page.locator('#city-hits [data-ps-remote]').count(), 0, 'editing the text drops the outside hits');
@@ -311,8 +312,8 @@ describe('place search', () => {
     await page.press('#t-in', 'Enter');
     await page.waitForSelector('#t-hits [data-ps-remote]');
     await page.dblclick('#t-hits [data-ps-remote]');
+    // the double click's second press came while the zone was looked up: by the first pick both are handled
     await page.waitForFunction(() => window.picks.length > 0);
-    await page.waitForTimeout(300);
     assert.deepEqual(await page.evaluate(() => window.picks), [
       { name: 'Bruges, West Flanders, Flanders, Belgium', lat: 51.2093, lon: 3.2247, tz: 'Europe/Brussels' },
     ]);
@@ -549,7 +550,8 @@ describe('profile picker', () => {
           });
         window.openIt();
       });
-      await page.waitForTimeout(350);
+      await page.waitForSelector('.profile-drawer.is-open');
+      await animationsDone(page);
       const drawer = page.locator('.profile-drawer');
       assert.equal(await drawer.evaluate((el) => el.classList.contains('is-open')), true);
       assert.deepEqual(await drawer.locator('.pf-sec').allInnerTexts(), ['RECENT\nLAST USED', 'ALL PROFILES\n3']);

@@ -111,8 +111,8 @@ describe('the version badge against the manifest server', () => {
     assert.deepEqual(await badge(page), { hidden: false, text: '↑ 9.9.9', href: 'https://korvan.example/get' });
     assert.equal(remote.state.asked, 1);
     await screenshot(page, 'pwa-version-badge');
-    await page.reload({ waitUntil: 'load' });
-    await page.waitForTimeout(500);
+    // the page decides at its start; every request it made then has been answered once the network is quiet
+    await page.reload({ waitUntil: 'networkidle' });
     assert.equal(remote.state.asked, 1, 'checked once a day');
     assert.equal((await badge(page)).hidden, true, 'the badge lasts until the page is loaded again');
     assert.deepEqual([errors, cspViolations], [[], []]);
@@ -128,7 +128,10 @@ describe('the version badge against the manifest server', () => {
 
   it('a server answering after 7 seconds gives no badge and no error', async () => {
     const { context, page, errors, cspViolations } = await visit({ version: '9.9.9' }, 7_000);
-    await page.waitForTimeout(7_500);
+    // the check has ended (given up): its time is stored after it, whatever its outcome
+    await page.waitForFunction(() => JSON.parse(localStorage.getItem('korvan.settings.v1') ?? '{}').updateLastCheck > 0, null, {
+      timeout: 60_000,
+    });
     assert.equal(remote.state.asked, 1);
     assert.equal((await badge(page)).hidden, true);
     assert.deepEqual([errors, cspViolations], [[], []]);
@@ -147,7 +150,8 @@ describe('offline and the update hand-over', () => {
     // First visit: the worker installs and takes the page, with no badge.
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-    await page.waitForTimeout(500);
+    // activated: the page has heard every state change of its first worker, and the claim
+    await page.waitForFunction(() => navigator.serviceWorker.controller.state === 'activated');
     assert.equal((await badge(page)).hidden, true, 'a first install is no update');
     assert.equal(loads, 0, 'taking control does not reload');
     const built = (await readdir(join(tmp, OLD), { recursive: true, withFileTypes: true }))
@@ -221,7 +225,9 @@ describe('offline and the update hand-over', () => {
     await screenshot(page, 'pwa-update-badge');
     loads = 0;
     await Promise.all([page.waitForEvent('load'), page.click('#hud-update')]);
-    await page.waitForTimeout(1_000);
+    // the reloaded page under the new worker, activated, with its requests answered: a second reload would have begun
+    await page.waitForFunction(() => navigator.serviceWorker.controller?.state === 'activated');
+    await page.waitForLoadState('networkidle');
     assert.equal(loads, 1, 'reloaded exactly once');
     assert.equal(page.url(), `${site.url}?tab=journal`, 'stays on the page');
     const newEntry = (await readFile(join(tmp, NEW, 'index.html'), 'utf8')).match(/src="\/(assets\/index-[^"]+\.js)"/)[1];
@@ -277,7 +283,8 @@ describe('the install offer', () => {
       };
     });
     const { page } = await newPage(context, site.url);
-    await page.waitForTimeout(500);
+    // started: a registration would have fetched the worker's script by the time the network is quiet
+    await page.waitForLoadState('networkidle');
     assert.deepEqual(await page.evaluate(() => navigator.serviceWorker.getRegistrations().then((r) => r.length)), 0);
     assert.equal(await offer(page, 'accepted'), false);
     assert.equal(await page.isHidden('#btn-install'), true);

@@ -4,7 +4,7 @@
 // and focus, the timeline's hour ticks, and screenshots at 400 and 1080 px.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, screenshot, storedText } from '../lib/browser.mjs';
+import { animationsDone, openPage, screenshot, storedText } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
 import { MORNING, RAVI_HYDERABAD as RAVI, SETTINGS, settingsSeed, withProfile } from '../lib/fixtures.mjs';
 
@@ -329,8 +329,10 @@ describe('the Snapshot tab', () => {
     ]) {
       const { context, page, errors } = await open(seed({ tab, profiles: [ASHA], activeProfile: ASHA.id }));
       const pickerOpen = () => page.evaluate(() => document.querySelector('.profile-drawer')?.classList.contains('is-open') ?? false);
+      // opened, and the drawer's slide ended: the opening click has long been handled by then
       await page.click(button);
-      await page.waitForTimeout(200);
+      await page.waitForSelector('.profile-drawer.is-open');
+      await animationsDone(page);
       assert.equal(await pickerOpen(), true, `${tab}: the opening click does not close it`);
       await page.click('.profile-drawer .pf-sec');
       assert.equal(await pickerOpen(), true, `${tab}: a click inside keeps it`);
@@ -338,7 +340,7 @@ describe('the Snapshot tab', () => {
       await page.mouse.click(1070, 600);
       assert.equal(await pickerOpen(), false, `${tab}: a click outside closes it`);
       await page.click(button);
-      await page.waitForTimeout(200);
+      await page.waitForSelector('.profile-drawer.is-open');
       assert.equal(await pickerOpen(), true, `${tab}: it opens again`);
       assert.deepEqual(errors, []);
       await context.close();

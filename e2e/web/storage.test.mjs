@@ -5,7 +5,7 @@
 // says a change was not saved (screenshot at the panel's width).
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { crashPage, newContext, newPage, openPage, screenshot, storedText } from '../lib/browser.mjs';
+import { animationsDone, crashPage, newContext, newPage, openPage, screenshot, storedText } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
 import { MORNING } from '../lib/fixtures.mjs';
 import { fillStorage, freeStorage } from '../lib/fullStorage.mjs';
@@ -158,7 +158,8 @@ describe('a write that fails', () => {
     await page.evaluate(() => document.fonts.ready);
     await fillStorage(page);
     await fileNow(page, 'Idea for the cover, written while storage was full');
-    await page.waitForTimeout(200);
+    await page.waitForSelector('#save-notice', { state: 'visible' });
+    await animationsDone(page);
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     assert.ok(overflow <= 0, 'nothing wider than 400 px');
     const box = await page.locator('#save-notice').boundingBox();

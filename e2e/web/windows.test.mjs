@@ -3,7 +3,7 @@
 // the others stored, and profile edits made in two windows are both kept.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { newContext, newPage } from '../lib/browser.mjs';
+import { newContext, newPage, storedText } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
 import { fileNow, JOURNAL, onJournal, SETTINGS } from '../lib/journal.mjs';
 
@@ -12,8 +12,6 @@ const RUNS = Number(process.env.KORVAN_WINDOWS_RUNS || 2);
 const NOTES = 20;
 /** Time between two notes of one page, ms. */
 const STEP_MS = 10;
-/** How long after the last filing a stored journal that stopped changing counts as final. */
-const QUIET_MS = 1_500;
 
 const web = useBrowser();
 
@@ -49,19 +47,11 @@ const fileSeries = (page, tag, at, count, step) =>
     [tag, at, count, step],
   );
 
-/** Waits until the stored journal holds every wanted text, or stops changing; answers the texts missing. */
-async function missingAfter(page, wanted) {
-  let last = null;
-  let since = Date.now();
-  for (;;) {
-    const text = await page.evaluate((k) => localStorage.getItem(k), JOURNAL);
-    const have = new Set(storedTexts(text));
-    const missing = wanted.filter((t) => !have.has(t));
-    if (missing.length === 0) return missing;
-    if (text !== last) [last, since] = [text, Date.now()];
-    else if (Date.now() - since > QUIET_MS) return missing;
-    await new Promise((r) => setTimeout(r, 50));
-  }
+/** The wanted texts missing from the stored journal once the writes of it that every page has queued are done. */
+async function missingAfter(pages, wanted) {
+  for (const page of pages) await storedText(page, JOURNAL);
+  const have = new Set(storedTexts(await storedText(pages[0], JOURNAL)));
+  return wanted.filter((t) => !have.has(t));
 }
 
 describe('notes filed in several windows at once', () => {
@@ -83,7 +73,7 @@ describe('notes filed in several windows at once', () => {
             const at = Date.now() + 400;
             await Promise.all(all.map((page, p) => fileSeries(page, tags[p], at + p * offset, NOTES, STEP_MS)));
             const wanted = tags.flatMap((tag) => Array.from({ length: NOTES }, (_, i) => `${tag}-${i}`));
-            lost[offset].push((await missingAfter(all[0], wanted)).length);
+            lost[offset].push((await missingAfter(all, wanted)).length);
           }
         }
         const took = Date.now() - started;

@@ -309,7 +309,7 @@ describe('vargaCharts', () => {
     throw new Error('no longitude gave Guru exactly one dignity');
   });
 
-  it('places every graha in exactly one house of every chart, and keeps the scores in range, over random charts', () => {
+  it('places every graha in exactly one house of every chart, and keeps the scores in range, over random charts of seed 15', () => {
     for (const { lagnaSign, lons } of randomCharts(400, 15)) {
       const random = vargaCharts(natalOf(lons, lagnaSign * 30 + 17))!;
       for (const chart of random.charts) {

@@ -132,8 +132,10 @@ describe('detectYogas, the catalogue examples', () => {
   });
 });
 
-describe('detectYogas over random charts', () => {
-  const charts = randomCharts(3000, 14);
+const RANDOM_SEED = 14;
+
+describe(`detectYogas over random charts of seed ${RANDOM_SEED}`, () => {
+  const charts = randomCharts(3000, RANDOM_SEED);
   const ids = (lagnaSign: number, lons: Partial<Record<GrahaKey, number>>) =>
     new Set(detectYogas(yogaChart(grahasAt(lons), lagnaSign, 'natal')).map((y) => y.id));
 

@@ -20,7 +20,7 @@ import { ayanamsa, meanAyanamsa, siderealPositions } from './sky';
 import { arcsecApart, engineJdTT, loadSwiss, randomInstants, swissBodies, swissSource, type Swiss } from './testing/reference';
 
 /** Generous: the suite runs beside other work, and these sweeps take a few seconds there. */
-const ACCURACY_TIMEOUT_MS = 30_000;
+const ACCURACY_TIMEOUT_MS = 240_000;
 
 let swe: Swiss;
 beforeAll(async () => {

@@ -144,7 +144,7 @@ describe('calendarMonth and calendarDay', () => {
         expect(same(cell), isoDate(cell.date)).toEqual(same(alone));
       }
     },
-    30_000,
+    120_000,
   );
 });
 

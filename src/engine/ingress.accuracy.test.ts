@@ -100,7 +100,7 @@ function ourIngresses(graha: GrahaKey): Ingress[] {
 }
 
 // Three years of searches for nine grahas take a few seconds; a loaded machine may need more.
-const SEARCH_TIMEOUT_MS = 30_000;
+const SEARCH_TIMEOUT_MS = 240_000;
 
 describe('ingresses and stations 2025–2027 against Swiss Ephemeris', () => {
   it(

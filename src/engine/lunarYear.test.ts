@@ -27,7 +27,7 @@ const sunSign = (t: Date) => rashiOf(siderealLongitude('sun', t)).index;
 const iso = (t: Date) => t.toISOString().slice(0, 10);
 
 /** A sweep runs in about three seconds; a machine under load may take several times that. */
-const SWEEP_TIMEOUT_MS = 30_000;
+const SWEEP_TIMEOUT_MS = 240_000;
 
 /** The months in which the Sun passes two signs (the next name is skipped), by start date. */
 const TWO_SIGN_MONTHS = ['1963-11-16', '1983-01-14'];

@@ -23,7 +23,7 @@ import { NAKSHATRA_SPAN } from './sky';
 import { deltaTSpread, engineJdTT, loadSwiss, randomInstants, swissSource, type Swiss } from './testing/reference';
 
 /** Generous: the suite runs beside other work, and these sweeps take a few seconds there. */
-const ACCURACY_TIMEOUT_MS = 30_000;
+const ACCURACY_TIMEOUT_MS = 240_000;
 
 let swe: Swiss;
 beforeAll(async () => {

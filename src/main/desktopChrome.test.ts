@@ -60,7 +60,7 @@ function fakeDoc(win: unknown) {
 
 /** Waits until the bridge chunks have loaded (a first import can take seconds on a busy machine) and the close button is wired. */
 const wired = (doc: ReturnType<typeof fakeDoc>) =>
-  vi.waitFor(() => expect(doc.els.get('btn-close')!.click).toBeTypeOf('function'), { timeout: 15_000 });
+  vi.waitFor(() => expect(doc.els.get('btn-close')!.click).toBeTypeOf('function'), { timeout: 45_000 });
 
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -105,7 +105,7 @@ describe('the panel clock and its focus', () => {
     vi.stubGlobal('localStorage', store);
     const host = fakeHost();
     setupDesktopChrome(host, fakeDoc(window));
-    await vi.waitFor(() => expect(d.listening('focus')).toBe(true), { timeout: 15_000 });
+    await vi.waitFor(() => expect(d.listening('focus')).toBe(true), { timeout: 45_000 });
     d.fire('focus', true);
     d.fire('focus', false);
     // pinned by another window meanwhile: this page's copy still says false

@@ -11,7 +11,7 @@ describe('the render context', () => {
   // Loading the application's module graph is slow on a busy machine: do it once, outside the tests' time.
   beforeAll(async () => {
     await import('./mainApp');
-  }, 30_000);
+  }, 120_000);
   beforeEach(() => {
     vi.stubGlobal('localStorage', memoryStorage({ 'korvan.settings.v1': JSON.stringify({ tab: 'journal' }) }));
   });
