@@ -10,8 +10,18 @@ describe('the sign-in operations', () => {
     ['a sign-in over another', [{ op: 'signIn', record: signIn('token-two') }], signIn('token-one'), signIn('token-two')],
     ['a sign-out', [{ op: 'signOut', token: 'token-one' }], signIn('token-one'), null],
     ['a sign-out of a sign-in replaced meanwhile', [{ op: 'signOut', token: 'token-one' }], signIn('token-two'), signIn('token-two')],
-    ['a cursor moved on', [{ op: 'set', token: 'token-one', field: 'cursor', value: 50 }], signIn('token-one', 10), signIn('token-one', 50)],
-    ['a cursor lower than the one stored', [{ op: 'set', token: 'token-one', field: 'cursor', value: 5 }], signIn('token-one', 10), signIn('token-one', 10)],
+    [
+      'a cursor moved on',
+      [{ op: 'set', token: 'token-one', field: 'cursor', value: 50 }],
+      signIn('token-one', 10),
+      signIn('token-one', 50),
+    ],
+    [
+      'a cursor lower than the one stored',
+      [{ op: 'set', token: 'token-one', field: 'cursor', value: 5 }],
+      signIn('token-one', 10),
+      signIn('token-one', 10),
+    ],
     ['a cursor of a sign-in that is over', [{ op: 'set', token: 'token-one', field: 'cursor', value: 50 }], null, null],
     [
       'what the service holds',

@@ -8,7 +8,17 @@ import { attachDatePicker } from '../format/datePicker';
 import { DEFAULT_PLACE, systemTimeZone, type Place } from '../places/places';
 import { writesSettled, type StoredRecord, type WriteOutcome } from '../storage/storage';
 import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
-import { APP_VERSION, isTabId, SETTINGS_KEY, settingsOps, settingsRecord, type PageState, type SettingsChange, type SettingsOp, type TabId } from './settings';
+import {
+  APP_VERSION,
+  isTabId,
+  SETTINGS_KEY,
+  settingsOps,
+  settingsRecord,
+  type PageState,
+  type SettingsChange,
+  type SettingsOp,
+  type TabId,
+} from './settings';
 import { DayCache, IngressCache, MonthCache, NextChangesCache, PanchangCache } from './caches';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';

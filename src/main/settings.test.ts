@@ -268,17 +268,77 @@ describe('the settings operations', () => {
   // Each: the operations, what another window stored meanwhile over the base, and what the answer reads.
   it.each<[string, SettingsOp[], Record<string, unknown>, (s: PageState) => unknown, unknown]>([
     ['a field set', [set('horaMode', 'unequal', 9)], {}, (s) => s.horaMode, 'unequal'],
-    ['a field set earlier than the one stored', [set('horaMode', 'unequal', 9)], { horaMode: 'equal', changedAt: { horaMode: 20 } }, (s) => s.horaMode, 'equal'],
-    ['a field another window set, this one left', [set('dialMode', 'kaal', 9)], { calOpen: true }, (s) => [s.dialMode, s.calOpen], ['kaal', true]],
+    [
+      'a field set earlier than the one stored',
+      [set('horaMode', 'unequal', 9)],
+      { horaMode: 'equal', changedAt: { horaMode: 20 } },
+      (s) => s.horaMode,
+      'equal',
+    ],
+    [
+      'a field another window set, this one left',
+      [set('dialMode', 'kaal', 9)],
+      { calOpen: true },
+      (s) => [s.dialMode, s.calOpen],
+      ['kaal', true],
+    ],
     ['a value its reader repairs', [set('chartLayer', 'odd', 9)], {}, (s) => s.chartLayer, 'both'],
-    ['a profile put beside another window\'s', [{ op: 'put', profile: prof('b', 11) }], { profiles: [prof('a', 10), prof('c', 12)] }, (s) => s.profiles?.map((p) => p.id), ['a', 'c', 'b']],
-    ['an older version of a profile put', [{ op: 'put', profile: prof('a', 9, { name: 'old' }) }], { profiles: [prof('a', 12, { name: 'new' })] }, (s) => s.profiles?.map((p) => p.name), ['new']],
-    ['a newer version put over another window\'s rename', [{ op: 'put', profile: prof('a', 15, { name: 'B' }) }], { profiles: [prof('a', 12, { name: 'A' })] }, (s) => s.profiles?.map((p) => `${p.id}:${p.name}`), ['a:B']],
-    ['a profile removed', [{ op: 'remove', id: 'a', at: 11 }], { profiles: [prof('a', 10), prof('b', 10)] }, (s) => [s.profiles?.map((p) => p.id), s.tombstones, s.activeProfile], [['b'], [{ id: 'a', deletedAt: 11 }], 'b']],
-    ['a profile removed that was edited later meanwhile', [{ op: 'remove', id: 'a', at: 11 }], { profiles: [prof('a', 12)] }, (s) => [s.profiles?.map((p) => p.id), s.tombstones.length], [['a'], 1]],
-    ['a profile put that a later deletion covers', [{ op: 'put', profile: prof('d', 11) }], { tombstones: [{ id: 'd', deletedAt: 12 }] }, (s) => s.profiles?.map((p) => p.id), ['a']],
-    ['a pick', [{ op: 'pick', id: 'b' }], { profiles: [prof('a', 10), prof('b', 10)], recent: ['a'] }, (s) => [s.activeProfile, s.recent], ['b', ['b', 'a']]],
-    ['a pick of a profile removed meanwhile', [{ op: 'pick', id: 'b' }], { recent: ['a'] }, (s) => [s.activeProfile, s.recent], ['a', ['a']]],
+    [
+      "a profile put beside another window's",
+      [{ op: 'put', profile: prof('b', 11) }],
+      { profiles: [prof('a', 10), prof('c', 12)] },
+      (s) => s.profiles?.map((p) => p.id),
+      ['a', 'c', 'b'],
+    ],
+    [
+      'an older version of a profile put',
+      [{ op: 'put', profile: prof('a', 9, { name: 'old' }) }],
+      { profiles: [prof('a', 12, { name: 'new' })] },
+      (s) => s.profiles?.map((p) => p.name),
+      ['new'],
+    ],
+    [
+      "a newer version put over another window's rename",
+      [{ op: 'put', profile: prof('a', 15, { name: 'B' }) }],
+      { profiles: [prof('a', 12, { name: 'A' })] },
+      (s) => s.profiles?.map((p) => `${p.id}:${p.name}`),
+      ['a:B'],
+    ],
+    [
+      'a profile removed',
+      [{ op: 'remove', id: 'a', at: 11 }],
+      { profiles: [prof('a', 10), prof('b', 10)] },
+      (s) => [s.profiles?.map((p) => p.id), s.tombstones, s.activeProfile],
+      [['b'], [{ id: 'a', deletedAt: 11 }], 'b'],
+    ],
+    [
+      'a profile removed that was edited later meanwhile',
+      [{ op: 'remove', id: 'a', at: 11 }],
+      { profiles: [prof('a', 12)] },
+      (s) => [s.profiles?.map((p) => p.id), s.tombstones.length],
+      [['a'], 1],
+    ],
+    [
+      'a profile put that a later deletion covers',
+      [{ op: 'put', profile: prof('d', 11) }],
+      { tombstones: [{ id: 'd', deletedAt: 12 }] },
+      (s) => s.profiles?.map((p) => p.id),
+      ['a'],
+    ],
+    [
+      'a pick',
+      [{ op: 'pick', id: 'b' }],
+      { profiles: [prof('a', 10), prof('b', 10)], recent: ['a'] },
+      (s) => [s.activeProfile, s.recent],
+      ['b', ['b', 'a']],
+    ],
+    [
+      'a pick of a profile removed meanwhile',
+      [{ op: 'pick', id: 'b' }],
+      { recent: ['a'] },
+      (s) => [s.activeProfile, s.recent],
+      ['a', ['a']],
+    ],
   ])('%s', (_, ops, meanwhile, read, want) => {
     const stored = repairSettings({ ...toStoredOf(base()), ...meanwhile }, { systemZone: 'UTC' });
     const once = applySettingsOps(stored, ops);
@@ -292,7 +352,7 @@ describe('the settings operations', () => {
     ['a key no operation sets', set('profiles', [], 1)],
     ['a time that is not a number', set('tab', 'kaala', Number.NaN)],
     ['no value', { op: 'set', key: 'tab', at: 1 }],
-    ['a value nested deeper than 32 levels', set('combine', JSON.parse(`${'{"a":'.repeat(40)}1${'}'.repeat(40)}`), 1)],
+    ['a value nested deeper than 32 levels', set('combine', JSON.parse(`${'{"a":'.repeat(40)}1${'}'.repeat(40)}`) as unknown, 1)],
     ['a put of a profile with no id', { op: 'put', profile: { name: 'x', updatedAt: 1 } }],
     ['a put of a profile with no time', { op: 'put', profile: { id: 'x', name: 'x' } }],
     ['a removal with no time', { op: 'remove', id: 'x' }],
@@ -310,9 +370,13 @@ describe('what storage holds, however damaged, never stops the start', () => {
   it.each([
     ['profiles stored as an object', { profiles: { a: 1 } }, 'profiles'],
     ['tombstones stored as an object', { tombstones: { a: 1 } }, 'tombstones'],
-    ['a profile nested 5,000 deep beside a good one', { profiles: [prof('ok'), { id: 'deep', name: 'x', x: JSON.parse(`${'['.repeat(5000)}${']'.repeat(5000)}`) }] }, 'profiles'],
+    [
+      'a profile nested 5,000 deep beside a good one',
+      { profiles: [prof('ok'), { id: 'deep', name: 'x', x: JSON.parse(`${'['.repeat(5000)}${']'.repeat(5000)}`) as unknown }] },
+      'profiles',
+    ],
     ['a profile of 6 MB beside a good one', { profiles: [prof('ok'), { ...prof('big'), name: 'x'.repeat(6_000_000) }] }, 'profiles'],
-    ['a setting nested 100,000 deep', { combine: JSON.parse(`${'['.repeat(100_000)}${']'.repeat(100_000)}`) }, 'combine'],
+    ['a setting nested 100,000 deep', { combine: JSON.parse(`${'['.repeat(100_000)}${']'.repeat(100_000)}`) as unknown }, 'combine'],
   ])('%s: loaded without it, and the stored text is to be copied aside', (_, stored: Record<string, unknown>, what) => {
     const damage: string[] = [];
     const s = repairSettings(stored, { systemZone: 'UTC' }, damage);

@@ -290,8 +290,7 @@ const SETTABLE_KEYS: ReadonlySet<string> = new Set([...KNOWN_KEYS].filter((k) =>
 /** One change of the settings record. */
 export type SettingsOp =
   /** one field set, unless a later setting of it is stored */
-  | { op: 'set'; key: SettingKey; value: unknown; at: number }
-  | ProfileOp;
+  { op: 'set'; key: SettingKey; value: unknown; at: number } | ProfileOp;
 
 /** A change as callers give it: fields to set now, or operations. */
 export type SettingsChange = Partial<Omit<PageState, 'profiles' | 'tombstones' | 'changedAt' | 'carried'>> | readonly SettingsOp[];

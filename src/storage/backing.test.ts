@@ -28,30 +28,33 @@ afterEach(() => {
 });
 
 describe('writes refused from outside', () => {
-  it.each(['full', 'unavailable'] as const)('refuse every write as %s, keep the operations, and write them all at once when allowed', async (why) => {
-    store.setItem('a', JSON.stringify({ theirs: 1 }));
-    const a = new storage.StoredRecord('a', shape);
-    const b = new storage.StoredRecord('b', shape);
-    const told: (string | null)[] = [];
-    a.onWritten = (failure) => told.push(failure);
-    backing.refuseWrites(why);
-    expect(backing.writesRefused()).toBe(why);
-    expect(await a.update({ set: { mine: 1 } })).toBe(why);
-    expect(await b.update({ set: { other: 2 } })).toBe(why);
-    expect(storage.storeValue('c', 1)).toBe(why);
-    expect(a.unsaved).toBe(true);
-    expect(a.current).toEqual({ theirs: 1, mine: 1 });
-    expect(JSON.parse(store.getItem('a')!)).toEqual({ theirs: 1 });
-    expect(store.getItem('b')).toBeNull();
-    // Another window stores meanwhile; the retry applies the operations to that.
-    store.setItem('a', JSON.stringify({ theirs: 2 }));
-    backing.refuseWrites(null);
-    expect(backing.writesRefused()).toBeNull();
-    expect(JSON.parse(store.getItem('a')!)).toEqual({ theirs: 2, mine: 1 });
-    expect(JSON.parse(store.getItem('b')!)).toEqual({ other: 2 });
-    expect(a.unsaved || b.unsaved).toBe(false);
-    expect(told).toEqual([why, null]);
-  });
+  it.each(['full', 'unavailable'] as const)(
+    'refuse every write as %s, keep the operations, and write them all at once when allowed',
+    async (why) => {
+      store.setItem('a', JSON.stringify({ theirs: 1 }));
+      const a = new storage.StoredRecord('a', shape);
+      const b = new storage.StoredRecord('b', shape);
+      const told: (string | null)[] = [];
+      a.onWritten = (failure) => told.push(failure);
+      backing.refuseWrites(why);
+      expect(backing.writesRefused()).toBe(why);
+      expect(await a.update({ set: { mine: 1 } })).toBe(why);
+      expect(await b.update({ set: { other: 2 } })).toBe(why);
+      expect(storage.storeValue('c', 1)).toBe(why);
+      expect(a.unsaved).toBe(true);
+      expect(a.current).toEqual({ theirs: 1, mine: 1 });
+      expect(JSON.parse(store.getItem('a')!)).toEqual({ theirs: 1 });
+      expect(store.getItem('b')).toBeNull();
+      // Another window stores meanwhile; the retry applies the operations to that.
+      store.setItem('a', JSON.stringify({ theirs: 2 }));
+      backing.refuseWrites(null);
+      expect(backing.writesRefused()).toBeNull();
+      expect(JSON.parse(store.getItem('a')!)).toEqual({ theirs: 2, mine: 1 });
+      expect(JSON.parse(store.getItem('b')!)).toEqual({ other: 2 });
+      expect(a.unsaved || b.unsaved).toBe(false);
+      expect(told).toEqual([why, null]);
+    },
+  );
 
   it('allowing writes with nothing pending writes nothing', () => {
     const a = new storage.StoredRecord('a', shape);

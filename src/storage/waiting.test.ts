@@ -74,7 +74,8 @@ const storedRec = () => JSON.parse(store.getItem('k') ?? 'null') as Rec | null;
 async function until(condition: () => boolean): Promise<void> {
   for (let ms = 0; ms < 10_000 && !condition(); ms += 100) await vi.advanceTimersByTimeAsync(100);
 }
-const waitingKeys = () => [...Array(store.length).keys()].map((i) => store.key(i)).filter((k) => k.startsWith('k.waiting.') && !k.endsWith('.corrupt'));
+const waitingKeys = () =>
+  [...Array(store.length).keys()].map((i) => store.key(i)).filter((k) => k.startsWith('k.waiting.') && !k.endsWith('.corrupt'));
 
 describe('changes that wait for their lock', () => {
   it('are in storage from the moment they are made, and gone once the record is written', async () => {

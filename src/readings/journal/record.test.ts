@@ -219,13 +219,24 @@ describe('the journal operations', () => {
       {},
       [add(n1)],
       { [key]: [{ ...theirs, id: 'e1' }] },
-      { [key]: [{ ...n1, id: 'e2' }, { ...theirs, id: 'e1' }] },
+      {
+        [key]: [
+          { ...n1, id: 'e2' },
+          { ...theirs, id: 'e1' },
+        ],
+      },
     ],
     ['remove a note', { [key]: [n1, n2] }, [removeNoteOp(day, 'e1')], { [key]: [n1, n2, theirs] }, { [key]: [n2, theirs] }],
     ['remove the last note of the day', { [key]: [n1] }, [removeNoteOp(day, 'e1')], { [key]: [n1, theirs] }, { [key]: [theirs] }],
     ['remove one that is gone', { [key]: [n1] }, [removeNoteOp(day, 'e1')], { [key]: [theirs] }, { [key]: [theirs] }],
     ['remove from the next day', { [next]: [n1] }, [removeNoteOp(day, 'e1')], { [next]: [n1], [key]: [theirs] }, { [key]: [theirs] }],
-    ['edit a text', { [key]: [n1] }, [editNoteOp(day, 'e1', ' new ')], { [key]: [n1, theirs] }, { [key]: [{ ...n1, text: 'new' }, theirs] }],
+    [
+      'edit a text',
+      { [key]: [n1] },
+      [editNoteOp(day, 'e1', ' new ')],
+      { [key]: [n1, theirs] },
+      { [key]: [{ ...n1, text: 'new' }, theirs] },
+    ],
     ['edit one that is gone', { [key]: [n1] }, [editNoteOp(day, 'e1', 'new')], { [key]: [theirs] }, { [key]: [theirs] }],
   ])('%s', (_, mine, ops, stored, want) => {
     const once = applyJournalOps(stored, ops);

@@ -144,7 +144,8 @@ export type JournalOp =
   | { op: 'edit'; id: string; days: string[]; text: string };
 
 const DAY_KEY = /^\d{4}-\d{2}-\d{2}$/;
-const dayKeys = (v: unknown): v is string[] => Array.isArray(v) && v.length <= 2 && v.every((d) => typeof d === 'string' && DAY_KEY.test(d));
+const dayKeys = (v: unknown): v is string[] =>
+  Array.isArray(v) && v.length <= 2 && v.every((d) => typeof d === 'string' && DAY_KEY.test(d));
 const noteText = (v: unknown): v is string => typeof v === 'string' && v.trim() !== '';
 
 /** Whether a parsed value is one journal operation of the right shape. */
@@ -204,7 +205,11 @@ export function applyJournalOps(store: JournalStore, ops: readonly JournalOp[]):
       const mine = (v: unknown): v is JournalEntry => isJournalEntry(v) && v.id === op.id;
       if (!list.some(mine)) continue;
       if (op.op === 'edit') {
-        define(next, day, list.map((v) => (mine(v) ? { ...v, text: op.text.trim() } : v)));
+        define(
+          next,
+          day,
+          list.map((v) => (mine(v) ? { ...v, text: op.text.trim() } : v)),
+        );
         continue;
       }
       const kept = list.filter((v) => !mine(v));
@@ -250,7 +255,13 @@ export function withEntry(store: JournalStore, day: VedicDay, entry: JournalEntr
 }
 
 /** The store with a note filed now in an hora of the day laid out (see newNoteOp). */
-export function withNewNote(store: JournalStore, d: DayTimes, note: { slot: number; text: string }, live: boolean, nowMs: number): JournalStore {
+export function withNewNote(
+  store: JournalStore,
+  d: DayTimes,
+  note: { slot: number; text: string },
+  live: boolean,
+  nowMs: number,
+): JournalStore {
   return applyJournalOps(store, [newNoteOp(store, d, note, live, nowMs)]);
 }
 
