@@ -688,8 +688,9 @@ describe('answers that cannot be taken', () => {
     const email = newEmail();
     const { context, page, errors } = await computer({ email, settings: { profiles: [ASHA], activeProfile: ASHA.id } });
     await startSynced(page);
+    // As deep as the service's own JSON writer goes; far past the 32 levels a profile may have.
     let nested = 0;
-    for (let i = 0; i < 5_000; i++) nested = { nested };
+    for (let i = 0; i < 1_500; i++) nested = { nested };
     const row = (id, payload) => ({
       kind: 'profile',
       id,
@@ -844,9 +845,9 @@ describe('answers that cannot be taken', () => {
       'the sync at start',
     );
     sync.put(email, [
-      { kind: 'profile', id: 'p-big', updatedAt: Date.now(), payload: { name: 'B'.repeat(400), lagnaSign: 1, moonSign: 1 } },
+      { kind: 'profile', id: 'p-big', updatedAt: Date.now(), payload: { name: 'B'.repeat(4000), lagnaSign: 1, moonSign: 1 } },
     ]);
-    // Full but for a little: room for the sign-in's small changes, not for the profile.
+    // Full but for a little: room for the sign-in's small changes, not for the profile (nor for its waiting copy).
     await fillStorage(page, 150);
     const account = await stored(page, ACCOUNT);
     await openAccount(page);

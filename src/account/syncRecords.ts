@@ -4,7 +4,7 @@
  * which versions the service is known to hold afterwards.
  */
 import type { ProfileFields } from '../profiles/actions';
-import { PROFILE_MAX_CHARS, PROFILE_MAX_DEPTH, type ProfileOp } from '../profiles/profileOps';
+import { applyProfileOps, PROFILE_MAX_CHARS, PROFILE_MAX_DEPTH, type ProfileOp } from '../profiles/profileOps';
 import { TOMBSTONE_KEEP_MS, type BirthDetails, type Profile, type Tombstone } from '../profiles/profiles';
 import type { SyncedVersions } from './record';
 import { jsonWithin } from '../lib/records';
@@ -363,6 +363,15 @@ export function syncListsOf(s: Pick<ProfileFields, 'profiles' | 'tombstones'>): 
     profiles: Array.isArray(s.profiles) ? s.profiles : [],
     tombstones: Array.isArray(s.tombstones) ? s.tombstones : [],
   };
+}
+
+/**
+ * The record with received records merged into its lists, as their
+ * operations apply to it (see syncOps).
+ * @returns the same record when the merge changes nothing
+ */
+export function withSyncMerge<S extends ProfileFields>(s: S, records: readonly SyncRecord[]): S {
+  return applyProfileOps(s, syncOps(records));
 }
 
 /**
