@@ -377,12 +377,19 @@ describe('what storage holds, however damaged, never stops the start', () => {
     ],
     ['a profile of 6 MB beside a good one', { profiles: [prof('ok'), { ...prof('big'), name: 'x'.repeat(6_000_000) }] }, 'profiles'],
     ['a setting nested 100,000 deep', { combine: JSON.parse(`${'['.repeat(100_000)}${']'.repeat(100_000)}`) as unknown }, 'combine'],
+    [
+      'a key of another version nested 100,000 deep',
+      { future: JSON.parse(`${'['.repeat(100_000)}${']'.repeat(100_000)}`) as unknown },
+      'future',
+    ],
   ])('%s: loaded without it, and the stored text is to be copied aside', (_, stored: Record<string, unknown>, what) => {
     const damage: string[] = [];
     const s = repairSettings(stored, { systemZone: 'UTC' }, damage);
     expect(damage).toContain(what);
     expect(settingsIntact(stored)).toBe(false);
     if (what === 'profiles' && Array.isArray(stored.profiles)) expect(s.profiles?.map((p) => p.id)).toEqual(['ok']);
+    // What is read can be written again.
+    expect(() => JSON.stringify(toStoredOf(s))).not.toThrow();
   });
 });
 

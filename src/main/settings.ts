@@ -202,9 +202,9 @@ export function repairSettings(stored: unknown, context: RepairContext = {}, dam
   for (const [key, raw] of Object.entries(isObject(stored) ? stored : {})) {
     // Each profile is bounded on its own, so one that cannot be read leaves the others.
     const value = key === 'profiles' && Array.isArray(raw) ? profilesCopy(raw, damaged) : copyField(raw);
+    // Left out (the stored text is copied aside at the first write): no write could store it again.
     if (value === undefined && raw !== undefined) {
       damaged(key);
-      if (!KNOWN_KEYS.has(key)) s.carried[key] = raw;
       continue;
     }
     if (KNOWN_KEYS.has(key)) known[key] = value;

@@ -119,6 +119,16 @@ describe('the journal record', () => {
     expect(journalIntact(added)).toBe(true);
   });
 
+  it('reads a journal holding an item nested past any note without it, so it can be written again (the text is copied aside)', () => {
+    let deep: unknown = 0;
+    for (let i = 0; i < 100_000; i++) deep = [deep];
+    const store: JournalStore = { [key]: [good, deep] };
+    expect(journalIntact(store)).toBe(false);
+    const added = withEntry(store, day, { ...good, id: 'e2', at: good.at + 1 });
+    expect(ids(notesOfDay(added, day))).toEqual([good.id, 'e2']);
+    expect(() => JSON.stringify(added)).not.toThrow();
+  });
+
   it('dates a note now on today, else at the start of its hora', () => {
     const d = dayTimes(at(2026, 2, 9), { lat: 17.385, lon: 78.4867 });
     const now = at(2026, 2, 9, 12, 5).getTime();

@@ -7,6 +7,7 @@
  * not shown.
  */
 import { isoDate, type DayTimes, type VedicDay } from '../../engine';
+import { jsonDepth } from '../../lib/records';
 import { isObject, StoredRecord, type WriteOutcome } from '../../storage/storage';
 
 /** Storage key of the journal record. */
@@ -58,15 +59,22 @@ export function isJournalEntry(v: unknown): v is JournalEntry {
  */
 export function asJournal(value: unknown): JournalStore {
   if (!isObject(value)) return {};
-  if (Object.values(value).every(Array.isArray)) return value;
+  if (journalIntact(value)) return value;
   const out: JournalStore = {};
-  for (const [key, day] of Object.entries(value)) define(out, key, Array.isArray(day) ? day : [day]);
+  for (const [key, day] of Object.entries(value)) define(out, key, (Array.isArray(day) ? day : [day]).filter(writable));
   return out;
 }
 
-/** Whether a parsed stored journal can be written over without a copy: an object of day lists. */
+/** The deepest stored item of a day that is read: one deeper could never be written again. */
+const ITEM_MAX_DEPTH = 32;
+const writable = (item: unknown): boolean => jsonDepth(item, ITEM_MAX_DEPTH) <= ITEM_MAX_DEPTH;
+
+/**
+ * Whether a parsed stored journal can be written over without a copy: an
+ * object of day lists whose items a write can store again.
+ */
 export function journalIntact(value: unknown): boolean {
-  return isObject(value) && Object.values(value).every(Array.isArray);
+  return isObject(value) && Object.values(value).every((day) => Array.isArray(day) && day.every(writable));
 }
 
 /** Sets a key as an own key (a day key "__proto__" is a key like any other). */
