@@ -39,8 +39,9 @@ function passwordMatches(password, { salt, hash }) {
  *     'endless' (more, with one new record and a later cursor every time),
  *     'tooMany' (20,001 records), 'tooManyBytes' (a 17 MiB body),
  *     'junk' (the answer's records after a null entry and one without an id),
- *     'unapplied' (the sent records dropped unread: applied 0). Only
- *     'future', 'endless' and 'junk' reach the service's rows; the others are
+ *     'unapplied' (the sent records dropped unread: applied 0),
+ *     'backwards' (the answer's cursor lower than the one sent). Only
+ *     'future', 'endless', 'junk' and 'backwards' reach the service's rows; the others are
  *     a front that never passes the request on or drops what it carries.
  */
 export async function startSyncServer(switches = {}) {
@@ -136,6 +137,10 @@ export async function startSyncServer(switches = {}) {
       }
       case 'unapplied':
         return send(200, sync(user, { ...body, records: [] }));
+      case 'backwards': {
+        const since = typeof body.since === 'number' ? body.since : 0;
+        return send(200, { ...sync(user, body), cursor: Math.max(0, since - 1) });
+      }
       case 'endless': {
         const answer = sync(user, body);
         const n = ++endless;

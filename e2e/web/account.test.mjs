@@ -708,6 +708,91 @@ describe('answers that cannot be taken', () => {
     await context.close();
   });
 
+  it('skips a received profile nested too deep or too large like any bad record: never stored, never sent, and the page starts', async () => {
+    const email = newEmail();
+    const { context, page, errors } = await computer({ email, settings: { profiles: [ASHA], activeProfile: ASHA.id } });
+    await startSynced(page);
+    // As deep as the service's own JSON writer goes; far past the 32 levels a profile may have.
+    let nested = 0;
+    for (let i = 0; i < 1_500; i++) nested = { nested };
+    const row = (id, payload) => ({
+      kind: 'profile',
+      id,
+      updatedAt: Date.now(),
+      payload: { name: id, lagnaSign: 1, moonSign: 1, ...payload },
+    });
+    sync.put(email, [
+      row('p-deep', { natal: {}, notes: nested }),
+      row('p-large', { name: 'x'.repeat(6_000_000) }),
+      row('p-no-offset', { birth: { ...ASHA.birth, offsetMinutes: null } }),
+      row('p-good', { name: 'Good' }),
+    ]);
+    await openAccount(page);
+    await page.click('#acc-sync');
+    assert.equal((await settled(page)).ok, 'Synced — 0 sent, 2 received. 2 received records could not be read and were skipped.');
+    assert.deepEqual(await storedNames(page), ['Asha Rao', 'Good', 'p-no-offset']);
+    assert.equal((await stored(page)).profiles.find((p) => p.id === 'p-no-offset').birth.offsetMinutes, 330);
+    // A later rename is stored and sent alone; the page starts again with what is stored.
+    await page.keyboard.press('Escape');
+    const n = syncs().length;
+    await rename(page, 'Asha renamed');
+    await until(async () => (await storedNames(page)).includes('Asha renamed'), 'the rename stored');
+    await page.click('#btn-account');
+    await page.click('#acc-sync');
+    await settled(page);
+    const sent = syncs()
+      .slice(n)
+      .flatMap((r) => r.body.records.map((x) => x.id));
+    assert.deepEqual([...new Set(sent)], ['p-asha']);
+    await page.reload();
+    await page.waitForSelector('#pane-settings .card');
+    assert.equal(await page.inputValue('#set-pname'), 'Asha renamed');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('an answer whose cursor is lower than the one sent keeps the larger cursor and merges its records', async () => {
+    const email = newEmail();
+    const { context, page, errors } = await computer({ email, settings: { profiles: [ASHA], activeProfile: ASHA.id } });
+    await startSynced(page);
+    const { cursor } = await stored(page, ACCOUNT);
+    sync.put(email, [{ kind: 'profile', id: 'p-late', updatedAt: Date.now(), payload: { name: 'Late', lagnaSign: 1, moonSign: 1 } }]);
+    sync.switches.fault = 'backwards';
+    await openAccount(page);
+    await page.click('#acc-sync');
+    assert.match((await settled(page)).ok ?? '', /^Synced — /);
+    assert.deepEqual(await storedNames(page), ['Asha Rao', 'Late']);
+    assert.ok((await stored(page, ACCOUNT)).cursor >= cursor);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('a deletion made offline that lost to a later edit elsewhere is settled: the profile comes back and the deletion is not sent again', async () => {
+    const email = newEmail();
+    const { context, page, errors } = await computer({ email, settings: { profiles: [ASHA, RAVI], activeProfile: RAVI.id } });
+    await startSynced(page);
+    sync.switches.down = true;
+    await page.click('#pdel');
+    await until(async () => (await stored(page)).tombstones.some((t) => t.id === RAVI.id), 'the deletion stored');
+    sync.put(email, [
+      { kind: 'profile', id: RAVI.id, updatedAt: Date.now() + 60_000, payload: { name: 'Ravi edited', lagnaSign: 1, moonSign: 1 } },
+    ]);
+    sync.switches.down = false;
+    await openAccount(page);
+    await page.click('#acc-sync');
+    await settled(page);
+    await until(async () => (await storedNames(page)).includes('Ravi edited'), 'the edit back');
+    const n = syncs().length;
+    await page.click('#acc-sync');
+    assert.equal((await settled(page)).ok, 'Already up to date.');
+    assert.deepEqual(syncs()[n].body.records, [], 'the deletion is not sent again');
+    assert.deepEqual(
+      errors.filter((e) => !/Failed to load resource/.test(e)),
+      [],
+    );
+    await context.close();
+  });
+
   it('keeps on this device a profile that other devices could not read, untouched, and the Account modal says so', async () => {
     const email = newEmail();
     const odd = profile('p-odd', 42, 3);
@@ -784,9 +869,9 @@ describe('answers that cannot be taken', () => {
       'the sync at start',
     );
     sync.put(email, [
-      { kind: 'profile', id: 'p-big', updatedAt: Date.now(), payload: { name: 'B'.repeat(400), lagnaSign: 1, moonSign: 1 } },
+      { kind: 'profile', id: 'p-big', updatedAt: Date.now(), payload: { name: 'B'.repeat(4000), lagnaSign: 1, moonSign: 1 } },
     ]);
-    // Full but for a little: room for the sign-in's small changes, not for the profile.
+    // Full but for a little: room for the sign-in's small changes, not for the profile (nor for its waiting copy).
     await fillStorage(page, 150);
     const account = await stored(page, ACCOUNT);
     await openAccount(page);

@@ -76,7 +76,8 @@ describe('a write that fails', () => {
     await notice.waitFor({ state: 'visible', timeout: 10_000 });
     assert.match(
       await notice.textContent(),
-      /^Journal change not saved: this browser's storage is full\. It stays in this window and is saved with your next change\./,
+      // Not even the change's waiting copy fits: it is in this window only.
+      /^Journal change not saved: this browser's storage is full\. It is held in this window only until there is room: keep this window open\./,
     );
     assert.equal(await page.locator('#pane-journal .jr-entry.is-unsaved .jr-text').textContent(), 'second');
     assert.equal(await page.locator('#pane-journal .jr-unsaved').textContent(), 'not saved');

@@ -63,7 +63,7 @@ function parseBody(text: string): unknown {
 const shortText = (v: unknown): string => (typeof v === 'string' ? v.trim().slice(0, MAX_MESSAGE_CHARS) : '');
 
 /** Removes the stored sign-in of this token, under the lock; a sign-in made anew meanwhile stays. */
-const forget = (token: string | null): Promise<boolean> => changeAccount((now) => (now?.token === token ? null : now));
+const forget = (token: string | null): Promise<boolean> => changeAccount([{ op: 'signOut', token }]);
 
 /**
  * One request to the service.

@@ -5,13 +5,14 @@
  * change, and one every 5 minutes while the clock runs.
  */
 import type { ProfileFields } from '../profiles/actions';
-import type { StoredChange, WriteFailure } from '../storage/storage';
+import type { ProfileOp } from '../profiles/profileOps';
+import type { WriteFailure } from '../storage/storage';
 import { deleteAccount, signIn, signOut, signUp } from './client';
 import { ACCOUNT_MESSAGES as M, AccountError, failureMessage } from './errors';
 import { accountInfo, isSignedIn, storedSignInUnusable } from './record';
 import { syncProfiles } from './sync';
 import { heldBackNote, syncMessage, type SyncCounts } from './syncMessage';
-import { heldBack, syncListsOf, withSyncMerge, type SyncRecord } from './syncRecords';
+import { heldBack, syncListsOf, syncOps, type SyncRecord } from './syncRecords';
 import {
   closeAccountModal,
   openAccountModal,
@@ -39,9 +40,9 @@ export interface AccountHost<S extends ProfileFields = ProfileFields> {
    * drops caches, schedules a sync, renders; answers why the write failed (the
    * page has told the user), or null when it is stored.
    */
-  saveAndRender(change: StoredChange<S>, redrawSettings: boolean): WriteFailure | null | Promise<WriteFailure | null>;
+  saveAndRender(ops: readonly ProfileOp[], redrawSettings: boolean): WriteFailure | null | Promise<WriteFailure | null>;
   /** Stores what a sync received like `saveAndRender`, without the Settings tab and without scheduling another sync. */
-  storeMerge(change: StoredChange<S>): WriteFailure | null | Promise<WriteFailure | null>;
+  storeMerge(ops: readonly ProfileOp[]): WriteFailure | null | Promise<WriteFailure | null>;
   /** Draws the Settings tab when it is open. */
   drawSettingsTab(): void;
 }
@@ -148,7 +149,7 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
   /** Stores received records merged into the record as stored now; answers whether that was written. */
   private async storeMerge(records: readonly SyncRecord[]): Promise<boolean> {
     // What the service sent is already on it: storing it is no change to send back.
-    return (await this.host.storeMerge((s) => withSyncMerge(s, records))) === null;
+    return (await this.host.storeMerge(syncOps(records))) === null;
   }
 
   /** A 401 removed the sign-in: no more periodic syncs, and the button says so. */

@@ -1,9 +1,11 @@
 /**
  * The stored sign-in, `AccountRecord`, under `korvan.account.v1`: read again at
  * every use (another window may have signed in or out meanwhile), never cached,
- * and changed only under the record's lock shared by every window.
+ * and changed only by its operations, under the record's lock shared by every
+ * window: sign in, sign out of one sign-in, and set a field of one sign-in.
  */
 import { isObject, readStored, StoredRecord, type RecordShape } from '../storage/storage';
+import { plausibleCursor } from './syncRecords';
 
 /** Storage key of the account record. */
 export const ACCOUNT_KEY = 'korvan.account.v1';
@@ -80,30 +82,68 @@ export function storedSignInUnusable(): boolean {
   return isObject(stored) && typeof stored.token === 'string' && !usableToken(stored.token);
 }
 
-const ACCOUNT_SHAPE: RecordShape<AccountRecord | null> = {
+/** One change of the stored sign-in. */
+export type AccountOp =
+  /** this sign-in stored, whatever was there */
+  | { op: 'signIn'; record: AccountRecord }
+  /** the sign-in of this token removed; another one stays */
+  | { op: 'signOut'; token: string | null }
+  /** a field of the sign-in of this token set (the cursor only grows); another sign-in stays */
+  | { op: 'set'; token: string; field: 'cursor'; value: number }
+  | { op: 'set'; token: string; field: 'synced'; value: SyncedVersions };
+
+/** Whether a parsed value is one account operation of the right shape. */
+export function isAccountOp(v: unknown): v is AccountOp {
+  if (!isObject(v)) return false;
+  if (v.op === 'signIn') return accountOf(v.record) !== null;
+  if (v.op === 'signOut') return v.token === null || typeof v.token === 'string';
+  if (v.op !== 'set' || typeof v.token !== 'string') return false;
+  if (v.field === 'cursor') return finite(v.value);
+  return v.field === 'synced' && isObject(v.value);
+}
+
+/** The sign-in with the operations applied in order. */
+export function applyAccountOps(record: AccountRecord | null, ops: readonly AccountOp[]): AccountRecord | null {
+  let now = record;
+  for (const op of ops) {
+    if (op.op === 'signIn') now = accountOf(op.record);
+    else if (now?.token !== op.token) continue;
+    else if (op.op === 'signOut') now = null;
+    // A stored cursor past any plausible time is replaced, as a sync reads it as 0.
+    else if (op.field === 'cursor') now = { ...now, cursor: Math.max(plausibleCursor(now.cursor) ? now.cursor : 0, op.value) };
+    else now = { ...now, synced: syncedOf(op.value) };
+  }
+  return now;
+}
+
+const ACCOUNT_SHAPE: RecordShape<AccountRecord | null, AccountOp> = {
   read: accountOf,
   // Signed out is stored as JSON null, which every reader takes for no record.
   write: (r) => r && { token: r.token, email: r.email, since: r.since, cursor: r.cursor, synced: r.synced },
+  apply: applyAccountOps,
+  isOp: isAccountOp,
 };
 
 /**
- * Changes the stored sign-in under its lock: the change is given the sign-in
- * as stored when the lock is held (another window may have written it just
+ * Applies operations to the stored sign-in under its lock, to the sign-in as
+ * stored when the lock is held (another window may have written it just
  * before), so that what another window wrote is never written over unseen.
- * @param change the sign-in to store for the one stored then (null signs out)
- * @returns whether storage now holds the change (a failed write is not tried again)
+ * @returns whether storage now holds the change (a refused write is not tried again)
  */
-export async function changeAccount(change: (current: AccountRecord | null) => AccountRecord | null): Promise<boolean> {
-  // A record of its own for each change, so that a failed one is not written later with another's.
-  return (await new StoredRecord(ACCOUNT_KEY, ACCOUNT_SHAPE).update(change)) === null;
+export async function changeAccount(ops: readonly AccountOp[]): Promise<boolean> {
+  // A record of its own for each change, and a refused one is dropped: a sign-in stored later, unasked, could bring back one that was ended.
+  const record = new StoredRecord(ACCOUNT_KEY, ACCOUNT_SHAPE);
+  const stored = (await record.update(ops)) === null;
+  if (!stored) record.discard();
+  return stored;
 }
 
 /**
- * Stores a sign-in, or removes the stored one when given null, under the lock.
- * @returns whether storage now holds what was asked (failures are otherwise ignored)
+ * Stores a sign-in under the lock.
+ * @returns whether storage now holds it
  */
-export function writeAccount(record: AccountRecord | null): Promise<boolean> {
-  return changeAccount(() => record);
+export function writeAccount(record: AccountRecord): Promise<boolean> {
+  return changeAccount([{ op: 'signIn', record }]);
 }
 
 /** What the views show of the stored sign-in, or null when signed out. */

@@ -84,18 +84,19 @@ export async function syncProfiles(lists: () => SyncLists, store: StoreMerge = (
   // The sent records count as held only when the service applied every one;
   // else they all go again (the service keeps the newer of two, so that is safe).
   const held = answer.applied === records.length ? records : [];
-  let ours = false;
-  let resend = 0;
-  // Under the record's lock, on the sign-in as stored then: another window may have signed out or in.
-  await changeAccount((now) => {
-    ours = now?.token === account.token;
-    if (!now || !ours) return now;
-    const synced = syncedAfter(now.synced, held, answer.records, merged);
-    // One the service did not apply but answered with what it holds instead is settled all the same.
-    resend = held === records ? 0 : sentAgain(records, merged, synced);
-    return { ...now, cursor: Math.max(usableCursor(now.cursor), answer.cursor), synced };
-  });
-  if (!ours) return skippedResult(lists(), 'replaced');
+  // On the sign-in as stored now: another window may have signed out or in, or synced meanwhile.
+  const now = readAccount();
+  if (now?.token !== account.token) return skippedResult(lists(), 'replaced');
+  const synced = syncedAfter(now.synced, held, answer.records, merged);
+  // One the service did not apply but answered with what it holds instead is settled all the same.
+  const resend = held === records ? 0 : sentAgain(records, merged, synced);
+  // Each operation names the sign-in: one made anew meanwhile is left as it is.
+  const cursor = Math.max(usableCursor(now.cursor), answer.cursor);
+  await changeAccount([
+    { op: 'set', token: account.token, field: 'cursor', value: cursor },
+    { op: 'set', token: account.token, field: 'synced', value: synced },
+  ]);
+  if (readAccount()?.token !== account.token) return skippedResult(lists(), 'replaced');
   return {
     profiles: merged.profiles,
     tombstones: merged.tombstones,

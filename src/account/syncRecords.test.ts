@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { applyProfileOps } from '../profiles/profileOps';
 import type { Profile, Tombstone } from '../profiles/profiles';
 import {
   heldBack,
@@ -7,8 +8,9 @@ import {
   mergeSyncRecords,
   readSyncAnswer,
   syncedAfter,
+  sentAgain,
   syncOutbox,
-  withSyncMerge,
+  syncOps,
   type SyncRecord,
 } from './syncRecords';
 
@@ -28,6 +30,12 @@ const change = (id: string, updatedAt: number, name = id, extra: Record<string, 
 });
 const deletion = (id: string, at: number): SyncRecord => ({ kind: 'profile', id, updatedAt: at, deletedAt: at, payload: null });
 const tomb = (id: string, deletedAt: number): Tombstone => ({ id, deletedAt });
+/** A value nested n levels deep. */
+const deep = (n: number): unknown => {
+  let v: unknown = 0;
+  for (let i = 0; i < n; i++) v = { v };
+  return v;
+};
 
 describe('mergeSyncRecords', () => {
   // [case, local profiles, local tombstones, received, expected profiles (id@time:name), expected tombstones, changed]
@@ -85,11 +93,11 @@ describe('mergeSyncRecords', () => {
     expect(out.profiles[0]).toEqual({ id: 'a', name: 'a', lagnaSign: 1, moonSign: 2, updatedAt: 2 });
   });
 
-  it('withSyncMerge keeps the record when nothing changes and moves the active profile off a removed one', () => {
+  it('received as operations on the stored record, keeps it when nothing changes and moves the active profile off a removed one', () => {
     const s = { profiles: [prof('a', 1), prof('b', 1)], tombstones: [], activeProfile: 'a', recent: [], place: null };
-    expect(withSyncMerge(s, [change('a', 1)])).toBe(s);
-    expect(withSyncMerge(s, [deletion('a', 2)]).activeProfile).toBe('b');
-    expect(withSyncMerge({ ...s, profiles: [prof('a', 1)] }, [deletion('a', 2)]).activeProfile).toBeNull();
+    expect(applyProfileOps(s, syncOps([change('a', 1)]))).toBe(s);
+    expect(applyProfileOps(s, syncOps([deletion('a', 2)])).activeProfile).toBe('b');
+    expect(applyProfileOps({ ...s, profiles: [prof('a', 1)] }, syncOps([deletion('a', 2)])).activeProfile).toBeNull();
   });
 });
 
@@ -122,6 +130,19 @@ describe('syncOutbox', () => {
     const synced = syncedAfter({}, sent, received, merged);
     expect(synced).toEqual({ 'p:a': 5, 'p:b': 1, 't:c': 4, 'p:d': 3 });
     expect(syncOutbox(merged, synced).map((r) => r.id)).toEqual(['a']);
+  });
+
+  it('settles a deletion that lost to a later edit elsewhere: it is not sent again', () => {
+    const local = { profiles: [prof('a', 5)], tombstones: [tomb('x', 3)] };
+    // Sent the deletion of x; the service answers with x edited after it.
+    const sent = syncOutbox(local, {});
+    expect(sent.map((r) => r.id)).toEqual(['a', 'x']);
+    const received = [change('x', 7, 'kept')];
+    const merged = mergeSyncRecords(local, received);
+    expect(merged.profiles.map((p) => p.id)).toEqual(['a', 'x']);
+    const synced = syncedAfter({}, [], received, merged);
+    expect(syncOutbox(merged, synced).map((r) => r.id)).toEqual(['a']);
+    expect(sentAgain(sent, merged, synced)).toBe(1);
   });
 
   it('syncedAfter forgets ids no longer listed', () => {
@@ -158,6 +179,12 @@ describe('readSyncAnswer', () => {
     ['a profile change', change('a', 2, 'A', { birth }), 1, 0],
     ['a deletion', deletion('a', 2), 1, 0],
     ['no birth at all', change('a', 2, 'A', { birth: null }), 1, 0],
+    ['a birth with no offset', change('a', 2, 'A', { birth: { ...birth, offsetMinutes: undefined } }), 1, 0],
+    ['a birth with a null offset', change('a', 2, 'A', { birth: { ...birth, offsetMinutes: null } }), 1, 0],
+    ['a birth with an offset that is text', change('a', 2, 'A', { birth: { ...birth, offsetMinutes: '330' } }), 0, 1],
+    ['nested deeper than 32 levels', change('a', 2, 'A', { natal: {}, extra: deep(40) }), 0, 1],
+    ['longer than 64 KB as JSON', change('a', 2, 'x'.repeat(70_000)), 0, 1],
+    ['just inside both bounds', change('a', 2, 'x'.repeat(60_000), { extra: deep(28) }), 1, 0],
     ['another kind, from a later protocol, is left out', { ...change('a', 2), kind: 'note' }, 0, 0],
     ['a time that is not a number', { ...change('a', 2), updatedAt: 'soon' }, 0, 1],
     ['a deletion time that is not a number', { ...deletion('a', 2), deletedAt: '2' }, 0, 1],
@@ -174,6 +201,13 @@ describe('readSyncAnswer', () => {
   ])('a record: %s', (_, record, taken, unreadable) => {
     const out = readSyncAnswer(answer({ records: [record] }), facts);
     expect(typeof out === 'object' && [out.records.length, out.unreadable]).toEqual([taken, unreadable]);
+  });
+
+  it('reads a missing or null birth offset as 330', () => {
+    for (const offsetMinutes of [undefined, null]) {
+      const out = readSyncAnswer(answer({ records: [change('a', 2, 'A', { birth: { ...birth, offsetMinutes } })] }), facts);
+      expect(typeof out === 'object' && out.records[0].payload?.birth?.offsetMinutes).toBe(330);
+    }
   });
 
   it('skips each bad record on its own: the good ones around it are taken in order, with the cursor', () => {
@@ -193,7 +227,6 @@ describe('readSyncAnswer', () => {
     ['records that are not a list', answer({ records: { a: 1 } })],
     ['no cursor', answer({ cursor: undefined })],
     ['a cursor that is text', answer({ cursor: '200' })],
-    ['a cursor that moves backwards', answer({ cursor: 99 })],
     ['a cursor past any plausible time', answer({ cursor: MAX_CURSOR + 1 })],
     ['more with only unreadable records and the same cursor', answer({ more: true, cursor: 100, records: [null] })],
     ['more that is not a boolean', answer({ more: 'yes' })],
@@ -203,6 +236,11 @@ describe('readSyncAnswer', () => {
     ['applied missing', answer({ applied: undefined })],
   ])('refuses an answer: %s', (_, raw) => {
     expect(readSyncAnswer(raw, facts)).toBe('unreadable');
+  });
+
+  it('keeps the larger cursor when the answer moves it backwards, and takes its records', () => {
+    const out = readSyncAnswer(answer({ cursor: 99, records: [change('a', 2)] }), facts);
+    expect(typeof out === 'object' && [out.cursor, out.records.length]).toEqual([100, 1]);
   });
 
   it('takes a cursor years ahead of this computer, whose clock may run behind the service', () => {

@@ -4,8 +4,10 @@
  * which versions the service is known to hold afterwards.
  */
 import type { ProfileFields } from '../profiles/actions';
+import { applyProfileOps, PROFILE_MAX_CHARS, PROFILE_MAX_DEPTH, type ProfileOp } from '../profiles/profileOps';
 import { TOMBSTONE_KEEP_MS, type BirthDetails, type Profile, type Tombstone } from '../profiles/profiles';
 import type { SyncedVersions } from './record';
+import { jsonWithin } from '../lib/records';
 import { isObject } from '../storage/storage';
 
 /** One change in either direction; a deletion has a `deletedAt` and no payload. */
@@ -30,6 +32,9 @@ export interface MergeResult extends SyncLists {
   changed: boolean;
 }
 
+/** The birth offset read where a record has none: India's, minutes east of UTC. */
+const DEFAULT_OFFSET_MINUTES = 330;
+
 /** The longest profile id accepted from the service, in characters. */
 const MAX_ID_CHARS = 200;
 
@@ -49,7 +54,7 @@ function isBirth(v: unknown): v is BirthDetails | null | undefined {
     textOrNull(v.time) &&
     numberOrNull(v.lat) &&
     numberOrNull(v.lon) &&
-    finite(v.offsetMinutes) &&
+    numberOrNull(v.offsetMinutes) &&
     textOrNull(v.tz) &&
     textOrNull(v.place)
   );
@@ -58,6 +63,7 @@ function isBirth(v: unknown): v is BirthDetails | null | undefined {
 /** Why a record cannot travel (another device could not read it), as the page says it. */
 export const RECORD_FAULTS = Object.freeze({
   record: 'no profile details',
+  size: 'more nesting or text than a profile may hold',
   id: 'no usable id',
   time: 'a change time that is not a time',
   name: 'a name that is not text',
@@ -137,6 +143,8 @@ const count = (v: unknown): v is number => Number.isSafeInteger(v) && (v as numb
  */
 export function checkRecord(r: unknown): SyncRecord | RecordFault {
   if (!isObject(r)) return 'record';
+  // Bounded before anything else reads it: a record past them could stop every reader.
+  if (!jsonWithin(r, PROFILE_MAX_DEPTH, PROFILE_MAX_CHARS)) return 'size';
   if (typeof r.id !== 'string' || r.id === '' || r.id.length > MAX_ID_CHARS) return 'id';
   if (!finite(r.updatedAt) || r.updatedAt < 0) return 'time';
   if (r.deletedAt !== undefined && r.deletedAt !== null && r.deletedAt !== 0) {
@@ -146,6 +154,11 @@ export function checkRecord(r: unknown): SyncRecord | RecordFault {
   const fault = payloadFault(r.payload);
   if (fault) return fault;
   const { id: _drop, ...payload } = r.payload as Profile;
+  // A birth with no offset is read at India's, as every birth is.
+  const birth = payload.birth;
+  if (birth && (birth.offsetMinutes === null || birth.offsetMinutes === undefined)) {
+    payload.birth = { ...birth, offsetMinutes: DEFAULT_OFFSET_MINUTES };
+  }
   return { kind: 'profile', id: r.id, updatedAt: r.updatedAt, payload };
 }
 
@@ -167,7 +180,7 @@ const checked = (r: SyncRecord | RecordFault): r is SyncRecord => typeof r === '
 export function readSyncAnswer(answer: unknown, facts: SyncRequestFacts): SyncAnswer | AnswerFault {
   if (!isObject(answer) || !Array.isArray(answer.records)) return 'unreadable';
   const { cursor, more, applied } = answer;
-  if (!plausibleCursor(cursor) || cursor < facts.since) return 'unreadable';
+  if (!plausibleCursor(cursor)) return 'unreadable';
   if (typeof more !== 'boolean' || !count(applied) || applied > facts.sent) return 'unreadable';
   if (answer.records.length > MAX_ANSWER_RECORDS) return 'too_many';
   const records: SyncRecord[] = [];
@@ -178,9 +191,10 @@ export function readSyncAnswer(answer: unknown, facts: SyncRequestFacts): SyncAn
     if (checked(record)) records.push(record);
     else unreadable++;
   }
-  // "More" with nothing new and the same cursor would be asked for again and again.
-  if (more && records.length === 0 && cursor === facts.since) return 'unreadable';
-  return { records, unreadable, cursor, more, applied };
+  // "More" with nothing new and no later cursor would be asked for again and again.
+  if (more && records.length === 0 && cursor <= facts.since) return 'unreadable';
+  // A cursor lower than the one sent (a service restored from an older copy, say) never moves this one back.
+  return { records, unreadable, cursor: Math.max(cursor, facts.since), more, applied };
 }
 
 /** A profile as one change record. */
@@ -207,7 +221,10 @@ export function deletionRecord(t: Tombstone): SyncRecord {
  * @param synced what the service holds, from the stored sign-in
  */
 export function syncOutbox(lists: SyncLists, synced: SyncedVersions): SyncRecord[] {
-  const local = [...lists.profiles.map(profileRecord), ...lists.tombstones.map(deletionRecord)];
+  // A deletion that lost to a later edit (the profile came back) is settled: it is never sent again.
+  const changedAt = new Map(lists.profiles.map((p) => [p.id, p.updatedAt ?? 0]));
+  const standing = lists.tombstones.filter((t) => !((changedAt.get(t.id) ?? -Infinity) > t.deletedAt));
+  const local = [...lists.profiles.map(profileRecord), ...standing.map(deletionRecord)];
   return local
     .filter((r) => !isHeld(r, synced))
     .map(checkRecord)
@@ -349,14 +366,22 @@ export function syncListsOf(s: Pick<ProfileFields, 'profiles' | 'tombstones'>): 
 }
 
 /**
- * The record with received records merged into its lists; when the active
- * profile is gone the first one (or none) becomes active.
+ * The record with received records merged into its lists, as their
+ * operations apply to it (see syncOps).
  * @returns the same record when the merge changes nothing
  */
 export function withSyncMerge<S extends ProfileFields>(s: S, records: readonly SyncRecord[]): S {
-  const merged = mergeSyncRecords(syncListsOf(s), records);
-  if (!merged.changed) return s;
-  const { profiles, tombstones } = merged;
-  const active = profiles.some((p) => p.id === s.activeProfile) ? s.activeProfile : (profiles[0]?.id ?? null);
-  return { ...s, profiles, tombstones, activeProfile: active };
+  return applyProfileOps(s, syncOps(records));
+}
+
+/**
+ * The profile operations of received records, in order: a deletion removes,
+ * a profile is put; applied to the record as stored, they merge as
+ * mergeSyncRecords does (a later version is kept, a deletion at least as late covers).
+ */
+export function syncOps(records: readonly SyncRecord[]): ProfileOp[] {
+  return records.map((r): ProfileOp => {
+    if (finite(r.deletedAt) && r.deletedAt !== 0) return { op: 'remove', id: r.id, at: r.deletedAt };
+    return { op: 'put', profile: { ...r.payload, id: r.id, updatedAt: finite(r.updatedAt) ? r.updatedAt : 0 } as Profile };
+  });
 }

@@ -11,9 +11,9 @@ import { readingInstant } from './dates';
 import { openTopic } from './openTopic';
 import type { PaneHost } from './tabs';
 
-/** Lays a patch over the selection as stored now, stores it as read again and draws again. */
+/** Lays a patch over the selection, stores it as one setting and draws again. */
 function patchCombine(host: PaneHost, patch: Record<string, unknown>): void {
-  host.store((s) => ({ ...s, combine: readSelection({ ...s.combine, ...patch }) }));
+  host.store({ combine: readSelection({ ...host.settings.combine, ...patch }) });
   host.render();
 }
 

@@ -5,8 +5,7 @@
  * follows its focus, and the panel pins itself again as a widget at start.
  */
 import { isAutostartEnabled, isPanelWindow, isSaneWidgetPos, onPanelMoved, setWidgetMode, type WidgetPos } from '../desktop/bridge';
-import { loadSettings, type PageState } from './settings';
-import type { StoredChange } from '../storage/storage';
+import { loadSettings, type PageState, type SettingsChange } from './settings';
 
 /** True when the desktop program's script bridge is on the page. */
 export function hasDesktopBridge(win: Window = window): boolean {
@@ -16,7 +15,7 @@ export function hasDesktopBridge(win: Window = window): boolean {
 /** What the desktop wiring needs of the main application. */
 export interface DesktopHost {
   readonly settings: PageState;
-  store(change: StoredChange<PageState>): void;
+  store(change: SettingsChange): void;
   startClock(): void;
   stopClock(): void;
   /** Called with the start-at-login state once it has been read. */

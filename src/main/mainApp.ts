@@ -6,16 +6,26 @@
 import { GRAHA_KEYS, parseIsoDate, skySnapshot, transitClock } from '../engine';
 import { attachDatePicker } from '../format/datePicker';
 import { DEFAULT_PLACE, systemTimeZone, type Place } from '../places/places';
-import { writesSettled, type StoredChange, type StoredRecord, type WriteFailure } from '../storage/storage';
+import { writesSettled, type StoredRecord, type WriteOutcome } from '../storage/storage';
 import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
-import { APP_VERSION, isTabId, SETTINGS_KEY, settingsRecord, type PageState, type TabId } from './settings';
+import {
+  APP_VERSION,
+  isTabId,
+  SETTINGS_KEY,
+  settingsOps,
+  settingsRecord,
+  type PageState,
+  type SettingsChange,
+  type SettingsOp,
+  type TabId,
+} from './settings';
 import { DayCache, IngressCache, MonthCache, NextChangesCache, PanchangCache } from './caches';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
 import { setupDesktopChrome, setupDesktopWidget, type DesktopHost } from './desktopChrome';
 import { setupInstall, type InstallWiringHost } from './install';
 import { installHint, isInstalled, type InstallFunction } from '../pwa';
-import { JOURNAL_KEY, JournalBook, type JournalStore } from '../readings/journal';
+import { JOURNAL_KEY, JournalBook, type JournalOp } from '../readings/journal';
 import { splitTopicKey } from '../format/topicKey';
 import { openTopic } from './openTopic';
 import { lazyField, type RenderContext } from './renderContext';
@@ -41,7 +51,7 @@ const HEADER_YEARS = { minYear: 1900, maxYear: 2200 } as const;
 
 export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, SettingsHost {
   /** The stored settings record; `settings` is its current value with this window's open tab. */
-  private readonly settingsStore: StoredRecord<PageState>;
+  private readonly settingsStore: StoredRecord<PageState, SettingsOp>;
   settings: PageState;
   /** The tab this window shows: a tab opened in another window is stored, but not opened here. */
   private openTab: TabId;
@@ -80,6 +90,9 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     this.settings = this.settingsStore.current;
     this.openTab = this.settings.tab;
     this.journal = new JournalBook();
+    // Every write's outcome, a retry made from outside (see storage/backing) included, reaches the notice.
+    this.settingsStore.onWritten = (failure) => this.settingsWritten(failure);
+    this.journal.record.onWritten = (failure) => this.journalWritten(failure);
     this.selected = new Date(this.now());
     this.account = new AccountController<PageState>({
       doc,
@@ -142,19 +155,21 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
    * turn (the write waits for the lock that every window shares); the outcome
    * reaches the save notice. No redraw.
    */
-  store(change: StoredChange<PageState>): void {
+  store(change: SettingsChange): void {
     void this.storeWritten(change);
   }
 
   /** `store`, answering why the write failed once it is done, or null when it is stored. */
-  private storeWritten(change: StoredChange<PageState>): Promise<WriteFailure | null> {
-    const written = this.settingsStore.update(change);
+  private storeWritten(change: SettingsChange): Promise<WriteOutcome> {
+    const written = this.settingsStore.update(settingsOps(change, this.now()));
     this.adoptSettings();
-    return written.then((failure) => {
-      this.adoptSettings();
-      this.reportWrite('settings', failure);
-      return failure;
-    });
+    return written;
+  }
+
+  /** A write of the settings was made: the page shows the record as stored, and the notice the outcome. */
+  private settingsWritten(failure: WriteOutcome): void {
+    this.adoptSettings();
+    this.reportWrite('settings', failure);
   }
 
   /** `settings` becomes the stored record with this page's changes, showing this window's tab. */
@@ -164,36 +179,32 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   }
 
   /** Shows a change of the journal at once, stores it on the journal as stored at its turn, and renders. */
-  changeJournal(change: (store: JournalStore) => JournalStore): void {
-    const marked = this.journal.unsaved;
-    const written = this.journal.apply(change);
+  changeJournal(op: JournalOp): void {
+    void this.journal.apply(op);
     this.render();
-    void written.then((failure) => {
-      this.reportWrite('journal', failure);
-      // Notes not saved are marked so, and lose the mark once they are.
-      if (failure || marked) this.render();
-    });
+  }
+
+  /** A write of the journal was made: notes not saved are marked so, and lose the mark once they are. */
+  private journalWritten(failure: WriteOutcome): void {
+    this.reportWrite('journal', failure);
+    this.render();
   }
 
   /**
-   * Tells the user of a failed write; once nothing waits for a write any
-   * more, takes the notice away.
+   * Tells the user of a refused write of this page; once nothing waits for a
+   * write any more, takes the notice away.
    */
-  private reportWrite(record: RecordName, failure: WriteFailure | null): void {
-    if (failure) showSaveFailure(this.doc, record, failure, () => void this.retryWrites());
+  private reportWrite(record: RecordName, failure: WriteOutcome): void {
+    const held = record === 'settings' ? this.settingsStore.heldHere : this.journal.record.heldHere;
+    if (failure) showSaveFailure(this.doc, record, failure, () => void this.retryWrites(), held);
     else if (!this.settingsStore.unsaved && !this.journal.unsaved) hideSaveNotice(this.doc);
   }
 
-  /** Writes again every change that waits for a failed write, then renders. */
+  /** Writes again every change that waits for a refused write, then renders. */
   private async retryWrites(): Promise<void> {
     const settings = this.settingsStore.unsaved ? this.settingsStore.update() : null;
     const journal = this.journal.unsaved ? this.journal.retry() : null;
-    const [settingsFailure, journalFailure] = await Promise.all([settings, journal]);
-    if (settings) {
-      this.adoptSettings();
-      this.reportWrite('settings', settingsFailure);
-    }
-    if (journal) this.reportWrite('journal', journalFailure);
+    await Promise.all([settings, journal]);
     this.render();
   }
 
@@ -232,7 +243,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
    * drops the months when the place or the hora reckoning changed, schedules
    * a sync, draws the Settings tab when asked, renders.
    */
-  saveAndRender(change: StoredChange<PageState>, redrawSettings = false): void {
+  saveAndRender(change: SettingsChange, redrawSettings = false): void {
     void this.saveWritten(change, redrawSettings);
   }
 
@@ -240,7 +251,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
    * `saveAndRender`, answering why the write failed once it is done (the page
    * has told the user), or null; `sync` false for what a sync itself received.
    */
-  private saveWritten(change: StoredChange<PageState>, redrawSettings: boolean, sync = true): Promise<WriteFailure | null> {
+  private saveWritten(change: SettingsChange, redrawSettings: boolean, sync = true): Promise<WriteOutcome> {
     const before = this.settings;
     const written = this.storeWritten(change);
     this.dropMonthsIfMoved(before);

@@ -7,16 +7,15 @@ import { addProfile, patchProfile, pickProfile, type ProfileDialogRequest, type 
 import { openProfileDialog } from '../profiles/profileDialog';
 import { buildProfileList, listenProfilePicker, openProfilePicker, refreshProfilePicker } from '../profiles/picker';
 import type { Profile } from '../profiles/profiles';
-import type { StoredChange } from '../storage/storage';
-import type { PageState } from './settings';
+import type { PageState, SettingsChange } from './settings';
 
 /** What the profile wiring needs of the main application. */
 export interface ProfileWiringHost {
   readonly settings: PageState;
   now(): number;
   readingInstant(): Date;
-  store(change: StoredChange<PageState>): void;
-  saveAndRender(change: StoredChange<PageState>, redrawSettings?: boolean): void;
+  store(change: SettingsChange): void;
+  saveAndRender(change: SettingsChange, redrawSettings?: boolean): void;
   render(): void;
   /** Draws the Settings tab again when it is the open one. */
   drawSettingsIfOpen(): void;

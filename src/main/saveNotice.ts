@@ -21,10 +21,14 @@ const REASONS: Readonly<Record<WriteFailure, (record: RecordName) => string>> = 
  * The notice's sentence for a failed write.
  * @param record the record that was not written
  * @param failure why not
+ * @param held whether not even the change's waiting copy could be stored: it is in this window only
  */
-export function saveFailureText(record: RecordName, failure: WriteFailure): string {
+export function saveFailureText(record: RecordName, failure: WriteFailure, held = false): string {
   const what = record === 'journal' ? 'Journal' : 'Settings';
-  return `${what} change not saved: ${REASONS[failure](record)}. It stays in this window and is saved with your next change.`;
+  const after = held
+    ? 'It is held in this window only until there is room: keep this window open.'
+    : 'It stays in this window and is saved with your next change.';
+  return `${what} change not saved: ${REASONS[failure](record)}. ${after}`;
 }
 
 const NOTICE_ID = 'save-notice';
@@ -33,8 +37,9 @@ const NOTICE_ID = 'save-notice';
  * Shows the notice with the sentence for a failed write, made once per page
  * and placed before the status bar.
  * @param onRetry called by the notice's "Try again" button
+ * @param held whether the change is in this window only (see saveFailureText)
  */
-export function showSaveFailure(doc: Document, record: RecordName, failure: WriteFailure, onRetry: () => void): void {
+export function showSaveFailure(doc: Document, record: RecordName, failure: WriteFailure, onRetry: () => void, held = false): void {
   let el = doc.getElementById(NOTICE_ID);
   if (!el) {
     el = doc.createElement('div');
@@ -53,7 +58,7 @@ export function showSaveFailure(doc: Document, record: RecordName, failure: Writ
   retryOf.set(doc, onRetry);
   patch(
     el,
-    html`<p class="save-notice-text">${saveFailureText(record, failure)}</p><button class="btn save-notice-retry" type="button" data-notice="retry">Try again</button><button class="icon-btn save-notice-close" type="button" data-notice="dismiss" title="Dismiss" aria-label="Dismiss">✕</button>`,
+    html`<p class="save-notice-text">${saveFailureText(record, failure, held)}</p><button class="btn save-notice-retry" type="button" data-notice="retry">Try again</button><button class="icon-btn save-notice-close" type="button" data-notice="dismiss" title="Dismiss" aria-label="Dismiss">✕</button>`,
   );
   el.hidden = false;
 }

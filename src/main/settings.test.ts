@@ -9,9 +9,13 @@ import {
   loadSettings,
   repairSettings,
   settingsIntact,
+  applySettingsOps,
+  isSettingsOp,
+  settingsOps,
   settingsRecord,
   updateSettings,
   type PageState,
+  type SettingsOp,
 } from './settings';
 
 const IN = { systemZone: 'Asia/Kolkata' };
@@ -198,7 +202,7 @@ describe('loadSettings and updateSettings in storage', () => {
     writeBoth();
     const a = loadSettings();
     const b = loadSettings();
-    await updateSettings((s) => ({ ...s, profiles: [...(s.profiles ?? []), prof('new')] })); // window A
+    await updateSettings([{ op: 'put', profile: { ...prof('new'), updatedAt: 1 } }]); // window A
     const after = await updateSettings({ place: { name: 'Tokyo', lat: 35.68, lon: 139.65, tz: 'Asia/Tokyo' } }); // window B
     expect(a.profiles).toHaveLength(1);
     expect(b.place?.name).toBe('Hyderabad');
@@ -214,7 +218,7 @@ describe('loadSettings and updateSettings in storage', () => {
     const own = (o: object) => Object.fromEntries(Object.entries(o));
     const record = settingsRecord();
     expect(own(record.current.carried)).toEqual(JSON.parse(JSON.stringify(others)));
-    await record.update({ dialMode: 'kaal' });
+    await record.update(settingsOps({ dialMode: 'kaal' }));
     const raw = JSON.parse(store.getItem(SETTINGS_KEY)!) as Record<string, unknown>;
     expect(Object.hasOwn(raw, '__proto__')).toBe(true);
     expect(['futureKey', 'carried', 'constructor', 'toString', 'horaMode', 'dialMode'].map((k) => raw[k])).toEqual([
@@ -226,7 +230,7 @@ describe('loadSettings and updateSettings in storage', () => {
       'kaal',
     ]);
     expect(Object.getOwnPropertyDescriptor(raw, '__proto__')?.value).toEqual({ polluted: true });
-    await record.update({ dialMode: 'hora' });
+    await record.update(settingsOps({ dialMode: 'hora' }));
     expect(own(settingsRecord().current.carried)).toEqual(own(record.current.carried));
     expect(({} as Record<string, unknown>).polluted).toBeUndefined();
   });
@@ -242,11 +246,11 @@ describe('loadSettings and updateSettings in storage', () => {
     store.setItem(SETTINGS_KEY, text);
     const record = settingsRecord();
     expect(record.current.place?.name).not.toBe('Off');
-    expect(await record.update({ tab: 'journal' })).toBeNull();
+    expect(await record.update(settingsOps({ tab: 'journal' }))).toBeNull();
     expect(store.getItem(`${SETTINGS_KEY}.corrupt`)).toBe(text);
     expect(stored().horaMode).toBe('unequal');
     expect(stored().tombstones).toEqual([]);
-    expect(await record.update({ tab: 'kaala' })).toBeNull();
+    expect(await record.update(settingsOps({ tab: 'kaala' }))).toBeNull();
     expect(store.getItem(`${SETTINGS_KEY}.corrupt`)).toBe(text);
   });
 
@@ -257,3 +261,138 @@ describe('loadSettings and updateSettings in storage', () => {
     );
   }
 });
+
+describe('the settings operations', () => {
+  const set = (key: string, value: unknown, at: number): SettingsOp => ({ op: 'set', key, value, at }) as SettingsOp;
+  const base = () => repairSettings({ profiles: [prof('a', 10)], horaMode: 'equal', changedAt: { horaMode: 5 } }, { systemZone: 'UTC' });
+  // Each: the operations, what another window stored meanwhile over the base, and what the answer reads.
+  it.each<[string, SettingsOp[], Record<string, unknown>, (s: PageState) => unknown, unknown]>([
+    ['a field set', [set('horaMode', 'unequal', 9)], {}, (s) => s.horaMode, 'unequal'],
+    [
+      'a field set earlier than the one stored',
+      [set('horaMode', 'unequal', 9)],
+      { horaMode: 'equal', changedAt: { horaMode: 20 } },
+      (s) => s.horaMode,
+      'equal',
+    ],
+    [
+      'a field another window set, this one left',
+      [set('dialMode', 'kaal', 9)],
+      { calOpen: true },
+      (s) => [s.dialMode, s.calOpen],
+      ['kaal', true],
+    ],
+    ['a value its reader repairs', [set('chartLayer', 'odd', 9)], {}, (s) => s.chartLayer, 'both'],
+    [
+      "a profile put beside another window's",
+      [{ op: 'put', profile: prof('b', 11) }],
+      { profiles: [prof('a', 10), prof('c', 12)] },
+      (s) => s.profiles?.map((p) => p.id),
+      ['a', 'c', 'b'],
+    ],
+    [
+      'an older version of a profile put',
+      [{ op: 'put', profile: prof('a', 9, { name: 'old' }) }],
+      { profiles: [prof('a', 12, { name: 'new' })] },
+      (s) => s.profiles?.map((p) => p.name),
+      ['new'],
+    ],
+    [
+      "a newer version put over another window's rename",
+      [{ op: 'put', profile: prof('a', 15, { name: 'B' }) }],
+      { profiles: [prof('a', 12, { name: 'A' })] },
+      (s) => s.profiles?.map((p) => `${p.id}:${p.name}`),
+      ['a:B'],
+    ],
+    [
+      'a profile removed',
+      [{ op: 'remove', id: 'a', at: 11 }],
+      { profiles: [prof('a', 10), prof('b', 10)] },
+      (s) => [s.profiles?.map((p) => p.id), s.tombstones, s.activeProfile],
+      [['b'], [{ id: 'a', deletedAt: 11 }], 'b'],
+    ],
+    [
+      'a profile removed that was edited later meanwhile',
+      [{ op: 'remove', id: 'a', at: 11 }],
+      { profiles: [prof('a', 12)] },
+      (s) => [s.profiles?.map((p) => p.id), s.tombstones.length],
+      [['a'], 1],
+    ],
+    [
+      'a profile put that a later deletion covers',
+      [{ op: 'put', profile: prof('d', 11) }],
+      { tombstones: [{ id: 'd', deletedAt: 12 }] },
+      (s) => s.profiles?.map((p) => p.id),
+      ['a'],
+    ],
+    [
+      'a pick',
+      [{ op: 'pick', id: 'b' }],
+      { profiles: [prof('a', 10), prof('b', 10)], recent: ['a'] },
+      (s) => [s.activeProfile, s.recent],
+      ['b', ['b', 'a']],
+    ],
+    [
+      'a pick of a profile removed meanwhile',
+      [{ op: 'pick', id: 'b' }],
+      { recent: ['a'] },
+      (s) => [s.activeProfile, s.recent],
+      ['a', ['a']],
+    ],
+  ])('%s', (_, ops, meanwhile, read, want) => {
+    const stored = repairSettings({ ...toStoredOf(base()), ...meanwhile }, { systemZone: 'UTC' });
+    const once = applySettingsOps(stored, ops);
+    expect(read(once)).toEqual(want);
+    // Applied twice: nothing more changes; the answer is one the reader takes as it is.
+    expect(applySettingsOps(once, ops)).toEqual(once);
+    expect(settingsIntact(JSON.parse(JSON.stringify({ ...once.carried, ...once, carried: undefined })))).toBe(true);
+  });
+
+  it.each([
+    ['a key no operation sets', set('profiles', [], 1)],
+    ['a time that is not a number', set('tab', 'kaala', Number.NaN)],
+    ['no value', { op: 'set', key: 'tab', at: 1 }],
+    ['a value nested deeper than 32 levels', set('combine', JSON.parse(`${'{"a":'.repeat(40)}1${'}'.repeat(40)}`) as unknown, 1)],
+    ['a put of a profile with no id', { op: 'put', profile: { name: 'x', updatedAt: 1 } }],
+    ['a put of a profile with no time', { op: 'put', profile: { id: 'x', name: 'x' } }],
+    ['a removal with no time', { op: 'remove', id: 'x' }],
+    ['a diff of an earlier version', { keys: { tab: { set: 'kaala' } } }],
+  ])('takes %s for no settings operation', (_, value) => {
+    expect(isSettingsOp(value)).toBe(false);
+  });
+
+  it('a change of fields is one operation per field, at its time', () => {
+    expect(settingsOps({ tab: 'kaala', calOpen: true }, 7)).toEqual([set('tab', 'kaala', 7), set('calOpen', true, 7)]);
+  });
+});
+
+describe('what storage holds, however damaged, never stops the start', () => {
+  it.each([
+    ['profiles stored as an object', { profiles: { a: 1 } }, 'profiles'],
+    ['tombstones stored as an object', { tombstones: { a: 1 } }, 'tombstones'],
+    [
+      'a profile nested 5,000 deep beside a good one',
+      { profiles: [prof('ok'), { id: 'deep', name: 'x', x: JSON.parse(`${'['.repeat(5000)}${']'.repeat(5000)}`) as unknown }] },
+      'profiles',
+    ],
+    ['a profile of 6 MB beside a good one', { profiles: [prof('ok'), { ...prof('big'), name: 'x'.repeat(6_000_000) }] }, 'profiles'],
+    ['a setting nested 100,000 deep', { combine: JSON.parse(`${'['.repeat(100_000)}${']'.repeat(100_000)}`) as unknown }, 'combine'],
+    [
+      'a key of another version nested 100,000 deep',
+      { future: JSON.parse(`${'['.repeat(100_000)}${']'.repeat(100_000)}`) as unknown },
+      'future',
+    ],
+  ])('%s: loaded without it, and the stored text is to be copied aside', (_, stored: Record<string, unknown>, what) => {
+    const damage: string[] = [];
+    const s = repairSettings(stored, { systemZone: 'UTC' }, damage);
+    expect(damage).toContain(what);
+    expect(settingsIntact(stored)).toBe(false);
+    if (what === 'profiles' && Array.isArray(stored.profiles)) expect(s.profiles?.map((p) => p.id)).toEqual(['ok']);
+    // What is read can be written again.
+    expect(() => JSON.stringify(toStoredOf(s))).not.toThrow();
+  });
+});
+
+function toStoredOf({ carried, ...record }: PageState): Record<string, unknown> {
+  return { ...carried, ...record };
+}

@@ -1,7 +1,9 @@
 /**
  * The page's whole lasting state, `PageState`, stored as one JSON record:
- * its defaults, the repairs made when it is loaded, and the one way to change
- * it in storage without discarding what another window stored meanwhile.
+ * its defaults, the repairs made when it is loaded, and its operations, the
+ * one way to change it in storage without discarding what another window
+ * stored meanwhile: set one field (the later of two settings by their time
+ * wins), or one of the profile operations.
  */
 import { ASPECT_IDS, type AspectId } from '../analysis';
 import { HOSTS } from '../config/hosts';
@@ -10,9 +12,11 @@ import { dialModeOf, type DialMode } from '../drawings/dayDial';
 import type { DashaMode } from '../views/personal';
 import { initialPlace, type Place } from '../places/places';
 import type { ProfileFields } from '../profiles/actions';
+import { applyProfileOps, isProfileOp, isStoredProfile, type ProfileOp } from '../profiles/profileOps';
 import { applyTombstones, dropSampleProfiles, type Profile, type Tombstone } from '../profiles/profiles';
+import { jsonWithin } from '../lib/records';
 import { defaultSelection, readSelection, type CombineSelection } from '../readings/combine/selection';
-import { isObject, readStored, StoredRecord, type RecordShape, type StoredChange } from '../storage/storage';
+import { isObject, readStored, StoredRecord, type RecordShape } from '../storage/storage';
 
 /** The running version text. */
 export { APP_VERSION } from '../config/version';
@@ -71,6 +75,8 @@ export interface PageState extends ProfileFields {
   activeProfile: string | null;
   recent: string[];
   combine: CombineSelection;
+  /** When each field was last set (ms since 1970), so that an earlier setting applied late loses to a later one. */
+  changedAt: Record<string, number>;
   /**
    * Stored keys of other versions, by name, in a map without a prototype (so
    * a key such as "__proto__" is a key like any other); never stored as a key of its own.
@@ -111,6 +117,7 @@ export const SETTINGS_DEFAULTS: Readonly<PageState> = deepFreeze<PageState>({
   activeProfile: null,
   recent: [],
   combine: defaultSelection(),
+  changedAt: {},
   carried: {},
 });
 
@@ -147,7 +154,32 @@ function isEarthPoint(v: unknown): v is Place {
 const isTombstone = (v: unknown): v is Tombstone =>
   isObject(v) && typeof v.id === 'string' && typeof v.deletedAt === 'number' && Number.isFinite(v.deletedAt);
 
-const isProfileEntry = (v: unknown): v is Profile => isObject(v) && typeof v.id === 'string';
+/** The nesting and length (JSON characters) beyond which one stored field cannot be read. */
+const FIELD_MAX_DEPTH = 64;
+
+/** A stored field as the repairs take it: a copy, or undefined when it is too deep or cannot be copied. */
+function copyField(value: unknown): unknown {
+  if (!jsonWithin(value, FIELD_MAX_DEPTH, Infinity)) return undefined;
+  try {
+    return structuredClone(value);
+  } catch {
+    return undefined;
+  }
+}
+
+/** The stored profiles that can be read, copied; each one left out is damage. */
+function profilesCopy(list: unknown[], damaged: (what: string) => void): unknown[] {
+  const kept = list.filter(isStoredProfile);
+  if (kept.length < list.length) damaged('profiles');
+  return kept.map((p) => structuredClone(p));
+}
+
+function stampsOf(v: unknown): Record<string, number> {
+  const out: Record<string, number> = {};
+  if (!isObject(v)) return out;
+  for (const [key, at] of Object.entries(v)) if (SETTABLE_KEYS.has(key) && typeof at === 'number' && Number.isFinite(at)) out[key] = at;
+  return out;
+}
 
 /**
  * The stored record laid over the defaults and repaired, in a fixed order.
@@ -166,7 +198,15 @@ export function repairSettings(stored: unknown, context: RepairContext = {}, dam
   const s = defaultSettings();
   s.carried = Object.create(null) as Record<string, unknown>;
   const known = s as unknown as Record<string, unknown>;
-  for (const [key, value] of Object.entries(isObject(stored) ? structuredClone(stored) : {})) {
+  // One field that cannot be read whole (nested past any record's depth) is damage, not the end of the start.
+  for (const [key, raw] of Object.entries(isObject(stored) ? stored : {})) {
+    // Each profile is bounded on its own, so one that cannot be read leaves the others.
+    const value = key === 'profiles' && Array.isArray(raw) ? profilesCopy(raw, damaged) : copyField(raw);
+    // Left out (the stored text is copied aside at the first write): no write could store it again.
+    if (value === undefined && raw !== undefined) {
+      damaged(key);
+      continue;
+    }
     if (KNOWN_KEYS.has(key)) known[key] = value;
     else s.carried[key] = value;
   }
@@ -178,16 +218,20 @@ export function repairSettings(stored: unknown, context: RepairContext = {}, dam
   if (!Array.isArray(s.contactKinds)) s.contactKinds = [...ASPECT_IDS];
   s.contactKinds = s.contactKinds.filter((k) => ASPECT_IDS.includes(k));
   // Deletion records: a list of {id, deletedAt}; anything else in it is dropped.
-  if (!Array.isArray(s.tombstones)) s.tombstones = [];
+  if (!Array.isArray(s.tombstones)) {
+    if (s.tombstones !== null && s.tombstones !== undefined) damaged('tombstones');
+    s.tombstones = [];
+  }
   if (!s.tombstones.every(isTombstone)) damaged('tombstones');
   s.tombstones = s.tombstones.filter(isTombstone);
   // A place that is not a point on Earth counts as missing: the computer's zone chooses one.
   if (s.place !== null && s.place !== undefined && !isEarthPoint(s.place)) damaged('place');
   if (!isEarthPoint(s.place)) s.place = initialPlace(context.systemZone);
   // Profiles: a list of records with an id, without the old samples and the deleted.
+  if (s.profiles !== null && s.profiles !== undefined && !Array.isArray(s.profiles)) damaged('profiles');
   const profiles: unknown[] = Array.isArray(s.profiles) ? s.profiles : [];
-  if (!profiles.every(isProfileEntry)) damaged('profiles');
-  s.profiles = applyTombstones(dropSampleProfiles(profiles.filter(isProfileEntry)), s.tombstones);
+  if (!profiles.every(isStoredProfile)) damaged('profiles');
+  s.profiles = applyTombstones(dropSampleProfiles(profiles.filter(isStoredProfile)), s.tombstones);
   const ids = new Set(s.profiles.map((p) => p.id));
   // Recently picked ids name remaining profiles only.
   s.recent = (Array.isArray(s.recent) ? s.recent : []).filter((id) => ids.has(id));
@@ -212,6 +256,7 @@ export function repairSettings(stored: unknown, context: RepairContext = {}, dam
   // The day's cutting and the dial's mode, so no view need clean them again.
   if (s.horaMode !== 'unequal') s.horaMode = 'equal';
   s.dialMode = dialModeOf(s.dialMode);
+  s.changedAt = stampsOf(s.changedAt);
   return s;
 }
 
@@ -237,7 +282,84 @@ export function settingsIntact(stored: unknown): boolean {
   return damage.length === 0;
 }
 
-const SETTINGS_SHAPE: RecordShape<PageState> = { read: (stored) => repairSettings(stored), accepts: settingsIntact, write: toStored };
+/** The fields a `set` operation may change: the profile lists have operations of their own. */
+export type SettingKey = Exclude<keyof PageState, 'profiles' | 'tombstones' | 'changedAt' | 'carried'>;
+
+const SETTABLE_KEYS: ReadonlySet<string> = new Set([...KNOWN_KEYS].filter((k) => !['profiles', 'tombstones', 'changedAt'].includes(k)));
+
+/** One change of the settings record. */
+export type SettingsOp =
+  /** one field set, unless a later setting of it is stored */
+  { op: 'set'; key: SettingKey; value: unknown; at: number } | ProfileOp;
+
+/** A change as callers give it: fields to set now, or operations. */
+export type SettingsChange = Partial<Omit<PageState, 'profiles' | 'tombstones' | 'changedAt' | 'carried'>> | readonly SettingsOp[];
+
+/** The deepest and longest (JSON characters) value one `set` may carry. */
+const SET_MAX_DEPTH = 32;
+const SET_MAX_CHARS = 64 * 1024;
+
+/** Whether a parsed value is one settings operation of the right shape. */
+export function isSettingsOp(v: unknown): v is SettingsOp {
+  if (!isObject(v) || v.op !== 'set') return isProfileOp(v);
+  return (
+    typeof v.key === 'string' &&
+    SETTABLE_KEYS.has(v.key) &&
+    typeof v.at === 'number' &&
+    Number.isFinite(v.at) &&
+    v.value !== undefined &&
+    jsonWithin(v.value, SET_MAX_DEPTH, SET_MAX_CHARS)
+  );
+}
+
+/**
+ * The operations of a change.
+ * @param change fields to set, or operations (answered as they are)
+ * @param at the time of the settings, ms since 1970
+ */
+export function settingsOps(change: SettingsChange, at: number = Date.now()): readonly SettingsOp[] {
+  if (Array.isArray(change)) return change as readonly SettingsOp[];
+  return Object.entries(change)
+    .filter(([key, value]) => SETTABLE_KEYS.has(key) && value !== undefined)
+    .map(([key, value]) => ({ op: 'set', key: key as SettingKey, value: value as unknown, at }));
+}
+
+/**
+ * The record with the operations applied in order, then repaired as a load
+ * repairs it, so that the answer is always one the reader takes. A field set
+ * is kept unless a later setting of it is stored; runs of profile operations
+ * are applied together.
+ */
+export function applySettingsOps(s: PageState, ops: readonly SettingsOp[]): PageState {
+  if (ops.length === 0) return s;
+  let next: PageState = { ...s, changedAt: { ...s.changedAt } };
+  const known = next as unknown as Record<string, unknown>;
+  let run: ProfileOp[] = [];
+  const flush = () => {
+    if (run.length > 0) next = applyProfileOps(next, run);
+    run = [];
+  };
+  for (const op of ops) {
+    if (op.op !== 'set') {
+      run.push(op);
+      continue;
+    }
+    flush();
+    if (op.at < (next.changedAt[op.key] ?? -Infinity)) continue;
+    known[op.key] = op.value;
+    next.changedAt[op.key] = op.at;
+  }
+  flush();
+  return repairSettings(toStored(next));
+}
+
+const SETTINGS_SHAPE: RecordShape<PageState, SettingsOp> = {
+  read: (stored) => repairSettings(stored),
+  accepts: settingsIntact,
+  write: toStored,
+  apply: applySettingsOps,
+  isOp: isSettingsOp,
+};
 
 /**
  * The repaired settings record of this page: reads storage once, never writes.
@@ -248,23 +370,20 @@ export function loadSettings(): PageState {
   return repairSettings(readStored<unknown>(SETTINGS_KEY, {}), { search });
 }
 
-/**
- * The page's settings record, loaded now; every change goes through its
- * `update`, which applies it to the record as stored at that moment.
- */
-export function settingsRecord(): StoredRecord<PageState> {
+/** The page's settings record, loaded now; every change goes through its `update` as operations. */
+export function settingsRecord(): StoredRecord<PageState, SettingsOp> {
   return new StoredRecord(SETTINGS_KEY, SETTINGS_SHAPE, loadSettings());
 }
 
 /**
- * Stores one change of the settings: the record is read again from storage,
- * repaired, changed and written, so what another window stored meanwhile is
- * kept. The caller makes the answer its in-memory record.
- * @param change a function of the current record answering the next one, or a patch of keys
+ * Stores one change of the settings, applied to the record as stored at its
+ * turn, so what another window stored meanwhile is kept. The caller makes
+ * the answer its in-memory record.
+ * @param change fields to set now, or operations
  * @returns the record as stored (as it would have been, when the write failed), once written
  */
-export async function updateSettings(change: StoredChange<PageState>): Promise<PageState> {
+export async function updateSettings(change: SettingsChange): Promise<PageState> {
   const record = new StoredRecord(SETTINGS_KEY, SETTINGS_SHAPE);
-  await record.update(change);
+  await record.update(settingsOps(change));
   return record.current;
 }

@@ -3,16 +3,15 @@
  * the render context and the callbacks through which the tab changes state.
  */
 import { parseIsoDate } from '../engine';
-import { renderJournal, withNewNote, withoutEntry, type JournalBook, type JournalStore } from '../readings/journal';
+import { newNoteOp, removeNoteOp, renderJournal, type JournalBook, type JournalOp } from '../readings/journal';
 import { renderCalendar, renderKaala } from '../views/kaala';
-import type { StoredChange } from '../storage/storage';
 import { drawCombine } from './combineWiring';
 import { firstOfMonthStep } from './dates';
 import { openTopic } from './openTopic';
 import { drawSnapshot, type SnapshotHost } from './snapshotWiring';
 import { drawPersonal } from './personalWiring';
 import type { RenderContext } from './renderContext';
-import type { PageState } from './settings';
+import type { PageState, SettingsChange } from './settings';
 
 /** What the tab wiring needs of the main application. */
 export interface PaneHost {
@@ -22,9 +21,9 @@ export interface PaneHost {
   /** the clock, ms since 1970 */
   now(): number;
   /** A small setting change: stored on the record as stored now; no caches dropped. */
-  store(change: StoredChange<PageState>): void;
+  store(change: SettingsChange): void;
   /** A journal change: stored on the journal as stored now, then a render. */
-  changeJournal(change: (store: JournalStore) => JournalStore): void;
+  changeJournal(op: JournalOp): void;
   render(): void;
   selectDate(date: Date | null | undefined): void;
 }
@@ -76,9 +75,9 @@ function drawJournal(host: PaneHost, ctx: RenderContext, pane: HTMLElement): voi
     onAdd: (note) => {
       if (!Number.isInteger(note.slot) || typeof note.text !== 'string' || !note.text.trim()) return;
       const nowMs = host.now();
-      host.changeJournal((store) => withNewNote(store, ctx.dayTimes, note, ctx.live, nowMs));
+      host.changeJournal(newNoteOp(host.journal.current, ctx.dayTimes, note, ctx.live, nowMs));
     },
-    onDelete: (id) => host.changeJournal((store) => withoutEntry(store, day, String(id))),
+    onDelete: (id) => host.changeJournal(removeNoteOp(day, String(id))),
   });
 }
 

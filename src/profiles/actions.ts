@@ -1,13 +1,13 @@
 /**
- * The main application's four profile actions. Each change is written as a
- * pure function of the record that holds the profiles (the settings), so the
- * page applies it to the record as stored at that moment (another window may
- * have stored changes since this page started) and adopts the answer.
+ * The main application's four profile actions. Each change is a list of
+ * profile operations (see profileOps), which the page applies to the record
+ * as stored at that moment (another window may have stored changes since
+ * this page started) and adopts the answer.
  */
 import type { Place } from '../places/places';
-import type { StoredChange } from '../storage/storage';
 import type { ProfileChange } from './profileForm';
-import { addTombstone, newProfile, type Profile, type Tombstone } from './profiles';
+import { applyProfileOps, putProfile, RECENT_MAX, type ProfileOp } from './profileOps';
+import { newProfile, type Profile, type Tombstone } from './profiles';
 
 /** The fields of the stored record that the profile actions read and change; the settings extend them. */
 export interface ProfileFields {
@@ -20,22 +20,16 @@ export interface ProfileFields {
   place: Place | null;
 }
 
-/** How many recently picked profile ids are kept. */
-export const RECENT_MAX = 8;
+export { RECENT_MAX };
 
 const listOf = (s: ProfileFields): Profile[] => (Array.isArray(s.profiles) ? s.profiles : []);
-
-function withRecent(recent: readonly string[] | undefined, id: string): string[] {
-  return [id, ...(recent ?? []).filter((r) => r !== id)].slice(0, RECENT_MAX);
-}
 
 /**
  * The record with the profile made active and its id first in `recent`.
  * @returns the same record when no profile has the id
  */
 export function withPick<S extends ProfileFields>(s: S, id: string): S {
-  if (!listOf(s).some((p) => p.id === id)) return s;
-  return { ...s, activeProfile: id, recent: withRecent(s.recent, id) };
+  return applyProfileOps(s, [{ op: 'pick', id }]);
 }
 
 /**
@@ -50,37 +44,48 @@ export function changeTime(nowMs: number, p: Profile): number {
 }
 
 /**
- * The record with the change laid over one profile and its `updatedAt` set.
- * @param change keys, or a function of the profile as stored answering them
+ * The operation that lays a change over one profile as the page holds it and
+ * sets its `updatedAt`.
+ * @param change keys, or a function of the profile answering them
  * @param nowMs the change's time in ms since 1970 (see changeTime)
- * @returns the same record when no profile has the id (it was deleted meanwhile)
+ * @returns no operation when no profile has the id (it was deleted meanwhile)
  */
-export function withPatch<S extends ProfileFields>(s: S, id: string, change: ProfileChange, nowMs: number): S {
-  const list = listOf(s);
-  if (!list.some((p) => p.id === id)) return s;
-  const keys = (p: Profile) => (typeof change === 'function' ? change(p) : change);
-  return { ...s, profiles: list.map((p) => (p.id === id ? { ...p, ...keys(p), id, updatedAt: changeTime(nowMs, p) } : p)) };
+export function patchOps(s: ProfileFields, id: string, change: ProfileChange, nowMs: number): ProfileOp[] {
+  const p = listOf(s).find((q) => q.id === id);
+  if (!p) return [];
+  const keys = typeof change === 'function' ? change(p) : change;
+  return [putProfile({ ...p, ...keys, id, updatedAt: changeTime(nowMs, p) })];
 }
+
+/** The record with the change laid over one profile and its `updatedAt` set (see patchOps). */
+export function withPatch<S extends ProfileFields>(s: S, id: string, change: ProfileChange, nowMs: number): S {
+  return applyProfileOps(s, patchOps(s, id, change, nowMs));
+}
+
+/** The operations that append a profile, make it active and put it first in `recent`. */
+export const addedOps = (profile: Profile): ProfileOp[] => [putProfile(profile), { op: 'pick', id: profile.id }];
 
 /** The record with the profile appended, made active and put first in `recent`. */
 export function withAdded<S extends ProfileFields>(s: S, profile: Profile): S {
-  const list = listOf(s).filter((p) => p.id !== profile.id);
-  return { ...s, profiles: [...list, profile], activeProfile: profile.id, recent: withRecent(s.recent, profile.id) };
+  return applyProfileOps(s, addedOps(profile));
 }
 
 /**
- * The record without the profile, its tombstone recorded; the first remaining
- * profile becomes active when the active one is gone. `recent` is left as is.
+ * The operation that removes a profile and records its tombstone; the first
+ * remaining profile becomes active when the active one is gone. `recent` is left as is.
  * @param nowMs the deletion time in ms since 1970 (see changeTime)
- * @returns the same record with fewer than two profiles or an unknown id
+ * @returns no operation with fewer than two profiles or an unknown id
  */
-export function withDeleted<S extends ProfileFields>(s: S, id: string, nowMs: number): S {
+export function deletedOps(s: ProfileFields, id: string, nowMs: number): ProfileOp[] {
   const list = listOf(s);
-  if (list.length < 2 || !list.some((p) => p.id === id)) return s;
-  const gone = list.find((p) => p.id === id)!;
-  const profiles = list.filter((p) => p.id !== id);
-  const active = profiles.some((p) => p.id === s.activeProfile) ? s.activeProfile : profiles[0].id;
-  return { ...s, profiles, tombstones: addTombstone(s.tombstones, id, changeTime(nowMs, gone)), activeProfile: active };
+  const gone = list.find((p) => p.id === id);
+  if (list.length < 2 || !gone) return [];
+  return [{ op: 'remove', id, at: changeTime(nowMs, gone) }];
+}
+
+/** The record without the profile, its tombstone recorded (see deletedOps). */
+export function withDeleted<S extends ProfileFields>(s: S, id: string, nowMs: number): S {
+  return applyProfileOps(s, deletedOps(s, id, nowMs));
 }
 
 /** What the profile dialog is opened with by the add action. */
@@ -101,10 +106,10 @@ export interface ProfileDialogRequest {
 export interface ProfileHost<S extends ProfileFields = ProfileFields> {
   /** The page's in-memory settings record. */
   settings(): S;
-  /** The plain store: applies the change to the stored record and adopts the answer; no redraw. */
-  store(change: StoredChange<S>): void;
-  /** The save path: stores the change like `store`, drops caches, schedules a sync, redraws. */
-  saveAndRender(change: StoredChange<S>, redrawSettings: boolean): void;
+  /** The plain store: applies the operations to the stored record and adopts the answer; no redraw. */
+  store(ops: readonly ProfileOp[]): void;
+  /** The save path: stores the operations like `store`, drops caches, schedules a sync, redraws. */
+  saveAndRender(ops: readonly ProfileOp[], redrawSettings: boolean): void;
   render(): void;
   refreshProfilePicker(): void;
   openProfileDialog(request: ProfileDialogRequest): void;
@@ -117,7 +122,7 @@ export interface ProfileHost<S extends ProfileFields = ProfileFields> {
 /** Makes the profile active (an unknown id does nothing), stores, redraws and refreshes the picker. */
 export function pickProfile<S extends ProfileFields>(host: ProfileHost<S>, id: string): void {
   if (!listOf(host.settings()).some((p) => p.id === id)) return;
-  host.store((s) => withPick(s, id));
+  host.store([{ op: 'pick', id }]);
   host.render();
   host.refreshProfilePicker();
 }
@@ -129,8 +134,8 @@ export function patchProfile<S extends ProfileFields>(
   change: ProfileChange,
   redrawSettings = false,
 ): void {
-  const at = host.now();
-  host.saveAndRender((s) => withPatch(s, id, change, at), redrawSettings);
+  const ops = patchOps(host.settings(), id, change, host.now());
+  if (ops.length > 0) host.saveAndRender(ops, redrawSettings);
 }
 
 /** Opens the dialog on an unsaved "Profile N"; only its save button adds it. */
@@ -149,14 +154,13 @@ export function addProfile<S extends ProfileFields>(host: ProfileHost<S>): void 
     },
     onSave: () => {
       const profile = draft;
-      host.saveAndRender((s) => withAdded(s, profile), true);
+      host.saveAndRender(addedOps(profile), true);
     },
   });
 }
 
 /** Deletes the profile and records its tombstone; with fewer than two profiles nothing happens. */
 export function deleteProfile<S extends ProfileFields>(host: ProfileHost<S>, id: string): void {
-  if (listOf(host.settings()).length < 2) return;
-  const at = host.now();
-  host.saveAndRender((s) => withDeleted(s, id, at), true);
+  const ops = deletedOps(host.settings(), id, host.now());
+  if (ops.length > 0) host.saveAndRender(ops, true);
 }

@@ -93,10 +93,15 @@ describe('storeValue', () => {
 });
 
 type Rec = Record<string, number>;
-const shape = { read: (v: unknown) => (typeof v === 'object' && v !== null ? (v as Rec) : {}) };
-const add =
-  (k: string) =>
-  (r: Rec): Rec => ({ ...r, [k]: (r[k] ?? 0) + 1 });
+/** A test record's operations: count a key up, or set keys. */
+type Op = { inc: string } | { set: Rec };
+const shape = {
+  read: (v: unknown) => (typeof v === 'object' && v !== null ? (v as Rec) : {}),
+  apply: (r: Rec, ops: readonly Op[]): Rec =>
+    ops.reduce<Rec>((acc, op) => ('inc' in op ? { ...acc, [op.inc]: (acc[op.inc] ?? 0) + 1 } : { ...acc, ...op.set }), r),
+  isOp: (v: unknown): v is Op => typeof v === 'object' && v !== null && ('inc' in v || 'set' in v),
+};
+const add = (k: string): Op => ({ inc: k });
 const storedRec = () => JSON.parse(store.getItem('k')!) as Rec;
 const setItemElsewhere = (r: Rec) => store.setItem('k', JSON.stringify(r));
 
@@ -113,7 +118,7 @@ describe('StoredRecord without locks', () => {
     expect(storedRec()).toEqual({ a: 2, b: 2 });
     expect(await written).toBeNull();
     expect(mine.current).toEqual({ a: 2, b: 2 });
-    expect(await mine.update({ c: 5 })).toBeNull();
+    expect(await mine.update({ set: { c: 5 } })).toBeNull();
     expect(storedRec()).toEqual({ a: 2, b: 2, c: 5 });
   });
 
@@ -247,7 +252,7 @@ describe('StoredRecord under a lock', () => {
   it('writes without the lock when the lock manager refuses the request', async () => {
     locks.refuse = true;
     const a = new StoredRecord('k', shape);
-    expect(await a.update({ z: 1 })).toBeNull();
+    expect(await a.update({ set: { z: 1 } })).toBeNull();
     expect(storedRec()).toEqual({ z: 1 });
   });
 
@@ -269,10 +274,10 @@ describe('StoredRecord under a lock', () => {
   it('writesSettled waits for every queued write, those queued meanwhile included', async () => {
     const a = new StoredRecord('k', shape);
     const b = new StoredRecord('j', shape);
-    void a.update({ a: 1 });
+    void a.update({ set: { a: 1 } });
     let settled = false;
     const done = writesSettled().then(() => (settled = true));
-    void b.update({ b: 1 });
+    void b.update({ set: { b: 1 } });
     await locks.grant();
     expect(settled).toBe(false);
     await locks.grant();

@@ -2,16 +2,20 @@
  * JSON records in local storage. Reads fall back instead of failing; a stored
  * text that does not parse, or parses to a value of the wrong type, is set
  * aside before anything is written over it, so a damaged record is never
- * lost; a write that fails says why, and a record's changes that failed to be
- * written are applied again, to the record as stored then, at its next write.
- * A record's read, change and write run under a lock of its key that every
- * window of the origin shares; a change that waits for its turn is stored at
- * once beside the record (see waiting), so that it outlives a window that dies
- * before then.
+ * lost; a write that fails says why.
+ *
+ * Every change of a record is an operation that the record's own module
+ * defines (on one item by its id, or on one field), kept as data. A page's
+ * operations are stored at once under its waiting key, in order, and written
+ * by applying them to the record as stored at that instant, under a lock of
+ * the key that every window of the origin shares; the write on close and the
+ * adoption of a gone window's waiting key apply operations the same way. No
+ * write stores a page's own view of a record.
  */
 
+import { writesRefused } from './backing';
 import { joinWindows, seenByAll, whenGone, type PeerLocks } from './peers';
-import { applyEdit, recordEdit } from './recordEdit';
+import { holdsWrites, type Retryable } from './pendingWrites';
 import { keepWaiting, readWaiting, waitingKey, waitingOwner, waitingOwners } from './waiting';
 
 /** Where an unreadable stored text is kept before its key is written again. */
@@ -93,6 +97,25 @@ function keepUnreadable(store: Storage, key: string, accepts: (value: unknown) =
   console.warn(`korvan: the stored "${key}" was not readable; its text is kept under "${aside}"`);
 }
 
+/**
+ * Copies a stored text aside under the key's `.corrupt` name (a later one
+ * beside it when that holds another text).
+ * @returns whether the text is kept there
+ */
+function keepAside(store: Storage, key: string, text: string): boolean {
+  let aside = corruptKey(key);
+  const held = store.getItem(aside);
+  if (held === text) return true;
+  if (held !== null) aside = `${aside}.${Date.now()}`;
+  try {
+    store.setItem(aside, text);
+  } catch {
+    return false;
+  }
+  console.warn(`korvan: the stored "${key}" was not readable whole; its text is kept under "${aside}"`);
+  return true;
+}
+
 function failureOf(err: unknown): WriteFailure {
   if (err instanceof UnkeptError) return 'unkept';
   const name = err instanceof Error || err instanceof DOMException ? err.name : '';
@@ -112,6 +135,8 @@ const anyValue = (): boolean => true;
  * @returns null when stored, else why not (the stored text is then unchanged)
  */
 export function storeValue(key: string, value: unknown, accepts: (value: unknown) => boolean = anyValue): WriteFailure | null {
+  const refused = writesRefused();
+  if (refused) return refused;
   try {
     const store = storage();
     if (!store) return 'unavailable';
@@ -133,20 +158,22 @@ export function writeStored(key: string, value: unknown): boolean {
   return storeValue(key, value) === null;
 }
 
-/** One change to a stored record: a function of the record as stored now, or keys laid over it. */
-export type StoredChange<T> = ((current: T) => T) | Partial<T>;
-
-const asFunction = <T>(change: StoredChange<T>): ((current: T) => T) =>
-  typeof change === 'function' ? change : (current) => ({ ...current, ...change });
-
-/** How a record is read and recognised. */
-export interface RecordShape<T> {
+/** How a record is read, recognised and changed. */
+export interface RecordShape<T, Op> {
   /** The record of a parsed stored value (undefined when nothing readable is stored); never throws. */
   read: (stored: unknown) => T;
   /** Whether a parsed stored value may be written over without a copy (default: any value). */
   accepts?: (stored: unknown) => boolean;
   /** The value stored for a record (default: the record itself). */
   write?: (record: T) => unknown;
+  /**
+   * The record with the operations applied in order, by the record's rule
+   * (applying one twice changes nothing more); never throws, never changes
+   * its input, and answers a record that `accepts` takes.
+   */
+  apply: (record: T, ops: readonly Op[]) => T;
+  /** Whether a parsed value is one operation of the record, of the right shape. */
+  isOp: (value: unknown) => value is Op;
 }
 
 /** The part of the Web Locks API that the writes of a record use. */
@@ -174,16 +201,17 @@ const waitingForLock = new Set<{ writeNow(): void }>();
 let leavingHeard = false;
 
 /**
- * Writes at once, without waiting for the lock, every change of this page
- * that still waits for it. A page being closed would otherwise drop them
- * with its lock requests; an unlocked write risks far less than a certain loss.
+ * Writes at once, without waiting for the lock, the operations of this page
+ * that still wait for it. A page being closed would otherwise drop them with
+ * its lock requests; they are applied to the record as stored now, like any
+ * write, so nothing another window stored is written over.
  */
 export function writeWaitingNow(): void {
   for (const record of [...waitingForLock]) record.writeNow();
 }
 
-/** The record of this page that applies, for each key, the changes that gone windows left waiting. */
-const adopters = new Map<string, StoredRecord<never>>();
+/** The record of this page that applies, for each key, the operations that gone windows left waiting. */
+const adopters = new Map<string, StoredRecord<never, never>>();
 /** The waiting keys of other windows this page watches or applies now. */
 const adopting = new Set<string>();
 let waitingHeard = false;
@@ -194,46 +222,50 @@ function announce(key: string, store: Storage): void {
   globalThis.dispatchEvent(new StorageEvent('storage', { key, storageArea: store }));
 }
 
+/** What a write of a record came to: null when stored, else why not. */
+export type WriteOutcome = WriteFailure | null;
+
 /**
- * One stored record as a page holds it. A change shows in `current` at once;
- * it is written by reading the record as stored then (another window may
- * have stored changes since), applying every change of this page that waits,
- * and writing the result, under a lock on the key shared by every window of
- * the origin, so that no two windows interleave their read and write. Where
- * the browser has no locks the write happens at once. A change whose write
- * fails stays pending and is applied again, in order, with the next write,
- * so nothing filed in this page is lost while it stays open and nothing
- * stored by another window is written over.
+ * One stored record as a page holds it. An operation shows in `current` at
+ * once and is stored under this page's waiting key; it is written by reading
+ * the record as stored then, applying every pending operation of this page
+ * in order, and writing the result, under a lock on the key shared by every
+ * window of the origin. Where the browser has no locks the write happens at
+ * once. Operations whose write is refused stay pending (and waiting) and are
+ * applied again with the next write; the refusal is this page's alone.
  */
-export class StoredRecord<T> {
-  /** The record with every change of this page: what the page shows. */
+export class StoredRecord<T, Op> implements Retryable {
+  /** The record with every pending operation of this page: what the page shows. */
   current: T;
-  /** What the page counts as saved: `current`, except after a failed write the record as then found in storage. */
+  /** The record as last read or written: what is saved. */
   saved: T;
-  private pending: ((current: T) => T)[] = [];
+  private pending: Op[] = [];
   private failed = false;
-  /** The write waiting for its lock; changes made meanwhile join it. */
-  private queued: Promise<WriteFailure | null> | null = null;
+  /** The pending operations could not be stored under the waiting key: they are in this page only. */
+  private unkeptWaiting = false;
+  /** The write waiting for its lock; operations made meanwhile join it. */
+  private queued: Promise<WriteOutcome> | null = null;
   private readonly accepts: (stored: unknown) => boolean;
-  /** The record as last read from storage, which the pending changes turn into `current`. */
-  private base: T;
-  /** This page's id among the windows, under which its waiting changes are stored; null without locks. */
+  /** This page's id among the windows, under which its waiting operations are stored; null without locks. */
   private readonly owner: string | null = null;
+  /** Told the outcome of every write of pending operations (a retry made from outside included). */
+  onWritten: ((failure: WriteOutcome) => void) | null = null;
 
   /**
    * Reads the record once.
    * @param key storage key
-   * @param shape how the stored value is read and recognised
+   * @param shape how the stored value is read, recognised and changed
    * @param first the record read now (default shape.read of the stored value)
    */
   constructor(
     readonly key: string,
-    private readonly shape: RecordShape<T>,
+    private readonly shape: RecordShape<T, Op>,
     first?: T,
   ) {
     this.accepts = shape.accepts ?? anyValue;
     this.current = first ?? this.readNow();
-    this.saved = this.base = this.current;
+    this.saved = this.current;
+    holdsWrites(this);
     const locks = lockManager();
     // From now on this page answers the writes of the other windows (see peers).
     const joined = locks ? joinWindows(locks) : null;
@@ -243,17 +275,17 @@ export class StoredRecord<T> {
     }
     if (!joined) return;
     this.owner = joined.id;
-    adopters.set(key, this as unknown as StoredRecord<never>);
+    adopters.set(key, this as unknown as StoredRecord<never, never>);
     if (!waitingHeard) {
       waitingHeard = true;
       globalThis.addEventListener('storage', StoredRecord.heard);
     }
-    // Changes left by windows that died before their turn (this one before a reload, say).
+    // Operations left by windows that died before their turn (this one before a reload, say).
     const store = storage();
     for (const id of store ? waitingOwners(store, key) : []) this.adopt(id);
   }
 
-  /** Another window stored its waiting changes: they are watched, to be applied if it dies with them. */
+  /** Another window stored its waiting operations: they are watched, to be applied if it dies with them. */
   private static heard(this: void, e: StorageEvent): void {
     if (e.key === null || e.newValue === null) return;
     for (const [key, record] of adopters) {
@@ -262,30 +294,34 @@ export class StoredRecord<T> {
     }
   }
 
-  /** Whether changes of this page wait for a write that failed. */
+  /** Whether operations of this page wait for a write that was refused. */
   get unsaved(): boolean {
     return this.failed && this.pending.length > 0;
   }
 
+  /** Whether pending operations are held in this page only: not even its waiting key could be stored. */
+  get heldHere(): boolean {
+    return this.unkeptWaiting && this.pending.length > 0;
+  }
+
   /**
-   * Applies a change to `current` at once and writes it (with every pending
-   * change before it) on the record as stored when its turn comes; without a
-   * change, retries the pending ones.
-   * @returns a promise of null when stored, else of why not (the change then stays pending)
+   * Applies operations to `current` at once, stores them under the waiting
+   * key, and writes them (with every pending one before them) on the record
+   * as stored when the turn comes; without operations, retries the pending ones.
+   * @returns a promise of null when stored, else of why not (the operations then stay pending)
    */
-  update(change?: StoredChange<T>): Promise<WriteFailure | null> {
-    if (change !== undefined) {
-      const apply = asFunction(change);
-      this.current = apply(this.current);
-      if (!this.failed) this.saved = this.current;
-      this.pending.push(apply);
+  update(ops: Op | readonly Op[] = []): Promise<WriteOutcome> {
+    const added: readonly Op[] = Array.isArray(ops) ? ops : [ops as Op];
+    if (added.length > 0) {
+      this.current = this.shape.apply(this.current, added);
+      this.pending.push(...added);
       this.keepWaiting();
     }
     if (this.queued) return this.queued;
     const locks = lockManager();
     if (!locks) return Promise.resolve(this.write());
     let ran = false;
-    const turn = async (): Promise<WriteFailure | null> => {
+    const turn = async (): Promise<WriteOutcome> => {
       ran = true;
       this.queued = null;
       waitingForLock.delete(this);
@@ -300,7 +336,7 @@ export class StoredRecord<T> {
     const queued = locks
       .request(this.key, { mode: 'exclusive' }, turn)
       .then(
-        (failure) => failure as WriteFailure | null,
+        (failure) => failure as WriteOutcome,
         (err: unknown) => {
           if (ran) throw err;
           return turn();
@@ -313,24 +349,31 @@ export class StoredRecord<T> {
     return queued;
   }
 
+  /** Forgets the pending operations (a change that only counts when stored at once); their waiting key goes. */
+  discard(): void {
+    this.pending = [];
+    this.failed = false;
+    this.keepWaiting();
+    this.refresh();
+  }
+
+  /** Tries the pending operations' write again (see backing). */
+  retry(): void {
+    void this.update();
+  }
+
   /**
-   * Writes the changes that wait for the lock at once, unlocked (see
+   * Writes the operations that wait for the lock at once, unlocked (see
    * writeWaitingNow); the queued turn then finds nothing left to write.
    */
   writeNow(): void {
     if (this.pending.length > 0) this.write();
   }
 
-  /**
-   * Reads the record again, as another window may have stored it, with this
-   * page's pending changes laid over it; writes nothing.
-   */
+  /** Reads the record again, as another window may have stored it, with this page's pending operations applied; writes nothing. */
   refresh(): void {
-    const stored = this.readNow();
-    this.current = this.pending.reduce((record, apply) => apply(record), stored);
-    this.saved = this.failed ? stored : this.current;
-    this.base = stored;
-    if (this.pending.length > 0) this.keepWaiting();
+    this.saved = this.readNow();
+    this.current = this.pending.length > 0 ? this.shape.apply(this.saved, this.pending) : this.saved;
   }
 
   private readNow(): T {
@@ -343,15 +386,16 @@ export class StoredRecord<T> {
   }
 
   /**
-   * Stores the pending changes, as what they changed, under this page's
-   * waiting key (removed when nothing is pending). Where there is no room the
-   * changes stay in memory only, as a failed write then says.
+   * Stores the pending operations under this page's waiting key (removed when
+   * none are pending). Where there is no room they stay in memory only, as
+   * `heldHere` then says.
    */
-  private keepWaiting(): boolean {
+  private keepWaiting(): void {
     const store = storage();
-    if (!this.owner || !store) return false;
-    const edit = this.pending.length > 0 ? recordEdit(this.stored(this.base), this.stored(this.current)) : null;
-    return keepWaiting(store, this.key, this.owner, edit);
+    if (!this.owner || !store) return;
+    const none = this.pending.length === 0;
+    this.unkeptWaiting = none ? false : writesRefused() !== null || !keepWaiting(store, this.key, this.owner, this.pending);
+    if (none) keepWaiting(store, this.key, this.owner, []);
   }
 
   /**
@@ -365,7 +409,7 @@ export class StoredRecord<T> {
     adopting.add(name);
     whenGone(locks, id)
       .then(() => locks.request(this.key, { mode: 'exclusive' }, () => this.applyLeft(id, locks)))
-      .catch((err: unknown) => console.warn(`korvan: the changes left under "${name}" were not applied`, err))
+      .catch((err: unknown) => console.warn(`korvan: the operations left under "${name}" were not applied`, err))
       .finally(() => adopting.delete(name));
   }
 
@@ -373,47 +417,60 @@ export class StoredRecord<T> {
     const store = storage();
     if (!store) return;
     const name = waitingKey(this.key, id);
-    const left = readWaiting(store, this.key, id);
+    const left = readWaiting(store, this.key, id, this.shape.isOp);
     if (left === undefined) return;
-    if (left === null) {
-      console.warn(`korvan: the stored "${name}" is not readable; it is kept as it is`);
+    // What is not a list of this record's operations is kept aside before the key goes.
+    if (!left.whole && !keepAside(store, name, left.text)) {
+      console.warn(`korvan: the stored "${name}" is not readable and there is no room for its copy; it is kept as it is`);
       return;
     }
-    const next = this.shape.read(applyEdit(left, this.stored(this.readNow())));
-    const failure = storeValue(this.key, this.stored(next), this.accepts);
-    if (failure) {
-      console.warn(`korvan: the changes left under "${name}" could not be stored (${failure}); they stay there`);
-      return;
+    if (left.ops.length > 0) {
+      const failure = this.storeApplied(left.ops);
+      if (failure) {
+        console.warn(`korvan: the operations left under "${name}" could not be stored (${failure}); they stay there`);
+        return;
+      }
     }
     store.removeItem(name);
     this.refresh();
     announce(this.key, store);
-    await seenByAll(locks, this.key, store);
+    if (left.ops.length > 0) await seenByAll(locks, this.key, store);
   }
 
-  /** Applies the pending changes to the record as stored now and writes the result. */
-  private write(): WriteFailure | null {
-    const stored = this.readNow();
+  /** Applies operations to the record as stored now and writes the result; answers it with the outcome. */
+  private storeApplied(ops: readonly Op[]): WriteOutcome {
+    const refused = writesRefused();
+    if (refused) return refused;
+    const value = this.stored(this.shape.apply(this.readNow(), ops));
+    // Never store what the record's reader would refuse.
+    if (!this.accepts(value)) {
+      console.warn(`korvan: applying the operations on "${this.key}" gave a record its reader refuses; nothing was written`);
+      return 'refused';
+    }
+    return storeValue(this.key, value, this.accepts);
+  }
+
+  /** Applies the pending operations to the record as stored now and writes the result. */
+  private write(): WriteOutcome {
     if (this.pending.length === 0) {
-      this.current = this.saved = this.base = stored;
+      this.refresh();
       this.failed = false;
       return null;
     }
-    const next = this.pending.reduce((record, apply) => apply(record), stored);
-    const value = this.stored(next);
-    let failure = storeValue(this.key, value, this.accepts);
+    let failure = this.storeApplied(this.pending);
     // The waiting copy takes room of its own: without it the record may fit.
     const store = storage();
     const copy = this.owner ? waitingKey(this.key, this.owner) : null;
     if (failure === 'full' && store && copy && store.getItem(copy) !== null) {
       store.removeItem(copy);
-      failure = storeValue(this.key, value, this.accepts);
+      failure = this.storeApplied(this.pending);
     }
-    this.current = next;
     this.failed = failure !== null;
-    this.saved = this.base = failure ? stored : next;
     if (!failure) this.pending = [];
+    // The key goes in the same task as the write, so no window applies these operations twice.
     this.keepWaiting();
+    this.refresh();
+    this.onWritten?.(failure);
     return failure;
   }
 }

@@ -1,29 +1,31 @@
 /**
- * A window's changes to a record that still wait for the record's lock,
- * stored at once under a key of that window, so that they outlive the window
- * when it dies before its turn: whichever window next finds the key of a
- * window that is gone applies it to the record under the lock and removes it.
+ * A window's operations on a record that still wait for their write, stored
+ * at once under a key of that window as a JSON list, in order, so that they
+ * outlive the window when it dies before its turn: whichever window next
+ * finds the key of a window that is gone applies them to the record under
+ * the lock and removes the key.
  */
-
-import { isRecordEdit, type RecordEdit } from './recordEdit';
 
 const WAITING = '.waiting.';
 
-/** Where the changes of the window `id` to the record under `key` wait. */
+/** Where the operations of the window `id` on the record under `key` wait. */
 export function waitingKey(key: string, id: string): string {
   return `${key}${WAITING}${id}`;
 }
 
 /**
- * The window whose waiting changes of the record a storage key holds.
+ * The window whose waiting operations on the record a storage key holds.
  * @returns its id, or null when the key is not one of the record's waiting keys
  */
 export function waitingOwner(key: string, storageKey: string): string | null {
   const prefix = `${key}${WAITING}`;
-  return storageKey.startsWith(prefix) && storageKey.length > prefix.length ? storageKey.slice(prefix.length) : null;
+  if (!storageKey.startsWith(prefix) || storageKey.length <= prefix.length) return null;
+  const id = storageKey.slice(prefix.length);
+  // A copy set aside under the waiting key's name is not a window's.
+  return id.includes('.') ? null : id;
 }
 
-/** The windows that have changes of the record waiting in storage. */
+/** The windows that have operations on the record waiting in storage. */
 export function waitingOwners(store: Storage, key: string): string[] {
   const ids: string[] = [];
   for (let i = 0; i < store.length; i++) {
@@ -34,12 +36,12 @@ export function waitingOwners(store: Storage, key: string): string[] {
 }
 
 /**
- * Stores a window's waiting changes, or removes them when there are none.
+ * Stores a window's waiting operations, or removes the key when none wait.
  * @returns false when they could not be stored (storage full or denied)
  */
-export function keepWaiting(store: Storage, key: string, id: string, edit: RecordEdit | null): boolean {
+export function keepWaiting(store: Storage, key: string, id: string, ops: readonly unknown[]): boolean {
   try {
-    if (edit) store.setItem(waitingKey(key, id), JSON.stringify(edit));
+    if (ops.length > 0) store.setItem(waitingKey(key, id), JSON.stringify(ops));
     else store.removeItem(waitingKey(key, id));
     return true;
   } catch {
@@ -47,17 +49,31 @@ export function keepWaiting(store: Storage, key: string, id: string, edit: Recor
   }
 }
 
+/** A window's waiting operations as read back. */
+export interface Waiting<Op> {
+  /** the stored text */
+  text: string;
+  /** the operations of the record in it, in order */
+  ops: Op[];
+  /** whether the text is exactly a list of the record's operations; else it is to be kept aside */
+  whole: boolean;
+}
+
 /**
- * The waiting changes of a window as stored.
- * @returns the edit; undefined when none wait; null when the stored text is not an edit (it is left as it is)
+ * The waiting operations of a window as stored.
+ * @param isOp whether a parsed value is one operation of the record
+ * @returns undefined when none wait
  */
-export function readWaiting(store: Storage, key: string, id: string): RecordEdit | null | undefined {
+export function readWaiting<Op>(store: Storage, key: string, id: string, isOp: (v: unknown) => v is Op): Waiting<Op> | undefined {
   const text = store.getItem(waitingKey(key, id));
   if (text === null) return undefined;
+  let value: unknown;
   try {
-    const value: unknown = JSON.parse(text);
-    return isRecordEdit(value) ? value : null;
+    value = JSON.parse(text);
   } catch {
-    return null;
+    return { text, ops: [], whole: false };
   }
+  if (!Array.isArray(value)) return { text, ops: [], whole: false };
+  const ops = value.filter(isOp);
+  return { text, ops, whole: ops.length === value.length };
 }

@@ -9,9 +9,16 @@ import {
   journalKey,
   JournalBook,
   notesOfDay,
+  applyJournalOps,
+  journalIntact,
+  newNoteOp,
+  removeNoteOp,
+  editNoteOp,
   withEntry,
   withNewNote,
   withoutEntry,
+  isJournalOp as isJournalOpOf,
+  type JournalOp,
   type JournalEntry,
   type JournalStore,
 } from './record';
@@ -106,7 +113,20 @@ describe('the journal record', () => {
     expect(notesOfDay(store, day)).toEqual([]);
     const added = withEntry(store, day, good);
     expect(added[key]).toEqual([good, { not: 'a list' }]);
-    expect(added['2026-03-01']).toBe('other day');
+    expect(added['2026-03-01']).toEqual(['other day']);
+    // The stored text is copied aside before that record is written over it.
+    expect(journalIntact(store)).toBe(false);
+    expect(journalIntact(added)).toBe(true);
+  });
+
+  it('reads a journal holding an item nested past any note without it, so it can be written again (the text is copied aside)', () => {
+    let deep: unknown = 0;
+    for (let i = 0; i < 100_000; i++) deep = [deep];
+    const store: JournalStore = { [key]: [good, deep] };
+    expect(journalIntact(store)).toBe(false);
+    const added = withEntry(store, day, { ...good, id: 'e2', at: good.at + 1 });
+    expect(ids(notesOfDay(added, day))).toEqual([good.id, 'e2']);
+    expect(() => JSON.stringify(added)).not.toThrow();
   });
 
   it('dates a note now on today, else at the start of its hora', () => {
@@ -131,7 +151,7 @@ describe('the journal in two windows on one storage', () => {
   let store: ReturnType<typeof memoryStorage>;
   const d = { day: dayFrom(2026, 2, 9), horas: [] } as unknown as DayTimes;
   const s0 = d.day.sunrise.getTime();
-  const file = (book: JournalBook, id: string, n: number) => book.apply((s) => withEntry(s, d.day, note(id, s0 + n)));
+  const file = (book: JournalBook, id: string, n: number) => book.apply({ op: 'add', day: journalKey(d.day), note: note(id, s0 + n) });
   const storedIds = () => ids(notesOfDay(JSON.parse(store.getItem(JOURNAL_KEY)!) as JournalStore, d.day));
 
   beforeEach(() => {
@@ -164,7 +184,7 @@ describe('the journal in two windows on one storage', () => {
     const now = at(2026, 2, 9, 10, 40).getTime();
     const book = new JournalBook();
     for (const slot of [0, today.hora!.index, 23])
-      await book.apply((s) => withNewNote(s, today, { slot, text: `s${slot}` }, true, now + slot));
+      await book.apply(newNoteOp(book.current, today, { slot, text: `s${slot}` }, true, now + slot));
     expect(book.shownNotes(today).map((n) => [n.slot, n.text])).toEqual([0, today.hora!.index, 23].map((i) => [i, `s${i}`]));
   });
 
@@ -188,5 +208,64 @@ describe('the journal in two windows on one storage', () => {
     await file(new JournalBook(), 'a1', 1);
     expect(store.getItem(`${JOURNAL_KEY}.corrupt`)).toBe(text);
     expect(storedIds()).toEqual(['a1']);
+  });
+});
+
+describe('the journal operations', () => {
+  const day = dayFrom(2026, 2, 9);
+  const key = journalKey(day);
+  const next = journalKey({ ...day, sunrise: day.nextSunrise });
+  const s0 = day.sunrise.getTime();
+  const n1 = note('e1', s0 + 1);
+  const n2 = note('e2', s0 + 2);
+  const theirs = note('e9', s0 + 9);
+  const add = (n: JournalEntry): JournalOp => ({ op: 'add', day: key, note: n });
+  // Each: the journal as this window read it, the operations, and the journal another window stored meanwhile.
+  it.each<[string, JournalStore, JournalOp[], JournalStore, JournalStore]>([
+    ['add to an empty day', {}, [add(n1)], { [key]: [theirs] }, { [key]: [n1, theirs] }],
+    ['add a note that is there', { [key]: [n1] }, [add(n1)], { [key]: [n1, theirs] }, { [key]: [n1, theirs] }],
+    [
+      'add under an id another note took',
+      {},
+      [add(n1)],
+      { [key]: [{ ...theirs, id: 'e1' }] },
+      {
+        [key]: [
+          { ...n1, id: 'e2' },
+          { ...theirs, id: 'e1' },
+        ],
+      },
+    ],
+    ['remove a note', { [key]: [n1, n2] }, [removeNoteOp(day, 'e1')], { [key]: [n1, n2, theirs] }, { [key]: [n2, theirs] }],
+    ['remove the last note of the day', { [key]: [n1] }, [removeNoteOp(day, 'e1')], { [key]: [n1, theirs] }, { [key]: [theirs] }],
+    ['remove one that is gone', { [key]: [n1] }, [removeNoteOp(day, 'e1')], { [key]: [theirs] }, { [key]: [theirs] }],
+    ['remove from the next day', { [next]: [n1] }, [removeNoteOp(day, 'e1')], { [next]: [n1], [key]: [theirs] }, { [key]: [theirs] }],
+    [
+      'edit a text',
+      { [key]: [n1] },
+      [editNoteOp(day, 'e1', ' new ')],
+      { [key]: [n1, theirs] },
+      { [key]: [{ ...n1, text: 'new' }, theirs] },
+    ],
+    ['edit one that is gone', { [key]: [n1] }, [editNoteOp(day, 'e1', 'new')], { [key]: [theirs] }, { [key]: [theirs] }],
+  ])('%s', (_, mine, ops, stored, want) => {
+    const once = applyJournalOps(stored, ops);
+    expect(once).toEqual(want);
+    // Applied twice: nothing more changes.
+    expect(applyJournalOps(once, ops)).toEqual(want);
+    // The window's own view is changed the same way, and neither input is.
+    expect(applyJournalOps(mine, ops)).toEqual(applyJournalOps(applyJournalOps(mine, ops), ops));
+    expect(stored).not.toBe(once);
+  });
+
+  it.each([
+    ['no op', { day: '2026-03-09', note: note('e1', 1) }],
+    ['a day that is no date', { op: 'add', day: '__proto__', note: note('e1', 1) }],
+    ['a blank note', { op: 'add', day: '2026-03-09', note: { ...note('e1', 1), text: '  ' } }],
+    ['an hora past 23', { op: 'add', day: '2026-03-09', note: { ...note('e1', 1), slot: 24 } }],
+    ['a removal of no id', { op: 'remove', id: '', days: ['2026-03-09'] }],
+    ['a removal of days that are not dates', { op: 'remove', id: 'e1', days: 'all' }],
+  ])('takes %s for no operation of the journal', (_, value) => {
+    expect(isJournalOpOf(value)).toBe(false);
   });
 });

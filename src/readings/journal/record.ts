@@ -1,12 +1,14 @@
 /**
  * The stored journal: notes filed against the horas of a Vedic day, kept
- * under the local date of that day's sunrise. Adding and deleting a note, and
- * storing each change on the record as stored at that moment, so two windows
- * never discard each other's notes. Stored values this version does not
- * understand are kept as they are and not shown.
+ * under the local date of that day's sunrise. Its operations, each on one
+ * note by its id (add, remove, edit the text), are applied to the record as
+ * stored at that moment, so two windows never discard each other's notes.
+ * Stored values this version does not understand are kept as they are and
+ * not shown.
  */
 import { isoDate, type DayTimes, type VedicDay } from '../../engine';
-import { isObject, StoredRecord, type WriteFailure } from '../../storage/storage';
+import { jsonDepth } from '../../lib/records';
+import { isObject, StoredRecord, type WriteOutcome } from '../../storage/storage';
 
 /** Storage key of the journal record. */
 export const JOURNAL_KEY = 'korvan.journal.v1';
@@ -50,9 +52,34 @@ export function isJournalEntry(v: unknown): v is JournalEntry {
   );
 }
 
-/** The store of a parsed stored value; anything that is not an object is an empty journal. */
+/**
+ * The store of a parsed stored value; anything that is not an object is an
+ * empty journal, and a day that is not a list becomes the one item of its
+ * list, so it is kept.
+ */
 export function asJournal(value: unknown): JournalStore {
-  return isObject(value) ? value : {};
+  if (!isObject(value)) return {};
+  if (journalIntact(value)) return value;
+  const out: JournalStore = {};
+  for (const [key, day] of Object.entries(value)) define(out, key, (Array.isArray(day) ? day : [day]).filter(writable));
+  return out;
+}
+
+/** The deepest stored item of a day that is read: one deeper could never be written again. */
+const ITEM_MAX_DEPTH = 32;
+const writable = (item: unknown): boolean => jsonDepth(item, ITEM_MAX_DEPTH) <= ITEM_MAX_DEPTH;
+
+/**
+ * Whether a parsed stored journal can be written over without a copy: an
+ * object of day lists whose items a write can store again.
+ */
+export function journalIntact(value: unknown): boolean {
+  return isObject(value) && Object.values(value).every((day) => Array.isArray(day) && day.every(writable));
+}
+
+/** Sets a key as an own key (a day key "__proto__" is a key like any other). */
+function define(store: JournalStore, key: string, value: unknown): void {
+  Object.defineProperty(store, key, { value, enumerable: true, writable: true, configurable: true });
 }
 
 /** The key of a Vedic day's notes: the local date (computer's zone) of its sunrise. */
@@ -115,25 +142,127 @@ export function entryTime(d: DayTimes, slot: number, live: boolean, nowMs: numbe
   return hora ? hora.start.getTime() : nowMs;
 }
 
+/** One change of the journal, on one note by its id. */
+export type JournalOp =
+  /** the note filed under the day's key (by its sunrise's local date) */
+  | { op: 'add'; day: string; note: JournalEntry }
+  /** the notes of that id removed from the days named */
+  | { op: 'remove'; id: string; days: string[] }
+  /** the text of the notes of that id, in the days named, replaced */
+  | { op: 'edit'; id: string; days: string[]; text: string };
+
+const DAY_KEY = /^\d{4}-\d{2}-\d{2}$/;
+const dayKeys = (v: unknown): v is string[] =>
+  Array.isArray(v) && v.length <= 2 && v.every((d) => typeof d === 'string' && DAY_KEY.test(d));
+const noteText = (v: unknown): v is string => typeof v === 'string' && v.trim() !== '';
+
+/** Whether a parsed value is one journal operation of the right shape. */
+export function isJournalOp(v: unknown): v is JournalOp {
+  if (!isObject(v)) return false;
+  if (v.op === 'add') return typeof v.day === 'string' && DAY_KEY.test(v.day) && isJournalEntry(v.note) && noteText(v.note.text);
+  if (v.op === 'remove') return typeof v.id === 'string' && v.id !== '' && dayKeys(v.days);
+  if (v.op === 'edit') return typeof v.id === 'string' && v.id !== '' && dayKeys(v.days) && noteText(v.text);
+  return false;
+}
+
+const sameNote = (a: JournalEntry, b: JournalEntry): boolean => a.slot === b.slot && a.at === b.at && a.text === b.text;
+
 /**
- * The store with the entry added under the Vedic day's key, that day's notes
- * sorted by `at`; stored items that are not notes follow them, unchanged.
+ * The id a note is stored under in a day's list: its own, unless another
+ * note holds it (two windows filing in one millisecond): then the next free
+ * millisecond's; null when the note is there already.
  */
-export function withEntry(store: JournalStore, day: VedicDay, entry: JournalEntry): JournalStore {
-  const key = journalKey(day);
-  const list = storedList(store, key);
-  const notes = [...list.filter(isJournalEntry), entry].sort((a, b) => a.at - b.at);
-  return { ...store, [key]: [...notes, ...list.filter((v) => !isJournalEntry(v))] };
+function storedId(list: readonly unknown[], note: JournalEntry): string | null {
+  const notes = list.filter(isJournalEntry);
+  const holder = (id: string) => notes.find((e) => e.id === id);
+  const ms = /^e[0-9a-z]+$/.test(note.id) ? parseInt(note.id.slice(1), 36) : NaN;
+  let id = note.id;
+  for (let step = 1; ; step++) {
+    const held = holder(id);
+    if (!held) return id;
+    if (sameNote(held, note)) return null;
+    id = Number.isSafeInteger(ms) ? entryId(ms + step) : `${note.id}${step.toString(36)}`;
+  }
+}
+
+/** A day's list with the note in it, notes sorted by `at`; stored items that are not notes follow them, unchanged. */
+function dayWith(list: readonly unknown[], note: JournalEntry): unknown[] {
+  const notes = [...list.filter(isJournalEntry), note].sort((a, b) => a.at - b.at);
+  return [...notes, ...list.filter((v) => !isJournalEntry(v))];
 }
 
 /**
- * The store with a note filed now in an hora of the day laid out: a free id,
- * dated as `entryTime` says, its text trimmed.
+ * The journal with the operations applied in order: an add of a note that
+ * is there changes nothing, a removal of one that is gone neither; a list
+ * left empty loses its key.
+ * @returns a new store (the input is not changed)
+ */
+export function applyJournalOps(store: JournalStore, ops: readonly JournalOp[]): JournalStore {
+  const next: JournalStore = { ...asJournal(store) };
+  const listOf = (day: string): unknown[] => (Object.hasOwn(next, day) && Array.isArray(next[day]) ? (next[day] as unknown[]) : []);
+  for (const op of ops) {
+    if (op.op === 'add') {
+      const list = listOf(op.day);
+      const id = storedId(list, op.note);
+      if (id !== null) define(next, op.day, dayWith(list, { ...op.note, id }));
+      continue;
+    }
+    for (const day of op.days) {
+      if (!Object.hasOwn(next, day)) continue;
+      const list = listOf(day);
+      const mine = (v: unknown): v is JournalEntry => isJournalEntry(v) && v.id === op.id;
+      if (!list.some(mine)) continue;
+      if (op.op === 'edit') {
+        define(
+          next,
+          day,
+          list.map((v) => (mine(v) ? { ...v, text: op.text.trim() } : v)),
+        );
+        continue;
+      }
+      const kept = list.filter((v) => !mine(v));
+      if (kept.length > 0) define(next, day, kept);
+      else delete next[day];
+    }
+  }
+  return next;
+}
+
+/**
+ * The operation that files a note now in an hora of the day laid out: a
+ * free id, dated as `entryTime` says, its text trimmed.
+ * @param store the journal as the page holds it (for a free id)
  * @param d the day's divisions the note is filed in
  * @param note the hora index and the text (not blank)
  * @param live whether the day laid out is today
  * @param nowMs the clock, ms since 1970
  */
+export function newNoteOp(store: JournalStore, d: DayTimes, note: { slot: number; text: string }, live: boolean, nowMs: number): JournalOp {
+  const entry = { id: freeEntryId(store, d.day, nowMs), slot: note.slot, at: entryTime(d, note.slot, live, nowMs), text: note.text.trim() };
+  return { op: 'add', day: journalKey(d.day), note: entry };
+}
+
+/** The days whose keys hold the notes of a Vedic day: its own and the next day's (see notesOfDay). */
+function keysOfDay(day: VedicDay): string[] {
+  return [...new Set([journalKey(day), journalKey({ ...day, sunrise: day.nextSunrise })])];
+}
+
+/** The operation that removes the notes of that id written in the Vedic day (under its own key or the next day's). */
+export function removeNoteOp(day: VedicDay, id: string): JournalOp {
+  return { op: 'remove', id, days: keysOfDay(day) };
+}
+
+/** The operation that replaces the text of the note of that id written in the Vedic day. */
+export function editNoteOp(day: VedicDay, id: string, text: string): JournalOp {
+  return { op: 'edit', id, days: keysOfDay(day), text: text.trim() };
+}
+
+/** The store with the entry added under the Vedic day's key (see applyJournalOps). */
+export function withEntry(store: JournalStore, day: VedicDay, entry: JournalEntry): JournalStore {
+  return applyJournalOps(store, [{ op: 'add', day: journalKey(day), note: entry }]);
+}
+
+/** The store with a note filed now in an hora of the day laid out (see newNoteOp). */
 export function withNewNote(
   store: JournalStore,
   d: DayTimes,
@@ -141,58 +270,52 @@ export function withNewNote(
   live: boolean,
   nowMs: number,
 ): JournalStore {
-  const entry = { id: freeEntryId(store, d.day, nowMs), slot: note.slot, at: entryTime(d, note.slot, live, nowMs), text: note.text.trim() };
-  return withEntry(store, d.day, entry);
+  return applyJournalOps(store, [newNoteOp(store, d, note, live, nowMs)]);
 }
 
-/**
- * The store without the notes of that id written in the Vedic day (under its
- * own key or the next day's); a list left empty loses its key.
- */
+/** The store without the notes of that id written in the Vedic day (see removeNoteOp). */
 export function withoutEntry(store: JournalStore, day: VedicDay, id: string): JournalStore {
-  const next = { ...store };
-  for (const key of new Set([journalKey(day), journalKey({ ...day, sunrise: day.nextSunrise })])) {
-    if (!(key in store)) continue;
-    const list = storedList(store, key).filter((v) => !(isJournalEntry(v) && v.id === id));
-    if (list.length) next[key] = list;
-    else delete next[key];
-  }
-  return next;
+  return applyJournalOps(store, [removeNoteOp(day, id)]);
 }
 
 /**
  * The page's journal: read at start and again whenever another window stores
- * it; every change shows at once and is written on the record as stored at
- * its turn. A change whose write failed is shown as unsaved and applied again
+ * it; every operation shows at once and is written on the record as stored at
+ * its turn. Notes whose write was refused are shown as unsaved and written
  * with the next write.
  */
 export class JournalBook {
-  private readonly record = new StoredRecord<JournalStore>(JOURNAL_KEY, { read: asJournal, accepts: isObject });
+  readonly record = new StoredRecord<JournalStore, JournalOp>(JOURNAL_KEY, {
+    read: asJournal,
+    accepts: journalIntact,
+    apply: applyJournalOps,
+    isOp: isJournalOp,
+  });
 
-  /** The journal with this page's changes. */
+  /** The journal with this page's operations. */
   get current(): JournalStore {
     return this.record.current;
   }
 
-  /** Whether changes wait for a failed write. */
+  /** Whether operations wait for a refused write. */
   get unsaved(): boolean {
     return this.record.unsaved;
   }
 
   /**
-   * Applies one change at once and writes it on the journal as stored then.
+   * Applies operations at once and writes them on the journal as stored then.
    * @returns a promise of null when stored, else of why not
    */
-  apply(change: (store: JournalStore) => JournalStore): Promise<WriteFailure | null> {
-    return this.record.update(change);
+  apply(ops: JournalOp | readonly JournalOp[]): Promise<WriteOutcome> {
+    return this.record.update(ops);
   }
 
-  /** Writes the changes that wait for a failed write, on the journal as stored then. */
-  retry(): Promise<WriteFailure | null> {
+  /** Writes the operations that wait for a refused write, on the journal as stored then. */
+  retry(): Promise<WriteOutcome> {
     return this.record.update();
   }
 
-  /** Reads the journal again as another window stored it, this page's unsaved changes laid over it. */
+  /** Reads the journal again as another window stored it, this page's pending operations applied. */
   refresh(): void {
     this.record.refresh();
   }

@@ -1,0 +1,123 @@
+/**
+ * The operations on the profiles of a stored record, each on one profile by
+ * its id: put a profile (the later of two versions by `updatedAt` is kept),
+ * remove one (leaving its tombstone), and pick one. Applied to the record as
+ * stored, so what another window or device stored meanwhile is kept; applying
+ * one twice changes nothing more. Pure.
+ */
+import { isObject, jsonWithin } from '../lib/records';
+import type { ProfileFields } from './actions';
+import { TOMBSTONE_KEEP_MS, type Profile, type Tombstone } from './profiles';
+
+/** One change of the profiles. */
+export type ProfileOp =
+  /** the profile stored unless a later version of it, or a deletion at least as late, is there */
+  | { op: 'put'; profile: Profile }
+  /** the profile removed unless changed after `at`; its tombstone kept */
+  | { op: 'remove'; id: string; at: number }
+  /** the profile made active and put first among the recently picked */
+  | { op: 'pick'; id: string };
+
+/** How many recently picked profile ids are kept. */
+export const RECENT_MAX = 8;
+
+/** Deepest nesting of a profile that is stored or travels. */
+export const PROFILE_MAX_DEPTH = 32;
+/** Longest profile as JSON text, in characters. */
+export const PROFILE_MAX_CHARS = 64 * 1024;
+
+const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
+const usableId = (v: unknown): v is string => typeof v === 'string' && v !== '';
+
+/** Whether a stored value is a profile entry a reader can hold: a record with an id, of a bounded size. */
+export function isStoredProfile(v: unknown): v is Profile {
+  return isObject(v) && usableId(v.id) && jsonWithin(v, PROFILE_MAX_DEPTH, PROFILE_MAX_CHARS);
+}
+
+/** Whether a parsed value is one profile operation of the right shape. */
+export function isProfileOp(v: unknown): v is ProfileOp {
+  if (!isObject(v)) return false;
+  if (v.op === 'put') return isStoredProfile(v.profile) && finite(v.profile.updatedAt);
+  if (v.op === 'remove') return usableId(v.id) && finite(v.at);
+  if (v.op === 'pick') return usableId(v.id);
+  return false;
+}
+
+/** The operation that stores a profile's new version. */
+export const putProfile = (profile: Profile): ProfileOp => ({ op: 'put', profile });
+
+/**
+ * The record with the operations applied in order. Linear in the lists and
+ * the operations: profiles are found by id, and the tombstones' 90-day pruning
+ * is done once at the end (each tombstone against the latest deletion recorded after it).
+ * @returns the same record when nothing changes
+ */
+export function applyProfileOps<S extends ProfileFields>(s: S, ops: readonly ProfileOp[]): S {
+  if (ops.length === 0) return s;
+  // Removed profiles leave a hole (null) so every other one keeps its place.
+  const profiles: (Profile | null)[] = Array.isArray(s.profiles) ? [...s.profiles] : [];
+  const at = new Map<string, number>();
+  profiles.forEach((p, i) => {
+    if (p && !at.has(p.id)) at.set(p.id, i);
+  });
+  // Insertion order is the list order; a newer deletion of an id moves it last, as addTombstone does.
+  const deleted = new Map<string, number>();
+  for (const t of Array.isArray(s.tombstones) ? s.tombstones : []) deleted.set(t.id, Math.max(deleted.get(t.id) ?? -Infinity, t.deletedAt));
+  const recorded = new Set<string>();
+  let { activeProfile, recent } = s;
+  let changed = false;
+  for (const op of ops) {
+    if (op.op === 'put') {
+      const time = op.profile.updatedAt ?? 0;
+      const i = at.get(op.profile.id);
+      const current = i === undefined ? null : profiles[i];
+      if ((deleted.get(op.profile.id) ?? -Infinity) >= time) continue;
+      if (current && (current.updatedAt ?? 0) >= time) continue;
+      if (i !== undefined && current) profiles[i] = op.profile;
+      else {
+        at.set(op.profile.id, profiles.length);
+        profiles.push(op.profile);
+      }
+      changed = true;
+    } else if (op.op === 'remove') {
+      const i = at.get(op.id);
+      const current = i === undefined ? null : profiles[i];
+      if (i !== undefined && current && (current.updatedAt ?? 0) <= op.at) {
+        profiles[i] = null;
+        at.delete(op.id);
+        changed = true;
+      }
+      if ((deleted.get(op.id) ?? -Infinity) < op.at) {
+        deleted.delete(op.id);
+        deleted.set(op.id, op.at);
+        recorded.add(op.id);
+        changed = true;
+      }
+    } else if (at.has(op.id)) {
+      const was = Array.isArray(recent) ? recent : [];
+      if (activeProfile === op.id && was[0] === op.id) continue;
+      activeProfile = op.id;
+      recent = [op.id, ...was.filter((r) => r !== op.id)].slice(0, RECENT_MAX);
+      changed = true;
+    }
+  }
+  if (!changed) return s;
+  const list = profiles.filter((p): p is Profile => p !== null);
+  if (!list.some((p) => p.id === activeProfile)) activeProfile = list[0]?.id ?? null;
+  return { ...s, profiles: list, tombstones: pruned([...deleted], recorded), activeProfile, recent };
+}
+
+/**
+ * The tombstones without those that a deletion recorded after them prunes:
+ * older than it by the keeping span or more.
+ */
+function pruned(entries: [string, number][], recorded: ReadonlySet<string>): Tombstone[] {
+  const keep: boolean[] = new Array<boolean>(entries.length);
+  let latestAfter = -Infinity;
+  for (let i = entries.length - 1; i >= 0; i--) {
+    const [id, deletedAt] = entries[i];
+    keep[i] = deletedAt > latestAfter - TOMBSTONE_KEEP_MS;
+    if (recorded.has(id)) latestAfter = Math.max(latestAfter, deletedAt);
+  }
+  return entries.filter((_, i) => keep[i]).map(([id, deletedAt]) => ({ id, deletedAt }));
+}

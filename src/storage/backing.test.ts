@@ -1,0 +1,66 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { memoryStorage } from './memoryStorage';
+import type * as StorageModule from './storage';
+import type * as BackingModule from './backing';
+
+type Rec = Record<string, number>;
+type Op = { set: Rec };
+const shape = {
+  read: (v: unknown) => (typeof v === 'object' && v !== null ? (v as Rec) : {}),
+  apply: (r: Rec, ops: readonly Op[]): Rec => ops.reduce<Rec>((acc, op) => ({ ...acc, ...op.set }), r),
+  isOp: (v: unknown): v is Op => typeof v === 'object' && v !== null && 'set' in v,
+};
+
+let store: ReturnType<typeof memoryStorage>;
+let storage: typeof StorageModule;
+let backing: typeof BackingModule;
+beforeEach(async () => {
+  store = memoryStorage();
+  vi.stubGlobal('localStorage', store);
+  // No locks: each write happens at once, so the outcome is seen without waiting.
+  vi.stubGlobal('navigator', {});
+  vi.resetModules();
+  storage = await import('./storage');
+  backing = await import('./backing');
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+describe('writes refused from outside', () => {
+  it.each(['full', 'unavailable'] as const)(
+    'refuse every write as %s, keep the operations, and write them all at once when allowed',
+    async (why) => {
+      store.setItem('a', JSON.stringify({ theirs: 1 }));
+      const a = new storage.StoredRecord('a', shape);
+      const b = new storage.StoredRecord('b', shape);
+      const told: (string | null)[] = [];
+      a.onWritten = (failure) => told.push(failure);
+      backing.refuseWrites(why);
+      expect(backing.writesRefused()).toBe(why);
+      expect(await a.update({ set: { mine: 1 } })).toBe(why);
+      expect(await b.update({ set: { other: 2 } })).toBe(why);
+      expect(storage.storeValue('c', 1)).toBe(why);
+      expect(a.unsaved).toBe(true);
+      expect(a.current).toEqual({ theirs: 1, mine: 1 });
+      expect(JSON.parse(store.getItem('a')!)).toEqual({ theirs: 1 });
+      expect(store.getItem('b')).toBeNull();
+      // Another window stores meanwhile; the retry applies the operations to that.
+      store.setItem('a', JSON.stringify({ theirs: 2 }));
+      backing.refuseWrites(null);
+      expect(backing.writesRefused()).toBeNull();
+      expect(JSON.parse(store.getItem('a')!)).toEqual({ theirs: 2, mine: 1 });
+      expect(JSON.parse(store.getItem('b')!)).toEqual({ other: 2 });
+      expect(a.unsaved || b.unsaved).toBe(false);
+      expect(told).toEqual([why, null]);
+    },
+  );
+
+  it('allowing writes with nothing pending writes nothing', () => {
+    const a = new storage.StoredRecord('a', shape);
+    backing.refuseWrites('full');
+    backing.refuseWrites(null);
+    expect(a.unsaved).toBe(false);
+    expect(store.length).toBe(0);
+  });
+});
