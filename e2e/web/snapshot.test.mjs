@@ -395,6 +395,7 @@ describe('the Snapshot tab', () => {
       ]);
       await page.locator('#pane-snapshot .sn-today').scrollIntoViewIfNeeded();
       await screenshot(page, `snapshot-polar-tromso-${width}`);
+      assert.deepEqual(errors, []);
       await context.close();
     }
     // the night half of a polar night: its kaal windows are cut from the 06:00 day, not from daylight

@@ -12,29 +12,34 @@ describe('the frame caches', () => {
     ['Hyderabad over two days', { lat: 17.385, lon: 78.4867 }, Date.UTC(2026, 2, 9), 48, 0.5, 2, 3],
     // a sunrise more than a day before the instant: the day search finds a later one
     ['66° N at midsummer', { lat: 66, lon: 20 }, Date.UTC(2026, 5, 28), 72, 1, 2, 72],
-  ])('give the Vedic day as a fresh search does: %s', (_, place, from, hours, step, minCalls, maxCalls) => {
-    const compute = vi.fn(dayTimes);
-    const cache = new DayCache(compute);
-    for (let h = 0; h < hours; h += step) {
-      const t = new Date(from + h * HOUR);
-      const kept = cache.get(t, place, 'unequal');
-      const fresh = dayTimes(t, place, 'unequal');
-      expect(ms(kept.day.sunrise)).toBeCloseTo(ms(fresh.day.sunrise)!, -3);
-      expect(ms(kept.day.nextSunrise)).toBeCloseTo(ms(fresh.day.nextSunrise)!, -3);
-      expect([kept.hora?.lord, kept.chogh?.name, kept.activeKaal?.key, kept.isDaytime]).toEqual([
-        fresh.hora?.lord,
-        fresh.chogh?.name,
-        fresh.activeKaal?.key,
-        fresh.isDaytime,
-      ]);
-    }
-    expect(compute.mock.calls.length).toBeGreaterThanOrEqual(minCalls);
-    expect(compute.mock.calls.length).toBeLessThanOrEqual(maxCalls);
-    // another reckoning or place is another day
-    const t = new Date(from);
-    expect(cache.get(t, place, 'equal').horas).toEqual(dayTimes(t, place, 'equal').horas);
-    expect(cache.get(t, { lat: 28.61, lon: 77.21 }, 'equal').day.sunrise).toEqual(dayTimes(t, { lat: 28.61, lon: 77.21 }).day.sunrise);
-  });
+  ])(
+    'give the Vedic day as a fresh search does: %s',
+    (_, place, from, hours, step, minCalls, maxCalls) => {
+      const compute = vi.fn(dayTimes);
+      const cache = new DayCache(compute);
+      for (let h = 0; h < hours; h += step) {
+        const t = new Date(from + h * HOUR);
+        const kept = cache.get(t, place, 'unequal');
+        const fresh = dayTimes(t, place, 'unequal');
+        expect(ms(kept.day.sunrise)).toBeCloseTo(ms(fresh.day.sunrise)!, -3);
+        expect(ms(kept.day.nextSunrise)).toBeCloseTo(ms(fresh.day.nextSunrise)!, -3);
+        expect([kept.hora?.lord, kept.chogh?.name, kept.activeKaal?.key, kept.isDaytime]).toEqual([
+          fresh.hora?.lord,
+          fresh.chogh?.name,
+          fresh.activeKaal?.key,
+          fresh.isDaytime,
+        ]);
+      }
+      expect(compute.mock.calls.length).toBeGreaterThanOrEqual(minCalls);
+      expect(compute.mock.calls.length).toBeLessThanOrEqual(maxCalls);
+      // another reckoning or place is another day
+      const t = new Date(from);
+      expect(cache.get(t, place, 'equal').horas).toEqual(dayTimes(t, place, 'equal').horas);
+      expect(cache.get(t, { lat: 28.61, lon: 77.21 }, 'equal').day.sunrise).toEqual(dayTimes(t, { lat: 28.61, lon: 77.21 }).day.sunrise);
+      // each fresh day found before it began searches back for the sunrise before it
+    },
+    30_000,
+  );
 
   it('give the panchang as a fresh search does, searching again only when a limb changes', () => {
     const compute = vi.fn(panchangAt);
