@@ -3,8 +3,10 @@
 #include <brotli/encode.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -46,6 +48,48 @@ std::vector<unsigned char> compress(const std::vector<unsigned char> &bytes) {
   return out;
 }
 
+namespace {
+
+/** A cached file's name: the bytes' 64-bit FNV-1a hash and their size. */
+std::string cache_name(const std::vector<unsigned char> &bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const unsigned char c : bytes) {
+    h = (h ^ c) * 1099511628211ull;
+  }
+  char name[48];
+  std::snprintf(name, sizeof name, "%016llx-%zu.br", static_cast<unsigned long long>(h), bytes.size());
+  return name;
+}
+
+} // namespace
+
+std::vector<unsigned char> compress_cached(const std::vector<unsigned char> &bytes,
+                                           const std::filesystem::path &cache) {
+  if (cache.empty()) {
+    return compress(bytes);
+  }
+  const auto file = cache / cache_name(bytes);
+  std::ifstream in(file, std::ios::binary);
+  if (in) {
+    std::vector<unsigned char> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.bad() && !stored.empty()) {
+      return stored;
+    }
+  }
+  auto packed = compress(bytes);
+  // A cache that cannot be written only costs the next build the time again.
+  std::error_code ec;
+  std::filesystem::create_directories(cache, ec);
+  const auto tmp = file.string() + ".tmp";
+  std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char *>(packed.data()), static_cast<std::streamsize>(packed.size()));
+  out.close();
+  if (out) {
+    std::filesystem::rename(tmp, file, ec);
+  }
+  return packed;
+}
+
 perfect_hash find_perfect_hash(const std::vector<std::string> &keys) {
   std::size_t slots = 8;
   while (slots < keys.size() * 2) {
@@ -68,7 +112,8 @@ perfect_hash find_perfect_hash(const std::vector<std::string> &keys) {
   }
 }
 
-std::string emit_source(const std::vector<input_file> &files, std::string_view qualified_function) {
+std::string emit_source(const std::vector<input_file> &files, std::string_view qualified_function,
+                        const std::filesystem::path &cache) {
   const auto split = qualified_function.rfind("::");
   const std::string ns = split == std::string_view::npos ? "" : std::string(qualified_function.substr(0, split));
   const std::string fn =
@@ -89,17 +134,40 @@ std::string emit_source(const std::vector<input_file> &files, std::string_view q
   }
   o << "namespace {\n\n";
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const auto packed = compress(files[i].bytes);
+    const auto packed = compress_cached(files[i].bytes, cache);
     o << "// " << files[i].key << ": " << files[i].bytes.size() << " bytes, " << packed.size() << " stored\n";
-    o << "constexpr unsigned char data_" << i << "[] = {";
+    // A string literal, not a list of numbers: the compiler reads some MB of
+    // it in a moment, where a brace list of as many numbers takes it far longer.
+    // Its closing NUL is not stored (the size below leaves it out).
+    o << "constexpr unsigned char data_" << i << "[] =";
     for (std::size_t b = 0; b < packed.size(); ++b) {
-      o << (b % 24 == 0 ? "\n" : "") << static_cast<unsigned>(packed[b]) << ',';
+      if (b % 32 == 0) {
+        o << (b == 0 ? "\n\"" : "\"\n\"");
+      }
+      // Three octal digits always, so that a digit after an escape stays a character of its own.
+      const unsigned c = packed[b];
+      const char digits[] = {'\\', static_cast<char>('0' + (c >> 6)), static_cast<char>('0' + ((c >> 3) & 7)),
+                             static_cast<char>('0' + (c & 7))};
+      o.write(digits, sizeof digits);
     }
-    o << "\n};\n";
+    o << (packed.empty() ? "\"\";\n" : "\";\n");
+  }
+  if (!cache.empty()) {
+    // Only this build's files stay, so the folder does not grow with every build.
+    std::set<std::string> used;
+    for (const auto &f : files) {
+      used.insert(cache_name(f.bytes));
+    }
+    std::error_code ec;
+    for (const auto &e : std::filesystem::directory_iterator(cache, ec)) {
+      if (used.count(e.path().filename().string()) == 0) {
+        std::filesystem::remove(e.path(), ec);
+      }
+    }
   }
   o << "\nconstexpr korvan::embedded_asset entries[] = {\n";
   for (std::size_t i = 0; i < files.size(); ++i) {
-    o << "    {\"" << files[i].key << "\", data_" << i << ", sizeof data_" << i << "},\n";
+    o << "    {\"" << files[i].key << "\", data_" << i << ", sizeof data_" << i << " - 1},\n";
   }
   if (files.empty()) {
     o << "    {\"\", nullptr, 0},\n";

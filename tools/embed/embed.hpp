@@ -40,8 +40,13 @@ struct perfect_hash {
 /** A seed and slot table under which no two keys share a slot. */
 perfect_hash find_perfect_hash(const std::vector<std::string> &keys);
 
-/** The C++ source of the table; `qualified_function` like "ns::assets". */
-std::string emit_source(const std::vector<input_file> &files, std::string_view qualified_function);
+/** `compress`, through a folder of earlier results keyed by the bytes' hash and size (none when `cache` is empty):
+ *  a rebuild that changed one file compresses only that one. */
+std::vector<unsigned char> compress_cached(const std::vector<unsigned char> &bytes, const std::filesystem::path &cache);
+
+/** The C++ source of the table; `qualified_function` like "ns::assets"; `cache` as for `compress_cached`. */
+std::string emit_source(const std::vector<input_file> &files, std::string_view qualified_function,
+                        const std::filesystem::path &cache = {});
 
 /** Replaces the file at `path` with `text` only when its text differs, so an
  *  unchanged build recompiles nothing. Throws std::runtime_error when it
