@@ -30,6 +30,7 @@ const korvan::embedded_asset *find_either(std::string_view path) noexcept {
 
 int main() {
   using namespace korvan;
+  shell::start_claim claim = shell::claim_start();
   builder b;
   shell::configure(b);
   b.setup([](app &a) {
@@ -48,7 +49,9 @@ int main() {
   if (!application) {
     stop("error while building KORVAN: " + application.message(), exit_build_failed);
   }
+  shell::adopt_start(*application.value(), claim);
   const auto code = application.value()->run();
+  if (claim.lock) claim.lock->stop_serving();
   if (!code) {
     stop("Failed to setup app: " + code.message(), exit_setup_failed);
   }
