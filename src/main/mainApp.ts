@@ -12,6 +12,7 @@ import { APP_VERSION, isTabId, SETTINGS_KEY, settingsRecord, type PageState, typ
 import { DayCache, IngressCache, MonthCache, NextChangesCache, PanchangCache } from './caches';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
+import { showHostNotice, watchHostState } from '../desktop/hostState';
 import { setupDesktopChrome, setupDesktopWidget, type DesktopHost } from './desktopChrome';
 import { setupInstall, type InstallWiringHost } from './install';
 import { installHint, isInstalled, type InstallFunction } from '../pwa';
@@ -446,6 +447,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     });
     this.wireHeader();
     this.desktop = setupDesktopChrome(this, doc);
+    if (this.desktop) watchHostState((lines) => showHostNotice(doc, lines));
     // The first write: stores the record as loaded.
     this.switchTab(this.settings.tab);
     // switchTab has rendered every tab but Settings (whose header the clock's first render draws)

@@ -10,6 +10,7 @@
  * before then.
  */
 
+import { writesRefused } from './backing';
 import { joinWindows, seenByAll, whenGone, type PeerLocks } from './peers';
 import { applyEdit, recordEdit } from './recordEdit';
 import { keepWaiting, readWaiting, waitingKey, waitingOwner, waitingOwners } from './waiting';
@@ -112,6 +113,7 @@ const anyValue = (): boolean => true;
  * @returns null when stored, else why not (the stored text is then unchanged)
  */
 export function storeValue(key: string, value: unknown, accepts: (value: unknown) => boolean = anyValue): WriteFailure | null {
+  if (writesRefused()) return writesRefused();
   try {
     const store = storage();
     if (!store) return 'unavailable';
