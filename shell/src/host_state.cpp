@@ -1,5 +1,6 @@
 #include "host_state.hpp"
 
+#include "autostart.hpp"
 #include "panel.hpp"
 
 namespace korvan::shell {
@@ -20,6 +21,9 @@ nlohmann::json host_state_answer(const HostState &state) {
   }
   if (!state.store_note.empty()) out["note"] = state.store_note;
   if (state.tray_missing.load()) out["tray"] = no_tray_note;
+  const auto &autostart = process_autostart_services();
+  out["autostart_entry"] = autostart.entry_file.empty() ? json(nullptr) : json(autostart.entry_file);
+  out["autostart_record"] = autostart.record_file.empty() ? json(nullptr) : json(autostart.record_file);
   return out;
 }
 
