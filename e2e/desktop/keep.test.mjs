@@ -38,7 +38,9 @@ const unmount = (dir) => run('umount', ['-l', dir]).catch(() => {});
 /** Files `n` notes in `label`'s journal through the box and Enter, as a user does. */
 async function fileNotes(driver, label, prefix, n) {
   await driver.eval(label, `document.querySelector('.tab[data-tab="journal"]').click(); return null;`);
-  await waitFor(() => driver.eval(label, `return !!document.querySelector('#pane-journal .jr.is-now textarea.jr-input')`), { what: 'the journal box' });
+  await waitFor(() => driver.eval(label, `return !!document.querySelector('#pane-journal .jr.is-now textarea.jr-input')`), {
+    what: 'the journal box',
+  });
   await driver.eval(
     label,
     `for (let i = 0; i < ${n}; i++) {
@@ -106,10 +108,13 @@ test('two starts at once: the second hands over to the running copy, and what bo
       await fileNotes(first, 'panel', 'panel', 3);
       await fileNotes(first, 'main', 'main', 3);
       await addProfile(first, 'main');
-      await waitFor(async () => {
-        const now = await kept(first);
-        return now.notes.length === 6 && now.profiles === before.profiles + 1;
-      }, { what: 'the notes and the profile stored' });
+      await waitFor(
+        async () => {
+          const now = await kept(first);
+          return now.notes.length === 6 && now.profiles === before.profiles + 1;
+        },
+        { what: 'the notes and the profile stored' },
+      );
     } finally {
       await first.quit();
     }
@@ -210,7 +215,7 @@ async function nobodyCanRun() {
 const damages = [
   { name: 'random bytes over the store', damage: (file) => writeFile(file, randomBytes(64 * 1024)) },
   {
-    name: 'a folder in the store\'s place',
+    name: "a folder in the store's place",
     damage: async (file) => {
       await rm(file);
       await mkdir(join(file, 'inside'), { recursive: true });
@@ -244,10 +249,13 @@ for (const c of damages) {
       const second = await start();
       try {
         await second.waitLoaded('main');
-        const note = await waitFor(async () => {
-          const { host } = await notices(second, 'main');
-          return /kept unchanged at (\S+)\./.exec(host)?.[1];
-        }, { what: 'the notice naming where the store went' });
+        const note = await waitFor(
+          async () => {
+            const { host } = await notices(second, 'main');
+            return /kept unchanged at (\S+)\./.exec(host)?.[1];
+          },
+          { what: 'the notice naming where the store went' },
+        );
         assert.ok(note.startsWith(`${file}.unreadable-`), note);
         if (damaged) {
           await chmod(note, 0o600);
@@ -282,7 +290,10 @@ test('no tray: the panel shows and says that no tray is running; its notes are k
   try {
     const driver = await startDriver(display, home.path, { env: { KORVAN_E2E_TRAY_CHECK: '1' } });
     try {
-      await waitFor(() => driver.eval('main', `return window.__KORVAN__.window('is_visible', 'panel')`), { what: 'the panel shown', timeoutMs: 30000 });
+      await waitFor(() => driver.eval('main', `return window.__KORVAN__.window('is_visible', 'panel')`), {
+        what: 'the panel shown',
+        timeoutMs: 30000,
+      });
       await driver.waitLoaded('panel');
       await waitFor(async () => /No notification area/.test((await notices(driver, 'panel')).host), { what: 'the no-tray notice' });
       await fileNotes(driver, 'panel', 'panel', 2);

@@ -38,7 +38,7 @@ async function startedCopy() {
   return p;
 }
 
-test('starts into the tray with four windows, none mapped, and a second start shows the running copy\'s panel', async () => {
+test("starts into the tray with four windows, none mapped, and a second start shows the running copy's panel", async () => {
   const first = await startedCopy();
   const windows = await appWindows(first.pid);
   assert.deepEqual(windows.map((w) => w.name).sort(), [...WINDOW_TITLES].sort());

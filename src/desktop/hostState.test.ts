@@ -41,12 +41,14 @@ describe('host state', () => {
   it('reads only the answers it knows and bounds their texts', () => {
     expect(parseHostState(null)).toBeNull();
     expect(parseHostState([1])).toBeNull();
-    expect(parseHostState({ writes: 'gone', note: 'x'.repeat(5000), tray: 3 })).toEqual({
+    expect(parseHostState({ writes: 'gone', note: 'x'.repeat(5000), tray: 3, autostart_entry: '/c/autostart/korvan.desktop' })).toEqual({
       writes: null,
       reason: null,
       folder: null,
       note: 'x'.repeat(2000),
       tray: null,
+      autostartEntry: '/c/autostart/korvan.desktop',
+      autostartRecord: null,
     });
   });
 

@@ -18,6 +18,9 @@ export interface HostState {
   folder: string | null;
   note: string | null;
   tray: string | null;
+  /** Where start at login is written and recorded. */
+  autostartEntry: string | null;
+  autostartRecord: string | null;
 }
 
 /** Longest text taken from the program's answer. */
@@ -36,7 +39,15 @@ export function parseHostState(v: unknown): HostState | null {
   if (v === null || typeof v !== 'object' || Array.isArray(v)) return null;
   const r = v as Record<string, unknown>;
   const writes = r.writes === 'full' || r.writes === 'unavailable' ? r.writes : null;
-  return { writes, reason: text(r.reason), folder: text(r.folder), note: text(r.note), tray: text(r.tray) };
+  return {
+    writes,
+    reason: text(r.reason),
+    folder: text(r.folder),
+    note: text(r.note),
+    tray: text(r.tray),
+    autostartEntry: text(r.autostart_entry),
+    autostartRecord: text(r.autostart_record),
+  };
 }
 
 /** The sentences the notice shows for a state, most pressing first. */
@@ -108,7 +119,7 @@ const LINK: HostLink = {
  * are refused, and on the program's event. A failed question changes nothing.
  */
 export function watchHostState(
-  show: (lines: string[]) => void,
+  show: (lines: string[], state: HostState) => void,
   link: HostLink = LINK,
   storage: Storage | null = globalThis.localStorage ?? null,
 ): void {
@@ -122,7 +133,7 @@ export function watchHostState(
       const state = parseHostState(await link.ask());
       if (!state) return;
       refuseWrites(state.writes);
-      show(hostNoticeLines(state));
+      show(hostNoticeLines(state), state);
       if (state.writes) timer = setTimeout(() => void ask(), REFUSED_POLL_MS);
     } catch {
       // the program could not be asked: what was known stays
