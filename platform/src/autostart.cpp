@@ -111,7 +111,8 @@ bool desktop_file_login_entry::enabled() const {
       std::string value = line.substr(eq + 1);
       while (!key.empty() && key.back() == ' ') key.pop_back();
       value.erase(0, value.find_first_not_of(' '));
-      if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false")) return false;
+      if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false"))
+        return false;
     }
   }
   return true;

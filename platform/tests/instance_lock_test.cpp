@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <fstream>
-#include <thread>
 #include <string>
+#include <thread>
 
 using korvan::platform::claim_instance;
 using korvan::platform::knock_instance;

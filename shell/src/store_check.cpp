@@ -150,7 +150,8 @@ std::string store_check_note(const store_check &check) {
   std::string note;
   for (const auto &m : check.moved) {
     if (!note.empty()) note += ' ';
-    note += "The stored data could not be read (" + m.why + "), so this start began with an empty store; the old file is kept unchanged at " + m.to + ".";
+    note += "The stored data could not be read (" + m.why +
+            "), so this start began with an empty store; the old file is kept unchanged at " + m.to + ".";
   }
   for (const auto &s : check.stuck) {
     if (!note.empty()) note += ' ';

@@ -12,14 +12,15 @@ class PlainStorage {
 
 function fakeHost(answers: unknown[]) {
   let changed: (() => void) | null = null;
+  const ask = vi.fn(() => Promise.resolve(answers.length > 1 ? answers.shift() : answers[0]));
   const link: HostLink = {
-    ask: vi.fn(() => Promise.resolve(answers.length > 1 ? answers.shift() : answers[0])),
+    ask,
     onChanged: (h) => {
       changed = h;
       return Promise.resolve(() => {});
     },
   };
-  return { link, changed: () => changed?.() };
+  return { link, ask, changed: () => changed?.() };
 }
 
 const state = (writes: unknown, extra: Record<string, unknown> = {}) => ({
@@ -72,18 +73,18 @@ describe('host state', () => {
     storage.setItem('k', 'v');
     expect(storage.map.get('k')).toBe('v');
     await vi.advanceTimersByTimeAsync(AFTER_WRITE_MS);
-    expect(host.link.ask).toHaveBeenCalledTimes(2);
+    expect(host.ask).toHaveBeenCalledTimes(2);
     expect(writesRefused()).toBe('full');
 
     await vi.advanceTimersByTimeAsync(REFUSED_POLL_MS);
-    expect(host.link.ask).toHaveBeenCalledTimes(3);
+    expect(host.ask).toHaveBeenCalledTimes(3);
     expect(writesRefused()).toBeNull();
     expect(shown.at(-1)).toEqual([]);
 
     // No more questions while writes are kept, until the program says something changed.
     await vi.advanceTimersByTimeAsync(REFUSED_POLL_MS * 3);
-    expect(host.link.ask).toHaveBeenCalledTimes(3);
+    expect(host.ask).toHaveBeenCalledTimes(3);
     host.changed();
-    await vi.waitFor(() => expect(host.link.ask).toHaveBeenCalledTimes(4));
+    await vi.waitFor(() => expect(host.ask).toHaveBeenCalledTimes(4));
   });
 });

@@ -156,9 +156,11 @@ export function watchHostState(
  * prototype, once per page.
  */
 function afterWrites(storage: Storage | null, then: () => void): void {
-  const proto = storage ? (Object.getPrototypeOf(storage) as Storage & { __korvanWatched?: true }) : null;
+  type Watched = { setItem(this: Storage, key: string, value: string): void; __korvanWatched?: true };
+  const proto = storage ? (Object.getPrototypeOf(storage) as Watched) : null;
   if (!proto || proto.__korvanWatched) return;
-  const setItem = proto.setItem;
+  const setItem = Object.getOwnPropertyDescriptor(proto, 'setItem')?.value as Watched['setItem'] | undefined;
+  if (!setItem) return;
   Object.defineProperty(proto, '__korvanWatched', { value: true });
   proto.setItem = function (this: Storage, key: string, value: string): void {
     setItem.call(this, key, value);

@@ -77,7 +77,9 @@ export async function saveReading(name: string, text: string): Promise<string> {
       const { invoke } = await import('../../bridge/core');
       const path = await invoke<string>('save_text', { name, text });
       // The program replaces them, so the name shown is not the one proposed.
-      const replaced = /[\u0000-\u001f\u007f-\u009f]/.test(name) ? ' (control characters in the name were replaced with "_")' : '';
+      const replaced = [...name].some((c) => c.charCodeAt(0) < 0x20 || (c.charCodeAt(0) >= 0x7f && c.charCodeAt(0) <= 0x9f))
+        ? ' (control characters in the name were replaced with "_")'
+        : '';
       return `saved to ${baseName(String(path))}${replaced}`;
     } catch (err) {
       console.error('korvan: the reading could not be saved', err);
