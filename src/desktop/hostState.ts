@@ -9,6 +9,7 @@
  * which then keeps every change pending and shows its notice.
  */
 import { html } from '../format/html';
+import { noticeElement } from '../format/notice';
 import { patch } from '../format/patch';
 import { refuseWrites } from '../storage/backing';
 
@@ -72,26 +73,18 @@ const NOTICE_ID = 'host-notice';
 
 /** Shows the lines in the page's host notice (made once, before the status bar); hides it when there are none. */
 export function showHostNotice(doc: Document, lines: readonly string[]): void {
-  let el = doc.getElementById(NOTICE_ID);
+  const existing = doc.getElementById(NOTICE_ID);
   if (lines.length === 0) {
-    if (el) el.hidden = true;
+    if (existing) existing.hidden = true;
     return;
   }
   const shown = lines.join('\n');
-  if (!el) {
-    el = doc.createElement('div');
-    el.id = NOTICE_ID;
-    el.className = 'save-notice host-notice';
-    el.setAttribute('role', 'alert');
-    const bar = doc.querySelector('.statusbar');
-    (bar?.parentElement ?? doc.body).insertBefore(el, bar);
-    el.addEventListener('click', (e) => {
-      if (e.target instanceof Element && e.target.closest('[data-notice="dismiss"]')) {
-        el!.hidden = true;
-        el!.dataset.dismissed = el!.dataset.shown ?? '';
-      }
-    });
-  }
+  const el = noticeElement(doc, NOTICE_ID, 'save-notice host-notice', (e) => {
+    if (e.target instanceof Element && e.target.closest('[data-notice="dismiss"]')) {
+      el.hidden = true;
+      el.dataset.dismissed = el.dataset.shown ?? '';
+    }
+  });
   // Dismissed lines stay away until what they say changes.
   if (el.dataset.shown === shown && el.dataset.dismissed === shown) return;
   el.dataset.shown = shown;
