@@ -10,7 +10,7 @@ import { chmod, chown, mkdir, readdir, readFile, rm, stat, writeFile } from 'nod
 import { randomBytes } from 'node:crypto';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { startDisplay, tempHome, startDriver, startProgram, driverPath, waitFor, within } from '../lib/desktop.mjs';
+import { startDisplay, tempHome, startDriver, startProgram, driverPath, screenshot, waitFor, within } from '../lib/desktop.mjs';
 
 const run = promisify(execFile);
 const NOBODY = '65534';
@@ -296,6 +296,8 @@ test('no tray: the panel shows and says that no tray is running; its notes are k
       });
       await driver.waitLoaded('panel');
       await waitFor(async () => /No notification area/.test((await notices(driver, 'panel')).host), { what: 'the no-tray notice' });
+      await driver.painted('panel');
+      await screenshot(display, 'desktop-no-tray-panel');
       await fileNotes(driver, 'panel', 'panel', 2);
       await waitFor(async () => (await kept(driver)).notes.length === 2, { what: 'the notes stored' });
     } finally {
