@@ -1,8 +1,8 @@
 // The desktop program itself: it starts into the tray with four hidden
-// windows, and a second copy starts independently.
+// windows, and a second start hands over to the running copy.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay, tempHome, startProgram, programWindows, waitFor } from '../lib/desktop.mjs';
+import { startDisplay, tempHome, startProgram, programWindows, waitFor, within } from '../lib/desktop.mjs';
 
 let display;
 let home;
@@ -38,7 +38,7 @@ async function startedCopy() {
   return p;
 }
 
-test('starts into the tray with four windows, none mapped, and a second copy starts on its own', async () => {
+test("starts into the tray with four windows, none mapped, and a second start shows the running copy's panel", async () => {
   const first = await startedCopy();
   const windows = await appWindows(first.pid);
   assert.deepEqual(windows.map((w) => w.name).sort(), [...WINDOW_TITLES].sort());
@@ -49,11 +49,12 @@ test('starts into the tray with four windows, none mapped, and a second copy sta
   const icon = (await programWindows(display, first.pid)).find((w) => w.name === 'KORVAN — Vedic sky & time');
   assert.ok(icon.mapped, 'the tray icon is shown');
 
-  const second = await startedCopy();
-  // the second copy's start is done (its tray icon is up, after its windows): only then may it be judged still running
-  await waitFor(async () => (await appWindows(second.pid)).length === 4, { what: "the second copy's windows" });
+  const second = startProgram(display, home.path);
+  running.push(second);
+  assert.deepEqual(await within(second.exited, 20000, 'still running'), { code: 0, signal: null }, second.stderr());
+  await waitFor(async () => (await appWindows(first.pid)).some((w) => w.mapped && w.name === 'KORVAN'), {
+    what: 'the first copy showing its panel',
+  });
   assert.equal(first.child.exitCode, null, 'the first copy keeps running');
-  assert.equal(second.child.exitCode, null, 'the second copy keeps running');
-  assert.equal((await appWindows(second.pid)).length, 4);
   assert.equal(first.stderr().includes('Failed'), false, first.stderr());
 });

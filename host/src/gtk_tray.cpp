@@ -20,6 +20,7 @@ void status_icon_set_visible(GtkStatusIcon *icon, bool on) { gtk_status_icon_set
 bool status_icon_geometry(GtkStatusIcon *icon, GdkRectangle *area) {
   return gtk_status_icon_get_geometry(icon, nullptr, area, nullptr) == TRUE;
 }
+bool status_icon_embedded(GtkStatusIcon *icon) { return gtk_status_icon_is_embedded(icon) == TRUE; }
 void popup_menu_at_icon(GtkMenu *menu, GtkStatusIcon *icon, guint button, guint32 time) {
   gtk_menu_popup(menu, nullptr, nullptr, gtk_status_icon_position_menu, icon, button, time);
 }
@@ -43,6 +44,9 @@ bool has_xembed_tray(GdkDisplay *display) {
 gtk_tray::gtk_tray(app &owner, tray_spec spec) : m_app(owner), m_spec(std::move(spec)) {}
 
 gtk_tray::~gtk_tray() {
+  if (m_unseen_timer != 0) {
+    g_source_remove(m_unseen_timer);
+  }
   m_signals.clear();
   if (m_icon) {
     compat::status_icon_set_visible(m_icon.get(), false);
@@ -77,7 +81,33 @@ status gtk_tray::create(GdkDisplay *display) {
     gtk_menu_shell_append(GTK_MENU_SHELL(m_menu.get()), w);
   }
   gtk_widget_show_all(m_menu.get());
-  return has_xembed_tray(display) ? create_status_icon() : create_indicator();
+  auto made = has_xembed_tray(display) ? create_status_icon() : create_indicator();
+  if (made && m_spec.on_unseen && m_spec.unseen_after.count() > 0) {
+    m_unseen_timer = g_timeout_add(static_cast<guint>(m_spec.unseen_after.count()), &gtk_tray::on_unseen_check, this);
+  }
+  return made;
+}
+
+bool gtk_tray::shown() const {
+  if (m_icon) {
+    return compat::status_icon_embedded(m_icon.get());
+  }
+  return m_indicator_connected;
+}
+
+gboolean gtk_tray::on_unseen_check(gpointer data) noexcept {
+  auto *self = static_cast<gtk_tray *>(data);
+  self->m_unseen_timer = 0;
+  guarded("checking that the tray icon is shown", [&] {
+    if (!self->shown()) {
+      self->m_spec.on_unseen(self->m_app);
+    }
+  });
+  return G_SOURCE_REMOVE;
+}
+
+void gtk_tray::on_indicator_connection(AppIndicator * /*indicator*/, gboolean connected, gpointer data) noexcept {
+  static_cast<gtk_tray *>(data)->m_indicator_connected = connected == TRUE;
 }
 
 status gtk_tray::create_status_icon() {
@@ -112,6 +142,8 @@ status gtk_tray::create_indicator() {
   if (!m_indicator) {
     return fail("cannot make the tray icon");
   }
+  m_signals.push_back(std::make_unique<signal_connection>(m_indicator.get(), "connection-changed",
+                                                          G_CALLBACK(&gtk_tray::on_indicator_connection), this));
   app_indicator_set_title(m_indicator.get(), m_spec.tooltip.c_str());
   app_indicator_set_menu(m_indicator.get(), GTK_MENU(m_menu.get()));
   app_indicator_set_status(m_indicator.get(), APP_INDICATOR_STATUS_ACTIVE);

@@ -32,6 +32,10 @@ private:
   status create_indicator();
   static void on_menu_item(GtkMenuItem *item, gpointer data) noexcept;
   static gboolean on_button(GtkStatusIcon *icon, GdkEventButton *e, gpointer data) noexcept;
+  static void on_indicator_connection(AppIndicator *indicator, gboolean connected, gpointer data) noexcept;
+  static gboolean on_unseen_check(gpointer data) noexcept;
+  /** Whether a notification area shows the icon now. */
+  [[nodiscard]] bool shown() const;
 
   app &m_app;
   tray_spec m_spec;
@@ -42,6 +46,8 @@ private:
   gobject_ptr<AppIndicator> m_indicator;
   std::filesystem::path m_icon_dir;
   std::vector<std::unique_ptr<signal_connection>> m_signals;
+  bool m_indicator_connected = false;
+  guint m_unseen_timer = 0;
 };
 
 } // namespace korvan::detail::gtk

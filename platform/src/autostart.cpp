@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <korvan/platform/files.hpp>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvan::platform {
@@ -83,6 +86,36 @@ std::string login_desktop_entry(const std::string &program) {
 os_status desktop_file_login_entry::install(const std::string &program) {
   if (auto made = detail::make_folders(detail::parent_folder(m_file)); !made) return made;
   return detail::replace_file(m_file, login_desktop_entry(program), 0644);
+}
+
+bool desktop_file_login_entry::enabled() const {
+  struct stat st {};
+  if (::stat(m_file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 64 * 1024) return false;
+  auto text = read_file(m_file);
+  if (!text) return false;
+  bool in_group = false;
+  std::size_t pos = 0;
+  const std::string &t = text.value();
+  while (pos < t.size()) {
+    auto end = t.find('\n', pos);
+    if (end == std::string::npos) end = t.size();
+    std::string line = t.substr(pos, end - pos);
+    pos = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    if (!line.empty() && line.front() == '[') {
+      in_group = line == "[Desktop Entry]";
+    } else if (in_group) {
+      const auto eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      std::string key = line.substr(0, eq);
+      std::string value = line.substr(eq + 1);
+      while (!key.empty() && key.back() == ' ') key.pop_back();
+      value.erase(0, value.find_first_not_of(' '));
+      if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false"))
+        return false;
+    }
+  }
+  return true;
 }
 
 os_status desktop_file_login_entry::remove() {

@@ -227,11 +227,16 @@ os_status file_registry::with_tree(bool write, const std::function<os_status(tre
 
 std::vector<std::string> standard_user_keys() { return {"Software\\Microsoft\\Windows\\CurrentVersion\\Run"}; }
 
-std::unique_ptr<registry> open_user_registry() {
+std::optional<std::string> user_registry_file() {
   auto folder = app_data_folder(process_environment());
-  if (!folder) return nullptr;
-  return std::make_unique<file_registry>(join_path(join_path(*folder, "korvan"), "registry.json"),
-                                         standard_user_keys());
+  if (!folder) return std::nullopt;
+  return join_path(join_path(*folder, "korvan"), "registry.json");
+}
+
+std::unique_ptr<registry> open_user_registry() {
+  auto file = user_registry_file();
+  if (!file) return nullptr;
+  return std::make_unique<file_registry>(*file, standard_user_keys());
 }
 
 } // namespace korvan::platform

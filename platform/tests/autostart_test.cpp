@@ -24,6 +24,7 @@ public:
     installed = program;
     return os_ok();
   }
+  [[nodiscard]] bool enabled() const override { return installed.has_value(); }
   os_status remove() override {
     if (fail_remove) return errno_error(13);
     installed.reset();
@@ -151,4 +152,24 @@ TEST(ProgramPath, IsTheRunningTest) {
   auto path = current_program_path();
   ASSERT_TRUE(path);
   EXPECT_NE(path.value().find("platform_tests"), std::string::npos);
+}
+
+TEST(DesktopFileLoginEntry, EnabledIsTheEntryAsTheSessionReadsIt) {
+  temp_dir dir;
+  desktop_file_login_entry entry(dir / "autostart/korvan.desktop");
+  EXPECT_FALSE(entry.enabled()) << "no file";
+  ASSERT_TRUE(entry.install("/opt/k/korvan").ok());
+  EXPECT_TRUE(entry.enabled());
+  const std::pair<const char *, bool> rows[] = {
+      {"[Desktop Entry]\nExec=k\nHidden=true\n", false},
+      {"[Desktop Entry]\nExec=k\nX-GNOME-Autostart-enabled = false\r\n", false},
+      {"[Desktop Entry]\nExec=k\n[Desktop Action x]\nHidden=true\n", true},
+      {"[Desktop Entry]\nHidden=false\n", true},
+  };
+  for (const auto &[text, enabled] : rows) {
+    std::ofstream(dir / "autostart/korvan.desktop", std::ios::trunc) << text;
+    EXPECT_EQ(entry.enabled(), enabled) << text;
+  }
+  ASSERT_TRUE(entry.remove().ok());
+  EXPECT_FALSE(entry.enabled());
 }

@@ -99,6 +99,11 @@ os_status file_system::remove_file(const std::string &path) {
   return os_ok();
 }
 
+os_status file_system::remove_empty_folder(const std::string &path) {
+  if (::rmdir(path.c_str()) != 0) return errno_error(errno);
+  return os_ok();
+}
+
 os_result<std::string> file_system::read_all(const std::string &path) { return platform::read_file(path); }
 
 file_system &real_files() {

@@ -41,6 +41,8 @@ public:
   /** Moves `from` over `to` in one step. */
   virtual platform::os_status rename(const std::string &from, const std::string &to);
   virtual platform::os_status remove_file(const std::string &path);
+  /** Removes `path` when it is an empty folder. */
+  virtual platform::os_status remove_empty_folder(const std::string &path);
   virtual platform::os_result<std::string> read_all(const std::string &path);
 };
 

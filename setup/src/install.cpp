@@ -94,6 +94,45 @@ status write_uninstaller(const setup_services &s, const std::string &target) {
   return ok_status();
 }
 
+/** What a run made that was not there before it, taken away again when it fails:
+ *  a failed first install leaves nothing, and a failed reinstall the install it found. */
+class run_undo {
+public:
+  explicit run_undo(const setup_services &s) : m_s(s) {}
+  run_undo(const run_undo &) = delete;
+  run_undo &operator=(const run_undo &) = delete;
+  ~run_undo() {
+    if (m_kept) return;
+    for (auto it = m_files.rbegin(); it != m_files.rend(); ++it) (void)m_s.files->remove_file(*it);
+    if (m_entry && m_s.registry != nullptr) delete_uninstall_entry(*m_s.registry);
+    for (auto it = m_folders.rbegin(); it != m_folders.rend(); ++it) (void)m_s.files->remove_empty_folder(*it);
+  }
+  /** Notes `path` as the run's own when nothing is there yet. */
+  void file(const std::string &path) {
+    if (!m_s.files->exists(path)) m_files.push_back(path);
+  }
+  /** Notes `folder` and each missing folder above it. */
+  void folders(std::string folder) {
+    while (!folder.empty() && folder != "/" && folder != "." && !m_s.files->exists(folder)) {
+      m_folders.insert(m_folders.begin(), folder);
+      const auto slash = folder.find_last_of('/');
+      if (slash == std::string::npos) break;
+      folder.resize(slash);
+    }
+  }
+  void entry() {
+    if (m_s.registry != nullptr && !read_uninstall_entry(*m_s.registry).install_location) m_entry = true;
+  }
+  void keep() { m_kept = true; }
+
+private:
+  const setup_services &m_s;
+  std::vector<std::string> m_files;
+  std::vector<std::string> m_folders;
+  bool m_entry = false;
+  bool m_kept = false;
+};
+
 } // namespace
 
 std::string install_folder_from(std::string_view dir) {
@@ -113,7 +152,9 @@ result<std::string> run_install(const setup_services &s, const std::string &dir,
   if (!unpacked) return fail("the embedded payload is unreadable: " + unpacked.message());
   const std::vector<std::uint8_t> &bytes = unpacked.value();
 
+  run_undo undo(s);
   emit_progress(s, 6, "Preparing the folder");
+  undo.folders(folder);
   if (auto made = files.make_folders(folder); !made) {
     return fail("cannot create " + folder + ": " + made.error().message());
   }
@@ -124,17 +165,21 @@ result<std::string> run_install(const setup_services &s, const std::string &dir,
     if (s.pause) s.pause(release_pause_ms);
   }
 
+  undo.file(app);
   if (auto written = write_program(s, app, bytes); !written) return fail(written.message());
 
   emit_progress(s, 72, "Installing the uninstaller");
+  undo.file(join(folder, uninstaller_file_name));
   if (auto copied = write_uninstaller(s, join(folder, uninstaller_file_name)); !copied) return fail(copied.message());
 
   emit_progress(s, 82, "Start Menu shortcut");
+  for (const auto &path : {start_menu_shortcut_path(s.env), menu_launcher_path(s.env)}) undo.file(path);
   if (auto made = make_shortcut(files, app, start_menu_shortcut_path(s.env)); !made) return fail(made.message());
   if (auto made = make_launcher(files, app, menu_launcher_path(s.env)); !made) return fail(made.message());
 
   if (desktop) {
     emit_progress(s, 88, "Desktop shortcut");
+    for (const auto &path : {desktop_shortcut_path(s.env), desktop_launcher_path(s.env)}) undo.file(path);
     if (auto made = make_shortcut(files, app, desktop_shortcut_path(s.env)); !made) return fail(made.message());
     if (auto made = make_launcher(files, app, desktop_launcher_path(s.env)); !made) return fail(made.message());
   }
@@ -151,6 +196,7 @@ result<std::string> run_install(const setup_services &s, const std::string &dir,
     return fail("cannot open the uninstall key: " +
                 platform::windows_error(platform::win_error::path_not_found).message());
   }
+  undo.entry();
   if (auto entry = write_uninstall_entry(*s.registry, folder, kib); !entry) return fail(entry.message());
 
   emit_progress(s, 97, "Verifying");
@@ -158,6 +204,7 @@ result<std::string> run_install(const setup_services &s, const std::string &dir,
   if (!on_disk) return fail("cannot stat the app: " + on_disk.error().message());
   if (on_disk.value() != bytes.size()) return fail(intact_message(on_disk.value(), bytes.size()));
 
+  undo.keep();
   emit_progress(s, 100, "Done");
   return folder;
 }

@@ -54,13 +54,38 @@ bool write_script(file_system &files, const std::string &path) {
   return static_cast<bool>(files.finish(fd.value()));
 }
 
+/** The install folder of the running uninstaller: its own folder when it is
+ *  `uninstall.exe` there; empty when it is a setup program started elsewhere. */
+std::string own_install_folder(const setup_services &s) {
+  if (!s.self_path) return {};
+  auto self = s.self_path();
+  if (!self) return {};
+  const std::string &path = self.value();
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos || path.substr(slash + 1) != uninstaller_file_name) return {};
+  return path.substr(0, slash);
+}
+
+bool same_folder(file_system &files, const std::string &a, const std::string &b) {
+  if (a == b) return true;
+  auto ca = files.canonical(a);
+  auto cb = files.canonical(b);
+  return ca && cb && ca.value() == cb.value();
+}
+
 } // namespace
 
 void uninstall_worker(const setup_services &s) {
   file_system &files = *s.files;
-  std::string folder;
-  if (s.registry != nullptr) folder = read_uninstall_entry(*s.registry).install_location.value_or("");
+  // The uninstaller removes the install it belongs to, whatever the entry
+  // says: an entry that cannot be read, or one that names another install,
+  // must neither leave this program in place nor remove the other one.
+  std::string entry;
+  if (s.registry != nullptr) entry = read_uninstall_entry(*s.registry).install_location.value_or("");
+  std::string folder = own_install_folder(s);
+  if (folder.empty()) folder = entry;
   if (folder.empty()) folder = default_install_dir(s.env);
+  const bool entry_is_ours = entry.empty() || same_folder(files, entry, folder);
 
   emit_progress(s, 10, "Closing KORVAN");
   if (s.stop_image) s.stop_image(app_file_name);
@@ -73,10 +98,11 @@ void uninstall_worker(const setup_services &s) {
   }
 
   emit_progress(s, 55, "Removing the registry entry");
-  if (s.registry != nullptr) delete_uninstall_entry(*s.registry);
+  if (s.registry != nullptr && entry_is_ours) delete_uninstall_entry(*s.registry);
 
   emit_progress(s, 75, "Removing files");
-  (void)files.remove_file(join(folder, app_file_name));
+  const std::string app = join(folder, app_file_name);
+  const auto removed = files.remove_file(app);
 
   emit_progress(s, 95, "Cleaning up");
   if (files.folder_exists(folder)) {
@@ -84,6 +110,12 @@ void uninstall_worker(const setup_services &s) {
     if (write_script(files, script) && s.start_cleanup) (void)s.start_cleanup(script, folder);
   }
 
+  // Never "removed" while the program is still there.
+  if (files.exists(app)) {
+    const std::string why = removed ? std::string("it came back") : removed.error().message();
+    if (s.emit) s.emit("setup:error", nlohmann::json("KORVAN is still installed: cannot remove " + app + ": " + why));
+    return;
+  }
   emit_progress(s, 100, "Done");
   if (s.emit) s.emit("setup:done", nlohmann::json(""));
 }

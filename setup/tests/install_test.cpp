@@ -297,12 +297,24 @@ TEST(Install, AFailedWriteLeavesTheWorkingProgramInPlace) {
   EXPECT_FALSE(fs::exists(dir + "/korvan.exe.partial"));
 }
 
-TEST(Install, ALateFailureLeavesTheAppFileAndALostLogChangesNothing) {
+TEST(Install, ALateFailureTakesAwayWhatTheRunMadeAndALostLogChangesNothing) {
   fake_platform p;
   p.registry.deny_changes(true);
   install_worker(p.services, p.default_dir(), false);
   EXPECT_EQ(p.events.back().name, "setup:error");
-  EXPECT_EQ(read_text(p.default_dir() + "/korvan.exe"), built_program()) << "nothing is rolled back";
+  EXPECT_FALSE(fs::exists(p.default_dir() + "/korvan.exe")) << "no program left without its uninstaller and entry";
+  EXPECT_FALSE(fs::exists(p.default_dir() + "/uninstall.exe"));
+  EXPECT_FALSE(fs::exists(p.default_dir())) << "the folder it made goes too";
+
+  // A failed reinstall keeps the install it found (its program is whole: it is replaced in one step).
+  fake_platform r;
+  install_worker(r.services, r.default_dir(), false);
+  ASSERT_EQ(r.events.back().name, "setup:done");
+  r.registry.deny_changes(true);
+  install_worker(r.services, r.default_dir(), false);
+  EXPECT_EQ(r.events.back().name, "setup:error");
+  EXPECT_EQ(read_text(r.default_dir() + "/korvan.exe"), built_program());
+  EXPECT_TRUE(fs::exists(r.default_dir() + "/uninstall.exe"));
 
   fake_platform q;
   q.services.env = fixed_environment({{"HOME", q.home}, {"TMPDIR", q.root + "/no such folder"}});

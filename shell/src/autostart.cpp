@@ -9,13 +9,14 @@ namespace korvan::shell {
 
 autostart_services &process_autostart_services() {
   static std::unique_ptr<platform::registry> store = platform::open_user_registry();
-  static std::unique_ptr<platform::login_entry> entry = []() -> std::unique_ptr<platform::login_entry> {
+  static const std::string entry_file = [] {
     auto config = platform::xdg_config_folder(platform::process_environment());
-    if (!config) return nullptr;
-    return std::make_unique<platform::desktop_file_login_entry>(
-        platform::join_path(platform::join_path(*config, "autostart"), "korvan.desktop"));
+    return config ? platform::join_path(platform::join_path(*config, "autostart"), "korvan.desktop") : std::string();
   }();
-  static autostart_services services{store.get(), entry.get(), &platform::current_program_path};
+  static std::unique_ptr<platform::login_entry> entry =
+      entry_file.empty() ? nullptr : std::make_unique<platform::desktop_file_login_entry>(entry_file);
+  static autostart_services services{store.get(), entry.get(), &platform::current_program_path, entry_file,
+                                     platform::user_registry_file().value_or("")};
   return services;
 }
 
@@ -44,6 +45,7 @@ result<bool> set_autostart(const autostart_services &services, bool on) {
 }
 
 bool autostart_enabled(const autostart_services &services) {
+  if (services.entry != nullptr) return services.entry->enabled();
   return services.registry != nullptr && platform::read_autostart(*services.registry);
 }
 

@@ -15,6 +15,8 @@ struct autostart_services {
   platform::registry *registry = nullptr; // none: no home folder to keep a store in
   platform::login_entry *entry = nullptr; // none: nothing to mirror to
   std::function<platform::os_result<std::string>()> program_path;
+  std::string entry_file;  // where the login entry is written, for the page to show
+  std::string record_file; // where the choice is recorded
 };
 
 /** The current user's store and login entry, made on first use. */
@@ -26,7 +28,8 @@ platform::os_result<platform::reg_key> open_run_key(const autostart_services &se
 /** `set_autostart`: answers `on`, or the system error. */
 result<bool> set_autostart(const autostart_services &services, bool on);
 
-/** `autostart_enabled`: false on every failure. */
+/** `autostart_enabled`: the login entry's state (present and not hidden)
+ *  where there is one, else the Run value's; false on every failure. */
 bool autostart_enabled(const autostart_services &services);
 
 } // namespace korvan::shell

@@ -1,6 +1,7 @@
 #include "commands.hpp"
 
 #include "dock.hpp"
+#include "host_state.hpp"
 #include "panel.hpp"
 #include "save_text.hpp"
 
@@ -69,6 +70,13 @@ const std::vector<desktop_command> &command_table() {
        {{"x", arg_type::number}, {"y", arg_type::number}},
        [](app &a, const json &args, const command_services &) {
          return answer_null(set_widget_position(a, args.at("x").get<double>(), args.at("y").get<double>()));
+       }},
+      {"host_state",
+       {},
+       [](app &a, const json &, const command_services &) -> command_result {
+         const auto *state = a.state<HostState>();
+         if (state == nullptr) return json(nullptr);
+         return host_state_answer(*state);
        }},
       {"open_main_window",
        {},

@@ -1,5 +1,5 @@
 #pragma once
-// The eight desktop commands: their argument schemas and their bodies.
+// The desktop commands: their argument schemas and their bodies.
 #include "autostart.hpp"
 
 #include <korvan/app.hpp>

@@ -12,6 +12,24 @@ bool answers_visible(const window &w) {
   return log_if_failed(visible, "asking whether the window " + w.label() + " is visible") && visible.value();
 }
 
+namespace {
+
+/** Places the panel beside `anchor` (none: the bottom-right fallback) and shows it with the focus. */
+void place_and_show(window &panel, const std::optional<rect> &anchor) {
+  // Without its monitor or its size the panel shows where it last was.
+  auto current = panel.current_monitor();
+  auto size = panel.outer_size();
+  if (log_if_failed(current, "placing the panel: finding its monitor") &
+          log_if_failed(size, "placing the panel: reading its size") &&
+      current.value())
+    log_if_failed(panel.set_position(place_panel(*current.value(), size.value(), anchor)), "placing the panel");
+
+  log_if_failed(panel.show(), "showing the panel");
+  log_if_failed(panel.set_focus(), "focusing the panel");
+}
+
+} // namespace
+
 void toggle_panel(app &application, const std::optional<rect> &anchor, instant now) {
   window *panel = application.get_window("panel");
   if (panel == nullptr) return;
@@ -31,17 +49,19 @@ void toggle_panel(app &application, const std::optional<rect> &anchor, instant n
   }
 
   if (state != nullptr && state->hidden_at.consume_recent(now)) return;
+  place_and_show(*panel, anchor);
+}
 
-  // Without its monitor or its size the panel shows where it last was.
-  auto current = panel->current_monitor();
-  auto size = panel->outer_size();
-  if (log_if_failed(current, "placing the panel: finding its monitor") &
-          log_if_failed(size, "placing the panel: reading its size") &&
-      current.value())
-    log_if_failed(panel->set_position(place_panel(*current.value(), size.value(), anchor)), "placing the panel");
-
-  log_if_failed(panel->show(), "showing the panel");
-  log_if_failed(panel->set_focus(), "focusing the panel");
+void show_panel(app &application) {
+  window *panel = application.get_window("panel");
+  if (panel == nullptr) return;
+  const PanelState *state = application.state<PanelState>();
+  if ((state != nullptr && state->widget_mode.load()) || answers_visible(*panel)) {
+    log_if_failed(panel->show(), "showing the panel");
+    log_if_failed(panel->set_focus(), "focusing the panel");
+    return;
+  }
+  place_and_show(*panel, std::nullopt);
 }
 
 void toggle_panel(app &application, const std::optional<rect> &anchor) {

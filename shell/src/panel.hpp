@@ -19,6 +19,11 @@ namespace korvan::shell {
 void toggle_panel(app &application, const std::optional<rect> &anchor, instant now);
 void toggle_panel(app &application, const std::optional<rect> &anchor);
 
+/** Shows the panel with the focus wherever it stands: a widget is lifted, a
+ *  visible panel keeps its place, a hidden one is placed at the bottom-right
+ *  fallback. For a second start handed over and for a missing tray. */
+void show_panel(app &application);
+
 /** Whether `w` answers that it is visible; an error in asking (logged)
  *  counts as not visible. */
 bool answers_visible(const window &w);

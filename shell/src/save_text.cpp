@@ -82,6 +82,23 @@ int write_and_close(int fd, std::string_view bytes) {
 
 } // namespace
 
+std::string without_control_characters(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    const bool c1 = c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(name[i + 1]) <= 0x9F;
+    if (c < 0x20 || c == 0x7F || c1) {
+      out += control_replacement;
+      if (c1) ++i;
+    } else {
+      out += name[i];
+    }
+  }
+  return out;
+}
+
 std::string reading_file_name(std::string_view name) {
   std::vector<std::string_view> parts;
   if (name.size() >= 2 && is_drive_letter(name[0]) && name[1] == ':') {
@@ -99,7 +116,7 @@ std::string reading_file_name(std::string_view name) {
   // A name that starts with a dot would be hidden (".bashrc", ".profile").
   last.remove_prefix(std::min(last.find_first_not_of('.'), last.size()));
   if (last.empty()) return std::string(default_reading_name);
-  return std::string(last);
+  return without_control_characters(last);
 }
 
 std::string numbered_name(std::string_view file, int n) {

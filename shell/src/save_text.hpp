@@ -11,13 +11,21 @@ namespace korvan::shell {
 
 inline constexpr std::string_view default_reading_name = "korvan-reading.txt";
 
+/** What stands for each control character of a proposed name. */
+inline constexpr char control_replacement = '_';
+
+/** `name` with each control character (C0, DEL and C1) replaced by control_replacement:
+ *  a line break, an escape or a NUL never reaches a file name or a message. */
+std::string without_control_characters(std::string_view name);
+
 /**
  * The file name to write for a proposed `name`: its last component, where
  * "\" and "/" both separate components, a trailing separator is ignored and
  * "." steps are dropped; a leading drive ("C:") or share ("\\server\share")
  * is no component. Leading dots are dropped, so the file is never hidden.
  * "korvan-reading.txt" when nothing is left, or the last component is "..".
- * Whatever folders `name` names, only this is used.
+ * Whatever folders `name` names, only this is used; its control characters
+ * are replaced (without_control_characters).
  */
 std::string reading_file_name(std::string_view name);
 

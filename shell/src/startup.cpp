@@ -3,15 +3,24 @@
 #include "commands.hpp"
 #include "config.hpp"
 #include "events.hpp"
+#include "host_state.hpp"
+#include "panel.hpp"
 #include "panel_state.hpp"
+#include "single_instance.hpp"
+#include "store_check.hpp"
 #include "tray.hpp"
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+
+#include <unistd.h>
 
 namespace korvan::shell {
 
 void configure(builder &b) {
   b.manage<PanelState>();
+  b.manage<HostState>();
   b.invoke_handler(desktop_commands(), [](app &a, std::string_view name, const nlohmann::json &args) {
     return handle_command(a, name, args);
   });
@@ -21,7 +30,37 @@ void configure(builder &b) {
 
 context build_context_on_worker() { return build_context_on_thread(&build_context); }
 
+start_claim claim_start() {
+  const auto env = platform::process_environment();
+  auto claim = claim_instance_or_hand_over(instance_folders(env, ::getuid()), hand_over_limit);
+  if (claim.handed_over) std::exit(0);
+  if (!claim.lock) {
+    if (claim.error.rfind("KORVAN is already running", 0) == 0) stop(claim.error, 1);
+    std::fprintf(stderr, "korvan: %s; a second start would run beside this one\n", claim.error.c_str());
+  }
+  start_claim out;
+  out.lock = std::move(claim.lock);
+  out.store_folder = store_folder(env);
+  if (out.store_folder) {
+    const auto checked = check_stores(*out.store_folder, static_cast<long long>(std::time(nullptr)));
+    out.store_note = store_check_note(checked);
+    if (!out.store_note.empty()) std::fprintf(stderr, "korvan: %s\n", out.store_note.c_str());
+  }
+  return out;
+}
+
+void adopt_start(app &application, start_claim &claim) {
+  if (auto *state = application.state<HostState>()) {
+    state->store_folder = claim.store_folder;
+    state->store_note = claim.store_note;
+  }
+  if (claim.lock) {
+    claim.lock->serve([&application] { application.dispatch([](app &a) { show_panel(a); }); });
+  }
+}
+
 void run() {
+  start_claim claim = claim_start();
   builder b;
   configure(b);
   context ctx = build_context_on_worker();
@@ -29,7 +68,9 @@ void run() {
   if (!application) {
     stop("error while building KORVAN: " + application.message(), exit_build_failed);
   }
+  adopt_start(*application.value(), claim);
   const auto code = application.value()->run();
+  if (claim.lock) claim.lock->stop_serving();
   if (!code) {
     stop("Failed to setup app: " + code.message(), exit_setup_failed);
   }

@@ -1,6 +1,11 @@
 #pragma once
 // Start-up of the desktop program.
 #include <korvan/host.hpp>
+#include <korvan/platform/instance_lock.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace korvan::shell {
 
@@ -12,6 +17,24 @@ void configure(builder &b);
  * program with its message when the thread cannot start or the build fails.
  */
 context build_context_on_worker();
+
+/** What a start holds before its application is built. */
+struct start_claim {
+  std::unique_ptr<platform::instance_lock> lock; // none: no folder could hold one (said on the error output)
+  std::optional<std::string> store_folder;
+  std::string store_note;
+};
+
+/**
+ * Claims the one copy of this user, or hands over to the running copy and
+ * ends the process (0; 1 when that copy does not answer); then checks the
+ * stored data before the web view opens it.
+ */
+start_claim claim_start();
+
+/** Gives the claim to the built application: its HostState, and the knocks
+ *  of later starts, each of which shows the panel. */
+void adopt_start(app &application, start_claim &claim);
 
 /** Builds and runs the application; ends the process with the loop's exit code. */
 [[noreturn]] void run();

@@ -1,5 +1,6 @@
 #include "tray.hpp"
 
+#include "host_state.hpp"
 #include "panel.hpp"
 
 #include <korvan/log.hpp>
@@ -21,6 +22,8 @@ tray_spec make_tray_spec(const rgba_image &icon) {
   spec.menu_on_left_click = false;
   spec.on_menu = [](app &a, const std::string &id) { handle_menu_event(a, id); };
   spec.on_event = [](app &a, const tray_event &e) { handle_tray_event(a, e); };
+  spec.unseen_after = tray_unseen_after;
+  spec.on_unseen = [](app &a) { on_tray_unseen(a); };
   return spec;
 }
 

@@ -3,11 +3,14 @@
 #include <korvan/app.hpp>
 #include <korvan/tray.hpp>
 
+#include <chrono>
 #include <string_view>
 
 namespace korvan::shell {
 
 inline constexpr std::string_view tray_id = "korvan-tray";
+/** How long a notification area has to show the icon before the panel shows instead. */
+inline constexpr std::chrono::milliseconds tray_unseen_after{4000};
 inline constexpr std::string_view tray_tooltip = "KORVAN — Vedic sky & time";
 
 /** The icon with its menu ("Show panel", "Open full window", "Quit KORVAN"),

@@ -21,6 +21,7 @@ struct entry_flag final : platform::login_entry {
     present = false;
     return platform::os_ok();
   }
+  [[nodiscard]] bool enabled() const override { return present; }
 };
 
 struct ShellAutostart : ::testing::Test {

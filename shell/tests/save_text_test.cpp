@@ -74,6 +74,20 @@ TEST(ReadingFileName, KeepsOnlyTheLastComponent) {
   for (const auto &r : rows) EXPECT_EQ(reading_file_name(r.name), r.file) << '"' << r.name << '"';
 }
 
+TEST(ReadingFileName, ReplacesControlCharacters) {
+  using namespace std::string_literals;
+  const std::pair<std::string, std::string> rows[] = {
+      {"two\nlines.txt", "two_lines.txt"},
+      {"cr\r.txt", "cr_.txt"},
+      {"\x1b[31mred.txt", "_[31mred.txt"},
+      {"cut\0here.txt"s, "cut_here.txt"},
+      {"del\x7f c1\xc2\x85.txt", "del_ c1_.txt"},
+      {"tab\there/ok\x01.txt", "ok_.txt"},
+      {"Zoë \xc2\xa0nbsp.txt", "Zoë \xc2\xa0nbsp.txt"},
+  };
+  for (const auto &[name, file] : rows) EXPECT_EQ(reading_file_name(name), file) << name;
+}
+
 TEST(NumberedName, PutsTheNumberBeforeTheExtension) {
   EXPECT_EQ(numbered_name("reading.txt", 1), "reading.txt");
   EXPECT_EQ(numbered_name("reading.txt", 2), "reading (2).txt");
@@ -194,8 +208,8 @@ TEST(SaveText, Failures) {
             "cannot write " + (home.path / "Downloads").string() + ": Not a directory (os error 20)");
 
   fs::remove(home.path / "Downloads");
+  // A NUL no longer cuts the name (or a message) short: it is replaced.
   auto nul = save_text(home.env(), std::string("b\0c.txt", 7), "x");
-  ASSERT_FALSE(nul);
-  EXPECT_NE(nul.message().find("(os error 22)"), std::string::npos);
-  EXPECT_FALSE(fs::exists(home.path / "Downloads" / "b"));
+  ASSERT_TRUE(nul) << nul.message();
+  EXPECT_EQ(nul.value(), (home.path / "Downloads" / "b_c.txt").string());
 }

@@ -6,6 +6,7 @@ import {
   onPanelMoved,
   setAutostart,
   setWidgetMode,
+  switchAutostart,
   type BridgeChunks,
   type WidgetPos,
 } from './bridge';
@@ -107,6 +108,10 @@ describe('autostart', () => {
     expect(ok.calls.map((c) => c[0])).toEqual(['set_autostart', 'autostart_enabled']);
     const refused = fakeDesktop('main', ['set_autostart'], { autostart_enabled: false });
     expect(await setAutostart(true, refused.chunks)).toBe(false);
+    const told = await switchAutostart(true, fakeDesktop('main', ['set_autostart'], { autostart_enabled: false }).chunks);
+    expect(told.on).toBe(false);
+    expect(told.refused).toBe('refused set_autostart');
+    expect(await switchAutostart(true, ok.chunks)).toEqual({ on: true, refused: null });
     const unreadable = fakeDesktop('main', ['autostart_enabled']);
     expect(await isAutostartEnabled(unreadable.chunks)).toBe(false);
   });

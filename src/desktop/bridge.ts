@@ -91,14 +91,23 @@ export async function isAutostartEnabled(chunks = CHUNKS): Promise<boolean> {
  * the page shows is always what the system holds (also after a refusal).
  */
 export async function setAutostart(on: boolean, chunks = CHUNKS): Promise<boolean> {
-  if (!isDesktop()) return false;
+  return (await switchAutostart(on, chunks)).on;
+}
+
+/**
+ * As setAutostart, with the system's reason when the program refused the change.
+ * @returns `on`: the state read back; `refused`: the refusal's text, or null
+ */
+export async function switchAutostart(on: boolean, chunks = CHUNKS): Promise<{ on: boolean; refused: string | null }> {
+  if (!isDesktop()) return { on: false, refused: null };
   const invoke = await chunks.invoke();
+  let refused: string | null = null;
   try {
     await invoke('set_autostart', { on });
-  } catch {
-    // read back below either way
+  } catch (err) {
+    refused = typeof err === 'string' && err !== '' ? err : 'the change was refused';
   }
-  return isAutostartEnabled(chunks);
+  return { on: await isAutostartEnabled(chunks), refused };
 }
 
 /** True when the page runs in the window labelled "panel"; any failure answers false. */

@@ -22,6 +22,8 @@ import {
 import { DayCache, IngressCache, MonthCache, NextChangesCache, PanchangCache } from './caches';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
+import { showHostNotice, watchHostState } from '../desktop/hostState';
+import type { AutostartInfo } from '../views/settings/settingsMarkup';
 import { setupDesktopChrome, setupDesktopWidget, type DesktopHost } from './desktopChrome';
 import { setupInstall, type InstallWiringHost } from './install';
 import { installHint, isInstalled, type InstallFunction } from '../pwa';
@@ -69,6 +71,8 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   desktop = false;
   /** the start-at-login state last read from the desktop program */
   autostart = false;
+  /** where start at login is written, from the desktop program, and why its last change was refused */
+  autostartInfo: AutostartInfo = { entry: null, record: null, refused: null };
   /** browser only: the install function of the browser's current install offer */
   installPrompt: InstallFunction | null = null;
   /** the browser's install offer, filled in by the offline web app's wiring */
@@ -134,8 +138,9 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     });
   }
 
-  setAutostartState(on: boolean): void {
+  setAutostartState(on: boolean, refused: string | null = null): void {
     this.autostart = on;
+    this.autostartInfo = { ...this.autostartInfo, refused };
     this.drawSettingsIfOpen();
   }
 
@@ -457,6 +462,11 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     });
     this.wireHeader();
     this.desktop = setupDesktopChrome(this, doc);
+    if (this.desktop)
+      watchHostState((lines, state) => {
+        showHostNotice(doc, lines);
+        this.autostartInfo = { ...this.autostartInfo, entry: state.autostartEntry, record: state.autostartRecord };
+      });
     // The first write: stores the record as loaded.
     this.switchTab(this.settings.tab);
     // switchTab has rendered every tab but Settings (whose header the clock's first render draws)

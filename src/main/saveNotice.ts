@@ -5,6 +5,7 @@
  */
 import { patch } from '../format/patch';
 import { html } from '../format/html';
+import { noticeElement } from '../format/notice';
 import type { WriteFailure } from '../storage/storage';
 
 /** Which record a failed write was for, as the notice names it. */
@@ -40,21 +41,12 @@ const NOTICE_ID = 'save-notice';
  * @param held whether the change is in this window only (see saveFailureText)
  */
 export function showSaveFailure(doc: Document, record: RecordName, failure: WriteFailure, onRetry: () => void, held = false): void {
-  let el = doc.getElementById(NOTICE_ID);
-  if (!el) {
-    el = doc.createElement('div');
-    el.id = NOTICE_ID;
-    el.className = 'save-notice';
-    el.setAttribute('role', 'alert');
-    const bar = doc.querySelector('.statusbar');
-    (bar?.parentElement ?? doc.body).insertBefore(el, bar);
-    el.addEventListener('click', (e) => {
-      const button = e.target instanceof Element ? e.target.closest<HTMLElement>('[data-notice]') : null;
-      if (!button) return;
-      hideSaveNotice(doc);
-      if (button.dataset.notice === 'retry') retryOf.get(doc)?.();
-    });
-  }
+  const el = noticeElement(doc, NOTICE_ID, 'save-notice', (e) => {
+    const button = e.target instanceof Element ? e.target.closest<HTMLElement>('[data-notice]') : null;
+    if (!button) return;
+    hideSaveNotice(doc);
+    if (button.dataset.notice === 'retry') retryOf.get(doc)?.();
+  });
   retryOf.set(doc, onRetry);
   patch(
     el,

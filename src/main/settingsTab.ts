@@ -2,7 +2,8 @@
  * The frame's side of the Settings tab: the options the tab is drawn with,
  * and its careful redraw after another window stored the settings.
  */
-import { setAutostart, setWidgetMode } from '../desktop/bridge';
+import { setWidgetMode, switchAutostart } from '../desktop/bridge';
+import type { AutostartInfo } from '../views/settings/settingsMarkup';
 import type { Place } from '../places/places';
 import { addProfile, deleteProfile, patchProfile } from '../profiles/actions';
 import { renderSettings } from '../views/settings';
@@ -21,8 +22,9 @@ export interface InstallState {
 export interface SettingsHost extends ProfileWiringHost {
   readonly desktop: boolean;
   readonly autostart: boolean;
+  readonly autostartInfo: AutostartInfo;
   readonly install: InstallState;
-  setAutostartState(on: boolean): void;
+  setAutostartState(on: boolean, refused?: string | null): void;
   doc: Document;
 }
 
@@ -37,6 +39,7 @@ export function drawSettingsTab(host: SettingsHost): void {
     now: host.readingInstant(),
     desktop: host.desktop,
     autostart: host.autostart,
+    autostartInfo: host.autostartInfo,
     installed: install.installed === true,
     canInstall: install.canInstall === true && typeof install.install === 'function',
     installHint: install.installHint ?? null,
@@ -52,8 +55,8 @@ export function drawSettingsTab(host: SettingsHost): void {
       });
     },
     onAutostart: (on) => {
-      void setAutostart(on).then((state) => {
-        host.setAutostartState(state);
+      void switchAutostart(on).then(({ on: state, refused }) => {
+        host.setAutostartState(state, refused);
         drawSettingsTab(host);
       });
     },

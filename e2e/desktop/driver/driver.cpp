@@ -1,8 +1,10 @@
 // The end-to-end driver: the desktop program's own start-up and configuration,
 // plus a control channel on stdin/stdout (korvan::testing::serve_stdio) through
-// which tests run script in a window. Two test-only differences: a probe page
+// which tests run script in a window. Three test-only differences: a probe page
 // without a page policy of its own is served next to the product's files, and
 // documents may frame http://127.0.0.1 so tests can put a foreign page in one.
+// Most tests run without a tray, so the panel that shows when no tray takes
+// the icon shows only where a test asks for it (KORVAN_E2E_TRAY_CHECK=1).
 #include "startup.hpp"
 #include "tray.hpp"
 
@@ -10,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace korvan::e2e {
 const korvan::asset_table &pages();
@@ -30,10 +33,14 @@ const korvan::embedded_asset *find_either(std::string_view path) noexcept {
 
 int main() {
   using namespace korvan;
+  shell::start_claim claim = shell::claim_start();
   builder b;
   shell::configure(b);
   b.setup([](app &a) {
-    auto s = shell::build_tray(a);
+    auto spec = shell::make_tray_spec(a.config().default_icon);
+    if (const char *check = std::getenv("KORVAN_E2E_TRAY_CHECK"); check == nullptr || std::string_view(check) != "1")
+      spec.unseen_after = {};
+    auto s = a.add_tray(std::move(spec));
     testing::serve_stdio(a);
     std::printf("{\"ready\":true}\n");
     std::fflush(stdout);
@@ -48,7 +55,9 @@ int main() {
   if (!application) {
     stop("error while building KORVAN: " + application.message(), exit_build_failed);
   }
+  shell::adopt_start(*application.value(), claim);
   const auto code = application.value()->run();
+  if (claim.lock) claim.lock->stop_serving();
   if (!code) {
     stop("Failed to setup app: " + code.message(), exit_setup_failed);
   }

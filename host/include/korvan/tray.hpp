@@ -2,6 +2,7 @@
 // The notification-area icon with its menu.
 #include <korvan/geometry.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -47,6 +48,11 @@ struct tray_spec {
   bool menu_on_left_click = false;
   std::function<void(app &, const std::string &item_id)> on_menu;
   std::function<void(app &, const tray_event &)> on_event;
+  /** Called once when, this long after the icon was added, no notification
+   *  area shows it (none is running); zero never asks. The icon stays, and
+   *  still appears when an area starts later. */
+  std::chrono::milliseconds unseen_after{0};
+  std::function<void(app &)> on_unseen;
 };
 
 } // namespace korvan

@@ -67,7 +67,8 @@ function download(name: string, text: string): void {
 /**
  * Saves a reading: inside the desktop program its `save_text` command writes
  * the file into the user's Downloads folder; in a browser it is downloaded.
- * @returns the status to show: "saved to " and the file's name, "could not
+ * @returns the status to show: "saved to " and the file's name (saying so when
+ *   control characters in the name were replaced), "could not
  *   save" (the error goes to the console), or "downloaded"
  */
 export async function saveReading(name: string, text: string): Promise<string> {
@@ -75,7 +76,11 @@ export async function saveReading(name: string, text: string): Promise<string> {
     try {
       const { invoke } = await import('../../bridge/core');
       const path = await invoke<string>('save_text', { name, text });
-      return `saved to ${baseName(String(path))}`;
+      // The program replaces them, so the name shown is not the one proposed.
+      const replaced = [...name].some((c) => c.charCodeAt(0) < 0x20 || (c.charCodeAt(0) >= 0x7f && c.charCodeAt(0) <= 0x9f))
+        ? ' (control characters in the name were replaced with "_")'
+        : '';
+      return `saved to ${baseName(String(path))}${replaced}`;
     } catch (err) {
       console.error('korvan: the reading could not be saved', err);
       return 'could not save';

@@ -36,6 +36,8 @@ export interface SettingsOptions {
   onInstall?: () => void;
   onWidget: (on: boolean) => void;
   onAutostart: (on: boolean) => void;
+  /** Where start at login is written and recorded, and why the last change was refused. */
+  autostartInfo?: AutostartInfo;
   /** Lays keys over the settings record and stores it; the tab is drawn again unless `redraw` is false. */
   onChange: (change: { place?: Place; horaMode?: 'equal' | 'unequal' }, redraw?: boolean) => void;
   onProfilePatch: (id: string, change: ProfileChange, redraw?: boolean) => void;
@@ -64,6 +66,13 @@ export const AGREEMENT_TEXT = 'to under half an arcminute';
  */
 export const AUTOSTART_ENTRY = '~/.config/autostart/korvan.desktop';
 export const AUTOSTART_RECORD = '~/.config/korvan/registry.json';
+
+/** What the program says of start at login: the paths it writes (null until known) and a refusal's reason. */
+export interface AutostartInfo {
+  entry: string | null;
+  record: string | null;
+  refused: string | null;
+}
 
 const cardHead = (left: string, right = ''): SafeHtml =>
   html`<div class="card-h"><span class="lbl">${left}</span>${right ? html`<span class="lbl">${right}</span>` : ''}</div>`;
@@ -104,12 +113,14 @@ function reckoningCard(horaMode: string): SafeHtml {
 <p class="hint">Equal is what most panchang software reports, and it is the default. Unequal is the older reckoning, in which a summer day hora runs longer than a night one; away from the equator the two can differ by half an hour.</p></section>`;
 }
 
-function desktopCard(widget: boolean, autostart: boolean): SafeHtml {
+function desktopCard(widget: boolean, autostart: boolean, info: AutostartInfo | undefined): SafeHtml {
   return html`<section class="card">${cardHead('Desktop')}
 ${toggle('widget-tgl', 'Keep on the desktop', widget)}
 <p class="hint">Pins the panel to the wallpaper instead of opening it from the tray. It stops floating over your work: other windows cover it, and clicking elsewhere no longer dismisses it. Drag it by its header and it comes back where you left it; the tray icon lifts it above other windows, and clicking away settles it back.</p>
 ${toggle('autostart-tgl', 'Start at login', autostart)}
-<p class="hint">Writes the autostart entry <b>${AUTOSTART_ENTRY}</b>, which starts this program when you log in, and records the choice in <b>${AUTOSTART_RECORD}</b>; nothing anywhere else. Turning it off removes both.</p></section>`;
+<p class="hint">Writes the autostart entry <b>${info?.entry ?? AUTOSTART_ENTRY}</b>, which starts this program when you log in, and records the choice in <b>${info?.record ?? AUTOSTART_RECORD}</b>; nothing anywhere else. Turning it off removes both.</p>${
+    info?.refused ? html`<p class="hint autostart-refused" role="alert">Start at login was not changed: ${info.refused}</p>` : ''
+  }</section>`;
 }
 
 function installCard(options: SettingsOptions): SafeHtml {
@@ -142,6 +153,6 @@ export function settingsMarkup(options: SettingsOptions): SafeHtml {
   const active = activeProfileOf(options.settings);
   return html`<div class="cols settings">
 <div class="col">${placeCard(place)}</div>
-<div class="col">${profilesCard(options, active)}${reckoningCard(options.settings.horaMode)}${options.desktop ? desktopCard(options.settings.widget, options.autostart) : installCard(options)}${calculationCard(options.now)}</div>
+<div class="col">${profilesCard(options, active)}${reckoningCard(options.settings.horaMode)}${options.desktop ? desktopCard(options.settings.widget, options.autostart, options.autostartInfo) : installCard(options)}${calculationCard(options.now)}</div>
 </div>`;
 }

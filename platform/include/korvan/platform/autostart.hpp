@@ -21,6 +21,9 @@ public:
   virtual os_status install(const std::string &program) = 0;
   /** Removes the entry; an entry that is not there counts as removed. */
   virtual os_status remove() = 0;
+  /** Whether the session starts the program at login now: what the user
+   *  or the desktop's own tools left, not what this program last wrote. */
+  [[nodiscard]] virtual bool enabled() const = 0;
 };
 
 /** A login entry as an XDG autostart desktop file. */
@@ -29,6 +32,9 @@ public:
   explicit desktop_file_login_entry(std::string file) : m_file(std::move(file)) {}
   os_status install(const std::string &program) override;
   os_status remove() override;
+  /** The file is there, a regular file, and neither Hidden=true nor
+   *  X-GNOME-Autostart-enabled=false in its [Desktop Entry] group. */
+  [[nodiscard]] bool enabled() const override;
   [[nodiscard]] const std::string &file() const noexcept { return m_file; }
 
 private:

@@ -5,6 +5,7 @@
 #include <korvan/platform/registry.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,7 @@ std::vector<std::string> standard_user_keys();
 /** The current user's store: "korvan/registry.json" in the roaming
  *  application-data folder (see known_folders.hpp); none without a home. */
 std::unique_ptr<registry> open_user_registry();
+/** The file of that store; none without a home folder. */
+std::optional<std::string> user_registry_file();
 
 } // namespace korvan::platform

@@ -1,0 +1,310 @@
+// What the page shows as kept is kept, or the page says it is not: two
+// starts at once, a full data disk, a home that cannot be written, a damaged
+// store and no tray, each counted in notes and profiles across a restart.
+// The disks are small tmpfs mounts (root only: skipped, and said, elsewhere);
+// the unreadable store runs the program as an unprivileged user (setpriv).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { chmod, chown, mkdir, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
+import { randomBytes } from 'node:crypto';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { startDisplay, tempHome, startDriver, startProgram, driverPath, screenshot, waitFor, within } from '../lib/desktop.mjs';
+
+const run = promisify(execFile);
+const NOBODY = '65534';
+
+let display;
+before(async () => {
+  display = await startDisplay();
+});
+after(async () => {
+  await display?.close();
+});
+
+/** Mounts a tmpfs of `size` at `dir` (made when missing); false when mounting is refused. */
+async function mountTmpfs(dir, size, ro = false) {
+  await mkdir(dir, { recursive: true });
+  try {
+    await run('mount', ['-t', 'tmpfs', '-o', `size=${size}${ro ? ',ro' : ''},mode=0777`, 'tmpfs', dir]);
+    return true;
+  } catch {
+    return false;
+  }
+}
+const unmount = (dir) => run('umount', ['-l', dir]).catch(() => {});
+
+/** Files `n` notes in `label`'s journal through the box and Enter, as a user does. */
+async function fileNotes(driver, label, prefix, n) {
+  await driver.eval(label, `document.querySelector('.tab[data-tab="journal"]').click(); return null;`);
+  await waitFor(() => driver.eval(label, `return !!document.querySelector('#pane-journal .jr.is-now textarea.jr-input')`), {
+    what: 'the journal box',
+  });
+  await driver.eval(
+    label,
+    `for (let i = 0; i < ${n}; i++) {
+       const box = document.querySelector('#pane-journal .jr.is-now textarea.jr-input');
+       box.value = '${prefix}-' + i;
+       box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+     }
+     return null;`,
+  );
+}
+
+/** Adds a profile from the Settings tab of `label`. */
+async function addProfile(driver, label) {
+  await driver.eval(label, `document.getElementById('btn-setup').click(); return null;`);
+  await waitFor(() => driver.eval(label, `return !!document.getElementById('padd')`), { what: 'the Add profile button' });
+  await driver.eval(label, `document.getElementById('padd').click(); return null;`);
+  await waitFor(() => driver.eval(label, `return !!document.querySelector('[data-dlg-save]')`), { what: 'the new-profile dialog' });
+  await driver.eval(label, `document.querySelector('[data-dlg-save]').click(); return null;`);
+}
+
+/** What storage holds now: the notes' texts (sorted) and the number of profiles. */
+const kept = (driver) =>
+  driver.eval(
+    'main',
+    `const j = JSON.parse(localStorage.getItem('korvan.journal.v1') || '{}');
+     const s = JSON.parse(localStorage.getItem('korvan.settings.v1') || '{}');
+     return {
+       notes: Object.values(j).flatMap((list) => (Array.isArray(list) ? list.map((e) => e.text) : [])).sort(),
+       profiles: Array.isArray(s.profiles) ? s.profiles.length : 0,
+     };`,
+  );
+
+/** The texts of the page's two notices in `label` ('' when hidden). */
+const notices = (driver, label) =>
+  driver.eval(
+    label,
+    `const text = (id) => { const el = document.getElementById(id); return el && !el.hidden ? el.textContent : ''; };
+     return { host: text('host-notice'), save: text('save-notice') };`,
+  );
+
+async function restartCount(home, env = {}, options = {}) {
+  const again = await startDriver(display, home, { env, ...options });
+  try {
+    await again.waitLoaded('main');
+    return await kept(again);
+  } finally {
+    await again.quit();
+  }
+}
+
+const names = (prefix, n) => Array.from({ length: n }, (_, i) => `${prefix}-${i}`);
+
+test('two starts at once: the second hands over to the running copy, and what both showed is kept', async () => {
+  const home = await tempHome();
+  try {
+    const first = await startDriver(display, home.path);
+    let before;
+    try {
+      await first.waitLoaded('main');
+      before = await kept(first);
+      const second = startProgram(display, home.path);
+      assert.deepEqual(await within(second.exited, 20000, 'still running'), { code: 0, signal: null }, second.stderr());
+      await waitFor(() => first.eval('main', `return window.__KORVAN__.window('is_visible', 'panel')`), { what: 'the panel shown' });
+      await first.waitLoaded('panel');
+      await fileNotes(first, 'panel', 'panel', 3);
+      await fileNotes(first, 'main', 'main', 3);
+      await addProfile(first, 'main');
+      await waitFor(
+        async () => {
+          const now = await kept(first);
+          return now.notes.length === 6 && now.profiles === before.profiles + 1;
+        },
+        { what: 'the notes and the profile stored' },
+      );
+    } finally {
+      await first.quit();
+    }
+    assert.deepEqual(await restartCount(home.path), {
+      notes: [...names('main', 3), ...names('panel', 3)].sort(),
+      profiles: before.profiles + 1,
+    });
+  } finally {
+    await home.remove();
+  }
+});
+
+test('a full data disk: the page says so and keeps the changes until there is room', async (t) => {
+  const home = await tempHome();
+  const data = join(home.path, '.local', 'share', 'korvan');
+  if (!(await mountTmpfs(data, '6m'))) {
+    t.skip('mounting a tmpfs was refused (not root): the full-disk case is not run');
+    await home.remove();
+    return;
+  }
+  try {
+    // A first start makes the store; then the disk fills up.
+    const first = await startDriver(display, home.path);
+    await first.waitLoaded('main');
+    await fileNotes(first, 'main', 'before', 2);
+    await waitFor(async () => (await kept(first)).notes.length === 2, { what: 'the first notes' });
+    await first.quit();
+    const { stdout } = await run('df', ['-B1', '--output=avail', data]);
+    const avail = Number(stdout.trim().split('\n').pop());
+    await writeFile(join(data, 'filler'), Buffer.alloc(Math.max(0, avail - 256 * 1024)));
+
+    const full = await startDriver(display, home.path);
+    try {
+      await full.waitLoaded('main');
+      await waitFor(async () => /is full/.test((await notices(full, 'main')).host), { what: 'the full-disk notice' });
+      await fileNotes(full, 'main', 'full', 3);
+      await waitFor(async () => /not saved/.test((await notices(full, 'main')).save), { what: 'the not-saved notice' });
+      // Room again: the page takes writes again, and the next change stores what waited.
+      await rm(join(data, 'filler'));
+      await waitFor(async () => (await notices(full, 'main')).host === '', { what: 'the full-disk notice gone', timeoutMs: 30000 });
+      await fileNotes(full, 'main', 'after', 1);
+      await waitFor(async () => (await kept(full)).notes.length === 6, { what: 'every note stored' });
+    } finally {
+      await full.quit();
+    }
+    const counted = await restartCount(home.path);
+    assert.deepEqual(counted.notes, [...names('before', 2), ...names('full', 3), 'after-0'].sort());
+  } finally {
+    await unmount(data);
+    await home.remove();
+  }
+});
+
+test('a home that cannot be written: the page says at start that nothing will be kept', async (t) => {
+  const home = await tempHome();
+  const ro = join(home.path, 'ro');
+  if (!(await mountTmpfs(ro, '1m', true))) {
+    t.skip('mounting a tmpfs was refused (not root): the read-only home case is not run');
+    await home.remove();
+    return;
+  }
+  try {
+    const driver = await startDriver(display, ro);
+    try {
+      await driver.waitLoaded('main');
+      await waitFor(async () => /^Nothing you change will be kept/.test((await notices(driver, 'main')).host), {
+        what: 'the nothing-kept notice',
+      });
+      await fileNotes(driver, 'main', 'lost', 1);
+      await waitFor(async () => /not saved/.test((await notices(driver, 'main')).save), { what: 'the not-saved notice' });
+    } finally {
+      await driver.quit();
+    }
+  } finally {
+    await unmount(ro);
+    await home.remove();
+  }
+});
+
+/** The local-storage databases under `folder` (as the web view names them). */
+async function storeFiles(folder) {
+  const out = [];
+  for (const e of await readdir(folder, { withFileTypes: true, recursive: true }))
+    if (e.name.endsWith('.localstorage')) out.push(join(e.parentPath ?? e.path, e.name));
+  return out;
+}
+
+/** Whether an unprivileged user can run the driver here (setpriv present, the build readable). */
+async function nobodyCanRun() {
+  try {
+    await run('setpriv', ['--reuid', NOBODY, '--regid', NOBODY, '--clear-groups', 'test', '-x', driverPath]);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+const damages = [
+  { name: 'random bytes over the store', damage: (file) => writeFile(file, randomBytes(64 * 1024)) },
+  {
+    name: "a folder in the store's place",
+    damage: async (file) => {
+      await rm(file);
+      await mkdir(join(file, 'inside'), { recursive: true });
+    },
+  },
+  { name: 'a store that cannot be read', damage: (file) => chmod(file, 0), nobody: true },
+];
+
+for (const c of damages) {
+  test(`a damaged store (${c.name}): moved aside unchanged, the page says where, and what follows is kept`, async (t) => {
+    if (c.nobody && !(await nobodyCanRun())) {
+      t.skip('setpriv cannot run the driver as an unprivileged user here: the unreadable-store case is not run');
+      return;
+    }
+    const home = await tempHome();
+    const as = c.nobody ? { bin: '/usr/bin/setpriv', args: ['--reuid', NOBODY, '--regid', NOBODY, '--clear-groups', driverPath] } : {};
+    try {
+      if (c.nobody) await chown(home.path, Number(NOBODY), Number(NOBODY));
+      // startDriver runs `bin`; through setpriv the driver is its argument.
+      const start = () => (c.nobody ? startDriverAs(home.path, as) : startDriver(display, home.path));
+      const first = await start();
+      await first.waitLoaded('main');
+      await fileNotes(first, 'main', 'old', 2);
+      await waitFor(async () => (await kept(first)).notes.length === 2, { what: 'the first notes' });
+      await first.quit();
+      const [file] = await storeFiles(join(home.path, '.local', 'share', 'korvan'));
+      assert.ok(file, 'the store exists');
+      await c.damage(file);
+      const damaged = (await stat(file)).isFile() ? await readFile(file).catch(() => null) : null;
+
+      const second = await start();
+      try {
+        await second.waitLoaded('main');
+        const note = await waitFor(
+          async () => {
+            const { host } = await notices(second, 'main');
+            return /kept unchanged at (\S+)\./.exec(host)?.[1];
+          },
+          { what: 'the notice naming where the store went' },
+        );
+        assert.ok(note.startsWith(`${file}.unreadable-`), note);
+        if (damaged) {
+          await chmod(note, 0o600);
+          assert.deepEqual(await readFile(note), damaged, 'moved aside unchanged');
+        } else assert.ok((await stat(join(note, 'inside'))).isDirectory());
+        await fileNotes(second, 'main', 'new', 2);
+        await waitFor(async () => (await kept(second)).notes.length === 2, { what: 'the new notes' });
+      } finally {
+        await second.quit();
+      }
+      const again = await start();
+      try {
+        await again.waitLoaded('main');
+        assert.deepEqual((await kept(again)).notes, names('new', 2));
+        assert.equal((await notices(again, 'main')).host, '', 'nothing more to say at the next start');
+      } finally {
+        await again.quit();
+      }
+    } finally {
+      await home.remove();
+    }
+  });
+}
+
+/** startDriver, with the driver run through setpriv as an unprivileged user. */
+function startDriverAs(home, { bin, args }) {
+  return startDriver(display, home, { bin, args, env: { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: '1' } });
+}
+
+test('no tray: the panel shows and says that no tray is running; its notes are kept', async () => {
+  const home = await tempHome();
+  try {
+    const driver = await startDriver(display, home.path, { env: { KORVAN_E2E_TRAY_CHECK: '1' } });
+    try {
+      await waitFor(() => driver.eval('main', `return window.__KORVAN__.window('is_visible', 'panel')`), {
+        what: 'the panel shown',
+        timeoutMs: 30000,
+      });
+      await driver.waitLoaded('panel');
+      await waitFor(async () => /No notification area/.test((await notices(driver, 'panel')).host), { what: 'the no-tray notice' });
+      await driver.painted('panel');
+      await screenshot(display, 'desktop-no-tray-panel');
+      await fileNotes(driver, 'panel', 'panel', 2);
+      await waitFor(async () => (await kept(driver)).notes.length === 2, { what: 'the notes stored' });
+    } finally {
+      await driver.quit();
+    }
+    assert.deepEqual((await restartCount(home.path)).notes, names('panel', 2));
+  } finally {
+    await home.remove();
+  }
+});

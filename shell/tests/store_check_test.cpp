@@ -1,0 +1,107 @@
+#include "store_check.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace korvan::shell;
+
+namespace {
+
+struct store_dir {
+  store_dir() {
+    std::string pattern = (fs::temp_directory_path() / "korvan-store-XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+    fs::create_directories(path + "/localstorage");
+  }
+  ~store_dir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  [[nodiscard]] std::string file(const std::string &name) const { return path + "/localstorage/" + name; }
+  std::string path;
+};
+
+void write_database(const std::string &file) {
+  sqlite3 *db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db, "CREATE TABLE ItemTable (key TEXT UNIQUE, value BLOB); INSERT INTO ItemTable VALUES ('k', 'v');",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(db);
+}
+
+const std::string store_name = "korvan_localhost_0.localstorage";
+
+} // namespace
+
+TEST(StoreCheck, AReadableDatabaseStaysAndEachDamagedKindIsMovedAsideUnchanged) {
+  struct damage {
+    const char *what;
+    void (*make)(const std::string &file);
+  };
+  const damage cases[] = {
+      {"random bytes", [](const std::string &f) { std::ofstream(f, std::ios::binary) << std::string(8192, '\x5a'); }},
+      {"a folder in its place", [](const std::string &f) { fs::create_directories(f + "/inside"); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    store_dir dir;
+    write_database(dir.file("other.localstorage"));
+    const auto damaged = dir.file(store_name);
+    c.make(damaged);
+    { std::ofstream(damaged + "-wal") << "the notes"; }
+
+    const auto check = check_stores(dir.path, 1765900000);
+    ASSERT_EQ(check.moved.size(), 1u);
+    EXPECT_TRUE(check.stuck.empty());
+    const std::string aside = damaged + ".unreadable-1765900000";
+    EXPECT_EQ(check.moved[0].to, aside);
+    EXPECT_FALSE(fs::exists(damaged));
+    EXPECT_TRUE(fs::exists(aside));
+    std::ifstream wal(aside + "-wal");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(wal), {}), "the notes");
+    EXPECT_TRUE(fs::exists(dir.file("other.localstorage")));
+    EXPECT_NE(store_check_note(check).find(aside), std::string::npos);
+
+    // What was set aside is not checked again at the next start.
+    EXPECT_TRUE(check_stores(dir.path, 1765900001).moved.empty());
+  }
+}
+
+TEST(StoreCheck, AFileThatCannotBeReadIsMovedNeverDeleted) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  store_dir dir;
+  const auto file = dir.file(store_name);
+  write_database(file);
+  ::chmod(file.c_str(), 0);
+  const auto check = check_stores(dir.path, 7);
+  ASSERT_EQ(check.moved.size(), 1u);
+  EXPECT_TRUE(fs::exists(file + ".unreadable-7"));
+}
+
+TEST(StoreCheck, ProbeTellsAFolderThatCannotBeWritten) {
+  store_dir dir;
+  EXPECT_FALSE(probe_writes(dir.path + "/fresh").failure); // made when missing
+  { std::ofstream(dir.path + "/plain") << "x"; }
+  const auto blocked = probe_writes(dir.path + "/plain");
+  ASSERT_TRUE(blocked.failure);
+  EXPECT_EQ(*blocked.failure, store_failure::unavailable);
+  EXPECT_NE(blocked.reason.find("(os error"), std::string::npos);
+}
+
+TEST(StoreCheck, StoreFolderFollowsTheDataHome) {
+  using korvan::platform::fixed_environment;
+  EXPECT_EQ(store_folder(fixed_environment({{"HOME", "/h"}})), "/h/.local/share/korvan");
+  EXPECT_EQ(store_folder(fixed_environment({{"HOME", "/h"}, {"XDG_DATA_HOME", "/d"}})), "/d/korvan");
+  EXPECT_EQ(store_folder(fixed_environment({{"HOME", "/h"}, {"XDG_DATA_HOME", "rel"}})), "/h/.local/share/korvan");
+  EXPECT_FALSE(store_folder(fixed_environment({})));
+}
