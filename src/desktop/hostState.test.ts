@@ -1,14 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AFTER_WRITE_MS, REFUSED_POLL_MS, hostNoticeLines, parseHostState, watchHostState, type HostLink } from './hostState';
 import { refuseWrites, writesRefused } from '../storage/backing';
-
-/** A storage whose setItem lives on its prototype, as the browser's does. */
-class PlainStorage {
-  map = new Map<string, string>();
-  setItem(k: string, v: string): void {
-    this.map.set(k, v);
-  }
-}
+import { storeValue } from '../storage/storage';
 
 function fakeHost(answers: unknown[]) {
   let changed: (() => void) | null = null;
@@ -64,14 +57,13 @@ describe('host state', () => {
 
   it('refuses writes while the disk is full, asks again after writes and while refused, and lets them through once there is room', async () => {
     const host = fakeHost([state('full'), state('full'), state(null)]);
-    const storage = new PlainStorage();
     const shown: string[][] = [];
-    watchHostState((lines) => shown.push(lines), host.link, storage as unknown as Storage);
+    watchHostState((lines) => shown.push(lines), host.link);
     await vi.waitFor(() => expect(writesRefused()).toBe('full'));
     expect(shown.at(-1)?.[0]).toMatch(/^The disk that holds \/h\/.local\/share\/korvan is full/);
 
-    storage.setItem('k', 'v');
-    expect(storage.map.get('k')).toBe('v');
+    // A write tried while refused: the page asks again soon after.
+    expect(storeValue('k', 'v')).toBe('full');
     await vi.advanceTimersByTimeAsync(AFTER_WRITE_MS);
     expect(host.ask).toHaveBeenCalledTimes(2);
     expect(writesRefused()).toBe('full');

@@ -11,7 +11,7 @@
 import { html } from '../format/html';
 import { noticeElement } from '../format/notice';
 import { patch } from '../format/patch';
-import { refuseWrites } from '../storage/backing';
+import { afterWrites, refuseWrites } from '../storage/backing';
 
 export interface HostState {
   writes: 'full' | 'unavailable' | null;
@@ -111,11 +111,7 @@ const LINK: HostLink = {
  * asks at once, after the page's writes, every REFUSED_POLL_MS while writes
  * are refused, and on the program's event. A failed question changes nothing.
  */
-export function watchHostState(
-  show: (lines: string[], state: HostState) => void,
-  link: HostLink = LINK,
-  storage: Storage | null = globalThis.localStorage ?? null,
-): void {
+export function watchHostState(show: (lines: string[], state: HostState) => void, link: HostLink = LINK): void {
   let timer: ReturnType<typeof setTimeout> | undefined;
   let asking = false;
   const ask = async (): Promise<void> => {
@@ -138,25 +134,7 @@ export function watchHostState(
     clearTimeout(timer);
     timer = setTimeout(() => void ask(), AFTER_WRITE_MS);
   };
-  afterWrites(storage, later);
+  afterWrites(later);
   void link.onChanged(() => void ask()).catch(() => {});
   void ask();
-}
-
-/**
- * Calls `then` after every write to `storage`. The storage layer is not this
- * module's to change, so the write itself is wrapped, on the object's own
- * prototype, once per page.
- */
-function afterWrites(storage: Storage | null, then: () => void): void {
-  type Watched = { setItem(this: Storage, key: string, value: string): void; __korvanWatched?: true };
-  const proto = storage ? (Object.getPrototypeOf(storage) as Watched) : null;
-  if (!proto || proto.__korvanWatched) return;
-  const setItem = Object.getOwnPropertyDescriptor(proto, 'setItem')?.value as Watched['setItem'] | undefined;
-  if (!setItem) return;
-  Object.defineProperty(proto, '__korvanWatched', { value: true });
-  proto.setItem = function (this: Storage, key: string, value: string): void {
-    setItem.call(this, key, value);
-    then();
-  };
 }

@@ -3,7 +3,8 @@
  * outside (the desktop program knows when its data disk cannot take them).
  * While refused, every write through the storage layer fails with that
  * reason and keeps its operations pending; allowed again, every record with
- * pending operations writes them at once.
+ * pending operations writes them at once. Whoever watches the storage is
+ * told of every write tried, so it can look again at what holds it.
  */
 import { retryPendingWrites } from './pendingWrites';
 
@@ -21,4 +22,20 @@ export function refuseWrites(failure: 'full' | 'unavailable' | null): void {
 /** Why every write is refused now, or null when writes are allowed. */
 export function writesRefused(): 'full' | 'unavailable' | null {
   return refused;
+}
+
+const writeListeners = new Set<() => void>();
+
+/**
+ * Calls `listener` after every write the storage layer tries, stored or refused.
+ * @returns a function that stops the calls
+ */
+export function afterWrites(listener: () => void): () => void {
+  writeListeners.add(listener);
+  return () => writeListeners.delete(listener);
+}
+
+/** Tells the listeners of afterWrites that a write was tried; the storage layer calls it. */
+export function writeTried(): void {
+  for (const listener of [...writeListeners]) listener();
 }

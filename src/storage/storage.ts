@@ -13,7 +13,7 @@
  * write stores a page's own view of a record.
  */
 
-import { writesRefused } from './backing';
+import { writesRefused, writeTried } from './backing';
 import { joinWindows, seenByAll, whenGone, type PeerLocks } from './peers';
 import { holdsWrites, type Retryable } from './pendingWrites';
 import { keepWaiting, readWaiting, waitingKey, waitingOwner, waitingOwners } from './waiting';
@@ -135,9 +135,9 @@ const anyValue = (): boolean => true;
  * @returns null when stored, else why not (the stored text is then unchanged)
  */
 export function storeValue(key: string, value: unknown, accepts: (value: unknown) => boolean = anyValue): WriteFailure | null {
-  const refused = writesRefused();
-  if (refused) return refused;
   try {
+    const refused = writesRefused();
+    if (refused) return refused;
     const store = storage();
     if (!store) return 'unavailable';
     keepUnreadable(store, key, accepts);
@@ -145,6 +145,8 @@ export function storeValue(key: string, value: unknown, accepts: (value: unknown
     return null;
   } catch (err) {
     return failureOf(err);
+  } finally {
+    writeTried();
   }
 }
 
