@@ -27,7 +27,8 @@ struct entry_flag final : platform::login_entry {
 struct ShellAutostart : ::testing::Test {
   memory_registry reg;
   entry_flag entry;
-  autostart_services services{&reg, &entry, [] { return platform::os_result<std::string>("/opt/KORVAN/korvan"); }};
+  autostart_services services{
+      &reg, &entry, [] { return platform::os_result<std::string>("/opt/KORVAN/korvan"); }, {}, {}};
 };
 
 } // namespace
@@ -63,7 +64,7 @@ TEST_F(ShellAutostart, ErrorsAreTheSystemsText) {
   EXPECT_EQ(set_autostart(services, true).message(), "No such file or directory (os error 2)");
   EXPECT_TRUE(set_autostart(services, false)) << "switching off needs no program path";
 
-  autostart_services nowhere{nullptr, nullptr, {}};
+  autostart_services nowhere{nullptr, nullptr, {}, {}, {}};
   EXPECT_FALSE(set_autostart(nowhere, true));
   EXPECT_FALSE(autostart_enabled(nowhere));
 }

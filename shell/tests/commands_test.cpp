@@ -15,7 +15,7 @@ namespace {
 
 struct Commands : ShellFixture {
   platform::memory_registry reg;
-  autostart_services autostart{&reg, nullptr, [] { return platform::os_result<std::string>("/opt/korvan"); }};
+  autostart_services autostart{&reg, nullptr, [] { return platform::os_result<std::string>("/opt/korvan"); }, {}, {}};
   void SetUp() override {
     ShellFixture::SetUp();
     services.autostart = &autostart;
