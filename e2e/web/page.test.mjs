@@ -92,7 +92,7 @@ const boxes = (page, selectors) =>
   );
 
 describe('the built files', () => {
-  it('dist holds exactly the page, its hashed assets, seven fonts, the Devanagari face and the symbol fonts, five icons and the manifest', () => {
+  it('dist holds exactly the page, its hashed assets, seven fonts, the Devanagari face and the symbol fonts, five icons, the manifest and the zone boundaries', () => {
     const files = [];
     const walk = (dir) => {
       for (const name of readdirSync(dir)) {
@@ -116,7 +116,9 @@ describe('the built files', () => {
     ];
     for (const f of fixed) assert.ok(files.includes(f), `missing ${f}`);
     const rest = files.filter((f) => !fixed.includes(f));
-    const stray = rest.filter((f) => !/^assets\/[\w-]+-[\w-]{8}\.(js|css)$/.test(f) && f !== 'sw.js');
+    const zones = rest.filter((f) => /^zones\/[0-9a-f]+\/(\d+|index)\.bin$/.test(f));
+    assert.ok(zones.some((f) => f.endsWith('/index.bin')) && zones.length > 1, 'the zone index and its chunks');
+    const stray = rest.filter((f) => !/^assets\/[\w-]+-[\w-]{8}\.(js|css)$/.test(f) && f !== 'sw.js' && !zones.includes(f));
     assert.deepEqual(stray, [], 'files that the page does not use');
     assert.equal(rest.filter((f) => f.endsWith('.css')).length, 1, 'one stylesheet');
   });
