@@ -3,14 +3,26 @@
 // sync's paging, one sync at a time, the request deadline, a 401, the sync
 // timers, and two browser contexts as two computers that must end holding
 // the same profiles, with no acknowledged edit lost.
-import { beforeEach, describe, it } from 'node:test';
+import { afterEach, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { newContext, newPage, screenshot, storedText } from '../lib/browser.mjs';
+import { newContext as openContext, newPage, screenshot, storedText } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
 import { ASHA_TENALI as ASHA, SETTINGS, settingsSeed } from '../lib/fixtures.mjs';
 import { fillStorage, freeStorage } from '../lib/fullStorage.mjs';
 import { startSyncServer } from '../lib/syncServer.mjs';
 import { waitFor } from '../lib/wait.mjs';
+
+/** Every context a test opened: closed after it, so a failed test leaves no page syncing into the next. */
+const opened = new Set();
+async function newContext(...args) {
+  const context = await openContext(...args);
+  opened.add(context);
+  return context;
+}
+afterEach(async () => {
+  await Promise.all([...opened].map((c) => c.close().catch(() => {})));
+  opened.clear();
+});
 
 const ACCOUNT = 'korvan.account.v1';
 const KOLKATA = { timezoneId: 'Asia/Kolkata' };
@@ -119,10 +131,20 @@ const card = (page) =>
 
 /** Waits for the card's action to end and answers its notice and error. */
 async function settled(page) {
-  await until(async () => {
-    const c = await card(page);
-    return !c.busy && (c.ok !== null || c.warn !== null) && c;
-  }, 'the account action');
+  let seen = null;
+  try {
+    await until(
+      async () => {
+        seen = await card(page);
+        return !seen.busy && (seen.ok !== null || seen.warn !== null) && seen;
+      },
+      'the account action',
+      60000,
+    );
+  } catch (e) {
+    // What the card showed last is what tells a stuck action from a slow one.
+    throw new Error(`${e.message}; the card last read ${JSON.stringify(seen)}`, { cause: e });
+  }
   return card(page);
 }
 
@@ -649,11 +671,12 @@ describe('answers that cannot be taken', () => {
       ['tooManyBytes', TOO_LARGE],
     ]) {
       const edit = `Asha under ${fault}`;
+      const account = await stored(page, ACCOUNT);
+      // Set before the edit: the sync the edit schedules may run before the click on a loaded machine.
+      sync.switches.fault = fault;
       await page.keyboard.press('Escape');
       await rename(page, edit);
       await openAccount(page);
-      const account = await stored(page, ACCOUNT);
-      sync.switches.fault = fault;
       await page.click('#acc-sync');
       assert.equal((await settled(page)).warn, message, fault);
       assert.deepEqual(await stored(page, ACCOUNT), account, `${fault}: neither the cursor nor what the service holds moved`);
