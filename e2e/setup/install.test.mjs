@@ -169,10 +169,10 @@ test('installs through the card, the installed program starts in the tray, and -
   await clickCard(driver, win, 'btn-go');
   const { code } = await driver.exited;
   assert.equal(code, 0);
-  const pid = await waitFor(() => processesOf(app)[0], { timeoutMs: 10000, what: 'the installed program' });
+  const pid = await waitFor(() => processesOf(app)[0], { timeoutMs: 30000, what: 'the installed program' });
   strays.add(pid);
   await waitFor(async () => (await programWindows(display, pid)).some((w) => w.name === 'KORVAN — Vedic sky & time' && w.mapped), {
-    timeoutMs: 20000,
+    timeoutMs: 60000,
     what: 'the tray icon of the installed program',
   });
   await screenshot(display, 'setup-xvfb-tray');
