@@ -38,10 +38,10 @@ test('the reading is saved by the desktop program and the tab names the file', a
       );
       return waitFor(() => driver.eval('main', `return !!document.querySelector('#pane-combine [data-download]')`), {
         what: 'the Combine tab',
-        timeoutMs: 8000,
+        timeoutMs: 30000,
       });
     },
-    { what: 'the Combine tab after a reload', timeoutMs: 40000 },
+    { what: 'the Combine tab after a reload', timeoutMs: 120000 },
   );
   await driver.eval('main', `await window.__KORVAN__.window('show', 'main'); return null;`);
   // painted once the window is shown: two frames later

@@ -32,7 +32,7 @@ async function startedCopy() {
   running.push(p);
   // Four windows, plus the tray icon once the setup hook has run.
   await waitFor(async () => (await programWindows(display, p.pid)).some((w) => w.name === 'KORVAN — Vedic sky & time'), {
-    timeoutMs: 20000,
+    timeoutMs: 60000,
     what: 'the tray icon',
   });
   return p;

@@ -56,6 +56,10 @@ export async function newContext(
     options.reducedMotion = reducedMotion === true ? 'reduce' : reducedMotion === false ? 'no-preference' : reducedMotion;
   }
   const context = await browser.newContext(options);
+  // Ceilings for a loaded machine, where the dev server compiles a page's modules
+  // on their first visit and several browsers run at once; reached only on a fault.
+  context.setDefaultNavigationTimeout(120_000);
+  context.setDefaultTimeout(60_000);
   await context.route('**/*', (route) => {
     let host = '';
     try {

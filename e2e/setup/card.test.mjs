@@ -136,7 +136,7 @@ test('uninstall mode: red Uninstall, no options, and the removed text with only 
   await click(page, 'btn-go');
   assert.equal(await page.textContent('#step'), 'Starting');
   assert.deepEqual((await view(page)).calls.at(-1), { cmd: 'uninstall', args: {} });
-  await page.waitForFunction(() => document.getElementById('s-done').classList.contains('is-on'), null, { timeout: 5000 });
+  await page.waitForFunction(() => document.getElementById('s-done').classList.contains('is-on'));
   v = await view(page);
   assert.equal(v.doneLede, 'KORVAN has been removed.');
   assert.equal(v.doneWhere, '');

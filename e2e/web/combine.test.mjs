@@ -272,9 +272,9 @@ describe('the Send to AI modal', () => {
     );
     await page.keyboard.type('what now?');
     await page.click('[data-ai-copy]');
-    await page.waitForFunction(() => document.querySelector('[data-ai-copy]').textContent === 'Copied', null, { timeout: 3000 });
+    await page.waitForFunction(() => document.querySelector('[data-ai-copy]').textContent === 'Copied', null, { timeout: 30_000 });
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), `${text}what now?`);
-    await page.waitForFunction(() => document.querySelector('[data-ai-copy]').textContent === 'Copy', null, { timeout: 3000 });
+    await page.waitForFunction(() => document.querySelector('[data-ai-copy]').textContent === 'Copy', null, { timeout: 30_000 });
     await screenshot(page, 'ai-modal-1080');
     await page.keyboard.press('Escape');
     assert.equal(await page.locator('.modal.is-open').count(), 0);

@@ -144,7 +144,7 @@ describe('the learn drawer', () => {
           el.dispatchEvent(new MouseEvent('click', { bubbles: true }));
         }, key);
         await page
-          .waitForFunction(() => !!document.querySelector('.learn-drawer.is-open .lp-topic h1'), null, { timeout: 3000 })
+          .waitForFunction(() => !!document.querySelector('.learn-drawer.is-open .lp-topic h1'), null, { timeout: 30_000 })
           .catch(() => assert.fail(`${tab}: ${key} opened no topic`));
       }
     }

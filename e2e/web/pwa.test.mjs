@@ -200,7 +200,7 @@ describe('offline and the update hand-over', () => {
     await page.goto(`${site.url}?tab=journal`, { waitUntil: 'load' });
     const seen = errors.length;
     // the browser's own report of that refused request may come a moment after the answer
-    const reported = page.waitForEvent('console', { predicate: (m) => m.type() === 'error', timeout: 10_000 });
+    const reported = page.waitForEvent('console', { predicate: (m) => m.type() === 'error', timeout: 60_000 });
     assert.equal(await ask(echo), 'failed');
     await reported;
     assert.match(errors.splice(seen).join('\n'), /^Failed to load resource: net::ERR_INTERNET_DISCONNECTED$/);
@@ -219,7 +219,7 @@ describe('offline and the update hand-over', () => {
     // The next build: offered through the badge; one click, one reload, one cache.
     await publish(NEW);
     await page.reload({ waitUntil: 'load' });
-    await page.waitForFunction(() => document.getElementById('hud-update').textContent === '↑ update', null, { timeout: 10_000 });
+    await page.waitForFunction(() => document.getElementById('hud-update').textContent === '↑ update', null, { timeout: 60_000 });
     assert.deepEqual(await badge(page), { hidden: false, text: '↑ update', href: null });
     assert.equal(await page.getAttribute('#hud-update', 'title'), 'A new version has been downloaded. Click to reload into it.');
     await screenshot(page, 'pwa-update-badge');
