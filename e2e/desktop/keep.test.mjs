@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { chmod, chown, mkdir, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import { randomBytes } from 'node:crypto';
+import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { startDisplay, tempHome, startDriver, startProgram, driverPath, screenshot, waitFor, within } from '../lib/desktop.mjs';
@@ -213,7 +214,15 @@ async function nobodyCanRun() {
 }
 
 const damages = [
-  { name: 'random bytes over the store', damage: (file) => writeFile(file, randomBytes(64 * 1024)) },
+  {
+    // Over its write-ahead log too, when a quit under load left one: the log can
+    // hold every page of the database, which then still reads as sound.
+    name: 'random bytes over the store',
+    damage: async (file) => {
+      await writeFile(file, randomBytes(64 * 1024));
+      if (existsSync(`${file}-wal`)) await writeFile(`${file}-wal`, randomBytes(32 * 1024));
+    },
+  },
   {
     name: "a folder in the store's place",
     damage: async (file) => {
