@@ -84,12 +84,15 @@ test('install mode without an installation: ready, work, done, and Open KORVAN l
   await animationsDone(page);
   await screenshot(page, 'setup-card-work');
 
-  const t0 = await page.evaluate(() => {
+  // Read in the same task as the event: on a loaded machine a later round trip can come after the pause.
+  const landed = await page.evaluate(() => {
     window.__KORVAN_STUB__.emit('setup:done', '/home/you/Apps/KORVAN');
-    return performance.now();
+    const on = [...document.querySelectorAll('.state.is-on')].map((s) => s.id);
+    return { t0: performance.now(), pct: document.getElementById('pct').textContent, on };
   });
-  assert.equal(await page.textContent('#pct'), '100%');
-  assert.deepEqual((await view(page)).on, ['s-work'], 'the bar lands first');
+  const { t0 } = landed;
+  assert.equal(landed.pct, '100%');
+  assert.deepEqual(landed.on, ['s-work'], 'the bar lands first');
   await page.waitForFunction(() => document.getElementById('s-done').classList.contains('is-on'));
   const waited = (await page.evaluate(() => performance.now())) - t0;
   // the pause is at least its 420 ms; a loaded machine may run its timer late, so the ceiling is loose
@@ -124,7 +127,8 @@ test('an existing installation: its folder, its version and Reinstall', async ()
 });
 
 test('uninstall mode: red Uninstall, no options, and the removed text with only Close', async () => {
-  const { page, context } = await card('?mode=uninstall');
+  // manual: the test drives the run, so the first step is still shown when it is read
+  const { page, context } = await card('?mode=uninstall&manual=1');
   let v = await view(page);
   assert.equal(v.tagline, 'Remove from this computer');
   assert.equal(v.readyLede, 'This removes KORVAN, its shortcuts and its Windows entry. Your profiles and journal stay where they are.');
@@ -136,6 +140,7 @@ test('uninstall mode: red Uninstall, no options, and the removed text with only 
   await click(page, 'btn-go');
   assert.equal(await page.textContent('#step'), 'Starting');
   assert.deepEqual((await view(page)).calls.at(-1), { cmd: 'uninstall', args: {} });
+  await page.evaluate(() => window.__KORVAN_STUB__.emit('setup:done', ''));
   await page.waitForFunction(() => document.getElementById('s-done').classList.contains('is-on'));
   v = await view(page);
   assert.equal(v.doneLede, 'KORVAN has been removed.');
