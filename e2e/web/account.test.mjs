@@ -378,6 +378,8 @@ describe('one sync', () => {
     const email = newEmail();
     let { context, page } = await computer({ email });
     await until(() => syncs().length === 1, 'the sync at start');
+    // Answered too: a click while it runs would join it and be told its answer.
+    await idle(page);
     await openAccount(page);
     sync.switches.expire = true;
     await page.click('#acc-sync');
@@ -658,8 +660,16 @@ describe('answers that cannot be taken', () => {
 
   it('marks nothing as held: the edit reaches the service once it answers properly again, and remote profiles still arrive', async () => {
     const email = newEmail();
-    const { context, page, errors } = await computer({ email, settings: { profiles: [ASHA], activeProfile: ASHA.id } });
-    await until(() => syncs().length === 1, 'the sync at start');
+    const { context, page, errors } = await computer({
+      email,
+      settings: { profiles: [ASHA], activeProfile: ASHA.id },
+      clockAt: Date.now(),
+    });
+    // Answered, not only asked: a click while it runs would join it.
+    await startSynced(page);
+    // From here only the clicks sync: an edit's own sync, due 3 s after it, could
+    // otherwise go out between two faults on a loaded machine, and the next click join it.
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 2000);
     await openAccount(page);
     for (const [fault, message] of [
       ['html', UNREADABLE],
