@@ -29,6 +29,8 @@ function passwordMatches(password, { salt, hash }) {
  * switches (change them at any time):
  *   pageSize: records per sync answer (default 50)
  *   delayMs: every answer waits this long; delayFor(path) picks per path
+ *   hold: every answer (true), or those whose path hold(path) picks, waits until
+ *     release() is called, however long that takes
  *   failStatus / failPaths: answer this status (with an error body) on those paths ('*' for all)
  *   down: drop every connection without an answer
  *   expire: every authenticated call answers 401
@@ -54,6 +56,7 @@ export async function startSyncServer(switches = {}) {
     expire: false,
     alwaysMore: false,
     fault: null,
+    hold: false,
     ...switches,
   };
   let endless = 0;
@@ -196,7 +199,7 @@ export async function startSyncServer(switches = {}) {
         inFlight.max = Math.max(inFlight.max, inFlight.now);
         const held = { res };
         pending.add(held);
-        held.timer = setTimeout(() => {
+        const reply = () => {
           pending.delete(held);
           inFlight.now--;
           if (res.destroyed) return;
@@ -204,7 +207,9 @@ export async function startSyncServer(switches = {}) {
           if (raw) res.writeHead(status, { ...cors, 'content-type': raw.type }).end(raw.body);
           else
             res.writeHead(status, { ...cors, 'content-type': 'application/json' }).end(answer === undefined ? '' : JSON.stringify(answer));
-        }, delay);
+        };
+        if (sw.hold === true || (typeof sw.hold === 'function' && sw.hold(path))) held.release = reply;
+        else held.timer = setTimeout(reply, delay);
       };
       if (sw.failStatus && (sw.failPaths.includes('*') || sw.failPaths.includes(path))) {
         send(sw.failStatus, sw.failBody ?? { error: 'unavailable', message: 'The service is resting.' });
@@ -271,6 +276,11 @@ export async function startSyncServer(switches = {}) {
       const user = users.get(email);
       for (const r of records) apply(user, r, new Set());
     },
+    /** Sends the answers that `hold` kept back, and holds no more. */
+    release() {
+      sw.hold = false;
+      for (const held of [...pending]) held.release?.();
+    },
     hasAccount: (email) => users.has(email),
     tokenCount: () => tokens.size,
     /** Every stored token hash (the tests check no token is kept in clear). */
@@ -286,6 +296,7 @@ export async function startSyncServer(switches = {}) {
         expire: false,
         alwaysMore: false,
         fault: null,
+        hold: false,
         pageSize: 50,
       });
       requests.length = 0;

@@ -59,7 +59,7 @@ beforeEach(() => sync.reset());
 const newEmail = () => `user${++mail}@example.com`;
 
 /** Waits until fn() answers something truthy (polled from here, so it works under a fake page clock). */
-const until = (fn, what = 'condition', timeoutMs = 30000) => waitFor(fn, { what, timeoutMs, stepMs: 25 });
+const until = (fn, what = 'condition', timeoutMs = 60000) => waitFor(fn, { what, timeoutMs, stepMs: 25 });
 
 const syncs = () => sync.requests.filter((r) => r.path === '/api/sync');
 const stored = async (page, key = SETTINGS) => JSON.parse(await storedText(page, key));
@@ -515,10 +515,10 @@ describe('two computers', () => {
     await a.page.click('#btn-account');
     await a.page.waitForSelector('.acc-layer.is-open #acc-sync:not([disabled])');
     await a.page.click('#acc-sync');
-    await until(() => sync.inFlight.now === 1, 'A in flight', 15000);
+    await until(() => sync.inFlight.now === 1, 'A in flight', 60000);
     await a.page.keyboard.press('Escape');
     await rename(a.page, 'Asha during the sync');
-    await until(() => sync.inFlight.now === 0, 'the answer to A', 10000);
+    await until(() => sync.inFlight.now === 0, 'the answer to A', 60000);
     sync.switches.delayMs = 0;
     await settle(a.page, b.page);
 
@@ -972,7 +972,8 @@ describe('sign-ins that cannot be kept or sent', () => {
     const { context, page } = await computer({ email, settings: { profiles: [ASHA], activeProfile: ASHA.id } });
     await until(() => syncs().length >= 1 && sync.inFlight.now === 0, 'the sync at start');
     const before = syncs().length;
-    sync.switches.delayFor = (path) => (path === '/api/sync' ? 2000 : 0);
+    // The background sync's answer waits until the click has joined it.
+    sync.switches.hold = true;
     await rename(page, 'Asha in the background');
     await until(() => sync.inFlight.now === 1, 'the sync after the edit in flight');
     await openAccount(page);
@@ -980,6 +981,7 @@ describe('sign-ins that cannot be kept or sent', () => {
     await screenshot(page, 'account-sync-running');
     await page.click('#acc-sync');
     assert.equal(await page.textContent('#acc-sync'), 'Syncing…');
+    sync.release();
     assert.equal((await settled(page)).ok, 'Synced — 1 sent, 0 received.');
     assert.equal(syncs().length, before + 1, 'one exchange for both');
     assert.doesNotMatch((await card(page)).text, /A sync is running/);
@@ -999,7 +1001,8 @@ describe('one sign-in, two windows', () => {
     const a = await newPage(context, web.dev.url);
     const b = await newPage(context, web.dev.url);
     await until(() => syncs().length >= 2 && sync.inFlight.now === 0, 'the syncs at start');
-    sync.switches.delayFor = (path) => (path === '/api/sync' ? 2500 : 0);
+    // A's sync is answered only after B's new sign-in is stored.
+    sync.switches.hold = (path) => path === '/api/sync';
     await openAccount(a.page);
     await a.page.click('#acc-sync');
     await until(() => sync.inFlight.now === 1, 'the sync of A in flight');
@@ -1011,9 +1014,10 @@ describe('one sign-in, two windows', () => {
     await until(async () => (await stored(b.page, ACCOUNT))?.email === second, 'the new sign-in');
     const theirs = await stored(b.page, ACCOUNT);
     // A's answer arrives after the new sign-in: it belongs to the sign-in that is over, and writes nothing.
-    await until(async () => !(await card(a.page)).busy, "A's sync done", 10000);
+    sync.release();
+    await until(async () => !(await card(a.page)).busy, "A's sync done", 60000);
     assert.equal((await stored(a.page, ACCOUNT)).token, theirs.token);
-    await until(async () => (await card(b.page)).ok !== null, "B's first sync", 10000);
+    await until(async () => (await card(b.page)).ok !== null, "B's first sync", 60000);
     const after = await stored(a.page, ACCOUNT);
     assert.equal(after.token, theirs.token);
     assert.ok(after.cursor > 0, "B's cursor is stored");

@@ -28,6 +28,8 @@ describe('the Combine tab', () => {
   it('downloads the default reading with its title, rule, headline and lagna line, wrapped at 78', async () => {
     const { context, page, errors } = await openPage(web.browser, web.server.url, { clockAt: AT, storage: withAsha() });
     assert.equal(await page.textContent('#pane-combine .cb-head'), 'Surya and Shani in the same rashi in the 10th house in Hasta');
+    // The page's time moves only when the test says: "downloaded" lasts 2.7 s of it, which a loaded machine can take.
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#pane-combine [data-download]')]);
     assert.equal(download.suggestedFilename(), 'korvan-surya-and-shani-in-the-same-rashi-in-the-10t.txt');
     const text = await readFile(await download.path(), 'utf8');

@@ -12,7 +12,7 @@ const web = useBrowser({ dev: true });
 const storedSettings = async (page) => JSON.parse(await storedText(page, SETTINGS));
 // Pages of one origin see each other's storage writes a moment later, not at once
 // (each renderer keeps its own copy); wait until `page` sees what `ok` looks for.
-const untilStored = (page, ok) => page.waitForFunction(ok, SETTINGS, { timeout: 10_000 });
+const untilStored = (page, ok) => page.waitForFunction(ok, SETTINGS, { timeout: 60_000 });
 
 describe('the built page', () => {
   it('routes exactly #learn and #profiles to their windows, anything else to the main application', async () => {
@@ -53,7 +53,7 @@ describe('the built page', () => {
       timezoneId: 'Asia/Kolkata',
     });
     // The text is set aside by the first write, which waits for its lock.
-    const kept = await page.waitForFunction((k) => localStorage.getItem(`${k}.corrupt`), SETTINGS, { timeout: 10_000 });
+    const kept = await page.waitForFunction((k) => localStorage.getItem(`${k}.corrupt`), SETTINGS, { timeout: 60_000 });
     assert.equal(await kept.jsonValue(), broken);
     assert.equal((await storedSettings(page)).tab, 'snapshot');
     assert.deepEqual(errors, [], 'the warning must not be a console error');

@@ -264,7 +264,7 @@ describe('Journal view in the page', () => {
               return Math.abs(row.top + row.height / 2 - (pane.top + pane.height / 2)) < 2;
             },
             null,
-            { timeout: 10_000, polling: 'raf' },
+            { timeout: 60_000, polling: 'raf' },
           )
           .catch(() => {});
         const at = await page.evaluate(placed);

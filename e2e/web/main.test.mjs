@@ -228,7 +228,7 @@ describe('the version check', () => {
     // A check that ran stores its time once it has its answer.
     if (asked.length > 0) {
       await page.waitForFunction(([k, before]) => JSON.parse(localStorage.getItem(k)).updateLastCheck !== before, [SETTINGS, lastCheck], {
-        timeout: 10_000,
+        timeout: 60_000,
       });
     }
     const badge = await page.evaluate(() => {

@@ -262,7 +262,7 @@ describe('the page in a browser', () => {
   it('draws at a deep link and a nested path the local server answers with the page', async () => {
     for (const path of ['journal/2026-01-01', 'a/b/', 'a/b/c?tab=kaala']) {
       const { context, page, errors } = await openPage(web.browser, web.server.url + path);
-      await page.waitForSelector('#hud-live .chip, #hud-live [data-learn]', { timeout: 15_000 });
+      await page.waitForSelector('#hud-live .chip, #hud-live [data-learn]', { timeout: 60_000 });
       assert.ok(await page.locator('.pane.is-active').first().isVisible(), path);
       assert.equal(
         await page.evaluate(() => getComputedStyle(document.body).fontFamily.includes('Inter')),

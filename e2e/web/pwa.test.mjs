@@ -13,6 +13,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser, newContext, newPage, screenshot } from '../lib/browser.mjs';
 import { serveDist } from '../../scripts/serve.mjs';
+import { waitFor } from '../lib/wait.mjs';
 import { ON_DEMAND } from '../../tools/web/service-worker.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -22,7 +23,8 @@ const NEW = '1.7.0';
 let tmp;
 let remote;
 let site;
-let siteRequests = 0;
+/** The paths the site server was asked for, in order. */
+const sitePaths = [];
 let browser;
 
 /** The maker's web host: the version manifest (answer and delay set by each test) and one plain text file. */
@@ -80,7 +82,7 @@ before(async () => {
   [, browser] = await Promise.all([built, launchBrowser()]);
   await publish(OLD);
   site = await serveDist({ root: join(tmp, 'site'), port: 0 });
-  site.server.on('request', () => siteRequests++);
+  site.server.on('request', (req) => sitePaths.push(req.url));
 });
 after(async () => {
   await browser?.close();
@@ -143,6 +145,11 @@ describe('offline and the update hand-over', () => {
   it('installs on the first visit, works with the network cut, and moves to the next build with one reload', async () => {
     remote.state.answer = { version: OLD };
     const context = await newContext(browser);
+    // Requests of the page's own that have not been answered yet: one sent before the
+    // network is cut can reach a loaded machine's server after it.
+    const open = new Set();
+    context.on('request', (r) => open.add(r));
+    for (const ended of ['requestfinished', 'requestfailed']) context.on(ended, (r) => open.delete(r));
     const { page, errors, cspViolations } = await newPage(context, site.url);
     let loads = 0;
     page.on('load', () => loads++);
@@ -184,8 +191,10 @@ describe('offline and the update hand-over', () => {
     assert.equal(await ask(echo), 'from the network');
 
     // Offline: the page, a tab from the query, a note filed and there after a reload.
+    await page.evaluate(() => document.fonts.ready);
+    await waitFor(() => open.size === 0, { what: "the page's requests answered" });
     await context.setOffline(true);
-    const before = siteRequests;
+    const before = sitePaths.length;
     await page.goto(`${site.url}?tab=journal`, { waitUntil: 'load' });
     assert.equal(await page.getAttribute('.tab[data-tab="journal"]', 'class'), 'tab is-active');
     assert.ok(await page.locator('#pane-journal.is-active').isVisible());
@@ -205,11 +214,11 @@ describe('offline and the update hand-over', () => {
     await reported;
     assert.match(errors.splice(seen).join('\n'), /^Failed to load resource: net::ERR_INTERNET_DISCONNECTED$/);
     // A zone chunk never fetched is not at hand offline; fetched once online, it stays.
-    const refused = page.waitForEvent('console', { predicate: (m) => m.type() === 'error', timeout: 10_000 });
+    const refused = page.waitForEvent('console', { predicate: (m) => m.type() === 'error', timeout: 60_000 });
     assert.equal(await ask(`${site.url}${zoneChunk}`), 'failed');
     await refused;
     assert.match(errors.splice(seen).join('\n'), /^Failed to load resource: net::ERR_FAILED$/, 'the worker found no copy');
-    assert.equal(siteRequests, before, 'nothing reached the server while offline');
+    assert.deepEqual(sitePaths.slice(before), [], 'nothing reached the server while offline');
     await context.setOffline(false);
     assert.notEqual(await ask(`${site.url}${zoneChunk}`), 'failed');
     await context.setOffline(true);

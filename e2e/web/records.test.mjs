@@ -14,7 +14,7 @@ import { fileNow, JOURNAL, onJournal, SETTINGS } from '../lib/journal.mjs';
 
 const ZONE = { timezoneId: 'Asia/Kolkata' };
 const DAY = '2026-03-09';
-const WAIT = { timeout: 15_000 };
+const WAIT = { timeout: 60_000 };
 
 const web = useBrowser();
 

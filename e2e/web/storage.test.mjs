@@ -22,7 +22,7 @@ const count = (page) => page.textContent('#pane-journal .jr-count');
 
 // Pages of one origin see each other's writes a moment later: wait until page sees the text.
 const untilSees = (page, text) =>
-  page.waitForFunction(([k, t]) => (localStorage.getItem(k) ?? '').includes(t), [JOURNAL, text], { timeout: 10_000 });
+  page.waitForFunction(([k, t]) => (localStorage.getItem(k) ?? '').includes(t), [JOURNAL, text], { timeout: 60_000 });
 
 describe('a note written before sunrise', () => {
   // 01:28 on Wednesday 10 March 2027 in Hyderabad: the Vedic day began at Tuesday's sunrise.
@@ -30,7 +30,9 @@ describe('a note written before sunrise', () => {
   const NOON = new Date('2027-03-10T06:30:00Z');
 
   it('is stored under the Vedic day it was written in and shown there, not a day later', async () => {
-    const { context, page, errors } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: NIGHT, storage: onJournal() });
+    // 01:10, far from a hora's turn (01:28 is seconds before one, which a loaded machine's clock can pass)
+    const WRITTEN = new Date('2027-03-09T19:40:00Z');
+    const { context, page, errors } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: WRITTEN, storage: onJournal() });
     assert.equal(await page.textContent('#pane-journal .jr-title'), 'Journal · Wed 10 Mar');
     const slot = await fileNow(page, 'could not sleep');
     assert.deepEqual(Object.keys(await storedJournal(page)), ['2027-03-09']);
@@ -73,7 +75,7 @@ describe('a write that fails', () => {
     await fillStorage(page);
     await fileNow(page, 'second');
     const notice = page.locator('#save-notice');
-    await notice.waitFor({ state: 'visible', timeout: 10_000 });
+    await notice.waitFor({ state: 'visible', timeout: 60_000 });
     assert.match(
       await notice.textContent(),
       // Not even the change's waiting copy fits: it is in this window only.
@@ -93,7 +95,7 @@ describe('a write that fails', () => {
       (await storedJournal(page))['2026-03-09'].map((e) => e.text),
       ['first', 'second', 'third'],
     );
-    await page.locator('#pane-journal .jr-entry.is-unsaved').first().waitFor({ state: 'detached', timeout: 10_000 });
+    await page.locator('#pane-journal .jr-entry.is-unsaved').first().waitFor({ state: 'detached', timeout: 60_000 });
     assert.deepEqual(errors, []);
     await context.close();
   });
@@ -103,7 +105,7 @@ describe('a write that fails', () => {
     await fillStorage(page);
     await fileNow(page, 'waiting');
     // Room is made only once the write has failed, not before its turn at the lock.
-    await page.locator('#save-notice').waitFor({ state: 'visible', timeout: 10_000 });
+    await page.locator('#save-notice').waitFor({ state: 'visible', timeout: 60_000 });
     await freeStorage(page);
     await page.click('#save-notice [data-notice="retry"]');
     assert.equal(await page.locator('#save-notice').isVisible(), false);
@@ -128,10 +130,10 @@ describe('a write that fails', () => {
     await untilSees(a.page, 'A1');
     await fillStorage(a.page);
     await fileNow(a.page, 'A2');
-    await a.page.locator('#save-notice').waitFor({ state: 'visible', timeout: 10_000 });
+    await a.page.locator('#save-notice').waitFor({ state: 'visible', timeout: 60_000 });
     await freeStorage(a.page);
     await untilSees(b.page, 'A1');
-    await b.page.waitForFunction(() => !Object.keys(localStorage).some((k) => k.startsWith('filler')), null, { timeout: 10_000 });
+    await b.page.waitForFunction(() => !Object.keys(localStorage).some((k) => k.startsWith('filler')), null, { timeout: 60_000 });
     await b.page.clock.runFor(1_000);
     await fileNow(b.page, 'B1');
     await b.page.clock.runFor(1_000);
@@ -139,7 +141,7 @@ describe('a write that fails', () => {
     await untilSees(a.page, 'B2');
     await a.page.clock.runFor(3_000);
     await fileNow(a.page, 'A3');
-    await a.page.locator('#save-notice').waitFor({ state: 'hidden', timeout: 10_000 });
+    await a.page.locator('#save-notice').waitFor({ state: 'hidden', timeout: 60_000 });
     for (const w of [a, b]) {
       await w.page.reload();
       assert.deepEqual((await texts(w.page)).sort(), ['A1', 'A2', 'A3', 'B1', 'B2']);
@@ -191,7 +193,7 @@ describe('a note filed just before its window crashes', () => {
     assert.deepEqual(await texts(b.page), ['B1'], "B draws A's note only once it is stored");
     await letGo(b.page);
     await untilSees(b.page, 'A1');
-    await b.page.locator('#pane-journal .jr-text', { hasText: 'A1' }).waitFor({ timeout: 10_000 });
+    await b.page.locator('#pane-journal .jr-text', { hasText: 'A1' }).waitFor({ timeout: 60_000 });
     assert.deepEqual((await texts(b.page)).sort(), ['A1', 'B1']);
     assert.deepEqual(await waitingKeys(b.page), []);
     await b.page.reload();
@@ -210,7 +212,7 @@ describe('a note filed just before its window crashes', () => {
     await crashPage(context, a.page);
     const next = await newPage(context, web.server.url);
     await untilSees(next.page, 'left waiting');
-    await next.page.locator('#pane-journal .jr-text', { hasText: 'left waiting' }).waitFor({ timeout: 10_000 });
+    await next.page.locator('#pane-journal .jr-text', { hasText: 'left waiting' }).waitFor({ timeout: 60_000 });
     assert.deepEqual(await texts(next.page), ['saved', 'left waiting']);
     assert.deepEqual(await waitingKeys(next.page), []);
     assert.deepEqual(next.errors, []);

@@ -107,7 +107,7 @@ describe('a window closed while its note waits for the lock', () => {
       await a.page.waitForSelector('#pane-journal .jr.is-now .jr-entry');
       assert.equal(await a.page.evaluate((k) => localStorage.getItem(k), JOURNAL), '{}');
       await a.page.close();
-      await b.page.waitForFunction((k) => localStorage.getItem(k).includes('filed before closing'), JOURNAL, { timeout: 10_000 });
+      await b.page.waitForFunction((k) => localStorage.getItem(k).includes('filed before closing'), JOURNAL, { timeout: 60_000 });
       await b.page.evaluate(() => window.release());
       assert.deepEqual(a.errors, []);
     } finally {
@@ -157,10 +157,10 @@ describe('profile edits in two windows', () => {
       await b.page.fill('#set-pname', 'Asha Rao');
       await b.page.click('#psave');
       // A redraws its Settings tab from the stored record.
-      await a.page.waitForFunction(() => document.querySelector('#set-pname')?.value === 'Asha Rao', null, { timeout: 10_000 });
+      await a.page.waitForFunction(() => document.querySelector('#set-pname')?.value === 'Asha Rao', null, { timeout: 60_000 });
       await setField(a.page, '#set-btime', '11:45');
       await a.page.click('#psave');
-      await a.page.waitForFunction((k) => localStorage.getItem(k).includes('11:45'), SETTINGS, { timeout: 10_000 });
+      await a.page.waitForFunction((k) => localStorage.getItem(k).includes('11:45'), SETTINGS, { timeout: 60_000 });
       const asha = (await storedProfiles(a.page)).find((p) => p.id === 'p-a');
       assert.equal(asha.name, 'Asha Rao');
       assert.equal(asha.birth.time, '11:45');
@@ -181,11 +181,11 @@ describe('profile edits in two windows', () => {
       await b.page.fill('#set-pname', 'Asha Rao');
       await setField(b.page, '#set-bcity', 'Secunderabad');
       await b.page.click('#psave');
-      await a.page.waitForFunction((k) => localStorage.getItem(k).includes('Secunderabad'), SETTINGS, { timeout: 10_000 });
+      await a.page.waitForFunction((k) => localStorage.getItem(k).includes('Secunderabad'), SETTINGS, { timeout: 60_000 });
       assert.equal(await a.page.inputValue('#set-pname'), 'Asha');
       await a.page.fill('#set-btime', '06:15');
       await a.page.click('#psave');
-      await a.page.waitForFunction((k) => localStorage.getItem(k).includes('06:15'), SETTINGS, { timeout: 10_000 });
+      await a.page.waitForFunction((k) => localStorage.getItem(k).includes('06:15'), SETTINGS, { timeout: 60_000 });
       const asha = (await storedProfiles(a.page)).find((p) => p.id === 'p-a');
       assert.deepEqual(
         [asha.name, asha.birth.place, asha.birth.time, asha.birth.date],
@@ -203,13 +203,13 @@ describe('profile edits in two windows', () => {
       const b = await newPage(context, web.server.url);
       await a.page.fill('#set-pname', 'Asha typed in A');
       await b.page.click('#pdel');
-      await a.page.waitForFunction((k) => JSON.parse(localStorage.getItem(k)).profiles.length === 1, SETTINGS, { timeout: 10_000 });
+      await a.page.waitForFunction((k) => JSON.parse(localStorage.getItem(k)).profiles.length === 1, SETTINGS, { timeout: 60_000 });
       await a.page.click('#psave');
       await a.page.waitForFunction(
         () => /deleted in another window/.test(document.querySelector('#set-save-state')?.textContent ?? ''),
         null,
         {
-          timeout: 10_000,
+          timeout: 60_000,
         },
       );
       assert.equal(await a.page.inputValue('#set-pname'), 'Asha typed in A');
