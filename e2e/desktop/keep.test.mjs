@@ -178,7 +178,11 @@ test('a home that cannot be written: the page says at start that nothing will be
     return;
   }
   try {
-    const driver = await startDriver(display, ro);
+    // With no store folder to hold it, the one-copy lock falls back to the runtime folder, else to
+    // /tmp/korvan-<uid>, which another run of this suite on the machine may hold: this test has its own.
+    const runtime = join(home.path, 'run');
+    await mkdir(runtime, { mode: 0o700 });
+    const driver = await startDriver(display, ro, { env: { XDG_RUNTIME_DIR: runtime } });
     try {
       await driver.waitLoaded('main');
       await waitFor(async () => /^Nothing you change will be kept/.test((await notices(driver, 'main')).host), {

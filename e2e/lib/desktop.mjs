@@ -144,11 +144,12 @@ export async function tempHome() {
   return { path, remove: () => rm(path, { recursive: true, force: true }) };
 }
 
-/** The environment the program runs with on `display` with `home`. */
+/** The environment the program runs with on `display` with `home`; `extra` may set what the test's own environment loses. */
 export function programEnv(display, home, extra = {}) {
-  const env = { ...display.env, HOME: home, GDK_BACKEND: 'x11', NO_AT_BRIDGE: '1', LIBGL_ALWAYS_SOFTWARE: '1', ...extra };
+  const env = { ...display.env, HOME: home, GDK_BACKEND: 'x11', NO_AT_BRIDGE: '1', LIBGL_ALWAYS_SOFTWARE: '1' };
   for (const key of ['XDG_DATA_HOME', 'XDG_CACHE_HOME', 'XDG_CONFIG_HOME', 'XDG_DOWNLOAD_DIR', 'XDG_RUNTIME_DIR', 'WAYLAND_DISPLAY'])
     delete env[key];
+  Object.assign(env, extra);
   // WebKit refuses to sandbox its web processes as root; only tests run it so.
   if (process.getuid?.() === 0) env.WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS = '1';
   return env;

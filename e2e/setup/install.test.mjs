@@ -174,6 +174,14 @@ test('installs through the card, the installed program starts in the tray, and -
   await waitFor(async () => (await programWindows(display, pid)).some((w) => w.name === 'KORVAN — Vedic sky & time' && w.mapped), {
     timeoutMs: 60000,
     what: 'the tray icon of the installed program',
+  }).catch(async (e) => {
+    // What the screen and the program showed instead tells a slow start from a lost one.
+    const shot = await screenshot(display, 'setup-xvfb-no-tray-icon');
+    const alive = processesOf(app).includes(pid);
+    const windows = alive ? await programWindows(display, pid) : [];
+    throw new Error(`${e.message}; the program ${alive ? 'runs' : 'has ended'}, its windows: ${JSON.stringify(windows)}; screen: ${shot}`, {
+      cause: e,
+    });
   });
   await screenshot(display, 'setup-xvfb-tray');
   const webData = join(home.path, '.local', 'share', 'korvan');
