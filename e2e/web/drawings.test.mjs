@@ -14,6 +14,19 @@ const PAGE = `<!doctype html><html lang="en"><head><meta charset="utf-8">
 <link rel="stylesheet" href="/styles/index.css"></head>
 <body style="padding:16px"><div id="k" style="width:var(--kw,420px)"></div><p id="cap"></p><div id="w" style="width:var(--ww,560px)"></div></body></html>`;
 
+/** The faces the drawings set their labels in. */
+const FACES = [
+  '500 14px "Chakra Petch"',
+  '600 14px "Chakra Petch"',
+  '400 11px "Space Mono"',
+  '700 11px "Space Mono"',
+  '400 14px Inter',
+  '600 14px Inter',
+  '14px "KORVAN Symbols 1"',
+  '14px "KORVAN Symbols 2"',
+  '14px "KORVAN Symbols 3"',
+];
+
 /**
  * Opens the harness page; `window.fx` holds the drawing modules and a helper
  * that builds twelve house rows from a lagna and a graha → sign map.
@@ -38,6 +51,8 @@ async function openHarness(viewport = { width: 1000, height: 1100 }) {
     };
     window.fx = { kundli, wheel, drawWheel, rows, events: [], selected: [] };
   });
+  // Loaded before anything is drawn: a face arriving later changes the labels' boxes under a drawn ring.
+  await page.evaluate((faces) => Promise.all(faces.map((f) => document.fonts.load(f, 'SuMo℞▲'))), FACES);
   const viewErrors = () => errors.filter((e) => !/WebSocket|ws:\/\//.test(e));
   return { context, page, errors: viewErrors };
 }
