@@ -218,7 +218,13 @@ describe('offline and the update hand-over', () => {
     assert.equal(await ask(`${site.url}${zoneChunk}`), 'failed');
     await refused;
     assert.match(errors.splice(seen).join('\n'), /^Failed to load resource: net::ERR_FAILED$/, 'the worker found no copy');
-    assert.deepEqual(sitePaths.slice(before), [], 'nothing reached the server while offline');
+    // The browser's own check for a newer worker after a navigation is not held by the
+    // emulated offline state and may reach the server; what the page asks for never does.
+    assert.deepEqual(
+      sitePaths.slice(before).filter((p) => p !== '/sw.js'),
+      [],
+      'nothing reached the server while offline',
+    );
     await context.setOffline(false);
     assert.notEqual(await ask(`${site.url}${zoneChunk}`), 'failed');
     await context.setOffline(true);
