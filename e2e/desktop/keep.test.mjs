@@ -298,6 +298,50 @@ function startDriverAs(home, { bin, args }) {
   return startDriver(display, home, { bin, args, env: { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: '1' } });
 }
 
+/** The web processes the program `pid` started (its children named WebKitWebProcess). */
+async function webProcesses(pid) {
+  const out = [];
+  for (const name of await readdir('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    const stat = await readFile(`/proc/${name}/stat`, 'utf8').catch(() => '');
+    // pid (comm) state ppid …: the name may hold spaces, so it is read between its parentheses
+    const m = /^\d+ \((.*)\) \S+ (\d+)/.exec(stat);
+    if (m && m[1].startsWith('WebKitWebProces') && Number(m[2]) === pid) out.push(Number(name));
+  }
+  return out;
+}
+
+test('a page whose web process dies is loaded again and shows what was kept', async () => {
+  const home = await tempHome();
+  try {
+    const driver = await startDriver(display, home.path);
+    try {
+      await driver.waitLoaded('main');
+      await fileNotes(driver, 'main', 'before', 2);
+      await waitFor(async () => (await kept(driver)).notes.length === 2, { what: 'the notes stored' });
+      await driver.eval('main', `window.__e2eBefore = true; return null;`);
+      const web = await webProcesses(driver.pid);
+      assert.ok(web.length > 0, 'the program runs a web process');
+      for (const pid of web) process.kill(pid, 'SIGKILL');
+      await waitFor(
+        () =>
+          driver.eval(
+            'main',
+            `return !window.__e2eBefore && document.readyState === 'complete' && document.querySelectorAll('#pane-journal .jr-text').length === 2`,
+          ),
+        { what: 'the page loaded again with its notes', timeoutMs: 60000 },
+      );
+      await fileNotes(driver, 'main', 'after', 1);
+      await waitFor(async () => (await kept(driver)).notes.length === 3, { what: 'a note filed after it stored' });
+      assert.match(driver.stderr(), /its web process crashed; loading it again/);
+    } finally {
+      await driver.quit();
+    }
+  } finally {
+    await home.remove();
+  }
+});
+
 test('no tray: the panel shows and says that no tray is running; its notes are kept', async () => {
   const home = await tempHome();
   try {

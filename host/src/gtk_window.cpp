@@ -115,6 +115,7 @@ gtk_window::gtk_window(gtk_backend &owner, const WindowDef &def)
   connect(m_view, "event", G_CALLBACK(&gtk_window::on_view_event));
   connect(m_view, "decide-policy", G_CALLBACK(&gtk_window::on_decide_policy));
   connect(m_view, "create", G_CALLBACK(&gtk_window::on_create));
+  connect(m_view, "web-process-terminated", G_CALLBACK(&gtk_window::on_web_process_terminated));
   const std::string message_signal = std::string("script-message-with-reply-received::") + message_handler;
   connect(m_content.get(), message_signal.c_str(), G_CALLBACK(&gtk_window::on_script_message));
 
@@ -435,6 +436,26 @@ gboolean gtk_window::on_decide_policy(WebKitWebView * /*view*/, WebKitPolicyDeci
 GtkWidget *gtk_window::on_create(WebKitWebView * /*view*/, WebKitNavigationAction * /*action*/,
                                  gpointer /*self*/) noexcept {
   return nullptr; // pages never open windows of their own
+}
+
+void gtk_window::on_web_process_terminated(WebKitWebView *view, WebKitWebProcessTerminationReason reason,
+                                           gpointer data) noexcept {
+  auto *self = static_cast<gtk_window *>(data);
+  // Ended on purpose by the program itself: nothing to bring back.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  guarded("loading the page of the window " + self->m_label + " again", [&] {
+    const std::string why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory" : "crashed";
+    // A page that keeps failing is left blank rather than loaded in a loop.
+    if (++self->m_page_restarts > max_page_restarts) {
+      log_failure("showing the page of the window " + self->m_label,
+                  "its web process " + why + " again; it stays blank");
+      return;
+    }
+    // A dead page stays blank and answers nothing; loaded again, it reads what storage holds,
+    // and the writes it left waiting are taken up as a closed window's are.
+    log_failure("showing the page of the window " + self->m_label, "its web process " + why + "; loading it again");
+    webkit_web_view_reload(view);
+  });
 }
 
 gboolean gtk_window::on_script_message(WebKitUserContentManager * /*manager*/, JSCValue *value,

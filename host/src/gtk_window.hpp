@@ -60,6 +60,7 @@ public:
   static gboolean on_decide_policy(WebKitWebView *, WebKitPolicyDecision *, WebKitPolicyDecisionType,
                                    gpointer self) noexcept;
   static GtkWidget *on_create(WebKitWebView *, WebKitNavigationAction *, gpointer self) noexcept;
+  static void on_web_process_terminated(WebKitWebView *, WebKitWebProcessTerminationReason, gpointer self) noexcept;
   static gboolean on_script_message(WebKitUserContentManager *, JSCValue *, WebKitScriptMessageReply *,
                                     gpointer self) noexcept;
 
@@ -67,6 +68,9 @@ private:
   [[nodiscard]] double scale() const noexcept;
   void raise_event(window_event event) noexcept;
 
+  /** How often a page whose web process died is loaded again. */
+  static constexpr int max_page_restarts = 3;
+  int m_page_restarts = 0;
   gtk_backend &m_owner;
   std::string m_label;
   std::string m_token; // proves a message came from the bridge script of the top document
