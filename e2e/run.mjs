@@ -29,8 +29,10 @@ if (files.some((f) => basename(dirname(f)) === 'web') && !existsSync(join(root, 
   console.error('e2e: dist/index.html is missing; build the page first (make web)');
   process.exit(1);
 }
-// Tests that load the machine on purpose run by themselves, after the others.
-const ALONE = new Set(['quit.test.mjs']);
+// Tests that load the machine on purpose run by themselves, after the others;
+// so do those that install: setup ends every korvan.exe of the user, as it is
+// meant to, which would end another file's installed copy mid-test.
+const ALONE = new Set(['quit.test.mjs', 'install.test.mjs', 'edges.test.mjs']);
 const alone = files.filter((f) => ALONE.has(basename(f)));
 const together = files.filter((f) => !ALONE.has(basename(f)));
 // As many files at once as the process has cores (its affinity counted, as under

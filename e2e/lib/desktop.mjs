@@ -176,6 +176,8 @@ export function startProgram(display, home, { bin = programPath, args = [], env 
  */
 export async function startDriver(display, home, options = {}) {
   const proc = startProgram(display, home, { ...options, bin: options.bin ?? driverPath, stdin: 'pipe' });
+  // A request written after the driver ended fails by its exit (below), not as an error of the pipe.
+  proc.child.stdin.on('error', () => {});
   const pending = new Map();
   let nextId = 1;
   let readyResolve;

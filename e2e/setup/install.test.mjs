@@ -140,7 +140,10 @@ test('installs through the card, the installed program starts in the tray, and -
   });
   assert.equal(await driver.eval('main', `return document.getElementById('dir').value`), installDir());
   await clickCard(driver, win, 'opt-desktop');
-  assert.equal(await driver.eval('main', `return document.getElementById('opt-desktop').checked`), true);
+  // The click reaches the page by the X server and the web view, which a script's answer can overtake.
+  await waitFor(() => driver.eval('main', `return document.getElementById('opt-desktop').checked`), {
+    what: 'the Desktop shortcut ticked',
+  });
   await clickCard(driver, win, 'btn-go');
   await waitFor(async () => (await cardState(driver)) === 'done', { timeoutMs: 60000, what: 'the done state' });
   await waitFor(() => driver.eval('main', ANIMATIONS_DONE), { what: 'the check mark drawn' });
