@@ -133,14 +133,10 @@ const card = (page) =>
 async function settled(page) {
   let seen = null;
   try {
-    await until(
-      async () => {
-        seen = await card(page);
-        return !seen.busy && (seen.ok !== null || seen.warn !== null) && seen;
-      },
-      'the account action',
-      60000,
-    );
+    await until(async () => {
+      seen = await card(page);
+      return !seen.busy && (seen.ok !== null || seen.warn !== null) && seen;
+    }, 'the account action');
   } catch (e) {
     // What the card showed last is what tells a stuck action from a slow one.
     throw new Error(`${e.message}; the card last read ${JSON.stringify(seen)}`, { cause: e });
@@ -515,10 +511,10 @@ describe('two computers', () => {
     await a.page.click('#btn-account');
     await a.page.waitForSelector('.acc-layer.is-open #acc-sync:not([disabled])');
     await a.page.click('#acc-sync');
-    await until(() => sync.inFlight.now === 1, 'A in flight', 60000);
+    await until(() => sync.inFlight.now === 1, 'A in flight');
     await a.page.keyboard.press('Escape');
     await rename(a.page, 'Asha during the sync');
-    await until(() => sync.inFlight.now === 0, 'the answer to A', 60000);
+    await until(() => sync.inFlight.now === 0, 'the answer to A');
     sync.switches.delayMs = 0;
     await settle(a.page, b.page);
 
@@ -1015,9 +1011,9 @@ describe('one sign-in, two windows', () => {
     const theirs = await stored(b.page, ACCOUNT);
     // A's answer arrives after the new sign-in: it belongs to the sign-in that is over, and writes nothing.
     sync.release();
-    await until(async () => !(await card(a.page)).busy, "A's sync done", 60000);
+    await until(async () => !(await card(a.page)).busy, "A's sync done");
     assert.equal((await stored(a.page, ACCOUNT)).token, theirs.token);
-    await until(async () => (await card(b.page)).ok !== null, "B's first sync", 60000);
+    await until(async () => (await card(b.page)).ok !== null, "B's first sync");
     const after = await stored(a.page, ACCOUNT);
     assert.equal(after.token, theirs.token);
     assert.ok(after.cursor > 0, "B's cursor is stored");

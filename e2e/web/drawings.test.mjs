@@ -202,14 +202,6 @@ describe('kundli in the browser', () => {
       const found = await page.evaluate(async () => {
         const { kundli, rows } = window.fx;
         const host = document.getElementById('k');
-        const faces = [
-          '600 14px "Chakra Petch"',
-          '400 11px "Space Mono"',
-          '14px "KORVAN Symbols 1"',
-          '14px "KORVAN Symbols 2"',
-          '14px "KORVAN Symbols 3"',
-        ];
-        await Promise.all(faces.map((f) => document.fonts.load(f, 'SuMo℞▲')));
         const canvas = document.createElement('canvas').getContext('2d');
         /** Ink above and below the baseline of a text as the page's face draws it. */
         const ink = (el, text, scale = 1) => {
