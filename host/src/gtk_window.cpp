@@ -116,14 +116,15 @@ gtk_window::gtk_window(gtk_backend &owner, const WindowDef &def)
   connect(m_view, "decide-policy", G_CALLBACK(&gtk_window::on_decide_policy));
   connect(m_view, "create", G_CALLBACK(&gtk_window::on_create));
   connect(m_view, "web-process-terminated", G_CALLBACK(&gtk_window::on_web_process_terminated));
+  connect(m_view, "notify::uri", G_CALLBACK(&gtk_window::on_uri_changed));
   const std::string message_signal = std::string("script-message-with-reply-received::") + message_handler;
   connect(m_content.get(), message_signal.c_str(), G_CALLBACK(&gtk_window::on_script_message));
 
   gtk_widget_show(GTK_WIDGET(m_view));
   gtk_widget_realize(m_window.get());
   m_owner.add_live(this);
-  const std::string uri = std::string(asset_origin) + "/" + def.url;
-  webkit_web_view_load_uri(m_view, uri.c_str());
+  m_uri = std::string(asset_origin) + "/" + def.url;
+  webkit_web_view_load_uri(m_view, m_uri.c_str());
   if (def.visible) {
     gtk_widget_show(m_window.get());
   }
@@ -438,23 +439,52 @@ GtkWidget *gtk_window::on_create(WebKitWebView * /*view*/, WebKitNavigationActio
   return nullptr; // pages never open windows of their own
 }
 
-void gtk_window::on_web_process_terminated(WebKitWebView *view, WebKitWebProcessTerminationReason reason,
+void gtk_window::on_web_process_terminated(WebKitWebView * /*view*/, WebKitWebProcessTerminationReason reason,
                                            gpointer data) noexcept {
   auto *self = static_cast<gtk_window *>(data);
   // Ended on purpose by the program itself: nothing to bring back.
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  guarded("loading the page of the window " + self->m_label + " again", [&] {
-    const std::string why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory" : "crashed";
+  // A dead page stays blank and answers nothing; loaded again, it reads what storage holds,
+  // and the writes it left waiting are taken up as a closed window's are.
+  self->page_lost(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "web process ran out of memory"
+                                                                     : "web process crashed",
+                  true);
+}
+
+void gtk_window::on_uri_changed(WebKitWebView *view, GParamSpec * /*spec*/, gpointer data) noexcept {
+  const char *uri = webkit_web_view_get_uri(view);
+  if (uri != nullptr && *uri != '\0') return;
+  // Judged once WebKit has finished: a crash empties the address too, and by then its
+  // handler has begun a reload. The window may have gone meanwhile.
+  auto *self = static_cast<gtk_window *>(data);
+  self->m_owner.dispatch([owner = &self->m_owner, self] {
+    if (owner->is_live(self)) self->recover_if_blank();
+  });
+}
+
+void gtk_window::recover_if_blank() noexcept {
+  if (m_view == nullptr) return;
+  const char *uri = webkit_web_view_get_uri(m_view);
+  if (uri != nullptr && *uri != '\0') return;
+  // On a loaded machine WebKit has been seen to end the web process our views share while
+  // one of them was still starting its load, report no crash, and leave every view with no
+  // page at all: without this they would stay blank until the program is started again.
+  page_lost("page was dropped with no crash reported", false);
+}
+
+void gtk_window::page_lost(const std::string &what, bool reload) noexcept {
+  guarded("loading the page of the window " + m_label + " again", [&] {
     // A page that keeps failing is left blank rather than loaded in a loop.
-    if (++self->m_page_restarts > max_page_restarts) {
-      log_failure("showing the page of the window " + self->m_label,
-                  "its web process " + why + " again; it stays blank");
+    if (++m_page_restarts > max_page_restarts) {
+      log_failure("showing the page of the window " + m_label, "its " + what + " again; it stays blank");
       return;
     }
-    // A dead page stays blank and answers nothing; loaded again, it reads what storage holds,
-    // and the writes it left waiting are taken up as a closed window's are.
-    log_failure("showing the page of the window " + self->m_label, "its web process " + why + "; loading it again");
-    webkit_web_view_reload(view);
+    log_failure("showing the page of the window " + m_label, "its " + what + "; loading it again");
+    if (reload) {
+      webkit_web_view_reload(m_view);
+    } else {
+      webkit_web_view_load_uri(m_view, m_uri.c_str());
+    }
   });
 }
 

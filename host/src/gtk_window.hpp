@@ -61,6 +61,7 @@ public:
                                    gpointer self) noexcept;
   static GtkWidget *on_create(WebKitWebView *, WebKitNavigationAction *, gpointer self) noexcept;
   static void on_web_process_terminated(WebKitWebView *, WebKitWebProcessTerminationReason, gpointer self) noexcept;
+  static void on_uri_changed(WebKitWebView *, GParamSpec *, gpointer self) noexcept;
   static gboolean on_script_message(WebKitUserContentManager *, JSCValue *, WebKitScriptMessageReply *,
                                     gpointer self) noexcept;
 
@@ -68,11 +69,20 @@ private:
   [[nodiscard]] double scale() const noexcept;
   void raise_event(window_event event) noexcept;
 
-  /** How often a page whose web process died is loaded again. */
+  /**
+   * After the page was lost (`what` says how): loads it again, by `reload` or from its
+   * first address, unless that has been done max_page_restarts times already.
+   */
+  void page_lost(const std::string &what, bool reload) noexcept;
+  /** Loads the window's first address again when it shows no page and no reload has begun. */
+  void recover_if_blank() noexcept;
+
+  /** How often a lost page is loaded again. */
   static constexpr int max_page_restarts = 3;
   int m_page_restarts = 0;
   gtk_backend &m_owner;
   std::string m_label;
+  std::string m_uri;   // the address the window was opened with
   std::string m_token; // proves a message came from the bridge script of the top document
   gobject_ptr<GtkWidget> m_window;
   WebKitWebView *m_view = nullptr; // owned by m_window
