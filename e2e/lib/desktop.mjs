@@ -227,6 +227,9 @@ export async function startDriver(display, home, options = {}) {
       waitFor(() => evalIn(label, `return document.readyState === 'complete' && (${!bridge} || !!window.__KORVAN__)`), {
         what: `the page of ${label}`,
         timeoutMs,
+      }).catch((e) => {
+        // What the program said tells a slow start from a page whose web process died.
+        throw new Error(`${e.message}; the program's stderr: ${proc.stderr().slice(-2000) || '(nothing)'}`, { cause: e });
       }),
     /** Sends the window's page to `href` and waits until the new document has loaded with its bridge. */
     async navigate(label, href) {
