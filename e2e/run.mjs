@@ -4,7 +4,7 @@ import { readdirSync, existsSync } from 'node:fs';
 import { basename, join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { spawnSync } from 'node:child_process';
-import { availableParallelism, freemem } from 'node:os';
+import { availableParallelism, freemem, tmpdir, userInfo } from 'node:os';
 
 const root = dirname(fileURLToPath(import.meta.url));
 const suites = process.argv.slice(2).length
@@ -33,6 +33,10 @@ if (files.some((f) => basename(dirname(f)) === 'web') && !existsSync(join(root, 
 // so do those that install: setup ends every korvan.exe of the user, as it is
 // meant to, which would end another file's installed copy mid-test.
 const ALONE = new Set(['quit.test.mjs', 'install.test.mjs', 'edges.test.mjs']);
+// Those would also end the installed copy of another run of this suite by the same
+// user on this machine, so they take a lock that every such run shares.
+const INSTALLS = new Set(['install.test.mjs', 'edges.test.mjs']);
+const INSTALL_LOCK = join(process.env.XDG_RUNTIME_DIR || tmpdir(), `korvan-e2e-install-${userInfo().uid}.lock`);
 const alone = files.filter((f) => ALONE.has(basename(f)));
 const together = files.filter((f) => !ALONE.has(basename(f)));
 // As many files at once as the process has cores (its affinity counted, as under
@@ -43,9 +47,21 @@ const FILE_MEMORY = 768 * 1024 * 1024;
 const jobs = Number(process.env.KORVAN_E2E_JOBS) || Math.max(1, Math.min(availableParallelism(), Math.floor(freemem() / FILE_MEMORY)));
 console.log(`e2e: ${files.length} files, ${jobs} at a time`);
 let status = 0;
+const BUSY = 200; // flock's exit code when the lock is held and -n was given
 for (const batch of [together, ...alone.map((f) => [f])]) {
   if (batch.length === 0) continue;
-  const r = spawnSync(process.execPath, ['--test', `--test-concurrency=${jobs}`, ...batch], { stdio: 'inherit' });
+  const command = [process.execPath, '--test', `--test-concurrency=${jobs}`, ...batch];
+  let r;
+  if (INSTALLS.has(basename(batch[0]))) {
+    r = spawnSync('flock', ['-o', '-n', '-E', String(BUSY), INSTALL_LOCK, ...command], { stdio: 'inherit' });
+    if (r.status === BUSY) {
+      console.log(`e2e: another run's install tests hold ${INSTALL_LOCK}; ${basename(batch[0])} waits for them`);
+      r = spawnSync('flock', ['-o', INSTALL_LOCK, ...command], { stdio: 'inherit' });
+    }
+  } else {
+    r = spawnSync(command[0], command.slice(1), { stdio: 'inherit' });
+  }
+  if (r.error) console.error(`e2e: ${basename(batch[0])} did not run: ${r.error.message}`);
   if (r.status !== 0) status = r.status ?? 1;
 }
 process.exit(status);
