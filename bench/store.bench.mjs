@@ -242,7 +242,12 @@ try {
       const of = (store, pick) => median(runs[store].map((r) => r[action.name] && pick(r[action.name])).filter((x) => x != null));
       const own = (t) => t.traced.ownMs;
       line(`${action.name}, page's own`, of('large', own), of('empty', own), action.target);
-      line(`${action.name}, main thread incl. harness`, of('large', (t) => t.plain), of('empty', (t) => t.plain), '—');
+      line(
+        `${action.name}, main thread incl. harness`,
+        of('large', (t) => t.plain),
+        of('empty', (t) => t.plain),
+        '—',
+      );
     }
   }
 } finally {

@@ -10,6 +10,7 @@ import { patch } from '../format/patch';
 import { html, type SafeHtml } from '../format/html';
 import { dismissOnOutsideClick } from '../learn/outsideClick';
 import { storedList } from '../storage/storage';
+import { drawListbox, listboxHtml, revealStart, type ListboxRows } from './pickerRows';
 import type { Profile } from './profiles';
 
 /** How many recent profiles are listed above the full list. */
@@ -83,15 +84,32 @@ export function profileInitials(name: string): string {
   return letters || '?';
 }
 
-/** One picker row: badge, name, birth or lagna line, and "now" on the active one. */
-export function profileRowHtml(p: ProfileListEntry, active: boolean): SafeHtml {
+/** Where a row stands in the full list: its place, the list's length, and whether it is the list's one tab stop. */
+export interface RowPlace {
+  index: number;
+  count: number;
+  focused: boolean;
+}
+
+/**
+ * One picker row: badge, name, birth or lagna line, and "now" on the active
+ * one; with a place, an option of the full list, laid out at its place.
+ */
+export function profileRowHtml(p: ProfileListEntry, active: boolean, place?: RowPlace): SafeHtml {
   const sub = p.birth ?? `${p.lagna ?? '—'} lagna · no birth data`;
-  return html`<button type="button" class="pf-row${active ? ' is-active' : ''}" data-pick="${p.id}"><span class="pf-badge">${profileInitials(p.name)}</span><span class="pf-text"><span class="pf-name" dir="auto">${p.name}</span><span class="pf-sub">${sub}</span></span>${active ? html`<span class="pf-on">now</span>` : ''}</button>`;
+  const option = place
+    ? html` id="pf-opt-${place.index}" role="option" aria-selected="${active ? 'true' : 'false'}" aria-setsize="${place.count}" aria-posinset="${place.index + 1}" tabindex="${place.focused ? '0' : '-1'}" style="--at:${place.index}"`
+    : '';
+  return html`<button type="button" class="pf-row${active ? ' is-active' : ''}" data-pick="${p.id}"${option}><span class="pf-badge">${profileInitials(p.name)}</span><span class="pf-text"><span class="pf-name" dir="auto">${p.name}</span><span class="pf-sub">${sub}</span></span>${active ? html`<span class="pf-on">now</span>` : ''}</button>`;
 }
 
 const ADD_BUTTON = html`<button type="button" class="pf-add" data-add><span class="pf-badge">＋</span><span class="pf-text"><span class="pf-name">Add profile</span><span class="pf-sub">A name, and a birth date, time and place</span></span></button>`;
 
-/** The list's markup: Recent (when any), All profiles, and the add button. */
+/**
+ * The list's markup: Recent (when any), All profiles, and the add button.
+ * The full list is an empty listbox as tall as its rows: `renderProfileList`
+ * draws the rows in view into it.
+ */
 export function profileListHtml(list: ProfileList): SafeHtml {
   const { profiles, activeId } = list;
   if (profiles.length === 0) {
@@ -110,12 +128,26 @@ export function profileListHtml(list: ProfileList): SafeHtml {
     recent.length
       ? html`<div class="pf-sec"><span>Recent</span><span>last used</span></div><div class="pf-group">${recent.map(row)}</div>`
       : ''
-  }<div class="pf-sec"><span>All profiles</span><span>${profiles.length}</span></div><div class="pf-group">${profiles.map(row)}</div>${ADD_BUTTON}`;
+  }<div class="pf-sec" id="pf-all-h"><span>All profiles</span><span>${profiles.length}</span></div>${listboxHtml('All profiles', profiles.length)}${ADD_BUTTON}`;
 }
 
-/** Draws the list into a host element. */
+/** The full list's rows as the listbox draws them. */
+function listRows(list: ProfileList): ListboxRows {
+  const { profiles, activeId } = list;
+  const chosen = profiles.findIndex((p) => p.id === activeId);
+  return {
+    count: profiles.length,
+    row: (index, focused) => profileRowHtml(profiles[index], profiles[index].id === activeId, { index, count: profiles.length, focused }),
+    name: (i) => profiles[i].name,
+    start: Math.max(0, chosen),
+  };
+}
+
+/** Draws the list into a host element (the scroll area): the full list only as far as it is in view. */
 export function renderProfileList(host: HTMLElement, list: ProfileList): void {
   patch(host, profileListHtml(list));
+  const box = host.querySelector<HTMLElement>('[data-pf-all]');
+  if (box) drawListbox(box, listRows(list));
 }
 
 /** One click listener on the host: a row reports its id, else the add button reports an add. */
@@ -207,10 +239,13 @@ export function openProfilePicker(list: ProfileList, callbacks: ProfilePickerCal
   const el = ensureDrawer();
   renderProfileList(el.querySelector<HTMLElement>('.pf-scroll')!, list);
   el.classList.add('is-open');
+  // the chosen profile's row is brought into view and takes the focus
+  const box = el.querySelector<HTMLElement>('[data-pf-all]');
+  const chosen = box ? revealStart(box) : null;
   drawerFocus ??= openLayer(el, {
     modal: false,
     onEscape: () => closeProfilePicker(),
-    initial: el.querySelector<HTMLElement>('.pf-row.is-active') ?? el.querySelector<HTMLElement>('.pf-scroll button'),
+    initial: (chosen?.classList.contains('is-active') ? chosen : null) ?? el.querySelector<HTMLElement>('.pf-scroll button'),
   });
 }
 
