@@ -10,7 +10,7 @@
 // usage: node bench/page.bench.mjs [loads]     (needs dist/: make web)
 import { launchBrowser, newContext, startServer } from '../e2e/lib/browser.mjs';
 import { JOURNAL, RAVI_HYDERABAD, SETTINGS, withProfile } from '../e2e/lib/fixtures.mjs';
-import { pageWork, TRACE_CATEGORIES } from './pageWork.mjs';
+import { mainThreadMs, median, pageOwnMs, watchDrawn } from './pageTiming.mjs';
 
 const LOADS = Number(process.argv[2] ?? 7);
 /** 14 December 2026, 09:30 in Delhi: a live morning with the Kaala tab's every part in use. */
@@ -49,70 +49,6 @@ const TABS = [
   { id: 'settings', drawn: '#pane-settings > *', targetMs: 250 },
   { id: 'journal', name: 'journal of long notes', drawn: '#pane-journal .jr-list', seed: seedLongNotes, steps: true },
 ];
-
-// Runs before the page's scripts and before the fake clock replaces the timers:
-// keeps the real high-resolution clock and animation frames, and notes when
-// the tab's marker first appears (ms since navigation) and the frame after it.
-function watchDrawn(selector) {
-  const realNow = performance.now.bind(performance);
-  const realRaf = requestAnimationFrame.bind(window);
-  window.__bench = { realNow, realRaf, perf: performance, drawnMs: null, paintedMs: null };
-  const seen = () => {
-    if (window.__bench.drawnMs !== null || !document.querySelector(selector)) return false;
-    window.__bench.drawnMs = realNow();
-    realRaf(() => realRaf(() => (window.__bench.paintedMs = realNow())));
-    return true;
-  };
-  new MutationObserver((_, obs) => {
-    if (seen()) obs.disconnect();
-  }).observe(document, { childList: true, subtree: true });
-}
-
-/**
- * Main-thread time in ms spent while fn runs and the page settles, as the
- * browser counts the CPU time of the page's main thread (so that other work
- * on a busy machine does not count).
- */
-async function mainThreadMs(cdp, page, fn) {
-  const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime').value * 1000;
-  const before = await busy();
-  await fn();
-  // two real frames: the work and its layout and paint are done (the mark ends a traced span)
-  await page.evaluate(
-    () =>
-      new Promise((ok) =>
-        window.__bench.realRaf(() =>
-          window.__bench.realRaf(() => {
-            console.timeStamp('bench:to');
-            ok();
-          }),
-        ),
-      ),
-  );
-  return (await busy()) - before;
-}
-
-/**
- * The page's own work while fn runs and the page settles, read from a trace
- * (pageWork.mjs), with the thread time under tracing: {ownMs, scriptMs,
- * renderMs, threadMs}. warm, if given, runs first in the trace, untimed: the
- * page's code runs slower under the sampler, most of all just after it starts
- * (a 30-second render took over twice as long the first time, about half again
- * as long from the second on), so the page's own figure is an upper bound.
- */
-async function pageOwnMs(browser, cdp, page, fn, warm) {
-  await browser.startTracing(page, { categories: TRACE_CATEGORIES });
-  // the sampler starts in the page's thread a moment after the trace does, at some cost
-  await page.waitForTimeout(150);
-  if (warm) await warm();
-  await page.evaluate(() => console.timeStamp('bench:from'));
-  const threadMs = await mainThreadMs(cdp, page, fn);
-  // the samples reach the trace in chunks; an idle moment after the span brings its last ones
-  await page.waitForTimeout(250);
-  const trace = await browser.stopTracing();
-  const work = pageWork(trace, { origin: new URL(page.url()).origin, from: 'bench:from', to: 'bench:to' });
-  return { ownMs: work.scriptMs + work.renderMs, ...work, threadMs };
-}
 
 /** Runs fn once timed by thread time and once traced (after a run to warm up), in the given order: {plain, traced}. */
 async function bothWays(browser, cdp, page, tracedFirst, fn) {
@@ -201,11 +137,6 @@ async function loadOnce(browser, url, tab, n = 0) {
   return out;
 }
 
-const median = (xs) => {
-  const s = xs.filter(Number.isFinite).sort((a, b) => a - b);
-  const mid = s.length >> 1;
-  return s.length % 2 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
-};
 const line = (name, ms, target, note = '') => {
   const verdict =
     target === undefined ? '' : `target ${target}   ${ms <= Number(target.replace(/[^\d.]/g, '')) ? 'within target' : 'OVER TARGET'}`;

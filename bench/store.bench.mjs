@@ -181,10 +181,15 @@ async function loadOnce(browser, url, store, n, where) {
   await context.addInitScript(watchDrawn, FIRST_CARD);
   await context.clock.install({ time: CLOCK_AT });
   const page = await context.newPage();
-  await page.goto(`${url}?tab=personal`, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.__bench.paintedMs !== null, null, { timeout: 60_000 });
-  const out = { loadMs: await page.evaluate(() => window.__bench.drawnMs) };
   const cdp = await context.newCDPSession(page);
+  const navigate = async () => {
+    await page.goto(`${url}?tab=personal`, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.__bench.drawnMs !== null, null, { timeout: 60_000 });
+  };
+  const out = where ? { load: await whereTimeGoes(cdp, navigate) } : {};
+  if (!where) await navigate();
+  await page.waitForFunction(() => window.__bench.paintedMs !== null, null, { timeout: 60_000 });
+  out.loadMs = await page.evaluate(() => window.__bench.drawnMs);
   await cdp.send('Performance.enable');
   // let the start settle, then hold the fake clock still so that no timer runs in a timed span
   await page.waitForTimeout(1_000);
@@ -231,6 +236,7 @@ try {
   );
   if (WHERE) {
     const out = await loadOnce(browser, server.url, 'large', 0, true);
+    console.log(`  load to the first card, large store:\n${out.load}`);
     for (const action of ACTIONS) console.log(`  ${action.name}, large store:\n${out[action.name]}`);
   } else {
     const runs = { empty: [], large: [] };
