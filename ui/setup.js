@@ -119,6 +119,8 @@ async function boot() {
   $('ver').textContent = 'v' + probe.version;
   $('dir').value = installedAt;
   $('size-note').textContent = fmtMB(probe.payload_bytes) + ' on disk · per-user install';
+  // A run without its log still runs, but the user is told there will be none.
+  if (typeof probe.log_problem === 'string' && probe.log_problem !== '') $('foot-note').textContent = 'No setup log: ' + probe.log_problem;
   if (mode === 'uninstall') {
     $('tagline').textContent = TEXT.uninstallTagline;
     $('ready-lede').textContent = TEXT.uninstallLede;
