@@ -66,6 +66,7 @@
       installed_version: q.get('installed') || null,
       payload_bytes: 3705344,
       mode: q.get('mode') === 'uninstall' ? 'uninstall' : 'install',
+      log_problem: null,
     }),
     pick_dir: ({ current }) => (q.get('pick') === 'cancel' ? null : current.replace(/\/?$/, '') + '-chosen'),
     install: ({ dir, desktop }) => {

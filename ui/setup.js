@@ -32,8 +32,16 @@ function setPct(p) {
   $('pct').firstChild.nodeValue = String(Math.round(p));
 }
 
+/** Set when a hiding button took the focus with it; the next button shown in its place gets it. */
+let focusOwed = false;
+
 /** Switches to the state `next` (ready, work, done or error) and sets the foot buttons. */
 function show(next) {
+  const leaving = [$('btn-go'), $('btn-cancel'), $('s-' + state)];
+  const active = document.activeElement;
+  // A run's end also owes the focus when it already fell to the page while the buttons were hidden.
+  const unfocused = active === null || active === document.body;
+  if (leaving.some((el) => el.contains(active)) || (state === 'work' && unfocused)) focusOwed = true;
   state = next;
   for (const s of ['ready', 'work', 'done', 'error']) $('s-' + s).classList.toggle('is-on', s === next);
   document.body.classList.toggle('is-working', next === 'work');
@@ -64,6 +72,23 @@ function show(next) {
     cancel.hidden = false;
     cancel.textContent = 'Close';
   }
+  passFocus();
+}
+
+/** Gives an owed focus to the button now in the hidden one's place, "Open KORVAN" else "Close", unless the user
+ *  has put it somewhere else meanwhile. */
+function passFocus() {
+  if (!focusOwed) return;
+  const foot = [$('btn-go'), $('btn-cancel')];
+  const active = document.activeElement;
+  if (active !== null && active !== document.body && !foot.includes(active) && active.offsetParent !== null) {
+    focusOwed = false;
+    return;
+  }
+  const next = foot.find((b) => !b.hidden);
+  if (next === undefined) return;
+  focusOwed = false;
+  next.focus();
 }
 
 /** Calls a command without waiting for its answer. */
@@ -94,6 +119,8 @@ async function boot() {
   $('ver').textContent = 'v' + probe.version;
   $('dir').value = installedAt;
   $('size-note').textContent = fmtMB(probe.payload_bytes) + ' on disk · per-user install';
+  // A run without its log still runs, but the user is told there will be none.
+  if (typeof probe.log_problem === 'string' && probe.log_problem !== '') $('foot-note').textContent = 'No setup log: ' + probe.log_problem;
   if (mode === 'uninstall') {
     $('tagline').textContent = TEXT.uninstallTagline;
     $('ready-lede').textContent = TEXT.uninstallLede;

@@ -228,3 +228,50 @@ test('the dial: twelve ticks at one decimal, still at rest, turning while workin
   assert.deepEqual(motion, { hand: 'none', scan: 'none', state: 'none' });
   await still.context.close();
 });
+
+/** Presses Tab until the element `id` has the focus; fails after a round of the page. */
+async function tabTo(page, id) {
+  for (let i = 0; i < 12; i++) {
+    if ((await page.evaluate(() => document.activeElement?.id)) === id) return;
+    await page.keyboard.press('Tab');
+  }
+  assert.fail(`Tab never reached #${id}`);
+}
+
+test('every end of a run is finished by keyboard alone: the focus moves to the button that takes the hidden one’s place', async () => {
+  const cases = [
+    { what: 'installed', query: '?manual=1', end: ['setup:done', '/home/you/KORVAN'], focus: 'btn-go', calls: ['launch', 'quit'] },
+    {
+      what: 'installed, not to be opened',
+      query: '?manual=1',
+      untick: true,
+      end: ['setup:done', ''],
+      focus: 'btn-cancel',
+      calls: ['quit'],
+    },
+    { what: 'removed', query: '?mode=uninstall&manual=1', end: ['setup:done', ''], focus: 'btn-cancel', calls: ['quit'] },
+    { what: 'failed', query: '?manual=1', end: ['setup:error', 'cannot write: Text file busy'], focus: 'btn-cancel', calls: ['quit'] },
+  ];
+  for (const c of cases) {
+    const { page, context } = await card(c.query);
+    if (c.untick) {
+      await tabTo(page, 'opt-launch');
+      await page.keyboard.press('Space');
+    }
+    await tabTo(page, 'btn-go');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('s-work').classList.contains('is-on'));
+    const [event, payload] = c.end;
+    await page.evaluate(([e, p]) => window.__KORVAN_STUB__.emit(e, p), [event, payload]);
+    await page.waitForFunction(() => !document.getElementById('s-work').classList.contains('is-on'));
+    assert.equal(await page.evaluate(() => document.activeElement?.id), c.focus, c.what);
+    const before = (await view(page)).calls.length;
+    await page.keyboard.press('Enter');
+    const calls = (await view(page)).calls.slice(before).map((x) => x.cmd);
+    assert.deepEqual(calls, c.calls, c.what);
+    // Tab still goes round the card to the focused button's neighbours and back.
+    await page.keyboard.press('Tab');
+    await tabTo(page, c.focus);
+    await context.close();
+  }
+});

@@ -5,7 +5,7 @@
 // started with --uninstall, removes it again.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, readdirSync, readlinkSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, readlinkSync, statSync } from 'node:fs';
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import {
@@ -55,7 +55,15 @@ after(async () => {
 
 const env = () => ({ TMPDIR: tmp });
 const installDir = () => join(home.path, '.local', 'share', 'KORVAN');
-const log = () => readFileSync(join(tmp, 'korvan-setup.log'), 'utf8');
+/** The temporary folder's files named `prefix` + six characters + `suffix`, oldest first. */
+const scratch = (prefix, suffix) =>
+  readdirSync(tmp)
+    .filter((f) => f.startsWith(prefix) && f.endsWith(suffix) && f.length === prefix.length + 6 + suffix.length)
+    .map((f) => join(tmp, f))
+    .sort((a, b) => statSync(a).mtimeMs - statSync(b).mtimeMs);
+/** Each run's own setup log, oldest first. */
+const logs = () => scratch('korvan-setup-', '.log').map((f) => readFileSync(f, 'utf8'));
+const log = () => logs().join('');
 
 /** Pids of processes running the file `path`. */
 function processesOf(path) {
@@ -116,7 +124,9 @@ test('the setup program opens its card centred, logs its start and ends with 0 w
   await waitFor(() => log().includes('probe: the card is up'), { what: 'the probe line' });
   await new Promise((ok) => setTimeout(ok, 500));
   await screenshot(display, 'setup-xvfb-uninstall-ready');
+  assert.equal(logs().length, 1, 'one log of its own');
   assert.ok(log().startsWith(`\n--- korvan-setup ${VERSION}  args ["--uninstall"]\nprobe: the card is up\n`), log());
+  for (const f of scratch('korvan-setup-', '.log')) assert.equal(statSync(f).mode & 0o777, 0o600, f);
   await xdotool(display, 'windowactivate', '--sync', win.id);
   await xdotool(display, 'key', 'alt+F4');
   const { code } = await within(setup.exited, 30000, { code: 'still running' });
@@ -168,8 +178,10 @@ test('installs through the card, the installed program starts in the tray, and -
   assert.match(log(), /install requested: dir=.* desktop=true\n/);
   assert.match(log(), / {2}100\.0% {2}Done\ninstall: done\n/);
 
-  // Open KORVAN: the card starts the program and ends.
-  await clickCard(driver, win, 'btn-go');
+  // Open KORVAN by the keyboard: the focus went from Install to it, and Return starts the program and ends the card.
+  assert.equal(await driver.eval('main', `return document.activeElement?.id`), 'btn-go');
+  await xdotool(display, 'windowactivate', '--sync', win.id);
+  await xdotool(display, 'key', 'Return');
   const { code } = await driver.exited;
   assert.equal(code, 0);
   const pid = await waitFor(() => processesOf(app)[0], { timeoutMs: 30000, what: 'the installed program' });
@@ -210,12 +222,18 @@ test('installs through the card, the installed program starts in the tray, and -
     assert.equal(existsSync(f), false, f);
   }
   assert.equal(uninstallKey(registry()), undefined);
-  await clickCard(un.driver, un.win, 'btn-cancel');
+  // Close by the keyboard: the focus went from Uninstall to it.
+  assert.equal(await un.driver.eval('main', `return document.activeElement?.id`), 'btn-cancel');
+  await xdotool(display, 'windowactivate', '--sync', un.win.id);
+  await xdotool(display, 'key', 'Return');
   assert.equal((await un.driver.exited).code, 0);
   await waitFor(() => !existsSync(installDir()), { timeoutMs: 10000, what: 'the clean-up script to remove the folder' });
+  // The folders the install made in this new home go once empty; the program's own data stays (below).
+  const made = ['.config/Microsoft', '.local/share/applications', 'Desktop'].map((f) => join(home.path, f));
+  await waitFor(() => made.every((f) => !existsSync(f)), { timeoutMs: 10000, what: `the removal of ${made.filter(existsSync)}` });
 
   // What stays: the log (with the uninstall's lines) and the program's web data.
   assert.match(log(), / {3}95\.0% {2}Cleaning up\n {2}100\.0% {2}Done\n/);
   assert.ok(existsSync(webData));
-  await waitFor(() => !existsSync(join(tmp, 'korvan-cleanup.sh')), { what: 'the script to delete itself' });
+  await waitFor(() => scratch('korvan-cleanup-', '.sh').length === 0, { what: 'the script to delete itself' });
 });

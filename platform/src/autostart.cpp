@@ -77,7 +77,7 @@ std::string login_desktop_entry(const std::string &program) {
          "Type=Application\n"
          "Name=KORVAN\n"
          "Exec=" +
-         detail::exec_argument(program) +
+         detail::exec_value(program) +
          "\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";

@@ -31,4 +31,12 @@ std::string exec_argument(const std::string &program) {
   return out;
 }
 
+std::string exec_value(const std::string &program) {
+  if (program.find('%') == std::string::npos) return exec_argument(program);
+  // GLib looks up the Exec line's program before it expands "%%", so it never finds
+  // a path that holds "%": the shell starts it from an argument instead, where
+  // every reader expands "%%" before the program sees it.
+  return "/bin/sh -c " + exec_argument("exec \"$0\"") + " " + exec_argument(program);
+}
+
 } // namespace korvan::platform::detail

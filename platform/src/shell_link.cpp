@@ -321,7 +321,7 @@ std::string launcher_desktop_entry(const std::string &name, const std::string &p
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=" +
-         detail::desktop_string(name) + "\nExec=" + detail::exec_argument(program) +
+         detail::desktop_string(name) + "\nExec=" + detail::exec_value(program) +
          "\nPath=" + detail::desktop_string(working_dir) + "\nTerminal=false\nCategories=Utility;\n";
 }
 

@@ -130,9 +130,16 @@ TEST_F(AutostartTest, AnyTextValueCountsAsEnabled) {
 }
 
 TEST(LoginDesktopEntry, QuotesThePathForTheExecLine) {
-  const std::string text = login_desktop_entry("/home/a b/100% \"x\"/$k\\orvan");
-  EXPECT_NE(text.find("Exec=\"/home/a b/100%% \\\\\"x\\\\\"/\\\\$k\\\\\\\\orvan\"\n"), std::string::npos) << text;
-  EXPECT_EQ(text.rfind("[Desktop Entry]\nType=Application\nName=KORVAN\n", 0), 0U);
+  const std::pair<const char *, const char *> rows[] = {
+      {"/home/a b/\"x\"/$k\\orvan", R"(Exec="/home/a b/\\"x\\"/\\$k\\\\orvan")"},
+      // A "%" in the path: the shell is the program, the path its argument.
+      {"/home/100% \"x\"/$k", R"(Exec=/bin/sh -c "exec \\"\\$0\\"" "/home/100%% \\"x\\"/\\$k")"},
+  };
+  for (const auto &[program, exec] : rows) {
+    const std::string text = login_desktop_entry(program);
+    EXPECT_NE(text.find(std::string(exec) + "\n"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("[Desktop Entry]\nType=Application\nName=KORVAN\n", 0), 0U);
+  }
 }
 
 TEST(LoginDesktopEntry, InstallsAndRemovesTheFile) {

@@ -101,6 +101,8 @@ TEST(ShellLink, AnIndependentReaderSeesTheSameLink) {
 
 TEST(ShellLink, LauncherEntryQuotesTheProgram) {
   const std::string text = launcher_desktop_entry("KORVAN", "/home/a b/100%/korvan.exe", "/home/a b/100%");
-  EXPECT_EQ(text, "[Desktop Entry]\nType=Application\nName=KORVAN\nExec=\"/home/a b/100%%/korvan.exe\"\n"
+  EXPECT_EQ(text, "[Desktop Entry]\nType=Application\nName=KORVAN\n"
+                  R"(Exec=/bin/sh -c "exec \\"\\$0\\"" "/home/a b/100%%/korvan.exe")"
+                  "\n"
                   "Path=/home/a b/100%\nTerminal=false\nCategories=Utility;\n");
 }

@@ -46,6 +46,7 @@ nlohmann::json probe_result(const command_services &c) {
       {"installed_version", or_null(entry.display_version)},
       {"payload_bytes", parse_size_text(s.payload.size_text).value_or(0)},
       {"mode", mode_of(c.arguments)},
+      {"log_problem", s.log_problem.empty() ? nlohmann::json() : nlohmann::json(s.log_problem)},
   };
 }
 
@@ -68,7 +69,7 @@ void start_run(const command_services &c, const std::string &log, std::function<
 std::optional<command_result> handle_setup_command(app &application, std::string_view name, const nlohmann::json &args,
                                                    const command_services &c) {
   // The bridge has checked every listed argument's presence and JSON type.
-  const std::string log = setup_log_path(c.run.env);
+  const std::string &log = c.run.log_path;
   if (name == "probe") {
     log_line(log, "probe: the card is up");
     return command_result(probe_result(c));
@@ -127,11 +128,11 @@ command_services process_command_services(app *&application, std::vector<std::st
     keep.inherit_stdio = true;
     (void)platform::start_detached(absolute(program), {}, keep);
   };
-  c.start_worker = [](std::function<void()> work) {
+  c.start_worker = [log = c.run.log_path](std::function<void()> work) {
     try {
       std::thread(std::move(work)).detach();
     } catch (const std::exception &e) {
-      log_line(setup_log_path(platform::process_environment()), std::string("cannot start a worker: ") + e.what());
+      log_line(log, std::string("cannot start a worker: ") + e.what());
       std::_Exit(75);
     }
   };

@@ -37,7 +37,7 @@ struct command_services {
 std::string mode_of(const std::vector<std::string> &arguments);
 
 /** The probe's answer: version, default_dir, installed_at, installed_version,
- *  payload_bytes, mode. */
+ *  payload_bytes, mode, and log_problem (why there is no setup log, or null). */
 nlohmann::json probe_result(const command_services &services);
 
 /** The command handler; std::nullopt for a name that is not one of the six. */

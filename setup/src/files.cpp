@@ -1,6 +1,7 @@
 #include "files.hpp"
 
 #include <korvan/platform/files.hpp>
+#include <korvan/platform/known_folders.hpp>
 
 #include <cerrno>
 #include <climits>
@@ -66,6 +67,20 @@ os_result<int> file_system::create_new(const std::string &path, unsigned mode) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return errno_error(errno);
   return fd;
+}
+
+os_result<unique_file> file_system::create_unique(const std::string &folder, std::string_view prefix,
+                                                  std::string_view suffix, unsigned mode) {
+  std::string path = platform::join_path(folder, std::string(prefix) + "XXXXXX" + std::string(suffix));
+  const int fd = ::mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  if (fd < 0) return errno_error(errno);
+  if (::fchmod(fd, mode & 0700) != 0) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    return errno_error(err);
+  }
+  return unique_file{fd, std::move(path)};
 }
 
 os_status file_system::write(int fd, std::span<const std::uint8_t> bytes) {

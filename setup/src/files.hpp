@@ -10,6 +10,12 @@
 
 namespace korvan::setup {
 
+/** A file made with a name of its own. */
+struct unique_file {
+  int fd = -1;
+  std::string path;
+};
+
 class file_system {
 public:
   file_system() = default;
@@ -32,6 +38,11 @@ public:
   virtual platform::os_result<int> create(const std::string &path, unsigned mode);
   /** Creates `path` only when nothing is there, never through a link. */
   virtual platform::os_result<int> create_new(const std::string &path, unsigned mode);
+  /** Creates a new file in `folder` named `prefix`, six random characters and
+   *  `suffix`, with `mode` (its owner's alone), never through a link: nobody
+   *  else can have made it or can open it. */
+  virtual platform::os_result<unique_file> create_unique(const std::string &folder, std::string_view prefix,
+                                                         std::string_view suffix, unsigned mode);
   /** Writes all of `bytes`. */
   virtual platform::os_status write(int fd, std::span<const std::uint8_t> bytes);
   /** Flushes the file to disk and closes it (closing also on failure). */

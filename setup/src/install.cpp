@@ -123,6 +123,8 @@ public:
   void entry() {
     if (m_s.registry != nullptr && !read_uninstall_entry(*m_s.registry).install_location) m_entry = true;
   }
+  /** The folders noted so far, each above the ones below it. */
+  [[nodiscard]] const std::vector<std::string> &made_folders() const { return m_folders; }
   void keep() { m_kept = true; }
 
 private:
@@ -173,13 +175,19 @@ result<std::string> run_install(const setup_services &s, const std::string &dir,
   if (auto copied = write_uninstaller(s, join(folder, uninstaller_file_name)); !copied) return fail(copied.message());
 
   emit_progress(s, 82, "Start Menu shortcut");
-  for (const auto &path : {start_menu_shortcut_path(s.env), menu_launcher_path(s.env)}) undo.file(path);
+  for (const auto &path : {start_menu_shortcut_path(s.env), menu_launcher_path(s.env)}) {
+    undo.folders(folder_of(path));
+    undo.file(path);
+  }
   if (auto made = make_shortcut(files, app, start_menu_shortcut_path(s.env)); !made) return fail(made.message());
   if (auto made = make_launcher(files, app, menu_launcher_path(s.env)); !made) return fail(made.message());
 
   if (desktop) {
     emit_progress(s, 88, "Desktop shortcut");
-    for (const auto &path : {desktop_shortcut_path(s.env), desktop_launcher_path(s.env)}) undo.file(path);
+    for (const auto &path : {desktop_shortcut_path(s.env), desktop_launcher_path(s.env)}) {
+      undo.folders(folder_of(path));
+      undo.file(path);
+    }
     if (auto made = make_shortcut(files, app, desktop_shortcut_path(s.env)); !made) return fail(made.message());
     if (auto made = make_launcher(files, app, desktop_launcher_path(s.env)); !made) return fail(made.message());
   }
@@ -196,8 +204,13 @@ result<std::string> run_install(const setup_services &s, const std::string &dir,
     return fail("cannot open the uninstall key: " +
                 platform::windows_error(platform::win_error::path_not_found).message());
   }
+  // An earlier install's folders stay the installs' own for the uninstall to remove.
+  std::vector<std::string> made = read_uninstall_entry(*s.registry).made_folders;
+  for (const auto &f : undo.made_folders()) {
+    if (std::find(made.begin(), made.end(), f) == made.end()) made.push_back(f);
+  }
   undo.entry();
-  if (auto entry = write_uninstall_entry(*s.registry, folder, kib); !entry) return fail(entry.message());
+  if (auto entry = write_uninstall_entry(*s.registry, folder, kib, made); !entry) return fail(entry.message());
 
   emit_progress(s, 97, "Verifying");
   auto on_disk = files.file_size(app);
@@ -217,7 +230,7 @@ void install_worker(const setup_services &s, const std::string &dir, bool deskto
   } catch (const std::exception &e) {
     done = fail(std::string("the install stopped: ") + e.what());
   }
-  const std::string log = setup_log_path(s.env);
+  const std::string &log = s.log_path;
   if (!done) {
     log_line(log, "install FAILED: " + done.message());
     if (s.emit) s.emit("setup:error", nlohmann::json(done.message()));

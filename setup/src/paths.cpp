@@ -15,6 +15,12 @@ std::string join(std::string_view folder, std::string_view name) {
   return platform::join_path(folder, name);
 }
 
+std::string folder_of(const std::string &path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
 namespace {
 
 std::string or_empty(const std::optional<std::string> &v) { return v ? *v : std::string(); }
@@ -43,12 +49,12 @@ std::string desktop_launcher_path(const platform::environment &env) {
   return join(join(or_empty(platform::home_folder(env)), "Desktop"), std::string(product_name) + ".desktop");
 }
 
-std::string setup_log_path(const platform::environment &env) {
-  return join(platform::temp_folder(env), "korvan-setup.log");
-}
-
-std::string cleanup_script_path(const platform::environment &env) {
-  return join(platform::temp_folder(env), "korvan-cleanup.sh");
+std::string scratch_folder(const platform::environment &env) {
+  for (const char *name : {"TMP", "TEMP", "TMPDIR"}) {
+    if (auto v = env_or_empty(env, name); !v.empty()) return v;
+  }
+  if (auto v = env_or_empty(env, "XDG_RUNTIME_DIR"); v.starts_with('/')) return v;
+  return "/tmp";
 }
 
 } // namespace korvan::setup

@@ -25,10 +25,21 @@ std::string menu_launcher_path(const platform::environment &env);
 /** The launcher beside the Desktop shortcut: "<home>/Desktop/KORVAN.desktop". */
 std::string desktop_launcher_path(const platform::environment &env);
 
-/** "korvan-setup.log" in the user's temporary folder. */
-std::string setup_log_path(const platform::environment &env);
-/** The clean-up script's path in the user's temporary folder. */
-std::string cleanup_script_path(const platform::environment &env);
+/** Where the setup log and the clean-up script are made: the temporary folder
+ *  the user set (TMP, TEMP, TMPDIR), else the user's runtime folder
+ *  (XDG_RUNTIME_DIR, when absolute), else "/tmp". Both are made there with
+ *  names of their own, so a shared folder is as safe as a private one. */
+std::string scratch_folder(const platform::environment &env);
+
+/** The stems of the two names: the log is "korvan-setup-XXXXXX.log", the
+ *  script "korvan-cleanup-XXXXXX.sh". */
+inline constexpr std::string_view setup_log_prefix = "korvan-setup-";
+inline constexpr std::string_view setup_log_suffix = ".log";
+inline constexpr std::string_view cleanup_script_prefix = "korvan-cleanup-";
+inline constexpr std::string_view cleanup_script_suffix = ".sh";
+
+/** The folder of `path`: "/" for a path right under the root, empty for a bare name. */
+std::string folder_of(const std::string &path);
 
 /** `folder` joined with `name` by one "/"; `name` alone when `folder` is empty. */
 std::string join(std::string_view folder, std::string_view name);

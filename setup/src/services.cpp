@@ -19,19 +19,24 @@ setup_services process_services() {
   s.env = platform::process_environment();
   s.registry = store.get();
   s.files = &real_files();
+  const setup_log log = create_setup_log(*s.files, s.env);
+  s.log_path = log.path;
+  s.log_problem = log.problem;
   s.payload = embedded_payload();
   s.self_path = &platform::current_program_path;
   s.stop_image = [](std::string_view image) { (void)platform::stop_by_image_name(image); };
   s.pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-  s.start_cleanup = [](const std::string &script, const std::string &folder) {
-    // The folder travels as an argument: the script never holds its text.
-    return platform::start_detached("/bin/sh", {script, folder});
+  s.start_cleanup = [](const std::string &script, const std::string &folder, const std::vector<std::string> &above) {
+    // The folders travel as arguments: the script never holds their text.
+    std::vector<std::string> args{script, folder};
+    args.insert(args.end(), above.begin(), above.end());
+    return platform::start_detached("/bin/sh", args);
   };
   return s;
 }
 
 void emit_progress(const setup_services &services, double pct, std::string_view step) {
-  log_line(setup_log_path(services.env), progress_line(pct, step));
+  log_line(services.log_path, progress_line(pct, step));
   if (services.emit) services.emit("setup:progress", nlohmann::json{{"pct", pct}, {"step", step}});
 }
 

@@ -26,8 +26,15 @@ struct setup_services {
   /** Ends every running copy of the program with that file name. */
   std::function<void(std::string_view image)> stop_image;
   std::function<void(int ms)> pause;
-  /** Starts the clean-up script `script` for `folder`, not waited for. */
-  std::function<platform::os_status(const std::string &script, const std::string &folder)> start_cleanup;
+  /** Starts the clean-up script `script` for `folder` and the folders `above`
+   *  it to remove once empty, not waited for. */
+  std::function<platform::os_status(const std::string &script, const std::string &folder,
+                                    const std::vector<std::string> &above)>
+      start_cleanup;
+  /** The setup log of this run (see create_setup_log). */
+  std::string log_path;
+  /** Why this run has no log, for the card; empty when it has one. */
+  std::string log_problem;
   /** Sends a named event to the card; failures are ignored. */
   std::function<void(std::string_view event, const nlohmann::json &payload)> emit;
 };

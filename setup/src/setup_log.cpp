@@ -1,6 +1,7 @@
 #include "setup_log.hpp"
 
 #include "identity.hpp"
+#include "paths.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,9 +10,18 @@
 
 namespace korvan::setup {
 
+setup_log create_setup_log(file_system &files, const platform::environment &env) {
+  const std::string folder = scratch_folder(env);
+  auto made = files.create_unique(folder, setup_log_prefix, setup_log_suffix, 0600);
+  if (!made) return {"", "cannot create the setup log in " + folder + ": " + made.error().message()};
+  files.abandon(made.value().fd);
+  return {made.value().path, ""};
+}
+
 void log_line(const std::string &log_path, std::string_view text) {
-  // No following of a link planted in a shared temporary folder.
-  const int fd = ::open(log_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (log_path.empty()) return;
+  // Only the file made at start: nothing that has since taken its name is made or followed.
+  const int fd = ::open(log_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return;
   std::string line(text);
   line += '\n';

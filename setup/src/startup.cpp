@@ -46,13 +46,11 @@ void run_setup(const std::function<void(app &)> &after_setup) {
   std::vector<std::string> arguments = platform::current_arguments();
   const std::vector<std::string> after_path(arguments.empty() ? arguments.begin() : arguments.begin() + 1,
                                             arguments.end());
-  const std::string log = setup_log_path(platform::process_environment());
-  log_line(log, "");
-  log_line(log, start_line(after_path));
-
   // Workers reach the card through the application once it exists.
   static app *running = nullptr;
   const command_services services = process_command_services(running, std::move(arguments));
+  log_line(services.run.log_path, "");
+  log_line(services.run.log_path, start_line(after_path));
   builder b;
   configure_with(b, services, after_setup);
   context ctx = build_setup_context_on_worker();

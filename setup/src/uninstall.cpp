@@ -5,6 +5,8 @@
 #include "shortcuts.hpp"
 #include "uninstall_entry.hpp"
 
+#include <algorithm>
+
 namespace korvan::setup {
 
 std::string cleanup_script() {
@@ -20,6 +22,9 @@ std::string cleanup_script() {
          "  rmdir -- \"$dir\" 2>/dev/null\n"
          "  [ -d \"$dir\" ] || break\n"
          "done\n"
+         "[ \"$#\" -gt 0 ] && shift\n"
+         "# Then the folders above it that the install made, when they are empty.\n"
+         "for up in \"$@\"; do rmdir -- \"$up\" 2>/dev/null; done\n"
          "rm -f -- \"$0\"\n";
 }
 
@@ -40,18 +45,40 @@ std::string cleanup_script_batch() {
 
 namespace {
 
-/** Writes the script afresh: a file or link that someone else left under
- *  that name in a shared temporary folder is never written through. */
-bool write_script(file_system &files, const std::string &path) {
-  (void)files.remove_file(path);
-  auto fd = files.create_new(path, 0700);
-  if (!fd) return false;
+/** Writes the script to a new file of its own in the scratch folder (so no
+ *  file that anyone else left there is touched) and answers its path, or
+ *  what kept it from being written. */
+result<std::string> write_script(const setup_services &s) {
+  file_system &files = *s.files;
+  const std::string folder = scratch_folder(s.env);
+  const auto cannot = [&](const platform::os_error &e) {
+    return fail("cannot create the clean-up script in " + folder + ": " + e.message());
+  };
+  auto made = files.create_unique(folder, cleanup_script_prefix, cleanup_script_suffix, 0700);
+  if (!made) return cannot(made.error());
+  const auto &[fd, path] = made.value();
   const std::string text = cleanup_script();
-  if (!files.write(fd.value(), {reinterpret_cast<const std::uint8_t *>(text.data()), text.size()})) {
-    files.abandon(fd.value());
-    return false;
+  platform::os_status written = files.write(fd, {reinterpret_cast<const std::uint8_t *>(text.data()), text.size()});
+  if (!written) files.abandon(fd);
+  if (written) written = files.finish(fd);
+  if (!written) {
+    (void)files.remove_file(path);
+    return cannot(written.error());
   }
-  return static_cast<bool>(files.finish(fd.value()));
+  return path;
+}
+
+/** Writes and starts the clean-up script for `folder` and the empty folders
+ *  `above` it; answers what went wrong, or nothing. */
+std::string start_cleanup(const setup_services &s, const std::string &folder, const std::vector<std::string> &above) {
+  auto script = write_script(s);
+  if (!script) return script.message();
+  if (!s.start_cleanup) return {};
+  if (auto started = s.start_cleanup(script.value(), folder, above); !started) {
+    (void)s.files->remove_file(script.value());
+    return "cannot start the clean-up script: " + started.error().message();
+  }
+  return {};
 }
 
 /** The install folder of the running uninstaller: its own folder when it is
@@ -73,6 +100,24 @@ bool same_folder(file_system &files, const std::string &a, const std::string &b)
   return ca && cb && ca.value() == cb.value();
 }
 
+/** Removes the empty ones of the folders the installs made, deepest first, but
+ *  the install folder and those above it, which hold the uninstaller until the
+ *  script has run: those are answered, deepest first, for the script. */
+std::vector<std::string> remove_made_folders(file_system &files, std::vector<std::string> made,
+                                             const std::string &folder) {
+  std::sort(made.begin(), made.end(), [](const auto &a, const auto &b) { return a.size() > b.size(); });
+  std::vector<std::string> above;
+  for (const auto &f : made) {
+    if (f == folder) continue;
+    if (folder.starts_with(f + "/")) {
+      above.push_back(f);
+      continue;
+    }
+    (void)files.remove_empty_folder(f);
+  }
+  return above;
+}
+
 } // namespace
 
 void uninstall_worker(const setup_services &s) {
@@ -80,8 +125,9 @@ void uninstall_worker(const setup_services &s) {
   // The uninstaller removes the install it belongs to, whatever the entry
   // says: an entry that cannot be read, or one that names another install,
   // must neither leave this program in place nor remove the other one.
-  std::string entry;
-  if (s.registry != nullptr) entry = read_uninstall_entry(*s.registry).install_location.value_or("");
+  uninstall_entry recorded;
+  if (s.registry != nullptr) recorded = read_uninstall_entry(*s.registry);
+  const std::string entry = recorded.install_location.value_or("");
   std::string folder = own_install_folder(s);
   if (folder.empty()) folder = entry;
   if (folder.empty()) folder = default_install_dir(s.env);
@@ -105,15 +151,24 @@ void uninstall_worker(const setup_services &s) {
   const auto removed = files.remove_file(app);
 
   emit_progress(s, 95, "Cleaning up");
-  if (files.folder_exists(folder)) {
-    const std::string script = cleanup_script_path(s.env);
-    if (write_script(files, script) && s.start_cleanup) (void)s.start_cleanup(script, folder);
-  }
+  // Another install's folders are that install's to remove.
+  const std::vector<std::string> above =
+      remove_made_folders(files, entry_is_ours ? recorded.made_folders : std::vector<std::string>{}, folder);
+  std::string left;
+  if (files.folder_exists(folder)) left = start_cleanup(s, folder, above);
 
   // Never "removed" while the program is still there.
   if (files.exists(app)) {
     const std::string why = removed ? std::string("it came back") : removed.error().message();
     if (s.emit) s.emit("setup:error", nlohmann::json("KORVAN is still installed: cannot remove " + app + ": " + why));
+    return;
+  }
+  // The program is gone, but its uninstaller and folder would stay for good unsaid.
+  if (!left.empty()) {
+    if (s.emit) {
+      s.emit("setup:error", nlohmann::json("KORVAN is removed, but " + join(folder, uninstaller_file_name) +
+                                           " and its folder stay: " + left));
+    }
     return;
   }
   emit_progress(s, 100, "Done");

@@ -9,14 +9,18 @@ namespace korvan::setup {
 
 /** Ends every running copy, removes the shortcuts, the uninstall entry and
  *  the program file, starts the clean-up script for the folder, and ends with
- *  "Done" and "setup:done" with the empty string. Every step ignores its own
- *  failure. */
+ *  "Done" and "setup:done" with the empty string. Every step goes on past its
+ *  own failure, but the run ends with "setup:error" instead when the program
+ *  file is still there or the clean-up script cannot be made or started (the
+ *  uninstaller and the folder would stay). */
 void uninstall_worker(const setup_services &services);
 
 /** The clean-up script for /bin/sh. It takes the install folder as its first
  *  argument, so the folder's text is never part of the script: up to 30
  *  rounds a second apart it deletes the program's two files and removes the
- *  folder once it is empty, then it deletes itself. */
+ *  folder once it is empty, then removes each further argument's folder when
+ *  it is empty (the folders above it that the install made), then it deletes
+ *  itself. */
 std::string cleanup_script();
 
 /** The same steps as a batch file of the Windows command interpreter (CR LF

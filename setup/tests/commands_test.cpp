@@ -64,8 +64,22 @@ TEST(Commands, ProbeWithoutAnInstallation) {
                                             {"installed_at", nullptr},
                                             {"installed_version", nullptr},
                                             {"payload_bytes", std::stoull(std::string(embedded_payload().size_text))},
-                                            {"mode", "install"}}));
+                                            {"mode", "install"},
+                                            {"log_problem", nullptr}}));
   EXPECT_NE(c.platform.log().find("probe: the card is up\n"), std::string::npos);
+}
+
+TEST(SetupLog, AFolderThatTakesNoLogIsToldToTheCard) {
+  card c;
+  const auto missing = c.platform.root + "/gone";
+  const setup_log log = create_setup_log(c.platform.files, fixed_environment({{"TMPDIR", missing}}));
+  EXPECT_EQ(log.path, "");
+  EXPECT_EQ(log.problem, "cannot create the setup log in " + missing + ": No such file or directory (os error 2)");
+  c.services.run.log_path = log.path;
+  c.services.run.log_problem = log.problem;
+  auto answer = c.call("probe");
+  ASSERT_TRUE(answer) << answer.message();
+  EXPECT_EQ(answer.value().at("log_problem"), log.problem);
 }
 
 TEST(Commands, ProbeReadsTheEntryValueByValue) {

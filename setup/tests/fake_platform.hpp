@@ -3,6 +3,7 @@
 // in-memory registry, the real files (any one operation can be made to fail),
 // recorded processes, pauses and events.
 #include "services.hpp"
+#include "setup_log.hpp"
 
 #include <korvan/platform/memory_registry.hpp>
 
@@ -54,6 +55,11 @@ public:
     if (int e = hit("create", p)) return platform::errno_error(e);
     return file_system::create(p, mode);
   }
+  platform::os_result<unique_file> create_unique(const std::string &folder, std::string_view prefix,
+                                                 std::string_view suffix, unsigned mode) override {
+    if (int e = hit("create_unique", folder)) return platform::errno_error(e);
+    return file_system::create_unique(folder, prefix, suffix, mode);
+  }
   platform::os_status write(int fd, std::span<const std::uint8_t> bytes) override {
     if (++m_writes == failing_write) return platform::errno_error(failing_write_errno);
     return file_system::write(fd, bytes);
@@ -92,12 +98,17 @@ public:
     services.env = platform::fixed_environment({{"HOME", home}, {"TMPDIR", tmp}});
     services.registry = &registry;
     services.files = &files;
+    const setup_log log = create_setup_log(files, services.env);
+    services.log_path = log.path;
+    services.log_problem = log.problem;
     services.payload = embedded_payload();
     services.self_path = [this]() -> platform::os_result<std::string> { return self; };
     services.stop_image = [this](std::string_view image) { stopped.emplace_back(image); };
     services.pause = [this](int ms) { paused.push_back(ms); };
-    services.start_cleanup = [this](const std::string &script, const std::string &folder) {
+    services.start_cleanup = [this](const std::string &script, const std::string &folder,
+                                    const std::vector<std::string> &above) {
       cleanups.emplace_back(script, folder);
+      cleanup_above.push_back(above);
       return platform::os_ok();
     };
     services.emit = [this](std::string_view name, const nlohmann::json &payload) {
@@ -130,7 +141,7 @@ public:
     auto s = steps();
     return s.empty() ? std::string() : s.back();
   }
-  [[nodiscard]] std::string log() const { return read_text(tmp + "/korvan-setup.log"); }
+  [[nodiscard]] std::string log() const { return read_text(services.log_path); }
   [[nodiscard]] std::string default_dir() const { return home + "/.local/share/KORVAN"; }
 
   std::string root, home, tmp, self;
@@ -141,6 +152,8 @@ public:
   std::vector<std::string> stopped;
   std::vector<int> paused;
   std::vector<std::pair<std::string, std::string>> cleanups;
+  /** The folders above the install folder that each clean-up was given. */
+  std::vector<std::vector<std::string>> cleanup_above;
 };
 
 } // namespace korvan::setup::testing

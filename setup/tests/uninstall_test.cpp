@@ -46,9 +46,12 @@ TEST(Uninstall, RemovesWhatTheInstallWroteAndLeavesTheScriptToTakeTheFolder) {
   EXPECT_FALSE(fs::exists(dir + "/korvan.exe"));
   EXPECT_TRUE(fs::exists(dir + "/uninstall.exe")) << "left for the script";
 
-  const std::string script = p.tmp + "/korvan-cleanup.sh";
   ASSERT_EQ(p.cleanups.size(), 1u);
-  EXPECT_EQ(p.cleanups[0], std::make_pair(script, dir));
+  const auto &[script, folder] = p.cleanups[0];
+  EXPECT_EQ(folder, dir);
+  EXPECT_EQ(fs::path(script).parent_path(), p.tmp);
+  EXPECT_TRUE(fs::path(script).filename().string().starts_with("korvan-cleanup-")) << script;
+  EXPECT_EQ(fs::status(script).permissions(), fs::perms::owner_all);
   EXPECT_EQ(read_text(script), cleanup_script());
   const std::string log = p.log();
   std::istringstream after(log.substr(log.rfind("install: done\n") + 14));
@@ -68,17 +71,77 @@ TEST(Uninstall, WithoutAnEntryItWorksOnTheDefaultFolderAndFindingNothingIsNoFail
   EXPECT_EQ(p.cleanups[0].second, p.default_dir());
 }
 
-TEST(Uninstall, TheScriptIsNeverWrittenThroughWhatOthersLeftUnderItsName) {
+TEST(Uninstall, TheScriptAndTheLogAreFilesOfTheirOwnThatNothingLeftInTheFolderCanTake) {
   fake_platform p;
-  fs::create_directories(p.default_dir());
-  const std::string script = p.tmp + "/korvan-cleanup.sh";
+  // What others left in a shared folder under the names these files once had.
   const std::string victim = p.root + "/victim";
   write_text(victim, "someone's file");
-  fs::create_symlink(victim, script);
+  fs::create_symlink(victim, p.tmp + "/korvan-cleanup.sh");
+  write_text(p.tmp + "/korvan-setup.log", "someone's log");
+  install_worker(p.services, p.default_dir(), false);
   uninstall_worker(p.services);
+  ASSERT_EQ(p.events.back().name, "setup:done") << p.events.back().payload;
   EXPECT_EQ(read_text(victim), "someone's file");
-  EXPECT_EQ(read_text(script), cleanup_script());
-  EXPECT_FALSE(fs::is_symlink(script));
+  EXPECT_EQ(read_text(p.tmp + "/korvan-setup.log"), "someone's log");
+  ASSERT_EQ(p.cleanups.size(), 1u);
+  EXPECT_EQ(read_text(p.cleanups[0].first), cleanup_script());
+  EXPECT_NE(p.log().find("  100.0%  Done\n"), std::string::npos);
+  EXPECT_EQ(fs::status(p.services.log_path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(fs::path(p.services.log_path).filename().string().starts_with("korvan-setup-"));
+}
+
+TEST(Uninstall, AScriptThatCannotBeMadeOrStartedIsToldNotReportedAsRemoved) {
+  struct row {
+    const char *what;
+    bool refuse_folder;
+    std::string message;
+  };
+  const row rows[] = {
+      {"a folder that takes no file", true, "cannot create the clean-up script in "},
+      {"a script that does not start", false, "cannot start the clean-up script: "},
+  };
+  for (const auto &r : rows) {
+    fake_platform p;
+    install_worker(p.services, p.default_dir(), false);
+    if (r.refuse_folder)
+      p.files.fault = [](std::string_view op, const std::string &) { return op == "create_unique" ? EACCES : 0; };
+    p.services.start_cleanup = [](const std::string &, const std::string &,
+                                  const std::vector<std::string> &) -> os_status { return errno_error(ENOEXEC); };
+    uninstall_worker(p.services);
+    ASSERT_EQ(p.events.back().name, "setup:error") << r.what;
+    const std::string told = p.events.back().payload.get<std::string>();
+    EXPECT_TRUE(told.starts_with("KORVAN is removed, but " + p.default_dir() +
+                                 "/uninstall.exe and its folder stay: " + r.message))
+        << told;
+    EXPECT_FALSE(fs::exists(p.default_dir() + "/korvan.exe")) << r.what;
+    std::vector<std::string> scripts;
+    for (const auto &f : fs::directory_iterator(p.tmp)) {
+      if (f.path().filename().string().starts_with("korvan-cleanup-")) scripts.push_back(f.path());
+    }
+    EXPECT_TRUE(scripts.empty()) << r.what << ": a script that never ran is not left behind";
+  }
+}
+
+TEST(Uninstall, RemovesTheFoldersTheInstallsMadeOnceEmptyAndNoOther) {
+  fake_platform p;
+  const std::string desktop = p.home + "/Desktop";
+  fs::create_directories(desktop); // the user's, empty
+  const std::string dir = p.home + "/apps/sub/KORVAN";
+  install_worker(p.services, dir, true);
+  // A reinstall finds every folder there: the first install's stay recorded.
+  install_worker(p.services, dir, true);
+  ASSERT_EQ(p.events.back().name, "setup:done");
+  const std::string applications = p.home + "/.local/share/applications";
+  write_text(applications + "/other.desktop", "the user's own");
+
+  uninstall_worker(p.services);
+  ASSERT_EQ(p.events.back().name, "setup:done");
+  EXPECT_FALSE(fs::exists(p.home + "/.config/Microsoft")) << "the Start Menu folders, up to the one that was there";
+  EXPECT_TRUE(fs::exists(applications + "/other.desktop"));
+  EXPECT_TRUE(fs::is_directory(desktop)) << "a folder that was there stays, empty or not";
+  ASSERT_EQ(p.cleanup_above.size(), 1u);
+  EXPECT_EQ(p.cleanup_above[0], (std::vector<std::string>{p.home + "/apps/sub", p.home + "/apps"}))
+      << "the folders above the install's, left for the script";
 }
 
 TEST(CleanupScript, TheBatchFormReadsTheFolderFromItsEnvironmentOnly) {
