@@ -198,15 +198,19 @@ GtkStatusIcon *gtk_tray::on_fallback(AppIndicator *indicator) noexcept {
     if (!self->m_icon && !log_if_failed(self->create_status_icon(), "making the tray icon without an indicator area")) {
       return;
     }
-    made = self->m_icon.get();
+    // The indicator keeps a reference of its own, which its unfallback gives back.
+    made = GTK_STATUS_ICON(g_object_ref(self->m_icon.get()));
   });
   return made;
 }
 
-void gtk_tray::on_unfallback(AppIndicator *indicator, GtkStatusIcon * /*icon*/) noexcept {
+void gtk_tray::on_unfallback(AppIndicator *indicator, GtkStatusIcon *icon) noexcept {
   auto *self = static_cast<gtk_tray *>(g_object_get_data(G_OBJECT(indicator), owner_key));
-  if (self != nullptr) {
+  if (self != nullptr && icon == self->m_icon.get()) {
     self->drop_status_icon();
+  }
+  if (icon != nullptr) {
+    g_object_unref(icon);
   }
 }
 
