@@ -11,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { createInterface } from 'node:readline';
 import { promisify } from 'node:util';
 import { sleep, waitFor, within } from './wait.mjs';
+import { selectionOwner } from './xselection.mjs';
 
 const run = promisify(execFile);
 
@@ -90,7 +91,7 @@ async function startXvfb(width, height) {
 
 /**
  * Starts Xvfb on a free display number with openbox, and trayer when `tray`.
- * Resolves to {display, env, close()}; `env` carries DISPLAY for children.
+ * Resolves to {display, env, startTray(), close()}; `env` carries DISPLAY for children.
  */
 export async function startDisplay({ tray = false, width = 1920, height = 1080 } = {}) {
   let lastError;
@@ -108,27 +109,28 @@ export async function startDisplay({ tray = false, width = 1920, height = 1080 }
     const wm = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
     helpers.push(wm);
     await waitFor(async () => (await runX('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], env)).stdout.includes('window id'), {
-      timeoutMs: 30000,
       what: 'openbox',
     });
-    if (tray) {
-      const t = spawn(
-        'trayer',
-        ['--edge', 'bottom', '--align', 'right', '--widthtype', 'request', '--height', '32', '--SetDockType', 'true', '--expand', 'true'],
-        { env, stdio: 'ignore' },
+    const startTray = async () => {
+      helpers.push(
+        spawn(
+          'trayer',
+          ['--edge', 'bottom', '--align', 'right', '--widthtype', 'request', '--height', '32', '--SetDockType', 'true', '--expand', 'true'],
+          { env, stdio: 'ignore' },
+        ),
       );
-      helpers.push(t);
-      await waitFor(
-        async () => {
-          const { stdout } = await runX('xdotool', ['search', '--class', 'trayer'], env).catch(() => ({ stdout: '' }));
-          return stdout.trim().length > 0;
-        },
-        { timeoutMs: 30000, what: 'trayer' },
-      );
-    }
+      // Its window shows a moment before it owns the tray selection; a program started
+      // in between finds no notification area.
+      await waitFor(async () => (await selectionOwner(display, '_NET_SYSTEM_TRAY_S0')) !== 0, {
+        what: 'trayer to own the tray selection',
+      });
+    };
+    if (tray) await startTray();
     return {
       display,
       env,
+      /** Starts trayer now, for a display made without it; resolves once it is the notification area. */
+      startTray,
       async close() {
         for (const h of helpers.reverse()) await stopProcess(h);
         await stopProcess(xvfb);

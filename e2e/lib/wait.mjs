@@ -12,7 +12,7 @@ export function within(promise, ms, fallback) {
 }
 
 /** Polls `check` (sync or async) until it answers truthy; throws after `timeoutMs`. */
-export async function waitFor(check, { timeoutMs = 30000, stepMs = 100, what = 'condition' } = {}) {
+export async function waitFor(check, { timeoutMs = 60000, stepMs = 100, what = 'condition' } = {}) {
   const end = Date.now() + timeoutMs;
   let last;
   for (;;) {

@@ -39,6 +39,9 @@ bool has_xembed_tray(GdkDisplay *display) {
   return XGetSelectionOwner(x, atom) != None;
 }
 
+/** The key under which an indicator of ours keeps its gtk_tray. */
+constexpr const char *owner_key = "korvan-tray";
+
 } // namespace
 
 gtk_tray::gtk_tray(app &owner, tray_spec spec) : m_app(owner), m_spec(std::move(spec)) {}
@@ -47,7 +50,12 @@ gtk_tray::~gtk_tray() {
   if (m_unseen_timer != 0) {
     g_source_remove(m_unseen_timer);
   }
+  // The indicator may outlive this (a reference held elsewhere); its fallback calls then find no owner.
+  if (m_indicator) {
+    g_object_set_data(G_OBJECT(m_indicator.get()), owner_key, nullptr);
+  }
   m_signals.clear();
+  m_icon_signals.clear();
   if (m_icon) {
     compat::status_icon_set_visible(m_icon.get(), false);
   }
@@ -82,18 +90,17 @@ status gtk_tray::create(GdkDisplay *display) {
   }
   gtk_widget_show_all(m_menu.get());
   auto made = has_xembed_tray(display) ? create_status_icon() : create_indicator();
+  // No area yet: our status icon waits for an XEmbed one to start, unless an indicator area takes the icon first.
+  if (made && m_indicator && GDK_IS_X11_DISPLAY(display)) {
+    made = create_status_icon();
+  }
   if (made && m_spec.on_unseen && m_spec.unseen_after.count() > 0) {
     m_unseen_timer = g_timeout_add(static_cast<guint>(m_spec.unseen_after.count()), &gtk_tray::on_unseen_check, this);
   }
   return made;
 }
 
-bool gtk_tray::shown() const {
-  if (m_icon) {
-    return compat::status_icon_embedded(m_icon.get());
-  }
-  return m_indicator_connected;
-}
+bool gtk_tray::shown() const { return m_indicator_connected || (m_icon && compat::status_icon_embedded(m_icon.get())); }
 
 gboolean gtk_tray::on_unseen_check(gpointer data) noexcept {
   auto *self = static_cast<gtk_tray *>(data);
@@ -107,7 +114,20 @@ gboolean gtk_tray::on_unseen_check(gpointer data) noexcept {
 }
 
 void gtk_tray::on_indicator_connection(AppIndicator * /*indicator*/, gboolean connected, gpointer data) noexcept {
-  static_cast<gtk_tray *>(data)->m_indicator_connected = connected == TRUE;
+  auto *self = static_cast<gtk_tray *>(data);
+  self->m_indicator_connected = connected == TRUE;
+  if (self->m_indicator_connected) {
+    self->drop_status_icon();
+  }
+}
+
+void gtk_tray::drop_status_icon() noexcept {
+  if (!m_icon) {
+    return;
+  }
+  m_icon_signals.clear();
+  compat::status_icon_set_visible(m_icon.get(), false);
+  m_icon.reset();
 }
 
 status gtk_tray::create_status_icon() {
@@ -116,10 +136,10 @@ status gtk_tray::create_status_icon() {
     return fail("cannot make the tray icon");
   }
   compat::status_icon_set_tooltip(m_icon.get(), m_spec.tooltip.c_str());
-  m_signals.push_back(
+  m_icon_signals.push_back(
       std::make_unique<signal_connection>(m_icon.get(), "button-press-event", G_CALLBACK(&gtk_tray::on_button), this));
-  m_signals.push_back(std::make_unique<signal_connection>(m_icon.get(), "button-release-event",
-                                                          G_CALLBACK(&gtk_tray::on_button), this));
+  m_icon_signals.push_back(std::make_unique<signal_connection>(m_icon.get(), "button-release-event",
+                                                               G_CALLBACK(&gtk_tray::on_button), this));
   compat::status_icon_set_visible(m_icon.get(), true);
   return ok_status();
 }
@@ -137,17 +157,61 @@ status gtk_tray::create_indicator() {
   if (gdk_pixbuf_save(m_pixbuf.get(), file.c_str(), "png", nullptr, nullptr) == FALSE) {
     return fail("cannot write the tray icon image");
   }
-  m_indicator = gobject_ptr<AppIndicator>(app_indicator_new_with_path(
-      m_spec.id.c_str(), m_spec.id.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS, m_icon_dir.c_str()));
+  m_indicator = gobject_ptr<AppIndicator>(
+      APP_INDICATOR(g_object_new(indicator_type(), "id", m_spec.id.c_str(), "category", "ApplicationStatus",
+                                 "icon-name", m_spec.id.c_str(), "icon-theme-path", m_icon_dir.c_str(), nullptr)));
   if (!m_indicator) {
     return fail("cannot make the tray icon");
   }
+  // Set before the loop runs: the indicator looks for its area, and falls back, only from there.
+  g_object_set_data(G_OBJECT(m_indicator.get()), owner_key, this);
   m_signals.push_back(std::make_unique<signal_connection>(m_indicator.get(), "connection-changed",
                                                           G_CALLBACK(&gtk_tray::on_indicator_connection), this));
   app_indicator_set_title(m_indicator.get(), m_spec.tooltip.c_str());
   app_indicator_set_menu(m_indicator.get(), GTK_MENU(m_menu.get()));
   app_indicator_set_status(m_indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
   return ok_status();
+}
+
+GType gtk_tray::indicator_type() {
+  static const GType type =
+      g_type_register_static_simple(APP_INDICATOR_TYPE, "KorvanTrayIndicator", sizeof(AppIndicatorClass),
+                                    &gtk_tray::indicator_class_init, sizeof(AppIndicator), nullptr, GTypeFlags{});
+  return type;
+}
+
+void gtk_tray::indicator_class_init(gpointer klass, gpointer /*data*/) noexcept {
+  auto *indicator = APP_INDICATOR_CLASS(klass);
+  indicator->fallback = &gtk_tray::on_fallback;
+  indicator->unfallback = &gtk_tray::on_unfallback;
+}
+
+// The library's own fallback icon opens the menu on any click and never tells
+// whether an area shows it; ours toggles the panel and answers shown().
+GtkStatusIcon *gtk_tray::on_fallback(AppIndicator *indicator) noexcept {
+  auto *self = static_cast<gtk_tray *>(g_object_get_data(G_OBJECT(indicator), owner_key));
+  GtkStatusIcon *made = nullptr;
+  guarded("falling back to a status icon", [&] {
+    if (self == nullptr) {
+      return;
+    }
+    if (!self->m_icon && !log_if_failed(self->create_status_icon(), "making the tray icon without an indicator area")) {
+      return;
+    }
+    // The indicator keeps a reference of its own, which its unfallback gives back.
+    made = GTK_STATUS_ICON(g_object_ref(self->m_icon.get()));
+  });
+  return made;
+}
+
+void gtk_tray::on_unfallback(AppIndicator *indicator, GtkStatusIcon *icon) noexcept {
+  auto *self = static_cast<gtk_tray *>(g_object_get_data(G_OBJECT(indicator), owner_key));
+  if (self != nullptr && icon == self->m_icon.get()) {
+    self->drop_status_icon();
+  }
+  if (icon != nullptr) {
+    g_object_unref(icon);
+  }
 }
 
 void gtk_tray::on_menu_item(GtkMenuItem *item, gpointer data) noexcept {

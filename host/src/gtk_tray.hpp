@@ -14,7 +14,9 @@
 
 namespace korvan::detail::gtk {
 
-/** The tray icon: an XEmbed status icon, or an indicator where no XEmbed area exists. */
+/** The tray icon: an XEmbed status icon, or, where no XEmbed area exists at the
+ *  start, an indicator beside that status icon until an indicator area takes it;
+ *  an XEmbed area that starts later shows the status icon. */
 class gtk_tray {
 public:
   gtk_tray(app &owner, tray_spec spec);
@@ -33,7 +35,14 @@ private:
   static void on_menu_item(GtkMenuItem *item, gpointer data) noexcept;
   static gboolean on_button(GtkStatusIcon *icon, GdkEventButton *e, gpointer data) noexcept;
   static void on_indicator_connection(AppIndicator *indicator, gboolean connected, gpointer data) noexcept;
+  static void indicator_class_init(gpointer klass, gpointer data) noexcept;
+  static GtkStatusIcon *on_fallback(AppIndicator *indicator) noexcept;
+  static void on_unfallback(AppIndicator *indicator, GtkStatusIcon *icon) noexcept;
+  /** The indicator type whose fallback is our status icon, with its clicks and menu. */
+  static GType indicator_type();
   static gboolean on_unseen_check(gpointer data) noexcept;
+  /** Hides and releases the status icon, as an indicator area shows the icon instead. */
+  void drop_status_icon() noexcept;
   /** Whether a notification area shows the icon now. */
   [[nodiscard]] bool shown() const;
 
@@ -46,6 +55,7 @@ private:
   gobject_ptr<AppIndicator> m_indicator;
   std::filesystem::path m_icon_dir;
   std::vector<std::unique_ptr<signal_connection>> m_signals;
+  std::vector<std::unique_ptr<signal_connection>> m_icon_signals;
   bool m_indicator_connected = false;
   guint m_unseen_timer = 0;
 };
