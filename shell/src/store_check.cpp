@@ -82,6 +82,36 @@ std::optional<std::string> unreadable_database(const std::string &path) {
   return why;
 }
 
+/** The UTF-16 (little-endian) bytes of ASCII `text`, as the web view stores a value; none when not ASCII. */
+std::optional<std::string> ascii_utf16le(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+/** Whether the database at `path` holds `wanted` (as stored bytes) under `key`. */
+bool database_holds(const std::string &path, const std::string &key, const std::string &wanted) {
+  sqlite3 *db = nullptr;
+  bool found = false;
+  sqlite3_stmt *stmt = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT value FROM ItemTable WHERE key = ?", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK) {
+    while (!found && sqlite3_step(stmt) == SQLITE_ROW) {
+      const auto *bytes = static_cast<const char *>(sqlite3_column_blob(stmt, 0));
+      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0));
+      found = bytes != nullptr && std::string_view(bytes, size) == wanted;
+    }
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return found;
+}
+
 } // namespace
 
 std::optional<std::string> store_folder(const platform::environment &env) {
@@ -144,6 +174,16 @@ store_check check_stores(const std::string &folder, long long now_seconds) {
     out.moved.push_back({path, to, *why});
   }
   return out;
+}
+
+bool stored_on_disk(const std::string &folder, const std::string &key, const std::string &value) {
+  const auto wanted = ascii_utf16le(value);
+  if (!wanted) return false;
+  std::vector<std::string> found;
+  find_stores(folder, search_depth, found);
+  for (const auto &path : found)
+    if (database_holds(path, key, *wanted)) return true;
+  return false;
 }
 
 std::string store_check_note(const store_check &check) {

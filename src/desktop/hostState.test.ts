@@ -1,19 +1,34 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { AFTER_WRITE_MS, REFUSED_POLL_MS, hostNoticeLines, parseHostState, watchHostState, type HostLink } from './hostState';
+import {
+  AFTER_WRITE_MS,
+  ON_DISK_POLL_MS,
+  REFUSED_POLL_MS,
+  hostNoticeLines,
+  parseHostState,
+  watchHostState,
+  type HostLink,
+} from './hostState';
 import { refuseWrites, writesRefused } from '../storage/backing';
+import { holdsWrites } from '../storage/pendingWrites';
 import { storeValue } from '../storage/storage';
 
-function fakeHost(answers: unknown[]) {
+function fakeHost(answers: unknown[], disk = { has: true }) {
   let changed: (() => void) | null = null;
   const ask = vi.fn(() => Promise.resolve(answers.length > 1 ? answers.shift() : answers[0]));
+  const marks: (string | null)[] = [];
+  const hold = vi.fn((_records: number) => Promise.resolve(null));
+  const onDisk = vi.fn((_key: string, value: string) => Promise.resolve(disk.has && marks.at(-1) === value));
   const link: HostLink = {
     ask,
     onChanged: (h) => {
       changed = h;
       return Promise.resolve(() => {});
     },
+    hold,
+    onDisk,
+    mark: (_key, value) => void marks.push(value),
   };
-  return { link, ask, changed: () => changed?.() };
+  return { link, ask, hold, onDisk, marks, changed: () => changed?.() };
 }
 
 const state = (writes: unknown, extra: Record<string, unknown> = {}) => ({
@@ -78,5 +93,38 @@ describe('host state', () => {
     expect(host.ask).toHaveBeenCalledTimes(3);
     host.changed();
     await vi.waitFor(() => expect(host.ask).toHaveBeenCalledTimes(4));
+  });
+
+  it('tells the program what it holds; with room again stores it at once and clears the notice only once it is on the disk', async () => {
+    let held = true;
+    holdsWrites({
+      get unsaved() {
+        return held;
+      },
+      retry: () => {
+        if (!writesRefused()) held = false;
+      },
+    });
+    const disk = { has: false };
+    const host = fakeHost([state('full'), state(null)], disk);
+    const shown: string[][] = [];
+    watchHostState((lines) => shown.push(lines), host.link);
+    await vi.waitFor(() => expect(host.hold).toHaveBeenLastCalledWith(1));
+    expect(shown.at(-1)?.[0]).toMatch(/is full/);
+
+    await vi.advanceTimersByTimeAsync(REFUSED_POLL_MS);
+    expect(held).toBe(false);
+    await vi.advanceTimersByTimeAsync(ON_DISK_POLL_MS * 5);
+    // Stored, but not yet on the disk: still held for the program, and the notice stays.
+    expect(host.onDisk).toHaveBeenCalled();
+    expect(host.hold).toHaveBeenLastCalledWith(1);
+    expect(shown.at(-1)?.[0]).toMatch(/is full/);
+
+    disk.has = true;
+    await vi.advanceTimersByTimeAsync(ON_DISK_POLL_MS);
+    expect(shown.at(-1)).toEqual([]);
+    expect(host.hold).toHaveBeenLastCalledWith(0);
+    // The mark goes again once it has done its work.
+    expect(host.marks.at(-1)).toBeNull();
   });
 });

@@ -6,12 +6,16 @@
  * telling the page when the disk refuses, so the page asks the program at
  * start, after its own writes, while writes are refused, and whenever the
  * program says something changed; a refusal is handed to the storage layer,
- * which then keeps every change pending and shows its notice.
+ * which then keeps every change pending and shows its notice. The program is
+ * told what the page holds, so that a Quit can say what it would lose; once
+ * writes are taken again, the page stores what it held and says so only when
+ * the program finds it on the disk (the web view writes it there later).
  */
 import { html } from '../format/html';
 import { noticeElement } from '../format/notice';
 import { patch } from '../format/patch';
-import { afterWrites, refuseWrites } from '../storage/backing';
+import { afterWrites, heldRecords, refuseWrites, writesRefused } from '../storage/backing';
+import { writesSettled } from '../storage/storage';
 
 export interface HostState {
   writes: 'full' | 'unavailable' | null;
@@ -32,6 +36,12 @@ export const AFTER_WRITE_MS = 300;
 export const REFUSED_POLL_MS = 5000;
 /** The program tells every window with this event that its state changed. */
 export const HOST_STATE_EVENT = 'host:state';
+/** While held changes are on their way to the disk, the page asks the program this often whether they are there. */
+export const ON_DISK_POLL_MS = 200;
+/** How long the page waits for them before it tries again with the next question. */
+export const ON_DISK_LIMIT_MS = 30_000;
+/** The key each window stores a mark under, after what it held, to learn when that reached the disk. */
+export const ON_DISK_KEY = 'korvan.on-disk.v1';
 
 const text = (v: unknown): string | null => (typeof v === 'string' && v !== '' ? v.slice(0, TEXT_LIMIT) : null);
 
@@ -71,16 +81,22 @@ export function hostNoticeLines(s: HostState): string[] {
 
 const NOTICE_ID = 'host-notice';
 
-/** Shows the lines in the page's host notice (made once, before the status bar); hides it when there are none. */
-export function showHostNotice(doc: Document, lines: readonly string[]): void {
+/**
+ * Shows the lines in the page's host notice (made once, before the status bar); hides it when there are none.
+ * @param quit when given, the notice offers "Quit KORVAN" (where nothing else can end the program) and cannot be dismissed
+ */
+export function showHostNotice(doc: Document, lines: readonly string[], quit: (() => void) | null = null): void {
   const existing = doc.getElementById(NOTICE_ID);
   if (lines.length === 0) {
     if (existing) existing.hidden = true;
     return;
   }
-  const shown = lines.join('\n');
+  const shown = `${quit ? 'quit:' : ''}${lines.join('\n')}`;
+  quitOf.set(doc, quit);
   const el = noticeElement(doc, NOTICE_ID, 'save-notice host-notice', (e) => {
-    if (e.target instanceof Element && e.target.closest('[data-notice="dismiss"]')) {
+    const button = e.target instanceof Element ? e.target.closest<HTMLElement>('[data-notice]') : null;
+    if (button?.dataset.notice === 'quit') quitOf.get(doc)?.();
+    if (button?.dataset.notice === 'dismiss') {
       el.hidden = true;
       el.dataset.dismissed = el.dataset.shown ?? '';
     }
@@ -88,46 +104,128 @@ export function showHostNotice(doc: Document, lines: readonly string[]): void {
   // Dismissed lines stay away until what they say changes.
   if (el.dataset.shown === shown && el.dataset.dismissed === shown) return;
   el.dataset.shown = shown;
-  patch(
-    el,
-    html`${lines.map((line) => html`<p class="save-notice-text">${line}</p>`)}<button class="icon-btn save-notice-close" type="button" data-notice="dismiss" title="Dismiss" aria-label="Dismiss">✕</button>`,
-  );
+  const action = quit
+    ? html`<button class="btn save-notice-retry" type="button" data-notice="quit">Quit KORVAN</button>`
+    : html`<button class="icon-btn save-notice-close" type="button" data-notice="dismiss" title="Dismiss" aria-label="Dismiss">✕</button>`;
+  patch(el, html`${lines.map((line) => html`<p class="save-notice-text">${line}</p>`)}${action}`);
   el.hidden = false;
+}
+
+const quitOf = new WeakMap<Document, (() => void) | null>();
+
+/** Asks the program to quit, as its tray menu's Quit does (it says first what a quit would lose). */
+export function quitProgram(): void {
+  void import('../bridge/core')
+    .then(({ invoke }) => invoke('quit'))
+    .catch((err: unknown) => console.warn('korvan: the program could not be asked to quit', err));
 }
 
 /** How the watcher reaches the program; tests pass their own. */
 export interface HostLink {
   ask(): Promise<unknown>;
   onChanged(handler: () => void): Promise<unknown>;
+  /** Tells the program how many records this page holds unsaved. */
+  hold(records: number): Promise<unknown>;
+  /** Whether the program finds `value` under `key` on the disk. */
+  onDisk(key: string, value: string): Promise<unknown>;
+  /** Stores `value` under `key` in the page's storage (the web view takes it to the disk later). */
+  mark(key: string, value: string | null): void;
 }
+
+const label = (): string => globalThis.window?.__KORVAN__?.label ?? 'main';
 
 const LINK: HostLink = {
   ask: async () => (await import('../bridge/core')).invoke('host_state'),
   onChanged: async (handler) => (await import('../bridge/event')).listen(HOST_STATE_EVENT, handler),
+  hold: async (records) => (await import('../bridge/core')).invoke('hold_changes', { window: label(), records }),
+  onDisk: async (key, value) => (await import('../bridge/core')).invoke('stored_on_disk', { key, value }),
+  mark: (key, value) => {
+    if (value === null) localStorage.removeItem(key);
+    else localStorage.setItem(key, value);
+  },
 };
+
+const pause = (ms: number): Promise<void> => new Promise((ok) => setTimeout(ok, ms));
+
+/**
+ * Stores a fresh mark after everything this page wrote and waits until the
+ * program finds it on the disk: the web view writes in order, so what came
+ * before it is there too. Answers whether it was found within ON_DISK_LIMIT_MS.
+ */
+async function reachedDisk(link: HostLink): Promise<boolean> {
+  const key = `${ON_DISK_KEY}.${label()}`;
+  const value = `${Date.now()}-${Math.random().toString(36).slice(2)}`;
+  try {
+    link.mark(key, value);
+  } catch {
+    return false;
+  }
+  for (let waited = 0; waited <= ON_DISK_LIMIT_MS; waited += ON_DISK_POLL_MS) {
+    if ((await link.onDisk(key, value).catch(() => false)) === true) {
+      try {
+        link.mark(key, null);
+      } catch {
+        // a mark left behind is harmless: the next one replaces it
+      }
+      return true;
+    }
+    await pause(ON_DISK_POLL_MS);
+  }
+  return false;
+}
 
 /**
  * Keeps the page's storage and its notice (`show`) in step with the program:
  * asks at once, after the page's writes, every REFUSED_POLL_MS while writes
  * are refused, and on the program's event. A failed question changes nothing.
+ * When writes are taken again after a refusal, everything held is stored at
+ * once, and the notice changes only once the program finds it on the disk;
+ * until then the program counts it as held.
  */
 export function watchHostState(show: (lines: string[], state: HostState) => void, link: HostLink = LINK): void {
   let timer: ReturnType<typeof setTimeout> | undefined;
   let asking = false;
+  let again = false;
+  let told = 0;
+  /** Writes were refused, or what was held is not yet known to be on the disk. */
+  let unsure = false;
+  const tell = (records: number): void => {
+    if (records === told) return;
+    told = records;
+    void link.hold(records).catch(() => {});
+  };
   const ask = async (): Promise<void> => {
     clearTimeout(timer);
-    if (asking) return;
+    if (asking) {
+      again = true;
+      return;
+    }
     asking = true;
+    again = false;
     try {
       const state = parseHostState(await link.ask());
       if (!state) return;
+      if (writesRefused() || heldRecords() > 0) unsure = true;
       refuseWrites(state.writes);
+      if (!state.writes && unsure) {
+        // Stored again at once (refuseWrites retried every record); the program still counts it held meanwhile.
+        tell(Math.max(told, 1));
+        await writesSettled();
+        if (heldRecords() > 0 || !(await reachedDisk(link))) {
+          tell(Math.max(heldRecords(), 1));
+          timer = setTimeout(() => void ask(), REFUSED_POLL_MS);
+          return;
+        }
+        unsure = false;
+      }
+      tell(heldRecords());
       show(hostNoticeLines(state), state);
       if (state.writes) timer = setTimeout(() => void ask(), REFUSED_POLL_MS);
     } catch {
       // the program could not be asked: what was known stays
     } finally {
       asking = false;
+      if (again) void ask();
     }
   };
   const later = (): void => {

@@ -23,3 +23,10 @@ export function holdsWrites(record: Retryable): void {
 export function retryPendingWrites(): void {
   for (const record of [...records]) if (record.unsaved) record.retry();
 }
+
+/** How many records of this page hold operations whose write was refused. */
+export function unsavedRecords(): number {
+  let n = 0;
+  for (const record of records) if (record.unsaved) n += 1;
+  return n;
+}
