@@ -82,18 +82,41 @@ std::optional<std::string> unreadable_database(const std::string &path) {
   return why;
 }
 
-/** The UTF-16 (little-endian) bytes of ASCII `text`, as the web view stores a value; none when not ASCII. */
-std::optional<std::string> ascii_utf16le(std::string_view text) {
+/** A value as the web view stores it (UTF-16, little-endian) in UTF-8; none when it is not well formed. */
+std::optional<std::string> stored_text(const void *bytes, std::size_t size) {
+  if (size % 2 != 0) return std::nullopt;
+  const auto *b = static_cast<const unsigned char *>(bytes);
+  const auto unit = [b](std::size_t i) -> char32_t { return b[2 * i] | (b[2 * i + 1] << 8); };
   std::string out;
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
-    out += c;
-    out += '\0';
+  for (std::size_t i = 0; i < size / 2; ++i) {
+    char32_t c = unit(i);
+    if (c >= 0xdc00 && c < 0xe000) return std::nullopt;
+    if (c >= 0xd800 && c < 0xdc00) {
+      const char32_t low = i + 1 < size / 2 ? unit(i + 1) : 0;
+      if (low < 0xdc00 || low >= 0xe000) return std::nullopt;
+      c = 0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00);
+      ++i;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xc0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xe0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+      out += static_cast<char>(0xf0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    }
   }
   return out;
 }
 
-/** Whether the database at `path` holds `wanted` (as stored bytes) under `key`. */
+/** Whether the database at `path` holds `wanted` under `key`. */
 bool database_holds(const std::string &path, const std::string &key, const std::string &wanted) {
   sqlite3 *db = nullptr;
   bool found = false;
@@ -102,9 +125,9 @@ bool database_holds(const std::string &path, const std::string &key, const std::
       sqlite3_prepare_v2(db, "SELECT value FROM ItemTable WHERE key = ?", -1, &stmt, nullptr) == SQLITE_OK &&
       sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK) {
     while (!found && sqlite3_step(stmt) == SQLITE_ROW) {
-      const auto *bytes = static_cast<const char *>(sqlite3_column_blob(stmt, 0));
+      const void *bytes = sqlite3_column_blob(stmt, 0);
       const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0));
-      found = bytes != nullptr && std::string_view(bytes, size) == wanted;
+      found = (bytes != nullptr || size == 0) && stored_text(bytes, size) == wanted;
     }
   }
   sqlite3_finalize(stmt);
@@ -177,12 +200,10 @@ store_check check_stores(const std::string &folder, long long now_seconds) {
 }
 
 bool stored_on_disk(const std::string &folder, const std::string &key, const std::string &value) {
-  const auto wanted = ascii_utf16le(value);
-  if (!wanted) return false;
   std::vector<std::string> found;
   find_stores(folder, search_depth, found);
   for (const auto &path : found)
-    if (database_holds(path, key, *wanted)) return true;
+    if (database_holds(path, key, value)) return true;
   return false;
 }
 

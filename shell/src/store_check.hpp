@@ -63,8 +63,7 @@ store_check check_stores(const std::string &folder, long long now_seconds);
 /**
  * Whether one of the local-storage databases under `folder` holds `value`
  * under `key` in what it has committed: what the web view has written to
- * disk, not only taken from the page. `value` is ASCII (false otherwise);
- * the web view keeps values as UTF-16.
+ * disk, not only taken from the page (the web view keeps values as UTF-16).
  */
 bool stored_on_disk(const std::string &folder, const std::string &key, const std::string &value);
 

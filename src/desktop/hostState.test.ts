@@ -12,12 +12,16 @@ import { refuseWrites, writesRefused } from '../storage/backing';
 import { holdsWrites } from '../storage/pendingWrites';
 import { storeValue } from '../storage/storage';
 
-function fakeHost(answers: unknown[], disk = { has: true }) {
+/** The program and the page's storage: `disk` is what the program finds on the disk. */
+function fakeHost(answers: unknown[], disk = new Map<string, string>()) {
   let changed: (() => void) | null = null;
   const ask = vi.fn(() => Promise.resolve(answers.length > 1 ? answers.shift() : answers[0]));
-  const marks: (string | null)[] = [];
+  const page = new Map<string, string>();
+  const store = {
+    getItem: (k: string) => page.get(k) ?? null,
+    setItem: (k: string, v: string) => void page.set(k, v),
+  } as unknown as Storage;
   const hold = vi.fn((_records: number) => Promise.resolve(null));
-  const onDisk = vi.fn((_key: string, value: string) => Promise.resolve(disk.has && marks.at(-1) === value));
   const link: HostLink = {
     ask,
     onChanged: (h) => {
@@ -25,10 +29,11 @@ function fakeHost(answers: unknown[], disk = { has: true }) {
       return Promise.resolve(() => {});
     },
     hold,
-    onDisk,
-    mark: (_key, value) => void marks.push(value),
+    onDisk: (key, value) => Promise.resolve(disk.get(key) === value),
+    locked: (_key, work) => work(),
+    storage: () => store,
   };
-  return { link, ask, hold, onDisk, marks, changed: () => changed?.() };
+  return { link, ask, hold, page, disk, changed: () => changed?.() };
 }
 
 const state = (writes: unknown, extra: Record<string, unknown> = {}) => ({
@@ -95,9 +100,10 @@ describe('host state', () => {
     await vi.waitFor(() => expect(host.ask).toHaveBeenCalledTimes(4));
   });
 
-  it('tells the program what it holds; with room again stores it at once and clears the notice only once it is on the disk', async () => {
+  it('counts as held, while refused, a record the web view took but the disk lacks; with room again stores it anew and clears the notice only once the disk has it', async () => {
     let held = true;
     holdsWrites({
+      key: 'korvan.held.v1',
       get unsaved() {
         return held;
       },
@@ -105,26 +111,30 @@ describe('host state', () => {
         if (!writesRefused()) held = false;
       },
     });
-    const disk = { has: false };
-    const host = fakeHost([state('full'), state(null)], disk);
+    holdsWrites({ key: 'korvan.taken.v1', unsaved: false, retry: () => {} });
+    const host = fakeHost([state('full'), state(null)]);
+    host.page.set('korvan.taken.v1', '{"n":2}');
+    host.disk.set('korvan.taken.v1', '{"n":1}');
     const shown: string[][] = [];
     watchHostState((lines) => shown.push(lines), host.link);
-    await vi.waitFor(() => expect(host.hold).toHaveBeenLastCalledWith(1));
+    // One record refused, one taken by the page's storage but not on the disk.
+    await vi.waitFor(() => expect(host.hold).toHaveBeenLastCalledWith(2));
     expect(shown.at(-1)?.[0]).toMatch(/is full/);
 
     await vi.advanceTimersByTimeAsync(REFUSED_POLL_MS);
     expect(held).toBe(false);
+    // Written again as the same JSON, so the web view passes it on.
+    const again = host.page.get('korvan.taken.v1')!;
+    expect(again).not.toBe('{"n":2}');
+    expect(JSON.parse(again)).toEqual({ n: 2 });
     await vi.advanceTimersByTimeAsync(ON_DISK_POLL_MS * 5);
-    // Stored, but not yet on the disk: still held for the program, and the notice stays.
-    expect(host.onDisk).toHaveBeenCalled();
-    expect(host.hold).toHaveBeenLastCalledWith(1);
+    // Not yet on the disk: still held for the program, and the notice stays.
+    expect(host.hold).toHaveBeenLastCalledWith(2);
     expect(shown.at(-1)?.[0]).toMatch(/is full/);
 
-    disk.has = true;
+    host.disk.set('korvan.taken.v1', again);
     await vi.advanceTimersByTimeAsync(ON_DISK_POLL_MS);
     expect(shown.at(-1)).toEqual([]);
     expect(host.hold).toHaveBeenLastCalledWith(0);
-    // The mark goes again once it has done its work.
-    expect(host.marks.at(-1)).toBeNull();
   });
 });

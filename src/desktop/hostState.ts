@@ -9,12 +9,14 @@
  * which then keeps every change pending and shows its notice. The program is
  * told what the page holds, so that a Quit can say what it would lose; once
  * writes are taken again, the page stores what it held and says so only when
- * the program finds it on the disk (the web view writes it there later).
+ * the program finds it on the disk. The web view takes a write without a word
+ * when its disk cannot keep it, so what the page holds is, while refused,
+ * also every record whose text is not on the disk.
  */
 import { html } from '../format/html';
 import { noticeElement } from '../format/notice';
 import { patch } from '../format/patch';
-import { afterWrites, heldRecords, refuseWrites, writesRefused } from '../storage/backing';
+import { afterWrites, heldRecords, recordKeys, refuseWrites } from '../storage/backing';
 import { writesSettled } from '../storage/storage';
 
 export interface HostState {
@@ -40,8 +42,6 @@ export const HOST_STATE_EVENT = 'host:state';
 export const ON_DISK_POLL_MS = 200;
 /** How long the page waits for them before it tries again with the next question. */
 export const ON_DISK_LIMIT_MS = 30_000;
-/** The key each window stores a mark under, after what it held, to learn when that reached the disk. */
-export const ON_DISK_KEY = 'korvan.on-disk.v1';
 
 const text = (v: unknown): string | null => (typeof v === 'string' && v !== '' ? v.slice(0, TEXT_LIMIT) : null);
 
@@ -120,7 +120,7 @@ export function quitProgram(): void {
     .catch((err: unknown) => console.warn('korvan: the program could not be asked to quit', err));
 }
 
-/** How the watcher reaches the program; tests pass their own. */
+/** How the watcher reaches the program and the page's storage; tests pass their own. */
 export interface HostLink {
   ask(): Promise<unknown>;
   onChanged(handler: () => void): Promise<unknown>;
@@ -128,8 +128,9 @@ export interface HostLink {
   hold(records: number): Promise<unknown>;
   /** Whether the program finds `value` under `key` on the disk. */
   onDisk(key: string, value: string): Promise<unknown>;
-  /** Stores `value` under `key` in the page's storage (the web view takes it to the disk later). */
-  mark(key: string, value: string | null): void;
+  /** Runs `work` under the lock of the record `key`, which its writes take too. */
+  locked(key: string, work: () => Promise<void>): Promise<unknown>;
+  storage(): Storage | null;
 }
 
 const label = (): string => globalThis.window?.__KORVAN__?.label ?? 'main';
@@ -139,36 +140,57 @@ const LINK: HostLink = {
   onChanged: async (handler) => (await import('../bridge/event')).listen(HOST_STATE_EVENT, handler),
   hold: async (records) => (await import('../bridge/core')).invoke('hold_changes', { window: label(), records }),
   onDisk: async (key, value) => (await import('../bridge/core')).invoke('stored_on_disk', { key, value }),
-  mark: (key, value) => {
-    if (value === null) localStorage.removeItem(key);
-    else localStorage.setItem(key, value);
+  locked: (key, work) => (globalThis.navigator?.locks ? globalThis.navigator.locks.request(key, { mode: 'exclusive' }, work) : work()),
+  storage: () => {
+    try {
+      return globalThis.localStorage ?? null;
+    } catch {
+      return null;
+    }
   },
 };
 
 const pause = (ms: number): Promise<void> => new Promise((ok) => setTimeout(ok, ms));
 
+const onDisk = async (link: HostLink, key: string, text: string): Promise<boolean> =>
+  (await link.onDisk(key, text).catch(() => false)) === true;
+
+/** The keys of this page's records whose text in the page's storage is not on the disk. */
+async function notOnDisk(link: HostLink): Promise<string[]> {
+  const store = link.storage();
+  const out: string[] = [];
+  for (const key of store ? recordKeys() : []) {
+    const text = store?.getItem(key) ?? null;
+    if (text !== null && !(await onDisk(link, key, text))) out.push(key);
+  }
+  return out;
+}
+
 /**
- * Stores a fresh mark after everything this page wrote and waits until the
- * program finds it on the disk: the web view writes in order, so what came
- * before it is there too. Answers whether it was found within ON_DISK_LIMIT_MS.
+ * Writes a record's text again when the disk does not have it: the same JSON
+ * with a trailing blank put on or taken off, as the web view passes on only a
+ * changed value. Under the record's lock, so no other window's write is put back.
  */
-async function reachedDisk(link: HostLink): Promise<boolean> {
-  const key = `${ON_DISK_KEY}.${label()}`;
-  const value = `${Date.now()}-${Math.random().toString(36).slice(2)}`;
+function storeAgain(link: HostLink, key: string): Promise<unknown> {
+  return link.locked(key, async () => {
+    const store = link.storage();
+    const text = store?.getItem(key) ?? null;
+    if (!store || text === null || (await onDisk(link, key, text))) return;
+    store.setItem(key, text.endsWith(' ') ? text.trimEnd() : `${text} `);
+  });
+}
+
+/** Stores again what the disk lacks and waits (at most ON_DISK_LIMIT_MS) until it has every record; answers whether it does. */
+async function settleOnDisk(link: HostLink): Promise<boolean> {
+  await writesSettled();
   try {
-    link.mark(key, value);
+    for (const key of await notOnDisk(link)) await storeAgain(link, key);
   } catch {
     return false;
   }
-  for (let waited = 0; waited <= ON_DISK_LIMIT_MS; waited += ON_DISK_POLL_MS) {
-    if ((await link.onDisk(key, value).catch(() => false)) === true) {
-      try {
-        link.mark(key, null);
-      } catch {
-        // a mark left behind is harmless: the next one replaces it
-      }
-      return true;
-    }
+  for (let waited = 0; waited < ON_DISK_LIMIT_MS; waited += ON_DISK_POLL_MS) {
+    if (heldRecords() > 0) return false;
+    if ((await notOnDisk(link)).length === 0) return true;
     await pause(ON_DISK_POLL_MS);
   }
   return false;
@@ -205,20 +227,21 @@ export function watchHostState(show: (lines: string[], state: HostState) => void
     try {
       const state = parseHostState(await link.ask());
       if (!state) return;
-      if (writesRefused() || heldRecords() > 0) unsure = true;
       refuseWrites(state.writes);
-      if (!state.writes && unsure) {
-        // Stored again at once (refuseWrites retried every record); the program still counts it held meanwhile.
+      if (state.writes) {
+        unsure = true;
+        tell(heldRecords() + (await notOnDisk(link)).length);
+      } else if (unsure) {
+        // Stored again at once (refuseWrites retried every record); the program counts it held until it is on the disk.
         tell(Math.max(told, 1));
-        await writesSettled();
-        if (heldRecords() > 0 || !(await reachedDisk(link))) {
-          tell(Math.max(heldRecords(), 1));
+        if (!(await settleOnDisk(link))) {
+          tell(Math.max(told, heldRecords(), 1));
           timer = setTimeout(() => void ask(), REFUSED_POLL_MS);
           return;
         }
         unsure = false;
-      }
-      tell(heldRecords());
+        tell(0);
+      } else tell(heldRecords());
       show(hostNoticeLines(state), state);
       if (state.writes) timer = setTimeout(() => void ask(), REFUSED_POLL_MS);
     } catch {

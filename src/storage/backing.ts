@@ -6,7 +6,9 @@
  * pending operations writes them at once. Whoever watches the storage is
  * told of every write tried, so it can look again at what holds it.
  */
-import { retryPendingWrites, unsavedRecords } from './pendingWrites';
+import { recordKeys, retryPendingWrites, unsavedRecords } from './pendingWrites';
+
+export { recordKeys };
 
 let refused: 'full' | 'unavailable' | null = null;
 
