@@ -96,7 +96,7 @@ const std::vector<desktop_command> &command_table() {
          return json(stored_on_disk(*state->store_folder, args.at("key").get<std::string>(),
                                     args.at("value").get<std::string>()));
        }},
-      {"quit",
+      {"quit_program",
        {},
        [](app &a, const json &, const command_services &) -> command_result {
          // After the answer: a Quit may wait or ask, turning the loop meanwhile.

@@ -116,7 +116,7 @@ const quitOf = new WeakMap<Document, (() => void) | null>();
 /** Asks the program to quit, as its tray menu's Quit does (it says first what a quit would lose). */
 export function quitProgram(): void {
   void import('../bridge/core')
-    .then(({ invoke }) => invoke('quit'))
+    .then(({ invoke }) => invoke('quit_program'))
     .catch((err: unknown) => console.warn('korvan: the program could not be asked to quit', err));
 }
 
