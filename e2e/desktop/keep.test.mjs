@@ -6,12 +6,23 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { chmod, chown, mkdir, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
+import { appendFile, chmod, chown, mkdir, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import { randomBytes } from 'node:crypto';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { startDisplay, tempHome, startDriver, startProgram, driverPath, screenshot, waitFor, within } from '../lib/desktop.mjs';
+import {
+  startDisplay,
+  tempHome,
+  startDriver,
+  startProgram,
+  driverPath,
+  programWindows,
+  screenshot,
+  waitFor,
+  within,
+  xdotool,
+} from '../lib/desktop.mjs';
 
 const run = promisify(execFile);
 const NOBODY = '65534';
@@ -169,6 +180,76 @@ test('a full data disk: the page says so and keeps the changes until there is ro
   }
 });
 
+/** Fills the file system of `dir` to the last byte with a file that `rm` frees again. */
+async function fillDisk(dir) {
+  const filler = join(dir, 'filler');
+  const { stdout } = await run('df', ['-B1', '--output=avail', dir]);
+  await writeFile(filler, Buffer.alloc(Number(stdout.trim().split('\n').pop()))).catch(() => {});
+  // What the first write left: smaller blocks until not one byte more fits.
+  for (let size = 64 * 1024; size >= 1; size >>= 1) {
+    while (
+      await appendFile(filler, Buffer.alloc(size)).then(
+        () => true,
+        () => false,
+      )
+    );
+  }
+  return () => rm(filler, { force: true });
+}
+
+/** The dialog that the program `pid` shows over the screen, titled `name`, or undefined. */
+async function dialogOf(driver, name) {
+  return (await programWindows(display, driver.pid)).find((w) => w.mapped && w.name === name);
+}
+
+// The disk fills while the program runs, after a note was stored; three notes are filed then.
+// Room comes back while it runs: the held notes are stored and on the disk before Quit ends it,
+// whether Quit comes at once (it waits) or the moment the notice has gone.
+for (const after of ['a Quit at once', 'a Quit as the notice goes']) {
+  test(`a disk that fills while running: Quit warns while notes are held; room again, ${after} keeps them`, async (t) => {
+    const home = await tempHome();
+    const data = join(home.path, '.local', 'share', 'korvan');
+    if (!(await mountTmpfs(data, '8m'))) {
+      t.skip('mounting a tmpfs was refused (not root): the full-disk case is not run');
+      await home.remove();
+      return;
+    }
+    try {
+      const driver = await startDriver(display, home.path);
+      try {
+        await driver.waitLoaded('main');
+        await fileNotes(driver, 'main', 'before', 1);
+        await waitFor(async () => (await kept(driver)).notes.length === 1, { what: 'the first note' });
+        const free = await fillDisk(data);
+        await fileNotes(driver, 'main', 'full', 3);
+        await waitFor(async () => /is full/.test((await notices(driver, 'main')).host), { what: 'the full-disk notice' });
+        // Quit from the tray while full: the program asks, and keeping it running keeps it running.
+        await driver.request('menu', { item: 'quit' });
+        const dialog = await waitFor(() => dialogOf(driver, 'KORVAN — Quit'), { what: 'the question of Quit' });
+        await screenshot(display, 'desktop-quit-while-full');
+        await xdotool(display, 'windowactivate', '--sync', dialog.id);
+        await xdotool(display, 'key', '--clearmodifiers', 'Return');
+        await waitFor(async () => !(await dialogOf(driver, 'KORVAN — Quit')), { what: 'the question gone' });
+        assert.equal(driver.child.exitCode, null, 'Keep KORVAN running keeps it running');
+        await free();
+        if (after === 'a Quit at once') {
+          await driver.request('menu', { item: 'quit' });
+        } else {
+          await waitFor(async () => (await notices(driver, 'main')).host === '', { what: 'the full-disk notice gone', timeoutMs: 30000 });
+          await driver.request('quit', { code: 0 });
+        }
+        assert.deepEqual(await within(driver.exited, 40000, 'still running'), { code: 0, signal: null }, driver.stderr());
+      } finally {
+        await driver.stop();
+      }
+      assert.deepEqual((await restartCount(home.path)).notes, ['before-0', ...names('full', 3)]);
+    } finally {
+      await unmount(data);
+      await home.remove();
+    }
+  });
+}
+
 test('a home that cannot be written: the page says at start that nothing will be kept', async (t) => {
   const home = await tempHome();
   const ro = join(home.path, 'ro');
@@ -311,17 +392,41 @@ async function webProcesses(pid) {
   return out;
 }
 
-test('a page whose web process dies is loaded again and shows what was kept', async () => {
+/** The summed proportional memory, in MB, of the program `pid` and every process below it (its WebKit helpers). */
+async function footprintMb(pid) {
+  const parent = new Map();
+  for (const name of await readdir('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    const m = /^\d+ \(.*\) \S+ (\d+)/s.exec(await readFile(`/proc/${name}/stat`, 'utf8').catch(() => ''));
+    if (m) parent.set(Number(name), Number(m[1]));
+  }
+  const below = (p) => p === pid || (parent.has(p) && p !== 1 && below(parent.get(p)));
+  let kb = 0;
+  for (const p of parent.keys()) {
+    if (!below(p)) continue;
+    const text = await readFile(`/proc/${p}/smaps_rollup`, 'utf8').catch(() => '');
+    kb += Number((/^Pss:\s+(\d+) kB/m.exec(text) ?? [])[1] ?? 0);
+  }
+  return kb / 1024;
+}
+
+/** Every page of the four windows has loaded (with its bridge) and drawn. */
+const allLoaded = async (driver) => {
+  for (const label of ['main', 'panel', 'learn', 'profiles']) await driver.waitLoaded(label, { timeoutMs: 60000 });
+};
+
+test('a page whose web process dies is loaded again, shows what was kept, and the windows share one web process again', async (t) => {
   const home = await tempHome();
   try {
     const driver = await startDriver(display, home.path);
     try {
-      await driver.waitLoaded('main');
+      await allLoaded(driver);
       await fileNotes(driver, 'main', 'before', 2);
       await waitFor(async () => (await kept(driver)).notes.length === 2, { what: 'the notes stored' });
-      await driver.eval('main', `window.__e2eBefore = true; return null;`);
+      for (const label of ['main', 'panel', 'learn', 'profiles']) await driver.eval(label, `window.__e2eBefore = true; return null;`);
       const web = await webProcesses(driver.pid);
-      assert.ok(web.length > 0, 'the program runs a web process');
+      assert.equal(web.length, 1, 'the four windows share one web process');
+      const before = await footprintMb(driver.pid);
       for (const pid of web) process.kill(pid, 'SIGKILL');
       await waitFor(
         () =>
@@ -331,6 +436,14 @@ test('a page whose web process dies is loaded again and shows what was kept', as
           ),
         { what: 'the page loaded again with its notes', timeoutMs: 60000 },
       );
+      for (const label of ['panel', 'learn', 'profiles'])
+        await waitFor(() => driver.eval(label, `return !window.__e2eBefore && document.readyState === 'complete' && !!window.__KORVAN__`), {
+          what: `the page of ${label} loaded again`,
+          timeoutMs: 60000,
+        });
+      assert.equal((await webProcesses(driver.pid)).length, 1, 'the pages loaded again share one web process, as at start');
+      const after = await footprintMb(driver.pid);
+      t.diagnostic(`memory of the program and its helpers: ${before.toFixed(0)} MB before the crash, ${after.toFixed(0)} MB after`);
       await fileNotes(driver, 'main', 'after', 1);
       await waitFor(async () => (await kept(driver)).notes.length === 3, { what: 'a note filed after it stored' });
       assert.match(driver.stderr(), /its web process crashed; loading it again/);
@@ -342,7 +455,7 @@ test('a page whose web process dies is loaded again and shows what was kept', as
   }
 });
 
-test('no tray: the panel shows and says that no tray is running; its notes are kept', async () => {
+test("no tray: the panel shows and says that no tray is running; its notes are kept, and its notice's Quit ends the program", async () => {
   const home = await tempHome();
   try {
     const driver = await startDriver(display, home.path, { env: { KORVAN_E2E_TRAY_CHECK: '1' } });
@@ -357,8 +470,13 @@ test('no tray: the panel shows and says that no tray is running; its notes are k
       await screenshot(display, 'desktop-no-tray-panel');
       await fileNotes(driver, 'panel', 'panel', 2);
       await waitFor(async () => (await kept(driver)).notes.length === 2, { what: 'the notes stored' });
+      // Nothing else can end it here: the notice offers Quit, and it cannot be dismissed away.
+      const buttons = await driver.eval('panel', `return [...document.querySelectorAll('#host-notice button')].map((b) => b.textContent)`);
+      assert.deepEqual(buttons, ['Quit KORVAN']);
+      await driver.eval('panel', `document.querySelector('#host-notice [data-notice="quit"]').click(); return null;`);
+      assert.deepEqual(await within(driver.exited, 30000, 'still running'), { code: 0, signal: null }, driver.stderr());
     } finally {
-      await driver.quit();
+      await driver.stop();
     }
     assert.deepEqual((await restartCount(home.path)).notes, names('panel', 2));
   } finally {

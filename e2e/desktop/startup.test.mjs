@@ -1,8 +1,9 @@
 // The desktop program itself: it starts into the tray with four hidden
-// windows, and a second start hands over to the running copy.
+// windows, and a second start hands over to the running copy, or says that
+// the running copy does not answer.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay, tempHome, startProgram, programWindows, waitFor, within } from '../lib/desktop.mjs';
+import { startDisplay, tempHome, startProgram, programWindows, screenshot, waitFor, within, xdotool } from '../lib/desktop.mjs';
 
 let display;
 let home;
@@ -57,4 +58,25 @@ test("starts into the tray with four windows, none mapped, and a second start sh
   });
   assert.equal(first.child.exitCode, null, 'the first copy keeps running');
   assert.equal(first.stderr().includes('Failed'), false, first.stderr());
+});
+
+test('a second start while the running copy does not answer says so in a dialog and ends', async () => {
+  const first = running.find((p) => p.child.exitCode === null) ?? (await startedCopy());
+  process.kill(first.pid, 'SIGSTOP');
+  try {
+    const second = startProgram(display, home.path);
+    running.push(second);
+    const dialog = await waitFor(async () => (await programWindows(display, second.pid)).find((w) => w.mapped && w.name === 'KORVAN'), {
+      what: "the second copy's dialog",
+      timeoutMs: 40000,
+    });
+    await screenshot(display, 'desktop-copy-not-answering');
+    assert.equal(second.child.exitCode, null, 'the second copy waits for the dialog');
+    await xdotool(display, 'windowactivate', '--sync', dialog.id);
+    await xdotool(display, 'key', '--clearmodifiers', 'Return');
+    assert.deepEqual(await within(second.exited, 20000, 'still running'), { code: 1, signal: null });
+    assert.match(second.stderr(), /already running but does not answer/);
+  } finally {
+    process.kill(first.pid, 'SIGCONT');
+  }
 });

@@ -116,6 +116,10 @@ status app::add_tray(tray_spec spec) { return m_backend->add_tray(*this, std::mo
 
 status app::exit(int code) { return m_backend->quit(code); }
 
+bool app::run_until(const std::function<bool()> &done, std::chrono::milliseconds limit) {
+  return m_backend->run_until(done, limit);
+}
+
 void app::dispatch(std::function<void(app &)> work) {
   m_backend->dispatch([this, work = std::move(work)] { work(*this); });
 }

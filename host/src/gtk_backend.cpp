@@ -81,6 +81,7 @@ gboolean run_idle(gpointer data) noexcept {
 gtk_backend::gtk_backend() = default;
 
 gtk_backend::~gtk_backend() {
+  if (m_replacing != 0) g_source_remove(m_replacing);
   m_tray.reset();
   // Dropping the last reference to the context and its data manager closes
   // the storage session: the storage process writes local storage out and
@@ -280,11 +281,30 @@ void gtk_backend::remove_live(gtk_window *w) noexcept {
 
 WebKitWebView *gtk_backend::related_view() const noexcept {
   for (const gtk_window *w : m_live) {
-    if (w->view() != nullptr) {
+    if (w->view() != nullptr && !w->process_gone()) {
       return w->view();
     }
   }
   return nullptr;
+}
+
+void gtk_backend::replace_dead_views_soon() {
+  if (m_replacing != 0) return;
+  /** Long enough for every view of the ended process to hear of it. */
+  constexpr guint gather_ms = 100;
+  m_replacing = g_timeout_add(
+      gather_ms,
+      [](gpointer data) noexcept -> gboolean {
+        auto *self = static_cast<gtk_backend *>(data);
+        self->m_replacing = 0;
+        // A copy: replacing a view changes nothing of the list, but stay safe against it.
+        const std::vector<gtk_window *> live = self->m_live;
+        for (gtk_window *w : live) {
+          if (self->is_live(w) && w->process_gone()) w->replace_view();
+        }
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 bool gtk_backend::is_live(const gtk_window *w) const noexcept {

@@ -37,8 +37,17 @@ public:
 
   [[nodiscard]] host_core &core() const noexcept { return *m_core; }
   [[nodiscard]] WebKitWebContext *web() const noexcept { return m_web.get(); }
-  /** The view that a new window's view is made related to, so that all share one web process; null for the first. */
+  /**
+   * The view that a new window's view is made related to, so that all share one web
+   * process: the first live window's that has its process; null when none has.
+   */
   [[nodiscard]] WebKitWebView *related_view() const noexcept;
+  /**
+   * Replaces, shortly, the view of every window whose web process ended: views that
+   * shared a process all hear of its end within a moment, and replaced together the
+   * first starts one process and the others join it.
+   */
+  void replace_dead_views_soon();
   [[nodiscard]] GdkDisplay *display() const noexcept { return m_display; }
 
 private:
@@ -56,6 +65,7 @@ private:
   bool m_filtering = false;
   int m_exit_code = 0;
   bool m_running = false;
+  guint m_replacing = 0; // the pending replace_dead_views_soon source
 };
 
 } // namespace korvan::detail::gtk

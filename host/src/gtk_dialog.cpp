@@ -44,4 +44,27 @@ std::optional<std::string> choose_folder(const std::string &title, const std::st
   return chosen;
 }
 
+std::optional<std::size_t> ask(const std::string &title, const std::string &text,
+                               const std::vector<std::string> &buttons) {
+  if (gtk_init_check(nullptr, nullptr) == FALSE) return std::nullopt;
+  GtkWidget *dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", text.c_str());
+  if (dialog == nullptr) return std::nullopt;
+  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  // No window of ours may be up (the tray's Quit, a start that stops): it stands on its own.
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    GtkWidget *button = gtk_dialog_add_button(GTK_DIALOG(dialog), buttons[i].c_str(), static_cast<int>(i));
+    gtk_button_set_use_underline(GTK_BUTTON(button), TRUE);
+  }
+  if (!buttons.empty()) gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
+  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  // The dialog goes from the screen before whatever the answer leads to.
+  while (gtk_events_pending() != FALSE) gtk_main_iteration_do(FALSE);
+  if (response < 0 || static_cast<std::size_t>(response) >= buttons.size()) return std::nullopt;
+  return static_cast<std::size_t>(response);
+}
+
 } // namespace korvan

@@ -53,6 +53,7 @@ void write_line(const nlohmann::json &j) {
 struct channel_state {
   app *application;
   std::string buffer;
+  more_ops more;
 };
 
 void answer(const nlohmann::json &id, const command_result &r) {
@@ -63,7 +64,7 @@ void answer(const nlohmann::json &id, const command_result &r) {
   }
 }
 
-void handle_request(app &a, const std::string &line) {
+void handle_request(app &a, const more_ops &more, const std::string &line) {
   const auto req = nlohmann::json::parse(line, nullptr, false);
   if (req.is_discarded() || !req.is_object()) {
     write_line({{"ok", false}, {"error", "malformed request"}});
@@ -94,6 +95,12 @@ void handle_request(app &a, const std::string &line) {
     log_if_failed(a.exit(req.value("code", 0)), "quitting on the control channel's request");
     return;
   }
+  if (more) {
+    if (auto r = more(a, op, req)) {
+      answer(id, *r);
+      return;
+    }
+  }
   answer(id, fail("unknown op " + op));
 }
 
@@ -110,7 +117,7 @@ gboolean on_stdin(GIOChannel *channel, GIOCondition cond, gpointer data) noexcep
         const std::string line = state->buffer.substr(0, at);
         state->buffer.erase(0, at + 1);
         if (!line.empty()) {
-          handle_request(*state->application, line);
+          handle_request(*state->application, state->more, line);
         }
       }
       if (st == G_IO_STATUS_EOF) {
@@ -145,8 +152,8 @@ std::string document_uri(window &w) {
   return uri != nullptr ? uri : "";
 }
 
-void serve_stdio(app &application) {
-  auto *state = new channel_state{&application, {}}; // lives as long as the process
+void serve_stdio(app &application, more_ops more) {
+  auto *state = new channel_state{&application, {}, std::move(more)}; // lives as long as the process
   GIOChannel *channel = g_io_channel_unix_new(0);
   g_io_channel_set_encoding(channel, nullptr, nullptr);
   g_io_channel_set_flags(channel, static_cast<GIOFlags>(g_io_channel_get_flags(channel) | G_IO_FLAG_NONBLOCK), nullptr);

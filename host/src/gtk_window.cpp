@@ -83,26 +83,12 @@ gtk_window::gtk_window(gtk_backend &owner, const WindowDef &def)
   webkit_user_script_unref(user_script);
   webkit_user_content_manager_register_script_message_handler_with_reply(m_content.get(), message_handler, nullptr);
 
-  gobject_ptr<WebKitSettings> settings(webkit_settings_new());
-  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
-  webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
-  webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  // Our pages are of one origin: a view related to an earlier one shares its
-  // web process (and context) instead of starting one of its own. Each view
-  // keeps its own content manager, so each page gets its own bridge token.
-  if (WebKitWebView *related = m_owner.related_view()) {
-    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", settings.get(),
-                                          "user-content-manager", m_content.get(), nullptr));
-  } else {
-    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_owner.web(), "settings",
-                                          settings.get(), "user-content-manager", m_content.get(), nullptr));
-  }
-  if (!def.resizable) {
-    // A fixed window takes its size from its content's request.
-    gtk_widget_set_size_request(GTK_WIDGET(m_view), static_cast<int>(std::lround(def.width)),
-                                static_cast<int>(std::lround(def.height)));
-  }
-  gtk_container_add(GTK_CONTAINER(m_window.get()), GTK_WIDGET(m_view));
+  m_settings = gobject_ptr<WebKitSettings>(webkit_settings_new());
+  webkit_settings_set_javascript_can_open_windows_automatically(m_settings.get(), FALSE);
+  webkit_settings_set_enable_developer_extras(m_settings.get(), FALSE);
+  webkit_settings_set_hardware_acceleration_policy(m_settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  if (!def.resizable)
+    m_fixed_size = {static_cast<int>(std::lround(def.width)), static_cast<int>(std::lround(def.height))};
 
   auto connect = [this](gpointer instance, const char *signal, GCallback cb) {
     m_signals.push_back(std::make_unique<signal_connection>(instance, signal, cb, this));
@@ -111,23 +97,57 @@ gtk_window::gtk_window(gtk_backend &owner, const WindowDef &def)
   connect(m_window.get(), "focus-in-event", G_CALLBACK(&gtk_window::on_focus_in));
   connect(m_window.get(), "focus-out-event", G_CALLBACK(&gtk_window::on_focus_out));
   connect(m_window.get(), "configure-event", G_CALLBACK(&gtk_window::on_configure));
+  const std::string message_signal = std::string("script-message-with-reply-received::") + message_handler;
+  connect(m_content.get(), message_signal.c_str(), G_CALLBACK(&gtk_window::on_script_message));
+
+  m_uri = std::string(asset_origin) + "/" + def.url;
+  make_view();
+  gtk_widget_realize(m_window.get());
+  m_owner.add_live(this);
+  if (def.visible) {
+    gtk_widget_show(m_window.get());
+  }
+}
+
+void gtk_window::make_view() noexcept {
+  // Our pages are of one origin: a view related to an earlier one shares its
+  // web process (and context) instead of starting one of its own. Each view
+  // keeps its own content manager, so each page gets its own bridge token.
+  if (WebKitWebView *related = m_owner.related_view()) {
+    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", m_settings.get(),
+                                          "user-content-manager", m_content.get(), nullptr));
+  } else {
+    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_owner.web(), "settings",
+                                          m_settings.get(), "user-content-manager", m_content.get(), nullptr));
+  }
+  m_process_gone = false;
+  // A fixed window takes its size from its content's request.
+  if (m_fixed_size) gtk_widget_set_size_request(GTK_WIDGET(m_view), m_fixed_size->first, m_fixed_size->second);
+  gtk_container_add(GTK_CONTAINER(m_window.get()), GTK_WIDGET(m_view));
+  auto connect = [this](gpointer instance, const char *signal, GCallback cb) {
+    m_view_signals.push_back(std::make_unique<signal_connection>(instance, signal, cb, this));
+  };
   // "event" runs before the view's own press handler, which stops the press signal.
   connect(m_view, "event", G_CALLBACK(&gtk_window::on_view_event));
   connect(m_view, "decide-policy", G_CALLBACK(&gtk_window::on_decide_policy));
   connect(m_view, "create", G_CALLBACK(&gtk_window::on_create));
   connect(m_view, "web-process-terminated", G_CALLBACK(&gtk_window::on_web_process_terminated));
   connect(m_view, "notify::uri", G_CALLBACK(&gtk_window::on_uri_changed));
-  const std::string message_signal = std::string("script-message-with-reply-received::") + message_handler;
-  connect(m_content.get(), message_signal.c_str(), G_CALLBACK(&gtk_window::on_script_message));
-
   gtk_widget_show(GTK_WIDGET(m_view));
-  gtk_widget_realize(m_window.get());
-  m_owner.add_live(this);
-  m_uri = std::string(asset_origin) + "/" + def.url;
   webkit_web_view_load_uri(m_view, m_uri.c_str());
-  if (def.visible) {
-    gtk_widget_show(m_window.get());
-  }
+}
+
+void gtk_window::replace_view() noexcept {
+  if (m_destroyed || m_view == nullptr || !m_process_gone) return;
+  guarded("loading the page of the window " + m_label + " again", [&] {
+    const bool had_focus = gtk_widget_has_focus(GTK_WIDGET(m_view)) != FALSE;
+    m_view_signals.clear();
+    // The window holds the view's only reference: it goes with its dead page.
+    gtk_container_remove(GTK_CONTAINER(m_window.get()), GTK_WIDGET(m_view));
+    m_view = nullptr;
+    make_view();
+    if (had_focus) gtk_widget_grab_focus(GTK_WIDGET(m_view));
+  });
 }
 
 gtk_window::~gtk_window() { destroy(); }
@@ -138,6 +158,7 @@ void gtk_window::destroy() noexcept {
   }
   m_destroyed = true;
   m_owner.remove_live(this);
+  m_view_signals.clear();
   m_signals.clear();
   if (m_window) {
     gtk_widget_destroy(m_window.get());
@@ -481,7 +502,11 @@ void gtk_window::page_lost(const std::string &what, bool reload) noexcept {
     }
     log_failure("showing the page of the window " + m_label, "its " + what + "; loading it again");
     if (reload) {
-      webkit_web_view_reload(m_view);
+      // Reloaded, each view would start a web process of its own. A new view
+      // shares one again, as at start: the backend replaces every view that
+      // lost its process once all of them have heard (see replace_dead_views).
+      m_process_gone = true;
+      m_owner.replace_dead_views_soon();
     } else {
       webkit_web_view_load_uri(m_view, m_uri.c_str());
     }

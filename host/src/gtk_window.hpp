@@ -7,7 +7,9 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvan::detail::gtk {
@@ -40,6 +42,14 @@ public:
   status start_dragging() override;
 
   [[nodiscard]] WebKitWebView *view() const noexcept { return m_view; }
+  /** Whether the view's web process ended and the view waits to be replaced. */
+  [[nodiscard]] bool process_gone() const noexcept { return m_process_gone; }
+  /**
+   * Replaces a view whose web process ended by a new one on the window's first
+   * address, related to a view that has a process (when there is one), so the
+   * windows share one web process again.
+   */
+  void replace_view() noexcept;
   [[nodiscard]] GtkWindow *native() const noexcept { return GTK_WINDOW(m_window.get()); }
   void destroy() noexcept;
 
@@ -67,6 +77,8 @@ public:
 
 private:
   [[nodiscard]] double scale() const noexcept;
+  /** Makes the window's view (related to a live one, see gtk_backend::related_view), wires it and loads m_uri. */
+  void make_view() noexcept;
   void raise_event(window_event event) noexcept;
 
   /**
@@ -87,7 +99,11 @@ private:
   gobject_ptr<GtkWidget> m_window;
   WebKitWebView *m_view = nullptr; // owned by m_window
   gobject_ptr<WebKitUserContentManager> m_content;
-  std::vector<std::unique_ptr<signal_connection>> m_signals;
+  gobject_ptr<WebKitSettings> m_settings;
+  std::optional<std::pair<int, int>> m_fixed_size; // the view's size request of a window that is not resizable
+  std::vector<std::unique_ptr<signal_connection>> m_signals;      // of the window and its content manager
+  std::vector<std::unique_ptr<signal_connection>> m_view_signals; // of the view now in the window
+  bool m_process_gone = false;
   physical_position m_last_position{INT32_MIN, INT32_MIN};
   physical_size m_last_size;
   // The button press inside the page that is still held: a move starts from it.

@@ -3,6 +3,7 @@
 #include "dock.hpp"
 #include "host_state.hpp"
 #include "panel.hpp"
+#include "quit.hpp"
 #include "save_text.hpp"
 
 #include <algorithm>
@@ -77,6 +78,30 @@ const std::vector<desktop_command> &command_table() {
          const auto *state = a.state<HostState>();
          if (state == nullptr) return json(nullptr);
          return host_state_answer(*state);
+       }},
+      {"hold_changes",
+       {{"window", arg_type::string}, {"records", arg_type::number}},
+       [](app &a, const json &args, const command_services &) -> command_result {
+         const double records = args.at("records").get<double>();
+         if (!(records >= 0 && records <= 1000)) return fail("records must be a count from 0 to 1000");
+         if (!note_held(a, args.at("window").get<std::string>(), static_cast<int>(records)))
+           return fail("no window labelled " + args.at("window").get<std::string>());
+         return json(nullptr);
+       }},
+      {"stored_on_disk",
+       {{"key", arg_type::string}, {"value", arg_type::string}},
+       [](app &a, const json &args, const command_services &) -> command_result {
+         const auto *state = a.state<HostState>();
+         if (state == nullptr || !state->store_folder) return json(false);
+         return json(stored_on_disk(*state->store_folder, args.at("key").get<std::string>(),
+                                    args.at("value").get<std::string>()));
+       }},
+      {"quit_program",
+       {},
+       [](app &a, const json &, const command_services &) -> command_result {
+         // After the answer: a Quit may wait or ask, turning the loop meanwhile.
+         a.dispatch([](app &later) { request_quit(later); });
+         return json(nullptr);
        }},
       {"open_main_window",
        {},

@@ -27,6 +27,22 @@ nlohmann::json host_state_answer(const HostState &state) {
   return out;
 }
 
+int HostState::held_records() const {
+  int n = 0;
+  for (const auto &[label, records] : held) n += records;
+  return n;
+}
+
+bool note_held(app &application, const std::string &label, int records) {
+  auto *state = application.state<HostState>();
+  if (state == nullptr || application.get_window(label) == nullptr) return false;
+  if (records > 0)
+    state->held[label] = records;
+  else
+    state->held.erase(label);
+  return true;
+}
+
 void on_tray_unseen(app &application) {
   if (auto *state = application.state<HostState>()) state->tray_missing = true;
   show_panel(application);

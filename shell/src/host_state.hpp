@@ -9,6 +9,7 @@
 #include <korvan/app.hpp>
 
 #include <atomic>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -23,7 +24,15 @@ struct HostState {
   /** What the start-up check of the stored data moved aside (or could not). */
   std::string store_note;
   std::atomic<bool> tray_missing{false};
+  /** Per window label: how many records its page holds with changes that could not be stored. */
+  std::map<std::string, int, std::less<>> held;
+
+  /** How many records all pages hold unsaved. */
+  [[nodiscard]] int held_records() const;
 };
+
+/** Records what the page of `label` says it holds unsaved (0: nothing); false for a label of no window. */
+bool note_held(app &application, const std::string &label, int records);
 
 /** The sentence shown when no notification area shows the icon. */
 inline constexpr const char *no_tray_note =

@@ -10,6 +10,8 @@
 #include "store_check.hpp"
 #include "tray.hpp"
 
+#include <korvan/dialog.hpp>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -35,7 +37,12 @@ start_claim claim_start() {
   auto claim = claim_instance_or_hand_over(instance_folders(env, ::getuid()), hand_over_limit);
   if (claim.handed_over) std::exit(0);
   if (!claim.lock) {
-    if (claim.error.rfind("KORVAN is already running", 0) == 0) stop(claim.error, 1);
+    if (claim.error.rfind("KORVAN is already running", 0) == 0) {
+      // Started from a menu, the error output reaches nobody: the user is told here.
+      std::fprintf(stderr, "korvan: %s\n", claim.error.c_str());
+      ask("KORVAN", not_answering_note, {"_Close"});
+      std::exit(1);
+    }
     std::fprintf(stderr, "korvan: %s; a second start would run beside this one\n", claim.error.c_str());
   }
   start_claim out;

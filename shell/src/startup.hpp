@@ -18,6 +18,11 @@ void configure(builder &b);
  */
 context build_context_on_worker();
 
+/** What a second start tells the user when the running copy does not take the hand-over. */
+inline constexpr const char *not_answering_note =
+    "KORVAN is already running, but it does not answer, so it cannot be shown. Wait a moment and start KORVAN "
+    "again; if it still does not answer, end the running copy (for example from a task manager) and start KORVAN.";
+
 /** What a start holds before its application is built. */
 struct start_claim {
   std::unique_ptr<platform::instance_lock> lock; // none: no folder could hold one (said on the error output)
@@ -27,8 +32,8 @@ struct start_claim {
 
 /**
  * Claims the one copy of this user, or hands over to the running copy and
- * ends the process (0; 1 when that copy does not answer); then checks the
- * stored data before the web view opens it.
+ * ends the process (0; 1 when that copy does not answer, after a dialog that
+ * says so); then checks the stored data before the web view opens it.
  */
 start_claim claim_start();
 

@@ -82,6 +82,59 @@ std::optional<std::string> unreadable_database(const std::string &path) {
   return why;
 }
 
+/** A value as the web view stores it (UTF-16, little-endian) in UTF-8; none when it is not well formed. */
+std::optional<std::string> stored_text(const void *bytes, std::size_t size) {
+  if (size % 2 != 0) return std::nullopt;
+  const auto *b = static_cast<const unsigned char *>(bytes);
+  const auto unit = [b](std::size_t i) -> char32_t { return b[2 * i] | (b[2 * i + 1] << 8); };
+  std::string out;
+  for (std::size_t i = 0; i < size / 2; ++i) {
+    char32_t c = unit(i);
+    if (c >= 0xdc00 && c < 0xe000) return std::nullopt;
+    if (c >= 0xd800 && c < 0xdc00) {
+      const char32_t low = i + 1 < size / 2 ? unit(i + 1) : 0;
+      if (low < 0xdc00 || low >= 0xe000) return std::nullopt;
+      c = 0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00);
+      ++i;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xc0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xe0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+      out += static_cast<char>(0xf0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    }
+  }
+  return out;
+}
+
+/** Whether the database at `path` holds `wanted` under `key`. */
+bool database_holds(const std::string &path, const std::string &key, const std::string &wanted) {
+  sqlite3 *db = nullptr;
+  bool found = false;
+  sqlite3_stmt *stmt = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT value FROM ItemTable WHERE key = ?", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK) {
+    while (!found && sqlite3_step(stmt) == SQLITE_ROW) {
+      const void *bytes = sqlite3_column_blob(stmt, 0);
+      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0));
+      found = (bytes != nullptr || size == 0) && stored_text(bytes, size) == wanted;
+    }
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return found;
+}
+
 } // namespace
 
 std::optional<std::string> store_folder(const platform::environment &env) {
@@ -144,6 +197,14 @@ store_check check_stores(const std::string &folder, long long now_seconds) {
     out.moved.push_back({path, to, *why});
   }
   return out;
+}
+
+bool stored_on_disk(const std::string &folder, const std::string &key, const std::string &value) {
+  std::vector<std::string> found;
+  find_stores(folder, search_depth, found);
+  for (const auto &path : found)
+    if (database_holds(path, key, value)) return true;
+  return false;
 }
 
 std::string store_check_note(const store_check &check) {

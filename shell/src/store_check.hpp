@@ -60,6 +60,13 @@ struct store_check {
  */
 store_check check_stores(const std::string &folder, long long now_seconds);
 
+/**
+ * Whether one of the local-storage databases under `folder` holds `value`
+ * under `key` in what it has committed: what the web view has written to
+ * disk, not only taken from the page (the web view keeps values as UTF-16).
+ */
+bool stored_on_disk(const std::string &folder, const std::string &key, const std::string &value);
+
 /** The sentence the page shows for what check_stores moved or could not move; empty when nothing. */
 std::string store_check_note(const store_check &check);
 

@@ -2,6 +2,7 @@
 
 #include "host_state.hpp"
 #include "panel.hpp"
+#include "quit.hpp"
 
 #include <korvan/log.hpp>
 
@@ -35,9 +36,7 @@ void handle_menu_event(app &application, std::string_view id) {
   } else if (id == "open") {
     open_main_window(application);
   } else if (id == "quit") {
-    // When the loop cannot be asked to end, end the process all the same:
-    // Quit must always quit, with 0.
-    if (!log_if_failed(application.exit(0), "quitting: ending the event loop")) std::exit(0);
+    request_quit(application);
   }
 }
 

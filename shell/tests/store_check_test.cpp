@@ -105,3 +105,25 @@ TEST(StoreCheck, StoreFolderFollowsTheDataHome) {
   EXPECT_EQ(store_folder(fixed_environment({{"HOME", "/h"}, {"XDG_DATA_HOME", "rel"}})), "/h/.local/share/korvan");
   EXPECT_FALSE(store_folder(fixed_environment({})));
 }
+
+TEST(StoreCheck, StoredOnDiskReadsTheWebViewsUtf16Values) {
+  const store_dir dir;
+  const std::string file = dir.file(store_name);
+  sqlite3 *db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE ItemTable (key TEXT UNIQUE, value BLOB)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  // "{"t":"ā😀"}" as the web view keeps it: UTF-16, little-endian, a surrogate pair for the emoji.
+  const std::u16string text = u"{\"t\":\"\u0101\U0001F600\"}";
+  sqlite3_stmt *stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO ItemTable VALUES ('korvan.journal.v1', ?)", -1, &stmt, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_blob(stmt, 1, text.data(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+
+  EXPECT_TRUE(stored_on_disk(dir.path, "korvan.journal.v1", "{\"t\":\"\xc4\x81\xf0\x9f\x98\x80\"}"));
+  EXPECT_FALSE(stored_on_disk(dir.path, "korvan.journal.v1", "{\"t\":\"\xc4\x81\"}")) << "another value";
+  EXPECT_FALSE(stored_on_disk(dir.path, "korvan.settings.v1", "{\"t\":\"\xc4\x81\xf0\x9f\x98\x80\"}")) << "another key";
+}

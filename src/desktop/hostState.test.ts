@@ -1,19 +1,39 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { AFTER_WRITE_MS, REFUSED_POLL_MS, hostNoticeLines, parseHostState, watchHostState, type HostLink } from './hostState';
+import {
+  AFTER_WRITE_MS,
+  ON_DISK_POLL_MS,
+  REFUSED_POLL_MS,
+  hostNoticeLines,
+  parseHostState,
+  watchHostState,
+  type HostLink,
+} from './hostState';
 import { refuseWrites, writesRefused } from '../storage/backing';
+import { holdsWrites } from '../storage/pendingWrites';
 import { storeValue } from '../storage/storage';
 
-function fakeHost(answers: unknown[]) {
+/** The program and the page's storage: `disk` is what the program finds on the disk. */
+function fakeHost(answers: unknown[], disk = new Map<string, string>()) {
   let changed: (() => void) | null = null;
   const ask = vi.fn(() => Promise.resolve(answers.length > 1 ? answers.shift() : answers[0]));
+  const page = new Map<string, string>();
+  const store = {
+    getItem: (k: string) => page.get(k) ?? null,
+    setItem: (k: string, v: string) => void page.set(k, v),
+  } as unknown as Storage;
+  const hold = vi.fn((_records: number) => Promise.resolve(null));
   const link: HostLink = {
     ask,
     onChanged: (h) => {
       changed = h;
       return Promise.resolve(() => {});
     },
+    hold,
+    onDisk: (key, value) => Promise.resolve(disk.get(key) === value),
+    locked: (_key, work) => work(),
+    storage: () => store,
   };
-  return { link, ask, changed: () => changed?.() };
+  return { link, ask, hold, page, disk, changed: () => changed?.() };
 }
 
 const state = (writes: unknown, extra: Record<string, unknown> = {}) => ({
@@ -78,5 +98,43 @@ describe('host state', () => {
     expect(host.ask).toHaveBeenCalledTimes(3);
     host.changed();
     await vi.waitFor(() => expect(host.ask).toHaveBeenCalledTimes(4));
+  });
+
+  it('counts as held, while refused, a record the web view took but the disk lacks; with room again stores it anew and clears the notice only once the disk has it', async () => {
+    let held = true;
+    holdsWrites({
+      key: 'korvan.held.v1',
+      get unsaved() {
+        return held;
+      },
+      retry: () => {
+        if (!writesRefused()) held = false;
+      },
+    });
+    holdsWrites({ key: 'korvan.taken.v1', unsaved: false, retry: () => {} });
+    const host = fakeHost([state('full'), state(null)]);
+    host.page.set('korvan.taken.v1', '{"n":2}');
+    host.disk.set('korvan.taken.v1', '{"n":1}');
+    const shown: string[][] = [];
+    watchHostState((lines) => shown.push(lines), host.link);
+    // One record refused, one taken by the page's storage but not on the disk.
+    await vi.waitFor(() => expect(host.hold).toHaveBeenLastCalledWith(2));
+    expect(shown.at(-1)?.[0]).toMatch(/is full/);
+
+    await vi.advanceTimersByTimeAsync(REFUSED_POLL_MS);
+    expect(held).toBe(false);
+    // Written again as the same JSON, so the web view passes it on.
+    const again = host.page.get('korvan.taken.v1')!;
+    expect(again).not.toBe('{"n":2}');
+    expect(JSON.parse(again)).toEqual({ n: 2 });
+    await vi.advanceTimersByTimeAsync(ON_DISK_POLL_MS * 5);
+    // Not yet on the disk: still held for the program, and the notice stays.
+    expect(host.hold).toHaveBeenLastCalledWith(2);
+    expect(shown.at(-1)?.[0]).toMatch(/is full/);
+
+    host.disk.set('korvan.taken.v1', again);
+    await vi.advanceTimersByTimeAsync(ON_DISK_POLL_MS);
+    expect(shown.at(-1)).toEqual([]);
+    expect(host.hold).toHaveBeenLastCalledWith(0);
   });
 });

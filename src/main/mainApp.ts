@@ -22,7 +22,7 @@ import {
 import { DayCache, IngressCache, MonthCache, NextChangesCache, PanchangCache } from './caches';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
-import { showHostNotice, watchHostState } from '../desktop/hostState';
+import { quitProgram, showHostNotice, watchHostState } from '../desktop/hostState';
 import type { AutostartInfo } from '../views/settings/settingsMarkup';
 import { setupDesktopChrome, setupDesktopWidget, type DesktopHost } from './desktopChrome';
 import { setupInstall, type InstallWiringHost } from './install';
@@ -464,7 +464,8 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     this.desktop = setupDesktopChrome(this, doc);
     if (this.desktop)
       watchHostState((lines, state) => {
-        showHostNotice(doc, lines);
+        // With no tray, nothing else can end the program.
+        showHostNotice(doc, lines, state.tray ? quitProgram : null);
         this.autostartInfo = { ...this.autostartInfo, entry: state.autostartEntry, record: state.autostartRecord };
       });
     // The first write: stores the record as loaded.

@@ -6,7 +6,9 @@
  * pending operations writes them at once. Whoever watches the storage is
  * told of every write tried, so it can look again at what holds it.
  */
-import { retryPendingWrites } from './pendingWrites';
+import { recordKeys, retryPendingWrites, unsavedRecords } from './pendingWrites';
+
+export { recordKeys };
 
 let refused: 'full' | 'unavailable' | null = null;
 
@@ -17,6 +19,11 @@ let refused: 'full' | 'unavailable' | null = null;
 export function refuseWrites(failure: 'full' | 'unavailable' | null): void {
   refused = failure;
   if (failure === null) retryPendingWrites();
+}
+
+/** How many records of this page hold changes whose write was refused: what is lost if the page goes now. */
+export function heldRecords(): number {
+  return unsavedRecords();
 }
 
 /** Why every write is refused now, or null when writes are allowed. */

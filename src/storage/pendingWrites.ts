@@ -6,6 +6,8 @@
 
 /** A record whose write can be tried again. */
 export interface Retryable {
+  /** The storage key of the record, also the name of the lock its writes take. */
+  readonly key: string;
   /** Whether operations of this page wait for a write. */
   readonly unsaved: boolean;
   /** Tries the write again now. */
@@ -22,4 +24,16 @@ export function holdsWrites(record: Retryable): void {
 /** Tries again, at once, the write of every record that holds pending operations. */
 export function retryPendingWrites(): void {
   for (const record of [...records]) if (record.unsaved) record.retry();
+}
+
+/** The storage keys of this page's records. */
+export function recordKeys(): string[] {
+  return [...new Set([...records].map((record) => record.key))];
+}
+
+/** How many records of this page hold operations whose write was refused. */
+export function unsavedRecords(): number {
+  let n = 0;
+  for (const record of records) if (record.unsaved) n += 1;
+  return n;
 }

@@ -3,6 +3,7 @@
 // which tests run script in a window. Three test-only differences: a probe page
 // without a page policy of its own is served next to the product's files, and
 // documents may frame http://127.0.0.1 so tests can put a foreign page in one.
+// The op "menu" {"item": id} chooses an item of the tray menu, as a click on it does.
 // Most tests run without a tray, so the panel that shows when no tray takes
 // the icon shows only where a test asks for it (KORVAN_E2E_TRAY_CHECK=1).
 #include "startup.hpp"
@@ -41,7 +42,13 @@ int main() {
     if (const char *check = std::getenv("KORVAN_E2E_TRAY_CHECK"); check == nullptr || std::string_view(check) != "1")
       spec.unseen_after = {};
     auto s = a.add_tray(std::move(spec));
-    testing::serve_stdio(a);
+    testing::serve_stdio(
+        a, [](app &on, const std::string &op, const nlohmann::json &req) -> std::optional<command_result> {
+          if (op != "menu") return std::nullopt;
+          // After the answer: an item may wait or ask, turning the loop meanwhile.
+          on.dispatch([item = req.value("item", std::string())](app &later) { shell::handle_menu_event(later, item); });
+          return nlohmann::json(nullptr);
+        });
     std::printf("{\"ready\":true}\n");
     std::fflush(stdout);
     return s;

@@ -45,6 +45,13 @@ public:
   /** Ends the event loop; run() then answers `code`. Fails when the loop cannot be asked. */
   status exit(int code);
 
+  /**
+   * Turns the event loop on this thread until `done` answers true or `limit`
+   * has passed (work from the loop, pages' commands included, goes on
+   * meanwhile); answers whether `done` was met. Call on the event-loop thread.
+   */
+  bool run_until(const std::function<bool()> &done, std::chrono::milliseconds limit);
+
   /** Runs `work` on the event-loop thread; the one way in from other threads. */
   void dispatch(std::function<void(app &)> work);
 

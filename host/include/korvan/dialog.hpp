@@ -1,7 +1,9 @@
 #pragma once
 // The system's own dialogs.
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvan {
 
@@ -12,5 +14,15 @@ namespace korvan {
  * Call on the event-loop thread.
  */
 std::optional<std::string> choose_folder(const std::string &title, const std::string &current);
+
+/**
+ * Asks a question in a small dialog of its own (above every window) and waits
+ * for the answer; the loop keeps turning meanwhile. `buttons` are the choices,
+ * the first the default (a "_" marks a mnemonic). Answers the index of the
+ * one chosen, or none when the dialog was closed or cannot be shown. Works
+ * before the loop runs too: the toolkit is started when it has not been.
+ */
+std::optional<std::size_t> ask(const std::string &title, const std::string &text,
+                               const std::vector<std::string> &buttons);
 
 } // namespace korvan

@@ -4,6 +4,7 @@
 #include <korvan/app.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace korvan::testing {
@@ -23,8 +24,10 @@ std::string document_uri(window &w);
  *   {"id":1,"op":"eval","label":"main","body":"return 1"}  -> {"id":1,"ok":true,"value":1}
  *   {"id":2,"op":"windows"} -> {"id":2,"ok":true,"value":[{"label":..,"visible":..,"uri":..}]}
  *   {"id":3,"op":"quit","code":0}
- * End of input ends the program with code 0.
+ * End of input ends the program with code 0. A request of another op goes to
+ * `more` (when given), whose answer is sent; none means the op is unknown.
  */
-void serve_stdio(app &application);
+using more_ops = std::function<std::optional<command_result>(app &, const std::string &op, const nlohmann::json &req)>;
+void serve_stdio(app &application, more_ops more = {});
 
 } // namespace korvan::testing

@@ -1,0 +1,51 @@
+#include "quit.hpp"
+
+#include "host_state.hpp"
+
+#include <korvan/dialog.hpp>
+#include <korvan/log.hpp>
+
+#include <cstdlib>
+
+namespace korvan::shell {
+
+std::string held_quit_text(const write_state &writes, const std::string &folder) {
+  const std::string why = writes.reason.empty() ? "" : " (" + writes.reason + ")";
+  if (!writes.failure) return "Changes made in KORVAN are still being saved. If you quit now, they may be lost.";
+  if (*writes.failure == store_failure::full)
+    return "Changes made in KORVAN could not be saved: the disk that holds " + folder + " is full" + why +
+           ". If you quit now, they are lost.\n\nKeep KORVAN running and make room on that disk: they are saved as "
+           "soon as there is room.";
+  return "Changes made in KORVAN could not be saved: KORVAN cannot write to " + folder + why +
+         ". If you quit now, they are lost.";
+}
+
+void request_quit(app &application) {
+  // A second Quit while this one waits or asks adds nothing.
+  static bool busy = false;
+  if (busy) return;
+  busy = true;
+  struct done_t {
+    ~done_t() { busy = false; }
+  } done;
+  if (auto *state = application.state<HostState>(); state != nullptr && state->held_records() > 0) {
+    const std::string folder = state->store_folder.value_or("the data folder");
+    auto writes = state->store_folder ? probe_writes(*state->store_folder)
+                                      : write_state{store_failure::unavailable, "cannot find a home folder"};
+    if (!writes.failure) {
+      // Room again: the pages store what they held as soon as they hear of it.
+      application.emit(host_state_event, nullptr);
+      application.run_until([state] { return state->held_records() == 0; }, held_store_limit);
+      if (state->held_records() > 0 && state->store_folder) writes = probe_writes(*state->store_folder);
+    }
+    if (state->held_records() > 0) {
+      const auto choice =
+          ask("KORVAN — Quit", held_quit_text(writes, folder), {"_Keep KORVAN running", "_Quit anyway"});
+      if (choice != 1) return;
+    }
+  }
+  // When the loop cannot be asked to end, end the process all the same: Quit must always quit, with 0.
+  if (!log_if_failed(application.exit(0), "quitting: ending the event loop")) std::exit(0);
+}
+
+} // namespace korvan::shell
