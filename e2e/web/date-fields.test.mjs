@@ -150,7 +150,7 @@ describe('opening the popup', () => {
     const { context, page, errors } = await open('settings');
     try {
       // Tab from the name into the date opens it; Tab closes it and goes on
-      // (through the date's own parts) to the next field.
+      // to the next field, not through the date's own parts.
       const focused = () => page.evaluate(() => document.activeElement?.id);
       await page.focus('#set-pname');
       await page.keyboard.press('Tab');
@@ -158,7 +158,6 @@ describe('opening the popup', () => {
       assert.equal(await isOpen(page, 'set-bdate'), true, 'the focus opened it');
       await page.keyboard.press('Tab');
       assert.equal(await isOpen(page, 'set-bdate'), false, 'Tab closed it');
-      for (let i = 0; i < 3 && (await focused()) === 'set-bdate'; i++) await page.keyboard.press('Tab');
       assert.equal(await focused(), 'set-btime');
 
       // A click on the unfocused field opens it and leaves it open; a second click closes it.
@@ -183,6 +182,47 @@ describe('opening the popup', () => {
       await popupOf(page, 'set-bdate').locator('.dp-day').first().click();
       assert.equal(await page.evaluate(() => document.activeElement?.id), 'set-bdate');
       assert.equal(await isOpen(page, 'set-bdate'), false, 'closed after the pick');
+      assert.deepEqual(errors(), []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('the header date by keyboard', () => {
+  it('is one Tab stop each way, and Enter or Space opens the grid on the selected day', async () => {
+    const { context, page, errors } = await open('personal');
+    try {
+      const focused = () => page.evaluate(() => document.activeElement?.id ?? '');
+      const popup = page.locator('.dp[data-dp-for="hud-date-input"]');
+      const shown = () => popup.evaluate((el) => !el.hidden);
+      const steps = [
+        ['Tab', 'hud-date-input'],
+        ['Tab', 'btn-next-day'],
+        ['Shift+Tab', 'hud-date-input'],
+        ['Shift+Tab', 'btn-prev-day'],
+      ];
+      await page.focus('#btn-prev-day');
+      for (const [key, to] of steps) {
+        await page.keyboard.press(key);
+        assert.equal(await focused(), to, `${key} to ${to}`);
+      }
+      for (const key of ['Enter', ' ']) {
+        await page.focus(HEADER);
+        await page.keyboard.press('Escape');
+        assert.equal(await shown(), false);
+        await page.keyboard.press(key);
+        assert.equal(await shown(), true, `${JSON.stringify(key)} opened it`);
+        const day = await page.evaluate(() => document.activeElement?.closest('.dp') && document.activeElement.dataset.pick);
+        assert.equal(day, await page.inputValue(HEADER), 'the focus is on the selected day');
+        await page.keyboard.press('Escape');
+        assert.equal(await focused(), 'hud-date-input');
+      }
+      // a day picked from the keyboard is the day shown
+      await page.keyboard.press('Enter');
+      await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.querySelector('#scrub-date').value === '2026-03-10');
       assert.deepEqual(errors(), []);
     } finally {
       await context.close();

@@ -426,12 +426,12 @@ describe('profile editor', () => {
     await setValue(page, '#set-bdate', '2021-01-15');
     birth = (await stored(page)).profiles[0].birth;
     assert.deepEqual([birth.tz, birth.offsetMinutes, birth.lat], [null, 60, 51.6]);
-    // Past the pole is no birth place.
+    // Past the pole is no birth place: refused aloud, the stored latitude kept.
     await page.fill('#set-blat', '95');
     await page.press('#set-blat', 'Tab');
     birth = (await stored(page)).profiles[0].birth;
-    assert.equal(birth.lat, null);
-    assert.equal(await page.locator('#set-save-state').innerText(), 'Incomplete — still needs place.');
+    assert.equal(birth.lat, 51.6);
+    assert.equal(await page.locator('#set-save-state').innerText(), 'Birth latitude 95 is outside −90 to 90.');
     await context.close();
   });
 

@@ -64,26 +64,100 @@ describe('subPeriods', () => {
     expect(antars.every((p) => p.level === 2)).toBe(true);
   });
 
-  it('fills every parent exactly at all three levels, including the shortened balance', () => {
+  it('fills every parent exactly at all three levels; later periods start with their own lord', () => {
     const { periods } = mahadashas(birth, 123.456789);
     let checked = 0;
     const fills = (parent: DashaPeriod, children: DashaPeriod[]) => {
-      expect(children).toHaveLength(9);
-      expect(children[0].lord).toBe(parent.lord);
       expect(ms(children[0].start)).toBe(ms(parent.start));
-      expect(ms(children[8].end)).toBe(ms(parent.end));
-      for (let i = 1; i < 9; i++) expect(ms(children[i].start)).toBe(ms(children[i - 1].end));
+      expect(ms(children[children.length - 1].end)).toBe(ms(parent.end));
+      for (let i = 1; i < children.length; i++) expect(ms(children[i].start)).toBe(ms(children[i - 1].end));
       checked++;
     };
-    for (const maha of periods) {
+    for (const [i, maha] of periods.entries()) {
       const antars = subPeriods(maha, 2);
       fills(maha, antars);
       for (const antar of antars) fills(antar, subPeriods(antar, 3));
+      if (i === 0) continue;
+      expect(antars).toHaveLength(9);
+      expect(antars[0].lord).toBe(maha.lord);
+      expect(antars.every((a) => a.fullStart === undefined)).toBe(true);
     }
-    expect(checked).toBe(11 * 10);
-    // the balance is divided over its own shortened length, so all of it lies after birth
-    const balanceAntars = subPeriods(periods[0], 2);
-    expect(years(balanceAntars[0]) / years(periods[0])).toBeCloseTo(VIMSHOTTARI.find((r) => r.lord === periods[0].lord)!.years / 120, 6);
+    expect(checked).toBeGreaterThan(11 * 9);
+  });
+
+  // The balance at birth is the unrun end of a full mahadasha: its sub-periods are
+  // those of the full length, laid out from birth minus the part already run.
+  // Figures are years from birth; the derivation of each row is written beside it.
+  it.each([
+    {
+      // Start of Ashwini: nothing has run; the full ketu mahadasha, ketu antardasha first.
+      name: 'start of a nakshatra',
+      moonLon: 0,
+      antars: [
+        ['ketu', 0, 49 / 120],
+        ['venus', 49 / 120, 189 / 120], // + 7 × 20/120
+      ],
+      count: 9,
+      running: ['ketu', 'ketu', 'ketu'],
+    },
+    {
+      // Half through Bharani: 10 of venus's 20 years have run. The full venus antardashas
+      // end at 10/3, 13/3, 6, 43/6, 61/6 years from its notional start, so rahu runs at
+      // birth with 1/6 year left, then jupiter 8/3, saturn 19/6, mercury 17/6, ketu 7/6.
+      // Inside that rahu antardasha (3 years, 17/6 of them run) the mars pratyantardasha
+      // (its last, from 2.825) is running.
+      name: 'middle of a nakshatra',
+      moonLon: (360 / 27) * 1.5,
+      antars: [
+        ['rahu', 0, 1 / 6],
+        ['jupiter', 1 / 6, 17 / 6],
+        ['saturn', 17 / 6, 6],
+        ['mercury', 6, 53 / 6],
+        ['ketu', 53 / 6, 10],
+      ],
+      count: 5,
+      running: ['venus', 'rahu', 'mars'],
+    },
+    {
+      // A sixth into Bharani: 10/3 years run, exactly the venus antardasha; the sun one starts at birth.
+      name: 'a boundary of the sub-periods',
+      moonLon: (360 / 27) * (1 + 1 / 6),
+      antars: [
+        ['sun', 0, 1],
+        ['moon', 1, 1 + 5 / 3],
+      ],
+      count: 8,
+      running: ['venus', 'sun', 'sun'],
+    },
+    {
+      // Nine tenths into Magha: 6.3 of ketu's 7 years have run. Its antardashas end at
+      // 0.408, 1.575, 1.925, 2.508, 2.917, 3.967, 4.9, 6.008 and 7 years, so only mercury
+      // is left, with 0.7 years. That mercury antardasha lasts 7 × 17/120 = 0.99167 years,
+      // 0.29167 of them run: past its mercury (0.1405) and ketu (0.0578) parts, inside venus.
+      name: 'end of a nakshatra',
+      moonLon: (360 / 27) * 9.9,
+      antars: [['mercury', 0, 0.7]],
+      count: 1,
+      running: ['ketu', 'mercury', 'venus'],
+    },
+  ] as const)('the birth mahadasha at the $name', ({ moonLon, antars, count, running }) => {
+    const { periods } = mahadashas(birth, moonLon);
+    const got = subPeriods(periods[0], 2);
+    const fromBirth = (d: Date) => (ms(d) - ms(birth)) / dashaYearsToMs(1);
+    for (const [i, [lord, a, b]] of antars.entries()) {
+      expect(got[i].lord).toBe(lord);
+      expect(fromBirth(got[i].start)).toBeCloseTo(a, 6);
+      expect(fromBirth(got[i].end)).toBeCloseTo(b, 6);
+    }
+    expect(got).toHaveLength(count);
+    expect(ms(got[0].start)).toBe(ms(birth));
+    const r = runningDasha(birth, moonLon, birth)!;
+    expect([r.maha.lord, r.antar.lord, r.pratyantar.lord]).toEqual(running);
+    expect(ms(r.pratyantar.start)).toBe(ms(birth));
+    // the next mahadasha is laid out as before: nine, from its own lord, over its full length
+    const next = subPeriods(periods[1], 2);
+    expect(next.map((p) => p.lord)[0]).toBe(periods[1].lord);
+    expect(years(next[0])).toBeCloseTo((years(periods[1]) * VIMSHOTTARI.find((v) => v.lord === periods[1].lord)!.years) / 120, 9);
   });
 
   it('refuses a lord that rules no period', () => {

@@ -37,6 +37,12 @@ export interface DashaPeriod {
   lord: GrahaKey;
   start: Date;
   end: Date;
+  /**
+   * Only on a period cut short at birth (the birth mahadasha, and the sub-periods
+   * running at birth): the instant its full length would have begun. Its own
+   * sub-periods are laid out from there.
+   */
+  fullStart?: Date;
 }
 
 /** A mahadasha of the life list, with the ages at which it begins and ends. */
@@ -99,12 +105,15 @@ export function mahadashas(birth: Date, moonLon: number): { periods: DashaPeriod
   for (let h = 0; h < MAHADASHA_COUNT; h++) {
     const { lord, years } = VIMSHOTTARI[(first + h) % 9];
     const endYears = startYears + (h === 0 ? years * (1 - elapsed) : years);
-    periods.push({
+    const period: DashaPeriod = {
       level: 1,
       lord,
       start: offsetInstant(birthMs, dashaYearsToMs(startYears)),
       end: offsetInstant(birthMs, dashaYearsToMs(endYears)),
-    });
+    };
+    // The balance is the unrun end of a full-length period begun before birth.
+    if (h === 0 && elapsed > 0) period.fullStart = offsetInstant(birthMs, -dashaYearsToMs(years * elapsed));
+    periods.push(period);
     startYears = endYears;
   }
   return { periods, cycleEnd: offsetInstant(birthMs, dashaYearsToMs(DASHA_CYCLE_YEARS)) };
@@ -131,25 +140,35 @@ export function dashaLife(birth: Date, moonLon: number): DashaLifePeriod[] {
 }
 
 /**
- * The nine sub-periods of a period, beginning with its own lord, each in
+ * The sub-periods of a period, beginning with its own lord, each in
  * proportion to its lord's years; together they fill the period exactly.
- * @param period the period to divide (a shortened balance period is divided over its own length)
+ * A period cut short at birth is divided as its full length, laid out from
+ * its fullStart: the sub-periods wholly before its start are left out and the
+ * one running at its start is cut to begin there (and carries its own fullStart).
+ * @param period the period to divide
  * @param level level of the sub-periods (2 inside a mahadasha, 3 inside an antardasha)
- * @returns nine periods; the first starts at period.start and the ninth ends at period.end
+ * @returns nine periods, fewer for a period cut short; the first starts at period.start and the last ends at period.end
  * @throws RangeError when period.lord is not one of the nine Vimshottari lords
  */
 export function subPeriods(period: DashaPeriod, level: DashaLevel): DashaPeriod[] {
   const k = positionOf(period.lord);
   const startMs = period.start.getTime();
-  const lengthMs = period.end.getTime() - startMs;
+  const endMs = period.end.getTime();
+  const fullStartMs = period.fullStart ? Math.min(period.fullStart.getTime(), startMs) : startMs;
+  const lengthMs = endMs - fullStartMs;
   const out: DashaPeriod[] = [];
   let doneYears = 0;
+  let fromMs = fullStartMs;
   for (let o = 0; o < 9; o++) {
     const { lord, years } = VIMSHOTTARI[(k + o) % 9];
-    const start = o === 0 ? period.start : out[o - 1].end;
     doneYears += years;
-    const end = o === 8 ? period.end : offsetInstant(startMs, (lengthMs * doneYears) / DASHA_CYCLE_YEARS);
-    out.push({ level, lord, start: new Date(start.getTime()), end: new Date(end.getTime()) });
+    const toMs = o === 8 ? endMs : offsetInstant(fullStartMs, (lengthMs * doneYears) / DASHA_CYCLE_YEARS).getTime();
+    if (toMs > startMs) {
+      const sub: DashaPeriod = { level, lord, start: new Date(Math.max(fromMs, startMs)), end: new Date(toMs) };
+      if (fromMs < startMs) sub.fullStart = new Date(fromMs);
+      out.push(sub);
+    }
+    fromMs = toMs;
   }
   return out;
 }

@@ -6,7 +6,7 @@
  * are claimed from the patcher, so no redraw of the input's form takes them.
  */
 import { isoDate, parseIsoDate, sameDay } from '../engine/localDate';
-import { openLayer, type Layer } from './focusTrap';
+import { focusables, openLayer, type Layer } from './focusTrap';
 import { MONTH_NAMES, WEEK_LETTERS } from './format';
 import { html, type SafeHtml } from './html';
 import { claimAttributes, patch, releaseAttributes } from './patch';
@@ -33,6 +33,25 @@ const EDGE_PX = 8;
 const registry = new Map<string, DatePickerHandle>();
 /** The input each handle is bound to. */
 const inputs = new WeakMap<DatePickerHandle, HTMLInputElement>();
+
+/**
+ * Moves the focus from the input to the control before or after it, within
+ * the modal dialog that holds it (wrapping there) or else the page: the
+ * platform's day, month and year parts of a date input are each a Tab stop of
+ * their own, and a field whose value only the popup sets needs one stop.
+ * @returns false when nothing lies that way (the platform then goes on)
+ */
+function tabPast(input: HTMLInputElement, back: boolean): boolean {
+  const modal = input.closest<HTMLElement>('[aria-modal="true"]');
+  const list = focusables(modal ?? input.ownerDocument);
+  const i = list.indexOf(input);
+  if (i < 0) return false;
+  let to = list[i + (back ? -1 : 1)];
+  if (!to && modal) to = list[back ? list.length - 1 : 0];
+  if (!to || to === input) return false;
+  to.focus();
+  return true;
+}
 
 /** The local day at 12:00 that starts the month holding `t`, moved by `months`. */
 function monthStart(t: Date, months = 0): Date {
@@ -265,8 +284,13 @@ export function attachDatePicker(
   input.addEventListener(
     'keydown',
     (e) => {
-      // Tab goes on to the next control, not into a popup that the focus opened.
-      if (e.key === 'Tab') close(false);
+      // Tab goes on to the next control, not into a popup that the focus opened
+      // nor through the field's own parts.
+      if (e.key === 'Tab') {
+        close(false);
+        if (!e.altKey && !e.ctrlKey && !e.metaKey && tabPast(input, e.shiftKey)) e.preventDefault();
+        return;
+      }
       if (e.key !== 'Enter' && e.key !== ' ' && !(e.key === 'ArrowDown' && e.altKey)) return;
       e.preventDefault();
       open(true);

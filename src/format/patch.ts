@@ -202,6 +202,11 @@ function morphInto(target: Element, to: Element, childrenOnly: boolean, same?: (
         // A field keeps its live state while its markup says what it said before.
         if (from !== active && before === now) kept.push(liveState(from));
       }
+      // No value is ever put into the field being typed in, not even its own
+      // back: that would drop text the value cannot hold ("-", "12." in a number field).
+      if (from === active && (from instanceof HTMLInputElement || from instanceof HTMLTextAreaElement)) {
+        (next as HTMLInputElement).value = from.value;
+      }
       return true;
     },
     onBeforeElChildrenUpdated(from, next) {

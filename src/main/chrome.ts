@@ -6,7 +6,7 @@ import { dialRemainText } from '../drawings/dayDial';
 import { KAAL_TOPICS } from '../drawings/dayVocabulary';
 import { GRAHA_BY_KEY, isoDate, type DayTimes } from '../engine';
 import { duration, endTime, time, timeSec, timeSpan, weekdayDate } from '../format/format';
-import { patchParts, setText } from '../format/patch';
+import { patch, patchParts, setText } from '../format/patch';
 import { html, type SafeHtml } from '../format/html';
 import { formatLatLon, type Place } from '../places/places';
 import type { RenderContext } from './renderContext';
@@ -72,6 +72,14 @@ export function ayanamsaText(ayanamsa: number): string {
   return `Lahiri ${ayanamsa.toFixed(4)}°`;
 }
 
+/**
+ * The status bar's place: the name isolated in its own direction, so a
+ * right-to-left name cannot reorder the coordinates, which read left to right.
+ */
+export function placeLine(place: Pick<Place, 'name' | 'lat' | 'lon'>): SafeHtml {
+  return html`<bdi>${place.name}</bdi> · <span dir="ltr">${formatLatLon(place.lat, place.lon)}</span>`;
+}
+
 /** Draws the header clock, date, date input, the status bar and the live chips. */
 export function renderChrome(ctx: RenderContext, selected: Date, place: Place, doc: Document = document): void {
   const clock = doc.getElementById('hud-clock');
@@ -82,7 +90,8 @@ export function renderChrome(ctx: RenderContext, selected: Date, place: Place, d
   setText(doc.getElementById('hud-date'), ctx.live ? weekdayDate(ctx.now, ctx.tz) : 'viewing');
   const input = doc.getElementById('hud-date-input') as HTMLInputElement | null;
   if (input && input.value !== isoDate(selected)) input.value = isoDate(selected);
-  setText(doc.getElementById('st-place'), `${place.name} · ${formatLatLon(place.lat, place.lon)}`);
+  const where = doc.getElementById('st-place');
+  if (where) patch(where, placeLine(place));
   setText(doc.getElementById('st-ayan'), ayanamsaText(ctx.snap.ayanamsa));
   renderLiveChips(ctx, doc);
 }

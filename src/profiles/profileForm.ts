@@ -9,6 +9,7 @@ import { chartDasha } from '../analysis/profileDasha';
 import { attachDatePicker } from '../format/datePicker';
 import { html, type SafeHtml } from '../format/html';
 import { listen, patch as patchInto } from '../format/patch';
+import { readNumberWithin } from '../format/typedNumber';
 import { isEarthPoint } from '../places/geocoder';
 import { formatLatLon, offsetAt, utcOffsetMinutes, type Place } from '../places/places';
 import { attachPlaceSearch } from '../places/placeSearch';
@@ -272,13 +273,13 @@ function zoneOffsetNow(zone: string, at: Date): number | null {
   }
 }
 
-/** A typed number within ±limit; null when empty, not finite or out of range. */
-function readNumber(input: HTMLInputElement | null, limit: number): number | null {
-  const t = input?.value.trim() ?? '';
-  if (t === '') return null;
-  const n = Number(t);
-  return Number.isFinite(n) && Math.abs(n) <= limit ? n : null;
-}
+/** The typed number fields, in the form's order, with the range each accepts. */
+const NUMBER_FIELDS = {
+  lat: { name: 'blat', label: 'Birth latitude', min: -90, max: 90 },
+  lon: { name: 'blon', label: 'Birth longitude', min: -180, max: 180 },
+  off: { name: 'boff', label: 'UTC offset at birth', min: OFFSET_MIN, max: OFFSET_MAX, whole: true },
+} as const;
+type NumberFieldRule = (typeof NUMBER_FIELDS)[keyof typeof NUMBER_FIELDS];
 
 /**
  * Wires the form drawn by `profileFormHtml` inside `container`.
@@ -294,17 +295,31 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
 
   const typedDate = (): string | null => input('bdate')?.value || null;
 
+  const typedNumber = (f: NumberFieldRule) => readNumberWithin(input(f.name), f.label, f);
+  /** What the typed numbers that are refused say; they are not stored, the stored values stand. */
+  const refusals = (): string[] =>
+    Object.values(NUMBER_FIELDS).flatMap((f) => {
+      const r = typedNumber(f);
+      return r.kind === 'refused' ? [r.message] : [];
+    });
+  /** A typed number, null for an empty field, the stored value for a refused one. */
+  const numberOr = (f: NumberFieldRule, stored: number | null | undefined): number | null => {
+    const r = typedNumber(f);
+    if (r.kind === 'number') return r.value;
+    return r.kind === 'refused' && typeof stored === 'number' && Number.isFinite(stored) ? stored : null;
+  };
+
   /** The birth the inputs say, with `date` in place of the date input's when given. */
   const readBirthWith = (date: string | null): BirthDetails => {
-    // Only a point on Earth is kept: a latitude past the poles is no birth place.
-    const lat = readNumber(input('blat'), 90);
-    const lon = readNumber(input('blon'), 180);
+    // Only a point on Earth is kept: a latitude past the poles is refused.
+    const kept = current().birth;
+    const lat = numberOr(NUMBER_FIELDS.lat, kept?.lat);
+    const lon = numberOr(NUMBER_FIELDS.lon, kept?.lon);
     const time = input('btime')?.value || null;
     // Without a date the zone's offset now stands in, so a picked zone never shows another's offset.
     let offsetMinutes: number | null = zone ? (date ? utcOffsetMinutes(zone, { date, time }) : zoneOffsetNow(zone, now)) : null;
     if (offsetMinutes === null) {
-      const typed = parseInt(input('boff')?.value ?? '', 10);
-      offsetMinutes = Number.isFinite(typed) ? Math.min(OFFSET_MAX, Math.max(OFFSET_MIN, typed)) : DEFAULT_OFFSET_MINUTES;
+      offsetMinutes = numberOr(NUMBER_FIELDS.off, kept?.offsetMinutes) ?? DEFAULT_OFFSET_MINUTES;
     }
     const placeText = input('bcity')?.value.trim() ?? '';
     return { date, time, lat, lon, offsetMinutes, tz: zone, place: placeText || null };
@@ -368,7 +383,8 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
     const birth = readBirth();
     const shown: Profile = { ...current(), name: nameOf(), birth };
     const state = $('save-state');
-    if (state) patchInto(state, birthSaveState(shown, now, opts.saved !== false));
+    const refused = refusals();
+    if (state) patchInto(state, refused.length ? status('ss-warn', refused.join(' ')) : birthSaveState(shown, now, opts.saved !== false));
     const computed = birthSigns(shown);
     const signs = $('bsigns');
     if (signs) patchInto(signs, birthSignsHtml(computed));
@@ -379,8 +395,9 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
     const kept = readBirthWith(storableDate());
     const where = $('bwhere');
     if (where) patchInto(where, birthCoordsHtml(kept, zone));
+    // A refused offset stays as typed beside its message.
     const off = input('boff');
-    if (off) off.value = String(kept.offsetMinutes);
+    if (off && typedNumber(NUMBER_FIELDS.off).kind !== 'refused') off.value = String(kept.offsetMinutes);
   };
 
   const storeBirth = (): void => {
@@ -395,10 +412,10 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
   };
 
   for (const name of ['bdate', 'btime', 'bcity']) listen(input(name), 'change', storeBirth);
-  for (const name of ['blat', 'blon', 'boff']) {
-    listen(input(name), 'change', () => {
-      // Typed coordinates or a typed offset replace what the zone said.
-      zone = null;
+  for (const f of Object.values(NUMBER_FIELDS)) {
+    listen(input(f.name), 'change', () => {
+      // Typed coordinates or a typed offset replace what the zone said; a refused one changes nothing.
+      if (typedNumber(f).kind !== 'refused') zone = null;
       storeBirth();
     });
   }
@@ -451,8 +468,8 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
   });
 
   attachDatePicker(input('bdate'), { minYear: MIN_BIRTH_YEAR, maxYear: Math.min(MAX_BIRTH_YEAR, new Date().getFullYear()) });
-  // A refused date kept in the field through a redraw keeps its message, not the stored birth's.
-  if (refusesBirthDate(typedDate())) refreshStatus();
+  // A refused date or number kept in its field through a redraw keeps its message, not the stored birth's.
+  if (refusesBirthDate(typedDate()) || refusals().length) refreshStatus();
   // Marks a form the user typed into, which a redraw for another window's change must not replace.
   for (const type of ['input', 'change']) {
     listen(

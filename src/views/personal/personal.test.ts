@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { buildReading, type Favour } from '../../analysis';
-import { skySnapshot, type DashaPeriod, type GrahaPosition } from '../../engine';
+import { dashaLife, skySnapshot, type DashaPeriod, type GrahaPosition } from '../../engine';
 import { dayScrubber, profileChooser } from './controlsMarkup';
 import { html } from '../../format/html';
 import { dashaCard, dashaLifeList, openRows } from './dashaMarkup';
@@ -89,6 +89,15 @@ describe('the dasha lifetime list', () => {
     expect(html.match(/is-now/g)?.length).toBe(3);
     const ended = life.filter((m: DashaPeriod) => m.end <= AT).length;
     expect((html.match(/lv1 is-past/g) ?? []).length).toBe(ended);
+  });
+
+  it('lists only the antardashas left at birth under the birth mahadasha', () => {
+    // Moon half through Bharani: the venus balance of 10 years begins inside the rahu antardasha
+    const birth = new Date(Date.UTC(2000, 0, 1));
+    const now = new Date(birth.getTime() + 86_400_000);
+    const html = dashaLifeList(dashaLife(birth, (360 / 27) * 1.5), { tz: 'UTC', now, open: { maha: 0, antar: null } }).text;
+    const lv2 = [...html.matchAll(/lv2[^"]*"[^>]*>.*?class="dl-lord"[^>]*>(\w+)</g)].map((m) => m[1]);
+    expect(lv2).toEqual(['Rahu', 'Guru', 'Shani', 'Budha', 'Ketu']);
   });
 
   it('says on the card that the cycle of a profile born in 1800 has ended, with its date', () => {

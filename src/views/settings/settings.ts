@@ -7,6 +7,7 @@ import { attachPlaceSearch } from '../../places/placeSearch';
 import { bindProfileForm } from '../../profiles/profileForm';
 import { activeProfileOf } from '../../profiles/profiles';
 import { listen, patch } from '../../format/patch';
+import { readTypedNumber } from '../../format/typedNumber';
 import { settingsMarkup, type SettingsOptions } from './settingsMarkup';
 
 const clamp = (x: number, limit: number): number => Math.min(limit, Math.max(-limit, x));
@@ -61,6 +62,16 @@ export function renderSettings(host: HTMLElement, options: SettingsOptions): voi
       tzNote.textContent = unknown ? unknownZoneText(tzText) : '';
     }
     if (unknown) return;
+    // Text the number field could not read is refused aloud rather than taken for an empty field.
+    const refused = [readTypedNumber($<HTMLInputElement>('lat'), 'Latitude'), readTypedNumber($<HTMLInputElement>('lon'), 'Longitude')]
+      .map((r) => (r.kind === 'refused' ? r.message : ''))
+      .filter(Boolean);
+    const coordNote = $('coord-note');
+    if (coordNote) {
+      coordNote.hidden = refused.length === 0;
+      coordNote.textContent = refused.length ? `${refused.join(' ')} The place is unchanged.` : '';
+    }
+    if (refused.length) return;
     const next = typedPlace(
       $<HTMLInputElement>('lat')?.value ?? '',
       $<HTMLInputElement>('lon')?.value ?? '',

@@ -72,6 +72,18 @@ describe('dasha strip', () => {
     expect(dashaStripCard({ dashaLife: null, dasha: null }, 'UTC', 0).text).toContain('the whole cycle follows');
   });
 
+  it('lays out the birth mahadasha from its notional start: only the sub-periods left at birth', () => {
+    // Moon half through Bharani: 10 of venus's 20 years run, rahu antar and mars pratyantar at birth
+    const birth = new Date(Date.UTC(2000, 0, 1));
+    const moonLon = (360 / 27) * 1.5;
+    const at = new Date(birth.getTime() + 86_400_000);
+    const html = dashaStripCard({ dashaLife: dashaLife(birth, moonLon), dasha: runningDasha(birth, moonLon, at) }, 'UTC', at).text;
+    const lords = (row: string) => [...row.matchAll(/class="sd-lord"[^>]*>(\w+)</g)].map((m) => m[1]);
+    const [, antars, praty] = html.split(/data-level="[12]"/);
+    expect(lords(antars)).toEqual(['Ra', 'Ju', 'Sa', 'Me', 'Ke']);
+    expect(lords(praty)).toEqual(['Ma']);
+  });
+
   it("says when a birth chart's cycle has run out, or not begun, rather than asking for birth data", () => {
     // born 1800-01-01: the 120 years and the two periods past them are over by 2026
     const birth = new Date(Date.UTC(1800, 0, 1, 6));
