@@ -90,9 +90,9 @@ export default defineConfig(
     files: ['e2e/**/*.mjs'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
-  // The page benchmark, like them, hands functions to the browser.
+  // The page benchmark and its peer, like them, hand functions to the browser.
   {
-    files: ['bench/page.bench.mjs'],
+    files: ['bench/page.bench.mjs', 'bench/peerDay.mjs'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
   // The setup card's scripts: plain scripts in the card's page.
