@@ -11,6 +11,7 @@
 // is printed beside the median of the peer days measured so far in the run:
 // on a loaded machine both move together.
 // usage: node bench/page.bench.mjs [loads]     (needs dist/: make web)
+//        BENCH_TABS=kaala,snapshot picks tabs (by id or name)
 import { launchBrowser, newContext, startServer } from '../e2e/lib/browser.mjs';
 import { JOURNAL, RAVI_HYDERABAD, SETTINGS, withProfile } from '../e2e/lib/fixtures.mjs';
 import { pageWork, TRACE_CATEGORIES } from './pageWork.mjs';
@@ -50,9 +51,10 @@ function seedLongNotes(key) {
 
 /** What marks each tab as drawn: the last part its render writes; `live` tabs also time the live render and the tick. */
 const TABS = [
-  { id: 'kaala', drawn: '#pane-kaala #cal-host .cal-card', live: { render: 5, step: 20 } },
+  // `again`: also a later load of the same browser profile, which reads what the first stored
+  { id: 'kaala', drawn: '#pane-kaala #cal-host .cal-card', live: { render: 5, step: 20 }, again: true },
   { id: 'journal', drawn: '#pane-journal .jr-list' },
-  { id: 'snapshot', drawn: '#pane-snapshot .sn-bar-col', live: { render: 6, step: 30 }, settings: WITH_PROFILE },
+  { id: 'snapshot', drawn: '#pane-snapshot .sn-bar-col', live: { render: 6, step: 30 }, settings: WITH_PROFILE, again: true },
   // without a profile: the generic and empty views
   { id: 'personal', drawn: '#pane-personal > *' },
   { id: 'combine', drawn: '#pane-combine > *' },
@@ -210,6 +212,14 @@ async function loadOnce(browser, url, tab, n = 0) {
     };
     out.step = [await bothWays(browser, cdp, page, odd, step)];
   }
+  if (tab.again) {
+    // a later load, the first one's idle writes done (the clock runs again for them)
+    await page.clock.resume();
+    await page.waitForTimeout(1_000);
+    await page.goto(`${url}?tab=${tab.id}`, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.__bench.paintedMs !== null, null, { timeout: 20_000 });
+    out.againDrawnMs = await page.evaluate(() => window.__bench.drawnMs);
+  }
   await context.close();
   return out;
 }
@@ -252,7 +262,8 @@ try {
   console.log(`KORVAN page benchmark (Chromium ${browser.version()}, ${ZONE}, medians of ${LOADS} loads)`);
   // one to warm the browser's caches of the library, not counted
   await peerDayTimes(browser, { ...PEER_DAY, loads: 1 });
-  for (const tab of TABS) {
+  const only = process.env.BENCH_TABS?.split(',');
+  for (const tab of TABS.filter((t) => !only || only.includes(t.id) || only.includes(t.name))) {
     const name = tab.name ?? tab.id;
     peerTimes.push(...(await peerDayTimes(browser, { ...PEER_DAY, loads: PEER_LOADS })));
     console.log(
@@ -266,6 +277,7 @@ try {
     line(`${name}: first contentful paint`, median(runs.map((r) => r.fcpMs)));
     const drawnTarget = tab.steps ? undefined : `≤ ${(DRAWN_PEERS * peerMs()).toFixed(0)} ms (${DRAWN_PEERS}× peer)`;
     line(`${name}: navigation → tab drawn`, median(runs.map((r) => r.drawnMs)), drawnTarget);
+    if (tab.again) line(`${name}: navigation → tab drawn, a later load`, median(runs.map((r) => r.againDrawnMs)), drawnTarget);
     line(`${name}: navigation → tab painted`, median(runs.map((r) => r.paintedMs)));
     if (tab.steps) {
       actionLines(

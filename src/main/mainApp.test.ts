@@ -101,4 +101,18 @@ describe('the save path', () => {
     expect(month).toHaveBeenCalledTimes(3);
     await writesSettled();
   });
+
+  it('drops the stored months when a record finds the storage full, and stores the record', async () => {
+    const { MainApp } = await import('./mainApp');
+    const { MONTHS_CACHE_KEY } = await import('./storedMonths');
+    const settings = localStorage.getItem('korvan.settings.v1')!;
+    const store = memoryStorage({ 'korvan.settings.v1': settings, [MONTHS_CACHE_KEY]: 'x'.repeat(5_000) }, settings.length + 5_100);
+    vi.stubGlobal('localStorage', store);
+    const app = new MainApp({ getElementById: () => null, querySelectorAll: () => [] } as unknown as Document);
+    app.render = () => undefined;
+    app.store({ calOpen: false });
+    await writesSettled();
+    await vi.waitFor(() => expect(JSON.parse(store.getItem('korvan.settings.v1')!).calOpen).toBe(false));
+    expect(store.getItem(MONTHS_CACHE_KEY)).toBeNull();
+  });
 });
