@@ -112,7 +112,7 @@ describe('the save path', () => {
     app.render = () => undefined;
     app.store({ calOpen: false });
     await writesSettled();
-    await vi.waitFor(() => expect(JSON.parse(store.getItem('korvan.settings.v1')!).calOpen).toBe(false));
+    await vi.waitFor(() => expect((JSON.parse(store.getItem('korvan.settings.v1')!) as { calOpen?: boolean }).calOpen).toBe(false));
     expect(store.getItem(MONTHS_CACHE_KEY)).toBeNull();
   });
 });

@@ -13,9 +13,17 @@ beforeAll(() => {
   december = calendarMonth(2026, 11, DELHI);
 });
 
+interface Stored {
+  key: string;
+  data: string;
+  sum: number;
+}
+const storedList = (store: Storage): Stored[] => JSON.parse(store.getItem(MONTHS_CACHE_KEY) ?? '[]') as Stored[];
+const keysOf = (store: Storage) => storedList(store).map((e) => e.key);
+
 const setup = (limit = Infinity) => {
   const store = memoryStorage({}, limit);
-  return { store, months: new StoredMonths(() => store as unknown as Storage) };
+  return { store, months: new StoredMonths(() => store) };
 };
 
 describe('months stored across loads', () => {
@@ -37,7 +45,7 @@ describe('months stored across loads', () => {
   it('drop an entry that is damaged or not the month asked for, and read on without it', () => {
     const { store, months } = setup();
     months.write(key(), december);
-    const [entry] = JSON.parse(store.getItem(MONTHS_CACHE_KEY)!);
+    const [entry] = storedList(store);
     const flipped = entry.data.replace('"Ashtami"', '"Ashtamx"');
     const damaged = [
       { ...entry, data: flipped },
@@ -67,14 +75,13 @@ describe('months stored across loads', () => {
   it('keep a few months, the latest first, and give way to a full storage', () => {
     const { store, months } = setup();
     for (let m = 0; m < 5; m++) months.write(key(m), { ...december, month: m });
-    const kept = JSON.parse(store.getItem(MONTHS_CACHE_KEY)!).map((e: { key: string }) => e.key);
-    expect(kept).toEqual([key(4), key(3), key(2), key(1)].slice(0, MONTHS_STORED));
+    expect(keysOf(store)).toEqual([key(4), key(3), key(2), key(1)].slice(0, MONTHS_STORED));
     // a month read is the last to go
     months.write(key(), december);
     for (let m = 0; m < 3; m++) months.write(key(m), { ...december, month: m });
     expect(months.read(key(), 2026, 11)).toEqual(december);
     months.write(key(5), { ...december, month: 5 });
-    expect(JSON.parse(store.getItem(MONTHS_CACHE_KEY)!).map((e: { key: string }) => e.key)).toEqual([key(5), key(), key(2), key(1)]);
+    expect(keysOf(store)).toEqual([key(5), key(), key(2), key(1)]);
     store.failWrites = true;
     expect(() => months.write(key(5), december)).not.toThrow();
     expect(store.getItem(MONTHS_CACHE_KEY)).toBeNull();
@@ -91,7 +98,7 @@ describe('months stored across loads', () => {
   it('are read by the month cache before it computes one, and written once it has', () => {
     const read = vi.fn((year: number, month: number) => (month === 11 ? december : null));
     const write = vi.fn();
-    const compute = vi.fn((year: number, month: number) => ({ ...december, year, month }) as CalendarMonth);
+    const compute = vi.fn((year: number, month: number): CalendarMonth => ({ ...december, year, month }));
     const cache = new MonthCache(compute, { read, write });
     expect(cache.get(new Date(2026, 11, 14), DELHI)).toBe(december);
     expect([compute.mock.calls.length, write.mock.calls.length]).toEqual([0, 0]);
