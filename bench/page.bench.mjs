@@ -234,7 +234,7 @@ const peerTimes = [];
 const peerMs = () => median(peerTimes);
 const line = (name, ms, target, note = '') => {
   const verdict =
-    target === undefined ? '' : `target ${target}   ${ms <= Number(target.replace(/[^\d.]/g, '')) ? 'within target' : 'OVER TARGET'}`;
+    target === undefined ? '' : `target ${target}   ${ms <= Number(/[\d.]+/.exec(target)?.[0]) ? 'within target' : 'OVER TARGET'}`;
   const peers = `${(ms / peerMs()).toFixed(1).padStart(6)}× peer`;
   console.log(`  ${name.padEnd(56)} ${ms.toFixed(1).padStart(8)} ms ${peers}   ${verdict}${note}`);
 };

@@ -25,7 +25,7 @@ describe('the render context', () => {
     const fields = () => Object.keys(app.renderContext()).sort();
     expect(fields()).toEqual(['dayTimes', 'live', 'now', 'snap', 'tz']);
     app.settings = { ...app.settings, tab: 'personal' };
-    expect(fields()).toEqual(['changes', 'clock', 'dayTimes', 'generic', 'live', 'now', 'reading', 'snap', 'tz']);
+    expect(fields()).toEqual(['changes', 'clock', 'dayTimes', 'generic', 'live', 'now', 'reader', 'reading', 'snap', 'tz']);
     app.settings = { ...app.settings, tab: 'kaala' };
     expect(fields()).toEqual(['dayTimes', 'live', 'month', 'now', 'panchang', 'snap', 'tz']);
   });

@@ -3,7 +3,8 @@
  * the settings and the journal of this page, the one selected date every tab
  * reads, the render loop with its timers, and the header.
  */
-import { GRAHA_KEYS, parseIsoDate, skySnapshot, transitClock, type GeoPoint } from '../engine';
+import { GRAHA_KEYS, nextChanges, parseIsoDate, skySnapshot, transitClock, type GeoPoint } from '../engine';
+import { profileReader } from '../analysis';
 import { attachDatePicker } from '../format/datePicker';
 import { DEFAULT_PLACE, systemTimeZone, type Place } from '../places/places';
 import { writesSettled, type StoredRecord, type WriteOutcome } from '../storage/storage';
@@ -63,8 +64,9 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   readonly days = new DayCache();
   readonly limbs = new PanchangCache();
   readonly bases = new BasisCache();
-  readonly changes = new NextChangesCache();
   readonly ingresses = new IngressCache();
+  /** The coming changes read each graha's next ingress from the transit clock's cache. */
+  readonly changes = new NextChangesCache((at) => nextChanges(at, GRAHA_KEYS, this.ingresses.exitOf));
   /** Computed months kept across loads; they give way to any record's write that finds the storage full. */
   readonly storedMonths = new StoredMonths();
   readonly months = new MonthCache(undefined, {
@@ -314,6 +316,11 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     if (tab === 'personal' || tab === 'snapshot') {
       lazyField(ctx, 'clock', () => transitClock(at, GRAHA_KEYS, this.ingresses.exitOf));
       lazyField(ctx, 'changes', () => this.changes.get(at, nowMs));
+      lazyField(ctx, 'reader', () => {
+        const profile = activeProfileOf(this.settings);
+        const skyAt = (t: Date) => (t.getTime() === at.getTime() ? ctx.snap : skySnapshot(t));
+        return profile ? profileReader(profile, { basisOf: () => this.bases.get(profile), skyAt }) : null;
+      });
       // One reading serves both fields: the first of them read computes it.
       let person: ReturnType<typeof personalReading> | null = null;
       const read = () => (person ??= personalReading(activeProfileOf(this.settings), ctx.snap, at, this.bases.get));
