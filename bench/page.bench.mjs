@@ -113,17 +113,24 @@ async function mainThreadMs(cdp, page, fn) {
  * as long from the second on), so the page's own figure is an upper bound.
  */
 async function pageOwnMs(browser, cdp, page, fn, warm) {
-  await browser.startTracing(page, { categories: TRACE_CATEGORIES });
-  // the sampler starts in the page's thread a moment after the trace does, at some cost
-  await page.waitForTimeout(150);
-  if (warm) await warm();
-  await page.evaluate(() => console.timeStamp('bench:from'));
-  const threadMs = await mainThreadMs(cdp, page, fn);
-  // the samples reach the trace in chunks; an idle moment after the span brings its last ones
-  await page.waitForTimeout(250);
-  const trace = await browser.stopTracing();
-  const work = pageWork(trace, { origin: new URL(page.url()).origin, from: 'bench:from', to: 'bench:to' });
-  return { ownMs: work.scriptMs + work.renderMs, ...work, threadMs };
+  // on a loaded machine the sampler may start late or its last chunk come late: such a trace is taken again
+  for (let attempt = 1; ; attempt++) {
+    await browser.startTracing(page, { categories: TRACE_CATEGORIES });
+    // the sampler starts in the page's thread a moment after the trace does, at some cost
+    await page.waitForTimeout(150 * attempt);
+    if (warm) await warm();
+    await page.evaluate(() => console.timeStamp('bench:from'));
+    const threadMs = await mainThreadMs(cdp, page, fn);
+    // the samples reach the trace in chunks; an idle moment after the span brings its last ones
+    await page.waitForTimeout(250 * attempt);
+    const trace = await browser.stopTracing();
+    try {
+      const work = pageWork(trace, { origin: new URL(page.url()).origin, from: 'bench:from', to: 'bench:to' });
+      return { ownMs: work.scriptMs + work.renderMs, ...work, threadMs };
+    } catch (err) {
+      if (attempt >= 3 || !/^trace: the sampler|^trace: the samples/.test(err.message)) throw err;
+    }
+  }
 }
 
 /** Runs fn once timed by thread time and once traced (after a run to warm up), in the given order: {plain, traced}. */

@@ -162,18 +162,20 @@ describe('markup of the same structure as the last', () => {
       part(1);
       const section = host.querySelector('section');
       const drawn = [...part(2)];
-      return {
-        retexted,
-        added,
-        replaced,
-        drawn,
-        whole: [host.querySelector('section') === section, host.innerHTML],
-      };
+      const whole = [host.querySelector('section') === section, host.innerHTML];
+      // the layout names other parts in the same places
+      const swap = (a, b) =>
+        patchParts(host, html`<p data-part="${a}"></p><p data-part="${b}"></p>`, { x: html`<p>x</p>`, y: html`<p>y</p>` });
+      swap('x', 'y');
+      swap('y', 'x');
+      const swapped = [...host.querySelectorAll('p')].map((p) => p.textContent).join();
+      return { swapped, retexted, added, replaced, drawn, whole };
     });
     assert.deepEqual(out, {
       retexted: '<ul><li>a2</li><li><b>b2</b></li></ul>',
       added: '<ul><li>a3</li><li><b>b3</b></li></ul>',
       replaced: '<ul><li>a4</li><li><b>b4</b></li></ul>',
+      swapped: 'y,x',
       drawn: ['a'],
       whole: [true, '<section data-part="a" class="c2"><i>2</i></section>'],
     });

@@ -195,7 +195,7 @@ export function patch(host: Element, markup: SafeHtml, same?: (from: Element, to
 interface Slot {
   node: Element | Text;
   attr: string | null;
-  /** a form field's own state: a change of it is the whole patch's */
+  /** a form field's own state, or a part's stand-in: a change of it is the whole patch's */
   field: boolean;
 }
 
@@ -247,7 +247,8 @@ function bindShape(target: Element, shape: MarkupShape, whole: boolean): Bound |
     const stand = live !== target && wholes.has(live) && s.children.length === 0;
     const inner = live !== target && hosts.has(live);
     if (inner && s.children.length) return false;
-    if (!stand) for (const a of s.attrs) slots[a.slot] = { node: live, attr: a.name, field: FIELD.has(live.localName) };
+    // a stand-in's attributes are the layout's and name its part: a change of them takes the whole way
+    for (const a of s.attrs) slots[a.slot] = { node: live, attr: a.name, field: stand || FIELD.has(live.localName) };
     const walked = !stand && !inner;
     tree.push({ node: live, parent, count: walked ? s.children.length : -1 });
     return !walked || children(live, s.children);
