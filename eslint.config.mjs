@@ -90,9 +90,9 @@ export default defineConfig(
     files: ['e2e/**/*.mjs'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
-  // The page benchmarks, like them, hand functions to the browser.
+  // The page benchmarks and the peer day, like them, hand functions to the browser.
   {
-    files: ['bench/page.bench.mjs', 'bench/store.bench.mjs', 'bench/pageTiming.mjs'],
+    files: ['bench/page.bench.mjs', 'bench/store.bench.mjs', 'bench/pageTiming.mjs', 'bench/peerDay.mjs'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
   // The setup card's scripts: plain scripts in the card's page.

@@ -2,20 +2,31 @@
 // Chromium with a fixed clock and zone. For each built tab, the time from
 // navigation until the open tab is drawn; on the Kaala and Snapshot tabs, the
 // main-thread work of one 30-second live render and of the one-second tick;
-// on Kaala, of a day step; on a journal of long notes, of a day step. The work is the page's own, read from a trace (its
+// on Kaala and Snapshot, of a day step; on a journal of long notes, of a day step. The work is the page's own, read from a trace (its
 // script and the frame it draws); the fake clock's and the evaluates' code
 // runs in the same thread, so the thread's whole CPU time, printed beside it,
 // includes the harness. Traced and untraced runs alternate. Medians over
-// several loads, printed with their targets; nothing fails.
+// several loads, printed with their targets; nothing fails. Before each tab
+// the peer day (peerDay.mjs) is timed again in fresh pages, and every figure
+// is printed beside the median of the peer days measured so far in the run:
+// on a loaded machine both move together.
 // usage: node bench/page.bench.mjs [loads]     (needs dist/: make web)
+//        BENCH_TABS=kaala,snapshot picks tabs (by id or name)
 import { launchBrowser, newContext, startServer } from '../e2e/lib/browser.mjs';
 import { JOURNAL, RAVI_HYDERABAD, SETTINGS, withProfile } from '../e2e/lib/fixtures.mjs';
 import { mainThreadMs, median, pageOwnMs, watchDrawn } from './pageTiming.mjs';
+import { peerDayTimes } from './peerDay.mjs';
 
 const LOADS = Number(process.argv[2] ?? 7);
 /** 14 December 2026, 09:30 in Delhi: a live morning with the Kaala tab's every part in use. */
 const CLOCK_AT = Date.parse('2026-12-14T04:00:00Z');
 const ZONE = 'Asia/Kolkata';
+/** The peer day: the clock's day at the page's own place (New Delhi), from local midnight. */
+const PEER_DAY = { dayJd: Date.parse('2026-12-13T18:30:00Z') / 86_400_000 + 2_440_587.5, lat: 28.6139, lon: 77.209 };
+/** Peer days timed before each tab. */
+const PEER_LOADS = 3;
+/** A tab drawn after navigation: at most this many peer days. */
+const DRAWN_PEERS = 30;
 
 /** A profile with a birth chart, so that Snapshot draws its whole reading. */
 const PROFILE = { ...RAVI_HYDERABAD, id: 'p-bench', name: 'Bench' };
@@ -40,13 +51,14 @@ function seedLongNotes(key) {
 
 /** What marks each tab as drawn: the last part its render writes; `live` tabs also time the live render and the tick. */
 const TABS = [
-  { id: 'kaala', drawn: '#pane-kaala #cal-host .cal-card', targetMs: 250, live: true },
-  { id: 'journal', drawn: '#pane-journal .jr-list', targetMs: 250 },
-  { id: 'snapshot', drawn: '#pane-snapshot .sn-bar-col', targetMs: 250, live: true, settings: WITH_PROFILE },
+  // `again`: also a later load of the same browser profile, which reads what the first stored
+  { id: 'kaala', drawn: '#pane-kaala #cal-host .cal-card', live: { render: 5, step: 20 }, again: true },
+  { id: 'journal', drawn: '#pane-journal .jr-list' },
+  { id: 'snapshot', drawn: '#pane-snapshot .sn-bar-col', live: { render: 6, step: 30 }, settings: WITH_PROFILE, again: true },
   // without a profile: the generic and empty views
-  { id: 'personal', drawn: '#pane-personal > *', targetMs: 250 },
-  { id: 'combine', drawn: '#pane-combine > *', targetMs: 250 },
-  { id: 'settings', drawn: '#pane-settings > *', targetMs: 250 },
+  { id: 'personal', drawn: '#pane-personal > *' },
+  { id: 'combine', drawn: '#pane-combine > *' },
+  { id: 'settings', drawn: '#pane-settings > *' },
   { id: 'journal', name: 'journal of long notes', drawn: '#pane-journal .jr-list', seed: seedLongNotes, steps: true },
 ];
 
@@ -100,10 +112,13 @@ async function loadOnce(browser, url, tab, n = 0) {
     out.idleJump = await pageOwnMs(browser, cdp, page, () => page.clock.fastForward(5));
     out.noop = await pageOwnMs(browser, cdp, page, () => page.evaluate(() => 0));
   }
-  if (tab.id === 'kaala') {
-    // day steps: the click handler renders the next day; the last step leaves the month
+  if (tab.live) {
+    // day steps: the click handler renders the next day
     out.step = [];
     for (let k = 0; k < 2; k++) out.step.push(await bothWays(browser, cdp, page, (k + n) % 2 === 1, () => page.click('#btn-next-day')));
+  }
+  if (tab.id === 'kaala') {
+    // the last step leaves the month
     const toLastDay = async () => {
       await page.evaluate(() => {
         const input = document.getElementById('hud-date-input');
@@ -133,14 +148,26 @@ async function loadOnce(browser, url, tab, n = 0) {
     };
     out.step = [await bothWays(browser, cdp, page, odd, step)];
   }
+  if (tab.again) {
+    // a later load, the first one's idle writes done (the clock runs again for them)
+    await page.clock.resume();
+    await page.waitForTimeout(1_000);
+    await page.goto(`${url}?tab=${tab.id}`, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.__bench.paintedMs !== null, null, { timeout: 20_000 });
+    out.againDrawnMs = await page.evaluate(() => window.__bench.drawnMs);
+  }
   await context.close();
   return out;
 }
 
+/** The peer days timed so far in this run. */
+const peerTimes = [];
+const peerMs = () => median(peerTimes);
 const line = (name, ms, target, note = '') => {
   const verdict =
-    target === undefined ? '' : `target ${target}   ${ms <= Number(target.replace(/[^\d.]/g, '')) ? 'within target' : 'OVER TARGET'}`;
-  console.log(`  ${name.padEnd(56)} ${ms.toFixed(1).padStart(8)} ms   ${verdict}${note}`);
+    target === undefined ? '' : `target ${target}   ${ms <= Number(/[\d.]+/.exec(target)?.[0]) ? 'within target' : 'OVER TARGET'}`;
+  const peers = `${(ms / peerMs()).toFixed(1).padStart(6)}× peer`;
+  console.log(`  ${name.padEnd(56)} ${ms.toFixed(1).padStart(8)} ms ${peers}   ${verdict}${note}`);
 };
 /** The lines of one action: the page's own work with the target, then the thread time with the harness. */
 const actionLines = (name, timings, target, pick = median) => {
@@ -164,14 +191,24 @@ const server = await startServer();
 const browser = await launchBrowser();
 try {
   console.log(`KORVAN page benchmark (Chromium ${browser.version()}, ${ZONE}, medians of ${LOADS} loads)`);
-  for (const tab of TABS) {
+  // one to warm the browser's caches of the library, not counted
+  await peerDayTimes(browser, { ...PEER_DAY, loads: 1 });
+  const only = process.env.BENCH_TABS?.split(',');
+  for (const tab of TABS.filter((t) => !only || only.includes(t.id) || only.includes(t.name))) {
     const name = tab.name ?? tab.id;
+    peerTimes.push(...(await peerDayTimes(browser, { ...PEER_DAY, loads: PEER_LOADS })));
+    console.log(
+      `  peer day (the independent library's panchang of one day, median of ${peerTimes.length} so far)`.padEnd(67),
+      `${peerMs().toFixed(1).padStart(8)} ms`,
+    );
     // one load to warm the browser's caches of the code, not timed
     await loadOnce(browser, server.url, tab);
     const runs = [];
     for (let i = 0; i < LOADS; i++) runs.push(await loadOnce(browser, server.url, tab, i));
     line(`${name}: first contentful paint`, median(runs.map((r) => r.fcpMs)));
-    line(`${name}: navigation → tab drawn`, median(runs.map((r) => r.drawnMs)), tab.targetMs ? `≤ ${tab.targetMs} ms` : undefined);
+    const drawnTarget = tab.steps ? undefined : `≤ ${(DRAWN_PEERS * peerMs()).toFixed(0)} ms (${DRAWN_PEERS}× peer)`;
+    line(`${name}: navigation → tab drawn`, median(runs.map((r) => r.drawnMs)), drawnTarget);
+    if (tab.again) line(`${name}: navigation → tab drawn, a later load`, median(runs.map((r) => r.againDrawnMs)), drawnTarget);
     line(`${name}: navigation → tab painted`, median(runs.map((r) => r.paintedMs)));
     if (tab.steps) {
       actionLines(
@@ -184,7 +221,7 @@ try {
       actionLines(
         `${tab.id}: 30-second live render`,
         runs.map((r) => r.live),
-        '≤ 8 ms',
+        `≤ ${tab.live.render} ms`,
       );
       actionLines(
         `${tab.id}: one-second tick`,
@@ -194,10 +231,12 @@ try {
       const calibration = runs.flatMap((r) => [r.idleJump, r.noop]);
       line(`${tab.id}: calibration, no page code run, page's own (max)`, Math.max(...calibration.map((t) => t.ownMs)));
     }
-    if (tab.id === 'kaala') {
+    if (tab.live) {
       const steps = runs.flatMap((r) => r.step);
-      actionLines('kaala: day step (median)', steps, '≤ 30 ms');
-      actionLines('kaala: day step (slowest)', steps, '< 100 ms', (xs) => Math.max(...xs));
+      actionLines(`${tab.id}: day step (median)`, steps, `≤ ${tab.live.step} ms`);
+      actionLines(`${tab.id}: day step (slowest)`, steps, '< 100 ms', (xs) => Math.max(...xs));
+    }
+    if (tab.id === 'kaala') {
       actionLines(
         'kaala: day step into the next month (after 0.5 s)',
         runs.map((r) => r.monthStep),

@@ -55,18 +55,25 @@ export async function mainThreadMs(cdp, page, fn) {
  * trace (to read where the time went).
  */
 export async function pageOwnMs(browser, cdp, page, fn, warm, onTrace) {
-  await browser.startTracing(page, { categories: TRACE_CATEGORIES });
-  // the sampler starts in the page's thread a moment after the trace does, at some cost
-  await page.waitForTimeout(150);
-  if (warm) await warm();
-  await page.evaluate(() => console.timeStamp('bench:from'));
-  const threadMs = await mainThreadMs(cdp, page, fn);
-  // the samples reach the trace in chunks; an idle moment after the span brings its last ones
-  await page.waitForTimeout(250);
-  const trace = await browser.stopTracing();
-  onTrace?.(trace);
-  const work = pageWork(trace, { origin: new URL(page.url()).origin, from: 'bench:from', to: 'bench:to' });
-  return { ownMs: work.scriptMs + work.renderMs, ...work, threadMs };
+  // on a loaded machine the sampler may start late or its last chunk come late: such a trace is taken again
+  for (let attempt = 1; ; attempt++) {
+    await browser.startTracing(page, { categories: TRACE_CATEGORIES });
+    // the sampler starts in the page's thread a moment after the trace does, at some cost
+    await page.waitForTimeout(150 * attempt);
+    if (warm) await warm();
+    await page.evaluate(() => console.timeStamp('bench:from'));
+    const threadMs = await mainThreadMs(cdp, page, fn);
+    // the samples reach the trace in chunks; an idle moment after the span brings its last ones
+    await page.waitForTimeout(250 * attempt);
+    const trace = await browser.stopTracing();
+    try {
+      const work = pageWork(trace, { origin: new URL(page.url()).origin, from: 'bench:from', to: 'bench:to' });
+      onTrace?.(trace);
+      return { ownMs: work.scriptMs + work.renderMs, ...work, threadMs };
+    } catch (err) {
+      if (attempt >= 3 || !/^trace: the sampler|^trace: the samples/.test(err.message)) throw err;
+    }
+  }
 }
 
 /** The median of the finite numbers of a list. */

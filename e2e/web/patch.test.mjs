@@ -73,6 +73,114 @@ describe('patch with the markup drawn last', () => {
     assert.deepEqual(out, { kept: '<b>inner</b>', outer: '<s>outer</s>', again: '<b>inner</b>' });
   });
 });
+describe('markup of the same structure as the last', () => {
+  it('sets the changed values on the same nodes, keeping focus, typing, scroll, an open disclosure, claimed attributes and what the clock wrote', async () => {
+    const out = await page.evaluate(() => {
+      const { claimAttributes, patch, html, host } = window.fx;
+      host.replaceChildren();
+      const draw = (n) =>
+        patch(
+          host,
+          html`<div class="list" style="height:40px;overflow:auto"><p style="height:200px" data-n="${n}">row ${n} &amp; more</p></div><input id="f" value="kept"><details><summary>${n} hours</summary><b>open</b></details><span class="w" title="t${n}">x</span><span data-left>5m left</span>`,
+        );
+      draw(1);
+      const nodes = [...host.querySelectorAll('*')];
+      const texts = [...host.querySelectorAll('p, summary')].map((el) => el.firstChild);
+      const list = host.querySelector('.list');
+      list.scrollTop = 50;
+      host.querySelector('details').open = true;
+      const span = host.querySelector('.w');
+      span.setAttribute('class', 'w is-widget');
+      claimAttributes(span, ['class']);
+      const input = host.querySelector('#f');
+      input.focus();
+      input.value = 'typing';
+      input.setSelectionRange(2, 4);
+      host.querySelector('[data-left]').textContent = '4m left';
+      draw(2);
+      return {
+        sameNodes: [...host.querySelectorAll('*')].every((el, i) => el === nodes[i]),
+        sameTexts: [...host.querySelectorAll('p, summary')].every((el, i) => el.firstChild === texts[i]),
+        p: [host.querySelector('p').textContent, host.querySelector('p').dataset.n],
+        summary: host.querySelector('summary').textContent,
+        scroll: list.scrollTop,
+        open: host.querySelector('details').open,
+        span: [span.className, span.title],
+        field: [document.activeElement === input, input.value, input.selectionStart, input.selectionEnd],
+        left: host.querySelector('[data-left]').textContent,
+      };
+    });
+    assert.deepEqual(out, {
+      sameNodes: true,
+      sameTexts: true,
+      p: ['row 2 & more', '2'],
+      summary: '2 hours',
+      scroll: 50,
+      open: true,
+      span: ['w is-widget', 't2'],
+      field: [true, 'typing', 2, 4],
+      left: '4m left',
+    });
+  });
+
+  it('writes a field whose markup value changed as before: the markup wins, except in the focused field', async () => {
+    const out = await page.evaluate(() => {
+      const { patch, html, host } = window.fx;
+      host.replaceChildren();
+      const draw = (v, label) => patch(host, html`<label>${label}</label><input id="a" value="${v}"><input id="b" value="${v}">`);
+      draw('one', 'x');
+      const [a, b] = host.querySelectorAll('input');
+      a.value = 'draft a';
+      b.focus();
+      b.value = 'draft b';
+      draw('one', 'y');
+      const drafts = [a.value, b.value];
+      draw('two', 'y');
+      return { drafts, after: [a.value, b.value, document.activeElement === b], label: host.querySelector('label').textContent };
+    });
+    assert.deepEqual(out, { drafts: ['draft a', 'draft b'], after: ['two', 'draft b', true], label: 'y' });
+  });
+
+  it('draws the whole way where other code changed the nodes, and through a part drawn whole', async () => {
+    const out = await page.evaluate(() => {
+      const { patch, patchParts, html, host } = window.fx;
+      host.replaceChildren();
+      const draw = (n) => patch(host, html`<ul><li>a${n}</li><li><b>b${n}</b></li></ul>`);
+      draw(1);
+      host.querySelector('b').textContent = 'by code';
+      draw(2);
+      const retexted = host.innerHTML;
+      host.querySelector('li').append(document.createElement('hr'));
+      draw(3);
+      const added = host.innerHTML;
+      host.querySelector('ul').replaceChild(document.createElement('li'), host.querySelector('li'));
+      draw(4);
+      const replaced = host.innerHTML;
+      host.replaceChildren();
+      const layout = html`<section data-part="a"></section>`;
+      const part = (n) => patchParts(host, layout, { a: html`<section class="c${n}"><i>${n}</i></section>` });
+      part(1);
+      const section = host.querySelector('section');
+      const drawn = [...part(2)];
+      const whole = [host.querySelector('section') === section, host.innerHTML];
+      // the layout names other parts in the same places
+      const swap = (a, b) =>
+        patchParts(host, html`<p data-part="${a}"></p><p data-part="${b}"></p>`, { x: html`<p>x</p>`, y: html`<p>y</p>` });
+      swap('x', 'y');
+      swap('y', 'x');
+      const swapped = [...host.querySelectorAll('p')].map((p) => p.textContent).join();
+      return { swapped, retexted, added, replaced, drawn, whole };
+    });
+    assert.deepEqual(out, {
+      retexted: '<ul><li>a2</li><li><b>b2</b></li></ul>',
+      added: '<ul><li>a3</li><li><b>b3</b></li></ul>',
+      replaced: '<ul><li>a4</li><li><b>b4</b></li></ul>',
+      swapped: 'y,x',
+      drawn: ['a'],
+      whole: [true, '<section data-part="a" class="c2"><i>2</i></section>'],
+    });
+  });
+});
 describe('patchParts', () => {
   it('draws only the parts whose markup changed, nested ones too, and keeps focus and typing in the others', async () => {
     const out = await page.evaluate(() => {

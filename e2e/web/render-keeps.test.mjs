@@ -5,7 +5,8 @@
 // shown again) run: the very same element keeps the focus, its value, its
 // open state and the scroll of everything scrolled. Controls of one kind (tag,
 // type, class and data names) are sampled, two of each. Also: coordinates
-// typed by hand one after the other both apply.
+// typed by hand one after the other both apply, and a day step there and
+// back on the Kaala and Snapshot tabs keeps the controls as well.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { storedText } from '../lib/browser.mjs';
@@ -127,8 +128,19 @@ async function renders(page) {
   });
 }
 
+/**
+ * A step to the next day and back, the focus left where it is: most of the
+ * tab's values change twice while its structure stays.
+ */
+async function dayStep(page) {
+  await page.evaluate(() => {
+    document.getElementById('btn-next-day').click();
+    document.getElementById('btn-prev-day').click();
+  });
+}
+
 /** Walks the controls inside rootSel; answers the faults found. */
-async function walk(page, rootSel, where) {
+async function walk(page, rootSel, where, render = renders) {
   const n = await page.evaluate((sel) => window.__walk.collect(sel), rootSel);
   assert.ok(n > 0, `${where}: no controls found in ${rootSel}`);
   const faults = [];
@@ -138,7 +150,7 @@ async function walk(page, rootSel, where) {
     if (info.text) await page.keyboard.type('7');
     if (info.summary) await page.keyboard.press('Enter');
     await page.evaluate((k) => window.__walk.note(k), i);
-    await renders(page);
+    await render(page);
     const lost = await page.evaluate((k) => window.__walk.check(k), i);
     if (lost) faults.push(`${where} ${info.name}: ${lost}`);
     await page.evaluate((k) => window.__walk.undo(k), i);
@@ -209,6 +221,18 @@ describe('a render keeps every control as the user left it', () => {
       await context.close();
     });
   }
+
+  it('a day step and back keeps every control on the Kaala and Snapshot tabs', async () => {
+    const { context, page, errors } = await open(1080);
+    const faults = [];
+    for (const tab of ['kaala', 'snapshot']) {
+      await switchTab(page, tab);
+      faults.push(...(await walk(page, `#pane-${tab}`, tab, dayStep)));
+    }
+    assert.deepEqual(faults, []);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
 
   it('coordinates typed by hand one after the other both apply, and the section stays open', async () => {
     const { context, page, errors } = await open(1080, { tab: 'settings' });

@@ -7,12 +7,20 @@ import { MS_PER_DAY } from '../engine/angles';
 import { ingressesWithin } from '../engine/ingress';
 import type { GrahaKey } from '../engine/tables';
 import { houseFrom } from './chart';
-import { canForecast, instantOf, meanAreaScores, profileReader, SAMPLES_PER_DAY, SAMPLES_PER_MONTH } from './forecastSamples';
+import {
+  canForecast,
+  instantOf,
+  meanAreaScores,
+  readerOf,
+  SAMPLES_PER_DAY,
+  SAMPLES_PER_MONTH,
+  type ProfileSource,
+} from './forecastSamples';
 import { areaBand, areaNarrative, type AreaNarrative, type AreaScore } from './lifeAreas';
 import type { AreaReading } from './lifeReading';
 import type { LifeAreaId } from './lifeAreaTables';
 import { addLocalMonths, localMonthStart } from './localMonths';
-import { storedSign, type ReadingProfile } from './readingProfile';
+import { storedSign } from './readingProfile';
 import { roundHalfUp } from './round';
 import { grahaName, ordinal, rashiName } from './words';
 
@@ -40,15 +48,16 @@ function scoredNarrative(area: AreaScore, means: Record<LifeAreaId, number> | nu
 
 /**
  * The day reading of the six areas.
- * @param profile the person
+ * @param source the person, or a reader of them
  * @param at the instant read (Date or UTC ms, default now); scores average it and 6, 12 and 18 hours on
  * @returns {span "day", at, areas}, or null when the profile cannot be forecast or anything fails
  */
-export function dayAreaReading(profile: ReadingProfile, at: Date | number = new Date()): AreaReading<AreaNarrative> | null {
+export function dayAreaReading(source: ProfileSource, at: Date | number = new Date()): AreaReading<AreaNarrative> | null {
   try {
     const t = instantOf(at);
+    const reader = readerOf(source);
+    const profile = reader.profile;
     if (!t || !canForecast(profile)) return null;
-    const reader = profileReader(profile);
     const now = reader.readAt(t);
     if (!now) return null;
     const instants = Array.from({ length: SAMPLES_PER_DAY }, (_, k) => new Date(t.getTime() + (MS_PER_DAY * k) / SAMPLES_PER_DAY));
@@ -61,20 +70,21 @@ export function dayAreaReading(profile: ReadingProfile, at: Date | number = new 
 
 /**
  * The month reading of the six areas for the local calendar month that holds an instant.
- * @param profile the person
+ * @param source the person, or a reader of them
  * @param at any instant of the month (Date or UTC ms, default now)
  * @returns {span "month", at: the month's middle instant, areas with their sign changes}, or null when the
  *   profile cannot be forecast or anything fails
  */
-export function monthAreaReading(profile: ReadingProfile, at: Date | number = new Date()): AreaReading<MonthArea> | null {
+export function monthAreaReading(source: ProfileSource, at: Date | number = new Date()): AreaReading<MonthArea> | null {
   try {
     const t = instantOf(at);
+    const reader = readerOf(source);
+    const profile = reader.profile;
     if (!t || !canForecast(profile)) return null;
     const start = localMonthStart(t);
     const end = addLocalMonths(start, 1, 1);
     const span = end.getTime() - start.getTime();
     const mid = new Date(start.getTime() + span / 2);
-    const reader = profileReader(profile);
     const now = reader.readAt(mid);
     if (!now) return null;
     const instants = Array.from({ length: SAMPLES_PER_MONTH }, (_, k) => new Date(start.getTime() + ((2 * k + 1) / 10) * span));

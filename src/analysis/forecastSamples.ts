@@ -65,6 +65,12 @@ export interface ProfileReader {
   readAt(t: Date): InstantReading | null;
 }
 
+/** Work a reader's caller already holds: the profile's basis (kept between renders) and the sky at an instant it has computed. */
+export interface SharedWork {
+  basisOf?: (profile: ReadingProfile) => ReadingBasis;
+  skyAt?: (t: Date) => SkySnapshot;
+}
+
 /** A profile, or a reader of one that a caller already holds. */
 export type ProfileSource = ReadingProfile | ProfileReader;
 
@@ -74,23 +80,24 @@ export type ProfileSource = ReadingProfile | ProfileReader;
  * readings as building each afresh.
  * @param profile the person
  */
-export function profileReader(profile: ReadingProfile): ProfileReader {
+export function profileReader(profile: ReadingProfile, shared: SharedWork = {}): ProfileReader {
   let basis: ReadingBasis | null | undefined;
   const forecastable = canForecast(profile);
+  const { basisOf = readingBasis, skyAt = skySnapshot } = shared;
   return {
     profile,
     readAt(t) {
       if (!forecastable) return null;
       if (basis === undefined) {
         try {
-          basis = readingBasis(profile);
+          basis = basisOf(profile);
         } catch {
           basis = null;
         }
       }
       if (basis === null) return null;
       try {
-        const sky = skySnapshot(t);
+        const sky = skyAt(t);
         const reading = readingFrom(profile, basis, sky, t);
         const areas = lifeAreas(reading, { kind: 'transit' });
         return areas.length ? { sky, reading, areas } : null;

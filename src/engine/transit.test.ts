@@ -67,6 +67,10 @@ describe('nextChanges', () => {
     expect(nodes[0].date.getTime()).toBe(nodes[1].date.getTime());
     // Mars turns before it leaves its sign
     expect(changes.find((c) => c.graha === 'mars')?.type).toBe('station');
+    // the ingresses a caller already found are not searched again
+    const exitOf = vi.fn(nextIngress);
+    expect(nextChanges(at, GRAHA_KEYS, exitOf)).toEqual(changes);
+    expect(exitOf.mock.calls.map(([g, t]) => [g, t.getTime()])).toEqual(GRAHA_KEYS.map((g) => [g, at.getTime()]));
   });
 
   it('keeps the ingress when a station falls at the same instant', () => {

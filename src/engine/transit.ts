@@ -94,13 +94,18 @@ export function transitClock(
  * its next station (within 900 days each).
  * @param at the asking instant
  * @param grahas graha keys, default the nine in GRAHAS order
+ * @param exitOf the next ingress of a graha (default a fresh search; the transit clock's cache gives it again)
  * @returns one change per graha that has one, sorted by date; equal dates keep the GRAHAS order
  * @throws as nextIngress
  */
-export function nextChanges(at: Date, grahas: readonly GrahaKey[] = GRAHA_KEYS): NextChange[] {
+export function nextChanges(
+  at: Date,
+  grahas: readonly GrahaKey[] = GRAHA_KEYS,
+  exitOf: (graha: GrahaKey, at: Date) => Ingress | null = nextIngress,
+): NextChange[] {
   const out: NextChange[] = [];
   for (const graha of grahas) {
-    const i = nextIngress(graha, at);
+    const i = exitOf(graha, at);
     const s = nextStation(graha, at);
     const e = i && s ? (s.date.getTime() < i.date.getTime() ? s : i) : (i ?? s);
     if (e) out.push({ ...e, days: daysBetween(at, e.date) });

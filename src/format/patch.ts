@@ -17,11 +17,18 @@
  * - Markup equal to the host's last is not parsed or walked again while the
  *   host still holds the nodes that patch left: the page already shows it,
  *   with only what the user and the clock changed since.
+ * - Markup of the same structure as the host's last (the same elements,
+ *   attribute names and texts, see markupShape) sets only the values that
+ *   changed on the nodes that show them, unparsed: no node moves, so focus,
+ *   typing, scroll and open popups stay by construction. A form field whose
+ *   own value would change, nodes that other code moved, added or took, and
+ *   a widget's release of its attributes send the markup the whole way.
  * - `patchParts` draws a layout and its parts each on its own, so that the
  *   parts that did not change cost nothing.
  */
 import morphdom from 'morphdom';
 import type { SafeHtml } from './html';
+import { markupShape, type MarkupShape, type ShapeNode } from './markupShape';
 
 /** What the last patch drew into a host: its markup (null once another patch wrote its children) and the nodes it left. */
 interface Drawn {
@@ -42,6 +49,8 @@ function unchanged(host: Element, text: string): boolean {
 }
 /** The attributes each element's widgets claimed. */
 const claimed = new WeakMap<Element, Set<string>>();
+/** Counts releases of claimed attributes: values set while one was claimed may have to be written again. */
+let releases = 0;
 
 /**
  * Keeps attributes that a widget set on an element through every patch, so
@@ -58,6 +67,7 @@ export function claimAttributes(el: Element, names: readonly string[]): void {
 export function releaseAttributes(el: Element, names: readonly string[]): void {
   const set = claimed.get(el);
   if (!set) return;
+  releases++;
   for (const n of names) set.delete(n);
   if (set.size === 0) claimed.delete(el);
 }
@@ -173,8 +183,120 @@ function parse(host: Element, markup: string): Element {
  */
 export function patch(host: Element, markup: SafeHtml, same?: (from: Element, to: Element) => boolean): void {
   if (unchanged(host, markup.text)) return;
-  morphInto(host, parse(host, markup.text), true, same);
+  const shape = same ? null : markupShape(markup.text);
+  if (!shape || !setValues(host, shape, false)) {
+    morphInto(host, parse(host, markup.text), true, same);
+    remember(host, shape);
+  }
   hosts.set(host, { text: markup.text, nodes: [...host.childNodes] });
+}
+
+/** A value of the markup and the node that shows it: an attribute's element, or a text. */
+interface Slot {
+  node: Element | Text;
+  attr: string | null;
+  /** a form field's own state, or a part's stand-in: a change of it is the whole patch's */
+  field: boolean;
+}
+
+/** The nodes that show a shape: each slot's, and every node walked with its parent and (walked into) its child count. */
+interface Bound {
+  slots: (Slot | null)[];
+  tree: { node: Node; parent: Node | null | undefined; count: number }[];
+  releases: number;
+}
+
+/** The shape that a target's nodes show, and those nodes once found (null: they do not follow it). */
+const shown = new WeakMap<Element, { shape: MarkupShape; bound?: Bound | null }>();
+
+const FIELD = new Set(['input', 'textarea', 'select', 'option']);
+const FIELD_TEXT = new Set(['textarea', 'select', 'option', 'pre', 'listing']);
+
+function remember(target: Element, shape: MarkupShape | null): void {
+  if (shape) shown.set(target, { shape });
+  else shown.delete(target);
+}
+
+/**
+ * Finds the nodes of target (its children, or `whole`: itself) that show a
+ * shape; null where they do not follow it. Another patch's host and a whole
+ * part's stand-in are their own patch's: their children are not walked.
+ */
+function bindShape(target: Element, shape: MarkupShape, whole: boolean): Bound | null {
+  const slots: (Slot | null)[] = new Array<Slot | null>(shape.values.length).fill(null);
+  const tree: Bound['tree'] = [];
+  const children = (parent: Element, nodes: readonly ShapeNode[]): boolean => {
+    const live = parent.childNodes;
+    if (live.length !== nodes.length) return false;
+    for (let i = 0; i < nodes.length; i++) if (!node(live[i], nodes[i])) return false;
+    return true;
+  };
+  const node = (live: Node, s: ShapeNode): boolean => {
+    const parent = live === target ? undefined : live.parentNode;
+    if (s.kind === 'text') {
+      if (!(live instanceof Text)) return false;
+      slots[s.slot] = { node: live, attr: null, field: FIELD_TEXT.has(parent instanceof Element ? parent.localName : '') };
+      tree.push({ node: live, parent, count: -1 });
+      return true;
+    }
+    if (s.kind === 'comment') {
+      tree.push({ node: live, parent, count: -1 });
+      return live.nodeType === Node.COMMENT_NODE;
+    }
+    if (!(live instanceof Element) || live.localName.toLowerCase() !== s.name.toLowerCase()) return false;
+    const stand = live !== target && wholes.has(live) && s.children.length === 0;
+    const inner = live !== target && hosts.has(live);
+    if (inner && s.children.length) return false;
+    // a stand-in's attributes are the layout's and name its part: a change of them takes the whole way
+    for (const a of s.attrs) slots[a.slot] = { node: live, attr: a.name, field: stand || FIELD.has(live.localName) };
+    const walked = !stand && !inner;
+    tree.push({ node: live, parent, count: walked ? s.children.length : -1 });
+    return !walked || children(live, s.children);
+  };
+  const ok = whole ? shape.nodes.length === 1 && node(target, shape.nodes[0]) : children(target, shape.nodes);
+  return ok ? { slots, tree, releases } : null;
+}
+
+/** Whether the nodes are still where the binding found them. */
+function inPlace(b: Bound): boolean {
+  if (b.releases !== releases) return false;
+  for (const t of b.tree) {
+    if (t.parent !== undefined && t.node.parentNode !== t.parent) return false;
+    if (t.count >= 0 && t.node.childNodes.length !== t.count) return false;
+  }
+  return true;
+}
+
+/**
+ * Sets the values of a shape of the same structure as the one target shows
+ * on the nodes that show them.
+ * @returns false, having changed nothing, where the markup must go the whole way
+ */
+function setValues(target: Element, shape: MarkupShape, whole: boolean): boolean {
+  const last = shown.get(target);
+  if (!last || last.shape.sig !== shape.sig) return false;
+  if (!last.bound || !inPlace(last.bound)) last.bound = bindShape(target, last.shape, whole);
+  const bound = last.bound;
+  if (!bound) return false;
+  const changed: Slot[] = [];
+  const values: string[] = [];
+  for (let i = 0; i < shape.values.length; i++) {
+    const v = shape.values[i];
+    const slot = bound.slots[i];
+    if (v === last.shape.values[i] || !slot) continue;
+    if (slot.field) return false;
+    // a widget's attribute stays as the widget set it
+    if (slot.attr !== null && claimed.get(slot.node as Element)?.has(slot.attr)) continue;
+    changed.push(slot);
+    values.push(v);
+  }
+  for (let i = 0; i < changed.length; i++) {
+    const { node, attr } = changed[i];
+    if (attr === null) (node as Text).data = values[i];
+    else (node as Element).setAttribute(attr, values[i]);
+  }
+  last.shape = shape;
+  return true;
 }
 
 /** Elements drawn as a whole part, with the part's markup: a layout's empty stand-in for the part leaves them as they are. */
@@ -214,6 +336,7 @@ function morphInto(target: Element, to: Element, childrenOnly: boolean, same?: (
       if (!inner) return true;
       if (!next.firstChild) return false;
       inner.text = null;
+      shown.delete(from);
       return true;
     },
   }) as Element;
@@ -232,12 +355,18 @@ function morphInto(target: Element, to: Element, childrenOnly: boolean, same?: (
 /** Puts a whole part (markup of one element) in el's place, marked with its name; answers the element now there. */
 function patchWhole(el: Element, name: string, markup: SafeHtml): Element {
   if (wholes.get(el) === markup.text) return el;
+  const shape = markupShape(markup.text);
+  if (shape && setValues(el, shape, true)) {
+    wholes.set(el, markup.text);
+    return el;
+  }
   const box = parse(el.parentElement ?? el, markup.text);
   const to = box.firstElementChild;
   if (!to || box.childElementCount !== 1) throw new Error(`patchParts: the part "${name}" is not one element`);
   to.setAttribute('data-part', name);
   const now = morphInto(el, to, false);
   wholes.set(now, markup.text);
+  remember(now, shape);
   return now;
 }
 

@@ -3,9 +3,9 @@
  * divisions (per day, place and hora reckoning), the panchang limbs (until
  * one of them ends), the coming sign changes (one reading day, at most 15
  * minutes), each graha's next ingress (until it happens) and the calendar
- * month (per month and place, with its two neighbours). A change of place or
- * of the hora reckoning empties the months; the others follow their keys or
- * the clock alone.
+ * month (per month and place, with its two neighbours, and across loads in a
+ * store given to it). A change of place or of the hora reckoning empties the
+ * months; the others follow their keys or the clock alone.
  */
 import {
   calendarMonth,
@@ -124,6 +124,12 @@ export class NextChangesCache {
 /** A local month: its year and 0-based month. */
 type MonthRef = readonly [year: number, month: number];
 
+/** Where computed months are kept across page loads: read before one is computed, written once it is. */
+export interface MonthStore {
+  read(year: number, month: number, place: GeoPoint): CalendarMonth | null;
+  write(year: number, month: number, place: GeoPoint, m: CalendarMonth): void;
+}
+
 /**
  * The calendar month of the selected date at the place, and, filled in idle
  * time, the months before and after it, so that a step into the next or the
@@ -133,7 +139,10 @@ type MonthRef = readonly [year: number, month: number];
 export class MonthCache {
   private readonly months = new Map<string, CalendarMonth>();
 
-  constructor(private readonly compute: (year: number, month: number, place: GeoPoint) => CalendarMonth = calendarMonth) {}
+  constructor(
+    private readonly compute: (year: number, month: number, place: GeoPoint) => CalendarMonth = calendarMonth,
+    private readonly stored: MonthStore | null = null,
+  ) {}
 
   /** The calendar month of the selected date's local month at the place. */
   get(selected: Date, place: GeoPoint): CalendarMonth {
@@ -161,11 +170,12 @@ export class MonthCache {
 
   private fill([year, month]: MonthRef, place: GeoPoint): CalendarMonth {
     const key = keyOf([year, month], place);
-    let m = this.months.get(key);
+    let m = this.months.get(key) ?? this.stored?.read(year, month, place) ?? undefined;
     if (!m) {
       m = this.compute(year, month, place);
-      this.months.set(key, m);
+      this.stored?.write(year, month, place, m);
     }
+    this.months.set(key, m);
     return m;
   }
 }

@@ -25,7 +25,7 @@ describe('the render context', () => {
     const fields = () => Object.keys(app.renderContext()).sort();
     expect(fields()).toEqual(['dayTimes', 'live', 'now', 'snap', 'tz']);
     app.settings = { ...app.settings, tab: 'personal' };
-    expect(fields()).toEqual(['changes', 'clock', 'dayTimes', 'generic', 'live', 'now', 'reading', 'snap', 'tz']);
+    expect(fields()).toEqual(['changes', 'clock', 'dayTimes', 'generic', 'live', 'now', 'reader', 'reading', 'snap', 'tz']);
     app.settings = { ...app.settings, tab: 'kaala' };
     expect(fields()).toEqual(['dayTimes', 'live', 'month', 'now', 'panchang', 'snap', 'tz']);
   });
@@ -100,5 +100,19 @@ describe('the save path', () => {
     app.saveAndRender({ place: { name: 'Tokyo', lat: 35.6762, lon: 139.6503, tz: 'Asia/Tokyo' } });
     expect(month).toHaveBeenCalledTimes(3);
     await writesSettled();
+  });
+
+  it('drops the stored months when a record finds the storage full, and stores the record', async () => {
+    const { MainApp } = await import('./mainApp');
+    const { MONTHS_CACHE_KEY } = await import('./storedMonths');
+    const settings = localStorage.getItem('korvan.settings.v1')!;
+    const store = memoryStorage({ 'korvan.settings.v1': settings, [MONTHS_CACHE_KEY]: 'x'.repeat(5_000) }, settings.length + 5_100);
+    vi.stubGlobal('localStorage', store);
+    const app = new MainApp({ getElementById: () => null, querySelectorAll: () => [] } as unknown as Document);
+    app.render = () => undefined;
+    app.store({ calOpen: false });
+    await writesSettled();
+    await vi.waitFor(() => expect((JSON.parse(store.getItem('korvan.settings.v1')!) as { calOpen?: boolean }).calOpen).toBe(false));
+    expect(store.getItem(MONTHS_CACHE_KEY)).toBeNull();
   });
 });

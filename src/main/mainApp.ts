@@ -3,7 +3,8 @@
  * the settings and the journal of this page, the one selected date every tab
  * reads, the render loop with its timers, and the header.
  */
-import { GRAHA_KEYS, parseIsoDate, skySnapshot, transitClock } from '../engine';
+import { GRAHA_KEYS, nextChanges, parseIsoDate, skySnapshot, transitClock, type GeoPoint } from '../engine';
+import { profileReader } from '../analysis';
 import { attachDatePicker } from '../format/datePicker';
 import { DEFAULT_PLACE, systemTimeZone, type Place } from '../places/places';
 import { writesSettled, type StoredRecord, type WriteOutcome } from '../storage/storage';
@@ -20,6 +21,7 @@ import {
   type TabId,
 } from './settings';
 import { DayCache, IngressCache, MonthCache, NextChangesCache, PanchangCache } from './caches';
+import { StoredMonths, storedMonthKey } from './storedMonths';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
 import { quitProgram, showHostNotice, watchHostState } from '../desktop/hostState';
@@ -62,9 +64,19 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   readonly days = new DayCache();
   readonly limbs = new PanchangCache();
   readonly bases = new BasisCache();
-  readonly changes = new NextChangesCache();
   readonly ingresses = new IngressCache();
-  readonly months = new MonthCache();
+  /** The coming changes read each graha's next ingress from the transit clock's cache. */
+  readonly changes = new NextChangesCache((at) => nextChanges(at, GRAHA_KEYS, this.ingresses.exitOf));
+  /** Computed months kept across loads; they give way to any record's write that finds the storage full. */
+  readonly storedMonths = new StoredMonths();
+  readonly months = new MonthCache(undefined, {
+    read: (year, month, place) => this.storedMonths.read(this.monthKey(year, month, place), year, month),
+    // after the render that needed it: the write is no part of the drawing
+    write: (year, month, place, m) => {
+      const key = this.monthKey(year, month, place);
+      setTimeout(() => this.storedMonths.write(key, m), 0);
+    },
+  });
   /** The Snapshot tab's outlook, area reading and show-all-contacts flag. */
   readonly snapshot = new SnapshotCaches();
   /** whether the page runs inside the desktop program; fixed for the page's life */
@@ -171,6 +183,11 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     return written;
   }
 
+  /** The stored months' key of a month at a place in this page's reckoning and the computer's zone. */
+  private monthKey(year: number, month: number, place: GeoPoint): string {
+    return storedMonthKey(year, month, place, this.settings.horaMode, systemTimeZone() || 'UTC', APP_VERSION);
+  }
+
   /** A write of the settings was made: the page shows the record as stored, and the notice the outcome. */
   private settingsWritten(failure: WriteOutcome): void {
     this.adoptSettings();
@@ -201,6 +218,11 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
    */
   private reportWrite(record: RecordName, failure: WriteOutcome): void {
     const held = record === 'settings' ? this.settingsStore.heldHere : this.journal.record.heldHere;
+    // the cache gives way to the user's records
+    if (failure === 'full' && this.storedMonths.clear()) {
+      void this.retryWrites();
+      return;
+    }
     if (failure) showSaveFailure(this.doc, record, failure, () => void this.retryWrites(), held);
     else if (!this.settingsStore.unsaved && !this.journal.unsaved) hideSaveNotice(this.doc);
   }
@@ -275,7 +297,10 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     const a = before.place;
     const b = this.settings.place;
     const moved = a?.lat !== b?.lat || a?.lon !== b?.lon || a?.tz !== b?.tz;
-    if (moved || before.horaMode !== this.settings.horaMode) this.months.clear();
+    if (moved || before.horaMode !== this.settings.horaMode) {
+      this.months.clear();
+      this.storedMonths.clear();
+    }
   }
 
   renderContext(): RenderContext {
@@ -291,6 +316,11 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     if (tab === 'personal' || tab === 'snapshot') {
       lazyField(ctx, 'clock', () => transitClock(at, GRAHA_KEYS, this.ingresses.exitOf));
       lazyField(ctx, 'changes', () => this.changes.get(at, nowMs));
+      lazyField(ctx, 'reader', () => {
+        const profile = activeProfileOf(this.settings);
+        const skyAt = (t: Date) => (t.getTime() === at.getTime() ? ctx.snap : skySnapshot(t));
+        return profile ? profileReader(profile, { basisOf: () => this.bases.get(profile), skyAt }) : null;
+      });
       // One reading serves both fields: the first of them read computes it.
       let person: ReturnType<typeof personalReading> | null = null;
       const read = () => (person ??= personalReading(activeProfileOf(this.settings), ctx.snap, at, this.bases.get));

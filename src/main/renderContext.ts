@@ -3,7 +3,7 @@
  * the first five fields exist on every tab, the others only on the tabs that
  * show them, and those are computed when a drawer first reads them.
  */
-import type { GenericReading, Reading } from '../analysis';
+import type { GenericReading, ProfileReader, Reading } from '../analysis';
 import type { Profile } from '../profiles/profiles';
 import type { CalendarMonth, DayTimes, NextChange, PanchangLimbs, SkySnapshot, TransitClockRow } from '../engine';
 
@@ -26,6 +26,8 @@ export interface RenderContext {
   reading?: Reading<Profile> | null;
   /** Personal and Snapshot tabs: the sky in houses from Mesha when reading is null, else null. */
   generic?: GenericReading | null;
+  /** Personal and Snapshot tabs: a reader of the active profile at any instant, sharing its basis and the sky at `now`; null without one. */
+  reader?: ProfileReader | null;
   /** Kaala tab: the panchang at `now`, its vara taken at the day's sunrise. */
   panchang?: PanchangLimbs;
   /** Kaala tab: the month of the selected date at the place (cached). */

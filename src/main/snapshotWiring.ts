@@ -21,10 +21,11 @@ export function drawSnapshot(host: SnapshotHost, ctx: RenderContext, pane: HTMLE
   const redraw = () => {
     if (host.settings.tab === 'snapshot') host.render();
   };
+  const reader = ctx.reader ?? null;
   const outlook = (change?: { range?: OutlookRange; from?: string; to?: string }) =>
-    caches.refreshOutlook(profile, host.now(), redraw, change);
+    caches.refreshOutlook(profile, host.now(), redraw, change, reader);
   outlook();
-  caches.refreshAreaReading(profile, ctx.now);
+  caches.refreshAreaReading(profile, ctx.now, undefined, reader);
   const s = host.settings;
   const area = caches.area;
   renderSnapshot(pane, {
@@ -57,7 +58,7 @@ export function drawSnapshot(host: SnapshotHost, ctx: RenderContext, pane: HTMLE
     },
     onReadingSpan: (span: ReadingSpan) => {
       if (span !== 'day' && span !== 'month' && span !== 'life') return;
-      caches.refreshAreaReading(profile, host.readingInstant(), span);
+      caches.refreshAreaReading(profile, host.readingInstant(), span, reader);
       host.render();
     },
     onRange: (range) => {

@@ -85,3 +85,26 @@ describe('forecastSeries', () => {
     expect(forecastSeries(ASHA, 'custom', { from: '2026-03-12', to: '2026-03-09' })).toEqual([]);
   });
 });
+
+describe('the work a render shares with the caches', () => {
+  it('reads the area reading and the outlook through the render reader of the same profile only', async () => {
+    const { profileReader, readingBasis } = await import('../../analysis');
+    const { skySnapshot } = await import('../../engine');
+    const basisOf = vi.fn(readingBasis);
+    const skyAt = vi.fn(skySnapshot);
+    const reader = profileReader(ASHA, { basisOf, skyAt });
+    const series = vi.fn((..._: Parameters<typeof forecastSeries>): ForecastBar[] => []);
+    const { c, flush } = caches(series);
+    c.refreshAreaReading(ASHA, new Date(NOW), 'day', reader);
+    expect(c.area.data?.areas.length).toBe(6);
+    expect([basisOf.mock.calls.length, skyAt.mock.calls.length > 0]).toEqual([1, true]);
+    c.refreshOutlook(ASHA, NOW, () => undefined, {}, reader);
+    flush();
+    expect(series.mock.calls[0][0]).toBe(reader);
+    // a reader of another profile (or of the same one before an edit) is not this profile's
+    const edited = { ...ASHA, updatedAt: 2 };
+    c.refreshOutlook(edited, NOW, () => undefined, {}, reader);
+    flush();
+    expect(series.mock.calls[1][0]).toBe(edited);
+  });
+});

@@ -3,7 +3,7 @@
  * keyed by the profile's id, its `updatedAt` and the stretch or span, so that renders within the same
  * key reuse them and any edit of the profile computes them again.
  */
-import { buildReading, dayAreaReading, lifeAreaReading, monthAreaReading, type ForecastBar } from '../../analysis';
+import { buildReading, dayAreaReading, lifeAreaReading, monthAreaReading, type ForecastBar, type ProfileReader } from '../../analysis';
 import { isoDate, skySnapshot } from '../../engine';
 import type { Profile } from '../../profiles/profiles';
 import type { AnyAreaReading, ReadingSpan } from './areasMarkup';
@@ -56,12 +56,14 @@ export class SnapshotCaches {
    * @param profile the active profile, or null
    * @param nowMs the clock, ms: the series start now and the key holds today's local date
    * @param done called once a deferred series is in place
+   * @param reader a reader of the profile that the render holds, sharing its work
    */
   refreshOutlook(
     profile: Profile | null,
     nowMs: number,
     done: () => void,
     change: Partial<Pick<OutlookState, 'range' | 'from' | 'to'>> = {},
+    reader?: ProfileReader | null,
   ): void {
     const { range = this.outlook.range, from = this.outlook.from, to = this.outlook.to } = change;
     if (!profile) {
@@ -76,7 +78,7 @@ export class SnapshotCaches {
       if (this.outlook.key !== key) return;
       let series: ForecastBar[] = [];
       try {
-        series = this.series(profile, range, { from, to }, now);
+        series = this.series(reader?.profile === profile ? reader : profile, range, { from, to }, now);
       } catch (err) {
         console.warn('korvan: the outlook could not be worked out', err);
       }
@@ -91,8 +93,9 @@ export class SnapshotCaches {
    * @param profile the active profile, or null
    * @param at the reading instant
    * @param span the span to read (default the cached one)
+   * @param reader a reader of the profile that the render holds, sharing its work
    */
-  refreshAreaReading(profile: Profile | null, at: Date, span: ReadingSpan = this.area.span): void {
+  refreshAreaReading(profile: Profile | null, at: Date, span: ReadingSpan = this.area.span, reader?: ProfileReader | null): void {
     if (!profile) {
       this.area = { key: null, span, data: null };
       return;
@@ -105,10 +108,16 @@ export class SnapshotCaches {
       return;
     }
     let data: AnyAreaReading | null = null;
+    const source = reader?.profile === profile ? reader : profile;
     try {
-      if (span === 'month') data = monthAreaReading(profile, at);
-      else if (span === 'life') data = lifeAreaReading(buildReading(profile, skySnapshot(at), at));
-      else data = dayAreaReading(profile, at);
+      if (span === 'month') data = monthAreaReading(source, at);
+      else if (span === 'life')
+        data = lifeAreaReading(
+          reader?.profile === profile
+            ? (reader.readAt(at)?.reading ?? buildReading(profile, skySnapshot(at), at))
+            : buildReading(profile, skySnapshot(at), at),
+        );
+      else data = dayAreaReading(source, at);
     } catch (err) {
       console.warn('korvan: the area reading could not be worked out', err);
     }

@@ -1,17 +1,17 @@
 /** The outlook series of a profile for a stretch. */
-import { forecastDays, forecastMonths, forecastRange, type ForecastBar, type ReadingProfile } from '../../analysis';
+import { forecastDays, forecastMonths, forecastRange, type ForecastBar, type ProfileSource } from '../../analysis';
 import { parseIsoDate } from '../../engine';
 
 /**
  * The bars of a stretch: "7m" seven months and "custom" the range between its two local dates (each taken
  * at local noon), both from the current instant; anything else seven days from the current instant.
- * @param profile the person
+ * @param profile the person, or a reader of them
  * @param range "7d", "7m" or "custom"
  * @param dates from and to, year-month-day local dates (custom only)
  * @param now the current instant (default now)
  */
 export function forecastSeries(
-  profile: ReadingProfile,
+  profile: ProfileSource,
   range: string,
   { from, to }: { from: string; to: string },
   now: Date = new Date(),

@@ -211,5 +211,22 @@ export function renderSnapshot(host: HTMLElement, opts: SnapshotOptions): void {
   const drawn = patchParts(host, layout(parts), parts);
   drawWheel(host, opts, p, prefs);
   // The zoom follows the strip's cells; a resize is the observer's.
-  if (drawn.has('dasha')) placeDashaZoom(host);
+  if (drawn.has('dasha')) placeZoomSoon(host);
+}
+
+const zoomQueued = new WeakSet<HTMLElement>();
+
+/**
+ * Places the dasha zoom in the coming frame, before it is drawn: measured
+ * there, the strip is laid out once for the frame rather than forced in the
+ * middle of the render (and again after it).
+ */
+function placeZoomSoon(host: HTMLElement): void {
+  if (typeof requestAnimationFrame !== 'function') return placeDashaZoom(host);
+  if (zoomQueued.has(host)) return;
+  zoomQueued.add(host);
+  requestAnimationFrame(() => {
+    zoomQueued.delete(host);
+    placeDashaZoom(host);
+  });
 }
