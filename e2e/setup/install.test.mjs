@@ -232,8 +232,10 @@ test('installs through the card, the installed program starts in the tray, and -
   const made = ['.config/Microsoft', '.local/share/applications', 'Desktop'].map((f) => join(home.path, f));
   await waitFor(() => made.every((f) => !existsSync(f)), { timeoutMs: 10000, what: `the removal of ${made.filter(existsSync)}` });
 
-  // What stays: the log (with the uninstall's lines) and the program's web data.
+  // What stays: the log (with the uninstall's lines) and the program's web data; the setup's card keeps none.
   assert.match(log(), / {3}95\.0% {2}Cleaning up\n {2}100\.0% {2}Done\n/);
   assert.ok(existsSync(webData));
+  for (const f of [join('.local', 'share', 'korvan-setup'), join('.cache', 'korvan-setup')])
+    assert.equal(existsSync(join(home.path, f)), false, f);
   await waitFor(() => scratch('korvan-cleanup-', '.sh').length === 0, { what: 'the script to delete itself' });
 });

@@ -120,10 +120,15 @@ status gtk_backend::init(host_core &core, const context &ctx) {
     m_filtering = true;
   }
 
-  const auto data_dir = xdg_dir("XDG_DATA_HOME", ".local/share") / ctx.identity.package_name;
-  const auto cache_dir = xdg_dir("XDG_CACHE_HOME", ".cache") / ctx.identity.package_name;
-  gobject_ptr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
-      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+  gobject_ptr<WebKitWebsiteDataManager> data;
+  if (ctx.ephemeral_web_data) {
+    data = gobject_ptr<WebKitWebsiteDataManager>(webkit_website_data_manager_new_ephemeral());
+  } else {
+    const auto data_dir = xdg_dir("XDG_DATA_HOME", ".local/share") / ctx.identity.package_name;
+    const auto cache_dir = xdg_dir("XDG_CACHE_HOME", ".cache") / ctx.identity.package_name;
+    data = gobject_ptr<WebKitWebsiteDataManager>(webkit_website_data_manager_new(
+        "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+  }
   m_web = gobject_ptr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data.get()));
   if (!m_web) {
     return fail("cannot create the web context");

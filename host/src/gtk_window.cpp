@@ -30,11 +30,14 @@ monitor to_monitor(GdkMonitor *m) {
   GdkRectangle g;
   gdk_monitor_get_geometry(m, &g);
   const double s = gdk_monitor_get_scale_factor(m);
+  GdkRectangle work;
+  gdk_monitor_get_workarea(m, &work);
   const char *model = gdk_monitor_get_model(m);
   return monitor{model != nullptr ? model : "",
                  {to_pixel(g.x * s), to_pixel(g.y * s)},
                  {to_extent(g.width * s), to_extent(g.height * s)},
-                 s};
+                 s,
+                 rect{work.x * s, work.y * s, work.width * s, work.height * s}};
 }
 
 /** A focus change that a grab causes, not one of the window manager's focus. */
@@ -57,7 +60,10 @@ gtk_window::gtk_window(gtk_backend &owner, const WindowDef &def)
   GtkWindow *w = native();
   gtk_window_set_title(w, def.title.c_str());
   gtk_window_set_decorated(w, def.decorations ? TRUE : FALSE);
-  gtk_window_set_resizable(w, def.resizable ? TRUE : FALSE);
+  // A window of fixed size is held by equal minimum and maximum size hints,
+  // not by the toolkit's own fixed size: that is taken from the page's natural
+  // size, cut to the monitor, and no resize or size request brings it below.
+  gtk_window_set_resizable(w, TRUE);
   gtk_window_set_keep_above(w, def.always_on_top ? TRUE : FALSE);
   gtk_window_set_skip_taskbar_hint(w, def.skip_taskbar ? TRUE : FALSE);
   gtk_window_set_skip_pager_hint(w, def.skip_taskbar ? TRUE : FALSE);
@@ -87,8 +93,10 @@ gtk_window::gtk_window(gtk_backend &owner, const WindowDef &def)
   webkit_settings_set_javascript_can_open_windows_automatically(m_settings.get(), FALSE);
   webkit_settings_set_enable_developer_extras(m_settings.get(), FALSE);
   webkit_settings_set_hardware_acceleration_policy(m_settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  if (!def.resizable)
-    m_fixed_size = {static_cast<int>(std::lround(def.width)), static_cast<int>(std::lround(def.height))};
+  if (!def.resizable) {
+    m_fixed_size = true;
+    hold_size(static_cast<int>(std::lround(def.width)), static_cast<int>(std::lround(def.height)));
+  }
 
   auto connect = [this](gpointer instance, const char *signal, GCallback cb) {
     m_signals.push_back(std::make_unique<signal_connection>(instance, signal, cb, this));
@@ -121,8 +129,6 @@ void gtk_window::make_view() noexcept {
                                           m_settings.get(), "user-content-manager", m_content.get(), nullptr));
   }
   m_process_gone = false;
-  // A fixed window takes its size from its content's request.
-  if (m_fixed_size) gtk_widget_set_size_request(GTK_WIDGET(m_view), m_fixed_size->first, m_fixed_size->second);
   gtk_container_add(GTK_CONTAINER(m_window.get()), GTK_WIDGET(m_view));
   auto connect = [this](gpointer instance, const char *signal, GCallback cb) {
     m_view_signals.push_back(std::make_unique<signal_connection>(instance, signal, cb, this));
@@ -151,6 +157,14 @@ void gtk_window::replace_view() noexcept {
 }
 
 gtk_window::~gtk_window() { destroy(); }
+
+void gtk_window::hold_size(int width, int height) noexcept {
+  GdkGeometry hints{};
+  hints.min_width = hints.max_width = width;
+  hints.min_height = hints.max_height = height;
+  gtk_window_set_geometry_hints(native(), nullptr, &hints,
+                                static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
 
 void gtk_window::destroy() noexcept {
   if (m_destroyed) {
@@ -275,8 +289,10 @@ status gtk_window::set_size(physical_size size) {
     return fail("a window cannot be resized to nothing");
   }
   const double s = scale();
-  gtk_window_resize(native(), std::max(1, static_cast<int>(std::lround(size.width / s))),
-                    std::max(1, static_cast<int>(std::lround(size.height / s))));
+  const int width = std::max(1, static_cast<int>(std::lround(size.width / s)));
+  const int height = std::max(1, static_cast<int>(std::lround(size.height / s)));
+  if (m_fixed_size) hold_size(width, height);
+  gtk_window_resize(native(), width, height);
   return ok_status();
 }
 

@@ -79,6 +79,8 @@ private:
   [[nodiscard]] double scale() const noexcept;
   /** Makes the window's view (related to a live one, see gtk_backend::related_view), wires it and loads m_uri. */
   void make_view() noexcept;
+  /** Holds the window at width × height (logical pixels) by equal minimum and maximum size hints. */
+  void hold_size(int width, int height) noexcept;
   void raise_event(window_event event) noexcept;
 
   /**
@@ -100,7 +102,7 @@ private:
   WebKitWebView *m_view = nullptr; // owned by m_window
   gobject_ptr<WebKitUserContentManager> m_content;
   gobject_ptr<WebKitSettings> m_settings;
-  std::optional<std::pair<int, int>> m_fixed_size; // the view's size request of a window that is not resizable
+  bool m_fixed_size = false; // the user cannot resize the window: hold_size keeps it at one size
   std::vector<std::unique_ptr<signal_connection>> m_signals;      // of the window and its content manager
   std::vector<std::unique_ptr<signal_connection>> m_view_signals; // of the view now in the window
   bool m_process_gone = false;

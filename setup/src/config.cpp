@@ -44,6 +44,8 @@ result<context> build_setup_context() {
   ctx.security_policy = std::string(setup_security_policy);
   ctx.capabilities = {setup_capability()};
   ctx.assets = &generated::card_assets();
+  // The card stores nothing, and an uninstall must leave no folder of the setup's own behind.
+  ctx.ephemeral_web_data = true;
   for (const char *path : {"/index.html", "/setup.js", "/setup.css", "/dev-stub.js"}) {
     if (ctx.assets->find == nullptr || ctx.assets->find(path) == nullptr) {
       return fail(std::string("the card's files lack ") + path);

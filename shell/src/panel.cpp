@@ -4,6 +4,8 @@
 
 #include <korvan/log.hpp>
 
+#include <cstdint>
+
 namespace korvan::shell {
 
 bool answers_visible(const window &w) {
@@ -14,15 +16,42 @@ bool answers_visible(const window &w) {
 
 namespace {
 
-/** Places the panel beside `anchor` (none: the bottom-right fallback) and shows it with the focus. */
-void place_and_show(window &panel, const std::optional<rect> &anchor) {
+/** The panel's size as the window table defines it, in the physical pixels of `m`. */
+std::optional<physical_size> defined_size(const app &application, const monitor &m) {
+  for (const auto &def : application.config().windows)
+    if (def.label == "panel")
+      return physical_size{to_extent(def.width * m.scale_factor), to_extent(def.height * m.scale_factor)};
+  return std::nullopt;
+}
+
+/** Sizes the panel to fit beside `anchor` (none: the bottom-right fallback), places it and shows it with the focus. */
+void place_and_show(const app &application, window &panel, const std::optional<rect> &anchor) {
   // Without its monitor or its size the panel shows where it last was.
   auto current = panel.current_monitor();
   auto size = panel.outer_size();
   if (log_if_failed(current, "placing the panel: finding its monitor") &
           log_if_failed(size, "placing the panel: reading its size") &&
-      current.value())
-    log_if_failed(panel.set_position(place_panel(*current.value(), size.value(), anchor)), "placing the panel");
+      current.value()) {
+    const monitor &m = *current.value();
+    // Fitted afresh from the defined size each time, so a panel shrunk for a
+    // small screen grows back on a larger one.
+    physical_size outer = size.value();
+    const physical_size fitted = fit_panel(m, defined_size(application, m).value_or(outer), anchor);
+    if (fitted != outer) {
+      // set_size takes the inner size: the frame, if any, comes off the fitted outer size.
+      auto inner = panel.inner_size();
+      if (log_if_failed(inner, "sizing the panel: reading its inner size")) {
+        const auto less_frame = [](std::uint32_t fit, std::uint32_t out, std::uint32_t in) {
+          const std::uint32_t frame = out > in ? out - in : 0;
+          return fit > frame ? fit - frame : 1U;
+        };
+        const physical_size want{less_frame(fitted.width, outer.width, inner.value().width),
+                                 less_frame(fitted.height, outer.height, inner.value().height)};
+        if (log_if_failed(panel.set_size(want), "sizing the panel")) outer = fitted;
+      }
+    }
+    log_if_failed(panel.set_position(place_panel(m, outer, anchor)), "placing the panel");
+  }
 
   log_if_failed(panel.show(), "showing the panel");
   log_if_failed(panel.set_focus(), "focusing the panel");
@@ -49,7 +78,7 @@ void toggle_panel(app &application, const std::optional<rect> &anchor, instant n
   }
 
   if (state != nullptr && state->hidden_at.consume_recent(now)) return;
-  place_and_show(*panel, anchor);
+  place_and_show(application, *panel, anchor);
 }
 
 void show_panel(app &application) {
@@ -61,7 +90,7 @@ void show_panel(app &application) {
     log_if_failed(panel->set_focus(), "focusing the panel");
     return;
   }
-  place_and_show(*panel, std::nullopt);
+  place_and_show(application, *panel, std::nullopt);
 }
 
 void toggle_panel(app &application, const std::optional<rect> &anchor) {

@@ -1,5 +1,8 @@
 #include "placement.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace korvan::shell {
 
 namespace {
@@ -11,7 +14,32 @@ double clamp_low_wins(double v, double lo, double hi) noexcept {
   return v;
 }
 
+/** A length `v` cut down to whole pixels, at least one. */
+std::uint32_t whole_extent(double v) noexcept { return std::max<std::uint32_t>(1, to_extent(std::floor(v))); }
+
 } // namespace
+
+rect panel_bounds(const monitor &m) {
+  if (m.work_area && m.work_area->width > 0 && m.work_area->height > 0) return *m.work_area;
+  return rect{static_cast<double>(m.position.x), static_cast<double>(m.position.y), static_cast<double>(m.size.width),
+              static_cast<double>(m.size.height)};
+}
+
+physical_size fit_panel(const monitor &m, physical_size wanted, const std::optional<rect> &anchor) {
+  const rect b = panel_bounds(m);
+  const rect a = anchor.value_or(fallback_anchor(m));
+  double width = std::min<double>(wanted.width, b.width - 2 * panel_gap_px);
+  double height = std::min<double>(wanted.height, b.height - 2 * panel_gap_px);
+  // An anchor on another monitor leaves the panel the whole of its own.
+  const double my = m.position.y;
+  const double mh = m.size.height;
+  if (a.y < my + mh && a.y + a.height > my) {
+    const double side = (a.y - my < mh / 2) ? (b.y + b.height - panel_gap_px) - (a.y + a.height + panel_gap_px)
+                                            : (a.y - panel_gap_px) - (b.y + panel_gap_px);
+    height = std::min(height, side);
+  }
+  return physical_size{whole_extent(width), whole_extent(height)};
+}
 
 rect fallback_anchor(const monitor &m) {
   return rect{static_cast<double>(m.position.x) + m.size.width - 40,
@@ -19,18 +47,17 @@ rect fallback_anchor(const monitor &m) {
 }
 
 physical_position place_panel(const monitor &m, physical_size panel, const std::optional<rect> &anchor) {
-  const double mx = m.position.x;
   const double my = m.position.y;
-  const double mw = m.size.width;
   const double mh = m.size.height;
+  const rect b = panel_bounds(m);
   const double pw = panel.width;
   const double ph = panel.height;
   const rect a = anchor.value_or(fallback_anchor(m));
 
   double x = a.x + a.width / 2 - pw / 2;
   double y = (a.y - my < mh / 2) ? a.y + a.height + panel_gap_px : a.y - ph - panel_gap_px;
-  x = clamp_low_wins(x, mx + panel_gap_px, mx + mw - pw - panel_gap_px);
-  y = clamp_low_wins(y, my + panel_gap_px, my + mh - ph - panel_gap_px);
+  x = clamp_low_wins(x, b.x + panel_gap_px, b.x + b.width - pw - panel_gap_px);
+  y = clamp_low_wins(y, b.y + panel_gap_px, b.y + b.height - ph - panel_gap_px);
   return physical_position{to_pixel(x), to_pixel(y)};
 }
 

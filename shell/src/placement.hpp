@@ -1,6 +1,7 @@
 #pragma once
-// Where the panel opens beside the tray icon, and which monitor accepts a
-// stored widget position. Pure functions on plain records, physical pixels.
+// Where the panel opens beside the tray icon and how large it may be there,
+// and which monitor accepts a stored widget position. Pure functions on plain
+// records, physical pixels.
 #include <korvan/geometry.hpp>
 
 #include <optional>
@@ -16,12 +17,25 @@ inline constexpr double panel_gap_px = 8;
  *  menu's "Show panel"): 32 × 32 at 40 px in from the bottom-right corner. */
 rect fallback_anchor(const monitor &m);
 
+/** The area the panel keeps inside: the monitor's work area where it has a
+ *  non-empty one, else the monitor's full rectangle. */
+rect panel_bounds(const monitor &m);
+
+/**
+ * The panel's outer size beside `anchor`: at most `wanted`, 8 px inside the
+ * bounds on each side and, for an anchor on the monitor, on the anchor's side
+ * of it (below one in the upper half, else above) with the 8 px gap, so the
+ * panel fits where place_panel puts it and never covers the anchor. At least
+ * 1 × 1.
+ */
+physical_size fit_panel(const monitor &m, physical_size wanted, const std::optional<rect> &anchor);
+
 /**
  * The panel's top-left corner: centred on the anchor, 8 px below it when the
  * anchor lies in the monitor's upper half, else 8 px above it, then kept
- * 8 px inside the monitor. When the monitor is too small for that (less
- * than the panel's size plus 16 px), the top and left margins win, so the
- * panel's header, its drag handle, stays on screen.
+ * 8 px inside the bounds (panel_bounds). When they are too small for that
+ * (less than the panel's size plus 16 px), the top and left margins win, so
+ * the panel's header, its drag handle, stays on screen.
  * @param m      the monitor the panel window lies on (its full rectangle)
  * @param panel  the panel's outer size
  * @param anchor the tray icon's rectangle, or none for the fallback box

@@ -33,6 +33,26 @@ TEST_F(TogglePanel, ShowsThePanelPlacedBesideTheIconWithTheFocus) {
   EXPECT_FALSE(state()->hidden_at.peek()) << "and leaves no mark";
 }
 
+TEST_F(TogglePanel, FitsThePanelToASmallMonitorAndGrowsItBackOnALargeOne) {
+  auto &panel = win("panel");
+  // 960 × 540 logical at scale 2, a dock along the bottom; the frame comes off the inner size.
+  monitor hidpi = korvan::testing::fake_monitor("hidpi", {0, 0}, {1920, 1080}, 2);
+  hidpi.work_area = rect{0, 0, 1920, 1048};
+  panel.state.current = hidpi;
+  panel.state.inner = {800, 1280};
+  panel.state.frame = {2, 20};
+  toggle_panel(application(), rect{1880, 1048, 32, 32}, at_ms(0));
+  EXPECT_EQ(panel.state.inner, (physical_size{798, 1012}));
+  EXPECT_EQ(panel.state.position, (physical_position{1112, 8}));
+
+  toggle_panel(application(), icon, at_ms(5000));
+  panel.state.current = screen;
+  panel.state.frame = {};
+  toggle_panel(application(), icon, at_ms(10000));
+  EXPECT_EQ(panel.state.inner, (physical_size{400, 640})) << "the defined size, at scale 1";
+  EXPECT_EQ(panel.state.position, (physical_position{1512, 400}));
+}
+
 TEST_F(TogglePanel, AClickRightAfterAFocusLossHideOnlyClearsTheMark) {
   // The click on the tray icon takes the focus first: the panel hides itself...
   toggle_panel(application(), icon, at_ms(0));

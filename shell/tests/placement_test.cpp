@@ -43,6 +43,68 @@ TEST(PanelPlacement, RoundsHalvesAwayFromZero) {
   EXPECT_EQ(place_panel(full_hd, panel, rect{1000, 1048, 25, 32}).x, 813);
 }
 
+/** A monitor whose work area leaves out a dock. */
+monitor with_work_area(monitor m, rect work) {
+  m.work_area = work;
+  return m;
+}
+
+TEST(PanelPlacement, FitsTheWorkAreaBesideTheIconAtAnyScale) {
+  // 1920 × 1080 device pixels at scale 2 is 960 × 540 logical: the 400 × 640
+  // panel (800 × 1280 device) cannot keep its height there.
+  const monitor hd_dock_bottom = with_work_area(fake_monitor("s", {0, 0}, {1920, 1080}, 2), {0, 0, 1920, 1048});
+  const monitor hd_dock_top = with_work_area(fake_monitor("s", {0, 0}, {1920, 1080}, 2), {0, 32, 1920, 1048});
+  const monitor hd_scale1 = with_work_area(full_hd, {0, 0, 1920, 1048});
+  struct row {
+    const char *what;
+    monitor m;
+    physical_size wanted;
+    std::optional<rect> anchor;
+    physical_size size;
+    physical_position at;
+  };
+  const row rows[] = {
+      {"scale 2, dock below", hd_dock_bottom, {800, 1280}, rect{1880, 1048, 32, 32}, {800, 1032}, {1112, 8}},
+      {"scale 2, dock above", hd_dock_top, {800, 1280}, rect{1000, 0, 32, 32}, {800, 1032}, {616, 40}},
+      {"scale 2, menu fallback", hd_dock_bottom, {800, 1280}, std::nullopt, {800, 1024}, {1112, 8}},
+      {"scale 1 keeps its size", hd_scale1, {400, 640}, rect{1700, 1048, 24, 32}, {400, 640}, {1512, 400}},
+      {"narrow monitor",
+       fake_monitor("n", {0, 0}, {300, 1080}),
+       {400, 640},
+       rect{200, 1048, 24, 32},
+       {284, 640},
+       {8, 400}},
+      {"icon on another monitor",
+       fake_monitor("o", {1920, 0}, {1280, 600}),
+       {400, 640},
+       rect{1700, 1048, 24, 32},
+       {400, 584},
+       {1928, 8}},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.what);
+    const physical_size size = fit_panel(r.m, r.wanted, r.anchor);
+    EXPECT_EQ(size, r.size);
+    const physical_position at = place_panel(r.m, size, r.anchor);
+    EXPECT_EQ(at, r.at);
+    // Inside the bounds by the gap, and clear of the icon on its monitor.
+    const rect b = panel_bounds(r.m);
+    EXPECT_GE(at.x, b.x + panel_gap_px);
+    EXPECT_GE(at.y, b.y + panel_gap_px);
+    EXPECT_LE(at.x + size.width, b.x + b.width - panel_gap_px);
+    EXPECT_LE(at.y + size.height, b.y + b.height - panel_gap_px);
+    if (r.anchor && r.anchor->y < r.m.position.y + r.m.size.height && r.anchor->y + r.anchor->height > r.m.position.y) {
+      EXPECT_TRUE(at.y + size.height <= r.anchor->y || at.y >= r.anchor->y + r.anchor->height);
+    }
+  }
+}
+
+TEST(PanelPlacement, AnEmptyWorkAreaFallsBackToTheMonitor) {
+  const monitor m = with_work_area(full_hd, {0, 0, 0, 0});
+  EXPECT_EQ(panel_bounds(m), (rect{0, 0, 1920, 1080}));
+  EXPECT_EQ(fit_panel(m, panel, rect{1700, 1048, 24, 32}), panel);
+}
+
 TEST(WidgetMonitor, MarginsAroundEachMonitor) {
   const monitor m = fake_monitor("m", {1000, 200}, {800, 600});
   struct row {

@@ -37,6 +37,9 @@ struct context {
   std::vector<capability> capabilities;
   const asset_table *assets = nullptr;
   rgba_image default_icon;
+  /** Keeps the pages' web data (storage, caches) in memory only: nothing is
+   *  written under the home folder, and it goes with the process. */
+  bool ephemeral_web_data = false;
 };
 
 /** The scheme and origin the asset protocol serves the windows from. */

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace korvan {
@@ -28,12 +29,14 @@ struct rect {
   bool operator==(const rect &) const = default;
 };
 
-/** One connected monitor: its full area (not the work area) in physical pixels. */
+/** One connected monitor: its full area in physical pixels, and its work area
+ *  (the full area less docks and panels) when the desktop reports one. */
 struct monitor {
   std::string name;
   physical_position position;
   physical_size size;
   double scale_factor = 1.0;
+  std::optional<rect> work_area{};
 };
 
 /** `v` rounded to the nearest whole pixel (halves away from zero), limited to
