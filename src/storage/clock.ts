@@ -1,0 +1,82 @@
+/**
+ * The one clock that stamps changes on this computer. Every time that orders
+ * changes (a settings field's `changedAt`, a profile's `updatedAt`, a
+ * deletion's time) comes from `nextStamp`: the larger of now and the last
+ * stamp seen plus one, so a later change always orders later here, whatever
+ * the wall clock did meanwhile. The last stamp is kept in memory and, as a
+ * hint for the other windows of the origin, under CLOCK_KEY; a stamp is never
+ * lowered there.
+ *
+ * Rules:
+ * - A stamp is ordered by `stampOrder`: a stamp from outside beyond the sane
+ *   range (past the year 2200, or not a finite number ≥ 0) is read as
+ *   STAMP_BOUND (or 0), so it can always be beaten by one more edit; the
+ *   record that holds it is kept as it came.
+ * - The clock itself never issues a stamp beyond STAMP_CEILING, the bound
+ *   plus room for more edits than anyone makes, so its stamps stay exact
+ *   integers and order as themselves.
+ */
+
+/** Where the last stamp issued by any window of the origin is kept. */
+export const CLOCK_KEY = 'korvan.clock';
+
+/** The latest sane stamp, ms since 1970: 2200-01-01T00:00Z. */
+export const STAMP_BOUND = Date.UTC(2200, 0, 1);
+
+/** Stamps up to here order as themselves: the bound plus 2^31 ms of edits made over a stamp read as the bound. */
+export const STAMP_CEILING = STAMP_BOUND + 2 ** 31;
+
+/**
+ * The value a stamp is ordered by.
+ * @param t a stamp in ms since 1970, as stored or received
+ * @returns t itself within [0, STAMP_CEILING]; STAMP_BOUND above it; 0 for what is not a finite number ≥ 0
+ */
+export function stampOrder(t: unknown): number {
+  if (typeof t !== 'number' || !Number.isFinite(t) || t < 0) return 0;
+  return t <= STAMP_CEILING ? t : STAMP_BOUND;
+}
+
+let last = 0;
+
+function storage(): Storage | null {
+  try {
+    return globalThis.localStorage ?? null;
+  } catch {
+    return null;
+  }
+}
+
+function storedLast(store: Storage | null): number {
+  try {
+    const text = store?.getItem(CLOCK_KEY);
+    return text ? stampOrder(Number(text)) : 0;
+  } catch {
+    return 0;
+  }
+}
+
+/**
+ * A stamp for a change made now: later than every stamp this origin issued
+ * or was shown (by `seen` here or an earlier call), and than each of `seen`.
+ * @param seen stamps the change must order after (the version it replaces, say)
+ * @param nowMs the wall clock, ms since 1970 (default Date.now())
+ */
+export function nextStamp(seen: readonly unknown[] = [], nowMs: number = Date.now()): number {
+  const store = storage();
+  let floor = Math.max(last, storedLast(store));
+  for (const t of seen) floor = Math.max(floor, stampOrder(t));
+  const stamp = Math.min(Math.max(stampOrder(nowMs), floor + 1), STAMP_CEILING);
+  last = stamp;
+  try {
+    // A hint only: a failed write (full storage) leaves this window's own memory to keep the order.
+    if (storedLast(store) < stamp) store?.setItem(CLOCK_KEY, String(stamp));
+  } catch {
+    // see above
+  }
+  return stamp;
+}
+
+/** Forgets the in-memory last stamp (for tests that model a new page). */
+export function resetClockForTests(): void {
+  last = 0;
+}
