@@ -561,9 +561,20 @@ describe('two computers', () => {
     await b.context.close();
   });
 
+  // KORVAN_MODEL_SEEDS (a count or a comma list) runs it for many seeds; KORVAN_SYNC_SEED repeats one.
+  const modelSeeds = () => {
+    const asked = process.env.KORVAN_MODEL_SEEDS?.trim();
+    if (!asked) return [Number(process.env.KORVAN_SYNC_SEED ?? 20261215)];
+    if (/^\d+$/.test(asked)) return Array.from({ length: Number(asked) }, (_, i) => i + 1);
+    return asked.split(',').map((v) => Number(v.trim()));
+  };
+
   it('a bounded randomized run of 200 operations ends with both computers equal to the model of what was acknowledged', async () => {
+    for (const seed of modelSeeds()) await randomizedRun(seed);
+  });
+
+  async function randomizedRun(seed) {
     const email = newEmail();
-    const seed = Number(process.env.KORVAN_SYNC_SEED ?? 20261215);
     let state = seed >>> 0;
     // mulberry32: a small seeded generator, so a failing run can be repeated.
     const random = () => {
@@ -667,9 +678,9 @@ describe('two computers', () => {
     assert.equal(await pages[1].page.evaluate(() => window.__syncError ?? null), null, `seed ${seed}`);
     assert.deepEqual(first, second, `seed ${seed}: the two computers differ`);
     assert.deepEqual(first, expected, `seed ${seed}: an acknowledged edit was lost`);
-    assert.ok(expected.length > 3, 'the run kept some profiles');
+    assert.ok(expected.length > 3, `seed ${seed}: the run kept some profiles`);
     for (const { context } of pages) await context.close();
-  });
+  }
 });
 
 describe('answers that cannot be taken', () => {
