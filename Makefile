@@ -21,7 +21,7 @@ DEPS ?= all
 # Engine results that depend on the computer's own zone run under each of these.
 ENGINE_ZONES := UTC Asia/Kolkata America/New_York Pacific/Auckland
 
-.PHONY: all deps web native run test test-unit test-zones test-native test-e2e proof-quit proof-fresh lint format bench clean
+.PHONY: all deps web native run test test-unit test-zones test-native test-e2e test-model proof-quit proof-fresh lint format bench clean
 
 all: web native
 
@@ -59,6 +59,15 @@ test-native:
 
 test-e2e:
 	node e2e/run.mjs
+
+# The sync's model checks for many seeds, each a count (seeds 1 to n) or a comma list
+# (the suite runs a few): KORVAN_MODEL_SEEDS for the unit model, BROWSER_MODEL_SEEDS
+# for the browser's randomized run, which takes about half a minute a seed.
+KORVAN_MODEL_SEEDS ?= 200
+BROWSER_MODEL_SEEDS ?= 5
+test-model: web
+	KORVAN_MODEL_SEEDS=$(KORVAN_MODEL_SEEDS) npx vitest run '.model.test.ts'
+	KORVAN_MODEL_SEEDS=$(BROWSER_MODEL_SEEDS) node --test --test-name-pattern='randomized' e2e/web/account.test.mjs
 
 # 20 quits straight after a write with the machine busy, the load ahead of
 # the program (the suite runs 5 beside a load at the usual priority).

@@ -1,8 +1,9 @@
 /**
  * Profile sync benchmark: merging a large answer of the sync service into
- * the local lists, as one sync's exchange does on the page's thread.
+ * the stored record, as the page stores one sync's exchange on its thread.
  */
-import { mergeSyncRecords, type SyncLists, type SyncRecord } from '../src/account/syncRecords';
+import { withSyncMerge, type SyncRecord } from '../src/account/syncRecords';
+import type { ProfileFields } from '../src/profiles/actions';
 import type { Profile } from '../src/profiles/profiles';
 import { runAll } from './harness';
 
@@ -20,9 +21,12 @@ const profile = (n: number, updatedAt: number): Profile => ({
 });
 
 /** Half the received profiles are newer copies of local ones, half are new; one in ten is a deletion. */
-const LOCAL: SyncLists = {
+const LOCAL: ProfileFields = {
   profiles: Array.from({ length: RECEIVED / 2 }, (_, n) => profile(n, BASE + n)),
   tombstones: [],
+  activeProfile: 'p-bench-0',
+  recent: ['p-bench-0'],
+  place: null,
 };
 const RECORDS: readonly SyncRecord[] = Array.from({ length: RECEIVED }, (_, n): SyncRecord => {
   const at = BASE + 1_000_000 + n;
@@ -33,9 +37,9 @@ const RECORDS: readonly SyncRecord[] = Array.from({ length: RECEIVED }, (_, n): 
 
 runAll('KORVAN sync benchmark', [
   {
-    name: `mergeSyncRecords (${RECEIVED.toLocaleString('en')} received into ${LOCAL.profiles.length.toLocaleString('en')})`,
+    name: `withSyncMerge (${RECEIVED.toLocaleString('en')} received into ${LOCAL.profiles!.length.toLocaleString('en')})`,
     targetMs: 200,
     runs: 20,
-    fn: () => mergeSyncRecords(LOCAL, RECORDS),
+    fn: () => withSyncMerge(LOCAL, RECORDS),
   },
 ]);

@@ -14,6 +14,11 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+// Stamps order as the page orders them: one past the year 2200 (and the room
+// above it) counts as that bound, so the next edit stamped over it wins.
+const STAMP_BOUND = Date.UTC(2200, 0, 1);
+const STAMP_CEILING = STAMP_BOUND + 2 ** 31;
+const order = (t) => (typeof t !== 'number' || !Number.isFinite(t) || t < 0 ? 0 : t <= STAMP_CEILING ? t : STAMP_BOUND);
 const sha256 = (text) => createHash('sha256').update(text).digest('hex');
 
 function hashPassword(password, salt = randomBytes(16)) {
@@ -38,7 +43,7 @@ function passwordMatches(password, { salt, hash }) {
  *   fault: a sync answered 200 with what a broken front or service sends:
  *     'html' (a network's sign-in page), 'broken' (cut-off JSON), 'empty' ({}),
  *     'notList' (records an object), 'future' (a cursor past the year 2200),
- *     'endless' (more, with one new record and a later cursor every time),
+ *     'endless' (more, with one new record and the cursor sent, every time),
  *     'tooMany' (20,001 records), 'tooManyBytes' (a 17 MiB body),
  *     'junk' (the answer's records after a null entry and one without an id),
  *     'unapplied' (the sent records dropped unread: applied 0),
@@ -79,12 +84,13 @@ export async function startSyncServer(switches = {}) {
     const time = typeof r.updatedAt === 'number' ? r.updatedAt : 0;
     const row = user.rows.get(r.id);
     const deletion = typeof r.deletedAt === 'number' && r.deletedAt !== 0;
+    const held = row ? order(row.deletedAt || row.updatedAt) : 0;
     let take;
     if (deletion) {
       // A deletion removes a profile not changed after it; a later deletion keeps its own time.
-      take = !row || (row.deletedAt ? row.deletedAt < r.deletedAt : (row.updatedAt ?? 0) <= r.deletedAt);
+      take = !row || (row.deletedAt ? held < order(r.deletedAt) : held <= order(r.deletedAt));
     } else if (r.payload && typeof r.payload === 'object') {
-      take = !row || (row.deletedAt ? row.deletedAt < time : (row.updatedAt ?? 0) < time);
+      take = !row || held < order(time);
     } else return false;
     if (!take) return false;
     const stored = deletion
@@ -153,7 +159,8 @@ export async function startSyncServer(switches = {}) {
           updatedAt: n,
           payload: { name: `Endless ${n}`, lagnaSign: 0, moonSign: 0 },
         };
-        return send(200, { ...answer, records: [...answer.records, record], cursor: nextSeq(user), more: true });
+        const since = typeof body.since === 'number' ? body.since : 0;
+        return send(200, { ...answer, records: [...answer.records, record], cursor: since, more: true });
       }
       case 'tooMany':
         return send(200, { records: Array.from({ length: 20_001 }, (_, n) => deletion(n)), cursor: Date.now(), more: false, applied: 0 });

@@ -27,7 +27,7 @@ afterEach(async () => {
 const ACCOUNT = 'korvan.account.v1';
 const KOLKATA = { timezoneId: 'Asia/Kolkata' };
 const PASSWORD = 'correct horse battery';
-const MAX_SYNC_PAGES = 20;
+const MAX_STALLED_PAGES = 20;
 const TIMED_OUT = 'The server did not answer in time. Your charts are safe on this device.';
 const UNREADABLE = 'The service answered something this version cannot read. Your charts are safe on this device.';
 const DAY = 86_400_000;
@@ -130,13 +130,17 @@ const card = (page) =>
   }));
 
 /** Waits for the card's action to end and answers its notice and error. */
-async function settled(page) {
+async function settled(page, timeoutMs) {
   let seen = null;
   try {
-    await until(async () => {
-      seen = await card(page);
-      return !seen.busy && (seen.ok !== null || seen.warn !== null) && seen;
-    }, 'the account action');
+    await until(
+      async () => {
+        seen = await card(page);
+        return !seen.busy && (seen.ok !== null || seen.warn !== null) && seen;
+      },
+      'the account action',
+      timeoutMs,
+    );
   } catch (e) {
     // What the card showed last is what tells a stuck action from a slow one.
     throw new Error(`${e.message}; the card last read ${JSON.stringify(seen)}`, { cause: e });
@@ -305,7 +309,7 @@ describe('signing up, in and out', () => {
 });
 
 describe('one sync', () => {
-  it('follows more from each new cursor, and a run that reaches its bound is an error', async () => {
+  it('follows more from each new cursor, and answers that keep saying more without moving it are an error', async () => {
     const email = newEmail();
     sync.createAccount(email, PASSWORD);
     sync.put(
@@ -327,9 +331,34 @@ describe('one sync', () => {
     await openAccount(page);
     await page.click('#acc-sync');
     assert.equal((await settled(page)).warn, ENDLESS);
-    assert.equal(syncs().length, MAX_SYNC_PAGES);
+    assert.equal(syncs().length, MAX_STALLED_PAGES);
     // What each good page brought is kept, and the next sync goes on from there.
-    assert.equal((await stored(page)).profiles.length, 5 + MAX_SYNC_PAGES);
+    assert.equal((await stored(page)).profiles.length, 5 + MAX_STALLED_PAGES);
+    await context.close();
+  });
+
+  it('a second computer signing in to an account of 5,000 profiles receives them all in one sync', async () => {
+    const email = newEmail();
+    sync.createAccount(email, PASSWORD);
+    const many = Array.from({ length: 5000 }, (_, n) => ({
+      kind: 'profile',
+      id: `p-many-${n}`,
+      updatedAt: n + 1,
+      payload: { name: `Many ${n}`, lagnaSign: n % 12, moonSign: 0 },
+    }));
+    sync.put(email, many);
+    const { context, page, errors } = await computer();
+    await openAccount(page);
+    await type(page, email, PASSWORD);
+    await page.click('#acc-in');
+    const c = await settled(page, 120_000);
+    assert.equal(c.warn, null);
+    assert.equal(c.ok, 'Synced — 0 sent, 5000 received.');
+    assert.equal(syncs().length, 100, '100 pages of 50');
+    const ids = new Set((await stored(page)).profiles.map((p) => p.id));
+    assert.equal(ids.size, 5000);
+    assert.ok(many.every((r) => ids.has(r.id)));
+    assert.deepEqual(errors, []);
     await context.close();
   });
 
@@ -532,9 +561,20 @@ describe('two computers', () => {
     await b.context.close();
   });
 
+  // KORVAN_MODEL_SEEDS (a count or a comma list) runs it for many seeds; KORVAN_SYNC_SEED repeats one.
+  const modelSeeds = () => {
+    const asked = process.env.KORVAN_MODEL_SEEDS?.trim();
+    if (!asked) return [Number(process.env.KORVAN_SYNC_SEED ?? 20261215)];
+    if (/^\d+$/.test(asked)) return Array.from({ length: Number(asked) }, (_, i) => i + 1);
+    return asked.split(',').map((v) => Number(v.trim()));
+  };
+
   it('a bounded randomized run of 200 operations ends with both computers equal to the model of what was acknowledged', async () => {
+    for (const seed of modelSeeds()) await randomizedRun(seed);
+  });
+
+  async function randomizedRun(seed) {
     const email = newEmail();
-    const seed = Number(process.env.KORVAN_SYNC_SEED ?? 20261215);
     let state = seed >>> 0;
     // mulberry32: a small seeded generator, so a failing run can be repeated.
     const random = () => {
@@ -638,9 +678,9 @@ describe('two computers', () => {
     assert.equal(await pages[1].page.evaluate(() => window.__syncError ?? null), null, `seed ${seed}`);
     assert.deepEqual(first, second, `seed ${seed}: the two computers differ`);
     assert.deepEqual(first, expected, `seed ${seed}: an acknowledged edit was lost`);
-    assert.ok(expected.length > 3, 'the run kept some profiles');
+    assert.ok(expected.length > 3, `seed ${seed}: the run kept some profiles`);
     for (const { context } of pages) await context.close();
-  });
+  }
 });
 
 describe('answers that cannot be taken', () => {

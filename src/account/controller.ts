@@ -1,7 +1,7 @@
 /**
  * The main application's account: the sign-in actions the Account card calls,
- * `runSync` (one exchange at a time, following `more` a bounded number of
- * times), and the page's sync timers: one 3 seconds after the last stored
+ * `runSync` (one exchange at a time, following `more` for as long as each
+ * answer moves the cursor on), and the page's sync timers: one 3 seconds after the last stored
  * change, and one every 5 minutes while the clock runs.
  */
 import type { ProfileFields } from '../profiles/actions';
@@ -27,8 +27,12 @@ import {
 export const SYNC_DELAY_MS = 3_000;
 /** The periodic sync while the clock runs (ms). */
 export const SYNC_PERIOD_MS = 300_000;
-/** Most exchanges one sync makes while the service answers `more`; reaching it is an error, and the next sync goes on. */
-export const MAX_SYNC_PAGES = 20;
+/**
+ * Most answers in a row that say `more` without moving the cursor forward;
+ * reaching it is an error, and the next sync goes on. Answers that move it
+ * are not counted: an account of any size arrives in one sync.
+ */
+export const MAX_STALLED_PAGES = 20;
 
 /** What the account needs of the main application; S is its record (the settings). */
 export interface AccountHost<S extends ProfileFields = ProfileFields> {
@@ -124,7 +128,9 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
     const totals: SyncTotals = { pushed: 0, sent: 0, resend: 0, pulled: 0, unreadable: 0, ran: false };
     try {
       let more = true;
-      for (let page = 0; page < MAX_SYNC_PAGES && more; page++) {
+      let stalled = 0;
+      while (more) {
+        if (stalled === MAX_STALLED_PAGES) throw new AccountError('endless', M.endless);
         const r = await syncProfiles(
           () => syncListsOf(this.host.settings()),
           (records) => this.storeMerge(records),
@@ -137,8 +143,8 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
         totals.pulled += r.pulled;
         totals.unreadable += r.unreadable;
         more = r.more;
+        stalled = r.advanced ? 0 : stalled + 1;
       }
-      if (more) throw new AccountError('endless', M.endless);
     } catch (err) {
       if (err instanceof AccountError && err.code === 'signed_out') this.signedOutMeanwhile();
       throw err;

@@ -26,6 +26,8 @@ export interface SyncResult extends SyncLists {
   changed: boolean;
   /** the service has more to send */
   more: boolean;
+  /** the answer moved the cursor forward, past the one sent */
+  advanced: boolean;
   /** how many sent records the service applied */
   pushed: number;
   /** how many records were sent */
@@ -50,7 +52,19 @@ export interface SyncResult extends SyncLists {
 export type StoreMerge = (records: readonly SyncRecord[], merged: MergeResult) => boolean | Promise<boolean>;
 
 function skippedResult(lists: SyncLists, skipped: 'signed_out' | 'replaced'): SyncResult {
-  return { ...lists, changed: false, more: false, pushed: 0, sent: 0, resend: 0, pulled: 0, unreadable: 0, records: [], skipped };
+  return {
+    ...lists,
+    changed: false,
+    more: false,
+    advanced: false,
+    pushed: 0,
+    sent: 0,
+    resend: 0,
+    pulled: 0,
+    unreadable: 0,
+    records: [],
+    skipped,
+  };
 }
 
 /** A stored cursor, unless it is past any plausible time: then everything is asked for again. */
@@ -102,6 +116,7 @@ export async function syncProfiles(lists: () => SyncLists, store: StoreMerge = (
     tombstones: merged.tombstones,
     changed: merged.changed,
     more: answer.more,
+    advanced: answer.cursor > since,
     pushed: answer.applied,
     sent: records.length,
     resend,

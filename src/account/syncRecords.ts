@@ -5,7 +5,8 @@
  */
 import type { ProfileFields } from '../profiles/actions';
 import { applyProfileOps, PROFILE_MAX_CHARS, PROFILE_MAX_DEPTH, type ProfileOp } from '../profiles/profileOps';
-import { TOMBSTONE_KEEP_MS, type BirthDetails, type Profile, type Tombstone } from '../profiles/profiles';
+import type { BirthDetails, Profile, Tombstone } from '../profiles/profiles';
+import { stampOrder } from '../storage/clock';
 import type { SyncedVersions } from './record';
 import { jsonWithin } from '../lib/records';
 import { isObject } from '../storage/storage';
@@ -222,8 +223,8 @@ export function deletionRecord(t: Tombstone): SyncRecord {
  */
 export function syncOutbox(lists: SyncLists, synced: SyncedVersions): SyncRecord[] {
   // A deletion that lost to a later edit (the profile came back) is settled: it is never sent again.
-  const changedAt = new Map(lists.profiles.map((p) => [p.id, p.updatedAt ?? 0]));
-  const standing = lists.tombstones.filter((t) => !((changedAt.get(t.id) ?? -Infinity) > t.deletedAt));
+  const changedAt = new Map(lists.profiles.map((p) => [p.id, stampOrder(p.updatedAt)]));
+  const standing = lists.tombstones.filter((t) => !((changedAt.get(t.id) ?? -Infinity) > stampOrder(t.deletedAt)));
   const local = [...lists.profiles.map(profileRecord), ...standing.map(deletionRecord)];
   return local
     .filter((r) => !isHeld(r, synced))
@@ -262,74 +263,19 @@ export function heldBack(lists: SyncLists): HeldBack {
 }
 
 /**
- * Merges received records into copies of the lists, in the order received: a
- * deletion removes a profile not changed after it and is recorded once; a
- * profile replaces an older local copy whole, or is appended unless a
- * deletion at least as late covers it. Linear in the lists and the records:
- * profiles are found by id, and the deletions' 90-day pruning is done in one
- * pass at the end (each tombstone against the latest deletion recorded after it).
+ * The lists with received records merged in: what a sync stores, reports and
+ * counts as held, decided by the profile operations of the records (see
+ * syncOps) applied as the page applies them to its stored record. In the
+ * order received, a later version is kept, a deletion at least as late
+ * covers, and each tombstone is kept until a deletion recorded after it is
+ * 90 days later.
  * @param lists the local lists (not changed)
  * @param records checked records (see readSyncAnswer)
  */
 export function mergeSyncRecords(lists: SyncLists, records: readonly SyncRecord[]): MergeResult {
-  // Removed profiles leave a hole (null) so every other one keeps its place.
-  const profiles: (Profile | null)[] = [...lists.profiles];
-  const at = new Map<string, number>();
-  profiles.forEach((p, i) => {
-    if (p && !at.has(p.id)) at.set(p.id, i);
-  });
-  const tombstones: Tombstone[] = [...lists.tombstones];
-  const deletedAt = new Map<string, number>();
-  for (const t of tombstones) if (!deletedAt.has(t.id)) deletedAt.set(t.id, t.deletedAt);
-  const firstAdded = tombstones.length;
-  let changed = false;
-  for (const r of records) {
-    if (r.kind !== 'profile' || !r.id) continue;
-    const time = finite(r.updatedAt) ? r.updatedAt : 0;
-    const local = at.get(r.id);
-    const current = local === undefined ? null : profiles[local];
-    if (finite(r.deletedAt) && r.deletedAt !== 0) {
-      if (local !== undefined && current && (current.updatedAt ?? 0) <= r.deletedAt) {
-        profiles[local] = null;
-        at.delete(r.id);
-        changed = true;
-      }
-      if (!deletedAt.has(r.id)) {
-        tombstones.push({ id: r.id, deletedAt: r.deletedAt });
-        deletedAt.set(r.id, r.deletedAt);
-        changed = true;
-      }
-    } else if (r.payload) {
-      const next: Profile = { ...r.payload, id: r.id, updatedAt: time };
-      if (local !== undefined && current) {
-        if (time > (current.updatedAt ?? 0)) {
-          profiles[local] = next;
-          changed = true;
-        }
-      } else if (!((deletedAt.get(r.id) ?? -Infinity) >= time)) {
-        at.set(r.id, profiles.length);
-        profiles.push(next);
-        changed = true;
-      }
-    }
-  }
-  return { profiles: profiles.filter((p): p is Profile => p !== null), tombstones: pruned(tombstones, firstAdded), changed };
-}
-
-/**
- * The tombstones without those that a deletion recorded after them would
- * have pruned: older than that deletion by the keeping span or more.
- * @param firstAdded index of the first tombstone recorded by the merge
- */
-function pruned(tombstones: Tombstone[], firstAdded: number): Tombstone[] {
-  if (tombstones.length === firstAdded) return tombstones;
-  const keep: boolean[] = new Array<boolean>(tombstones.length);
-  let latestAfter = -Infinity;
-  for (let i = tombstones.length - 1; i >= 0; i--) {
-    keep[i] = tombstones[i].deletedAt > latestAfter - TOMBSTONE_KEEP_MS;
-    if (i >= firstAdded) latestAfter = Math.max(latestAfter, tombstones[i].deletedAt);
-  }
-  return tombstones.filter((_, i) => keep[i]);
+  const before = { profiles: lists.profiles, tombstones: lists.tombstones, activeProfile: null, recent: [], place: null };
+  const after = applyProfileOps(before, syncOps(records));
+  return { profiles: after.profiles ?? [], tombstones: after.tombstones, changed: after !== before };
 }
 
 /**
@@ -376,12 +322,15 @@ export function withSyncMerge<S extends ProfileFields>(s: S, records: readonly S
 
 /**
  * The profile operations of received records, in order: a deletion removes,
- * a profile is put; applied to the record as stored, they merge as
- * mergeSyncRecords does (a later version is kept, a deletion at least as late covers).
+ * a profile is put whole; a record of another kind, without an id, or with
+ * neither a deletion nor a payload is no operation.
  */
 export function syncOps(records: readonly SyncRecord[]): ProfileOp[] {
-  return records.map((r): ProfileOp => {
-    if (finite(r.deletedAt) && r.deletedAt !== 0) return { op: 'remove', id: r.id, at: r.deletedAt };
-    return { op: 'put', profile: { ...r.payload, id: r.id, updatedAt: finite(r.updatedAt) ? r.updatedAt : 0 } as Profile };
-  });
+  const ops: ProfileOp[] = [];
+  for (const r of records) {
+    if (r.kind !== 'profile' || !r.id) continue;
+    if (finite(r.deletedAt) && r.deletedAt !== 0) ops.push({ op: 'remove', id: r.id, at: r.deletedAt });
+    else if (r.payload) ops.push({ op: 'put', profile: { ...r.payload, id: r.id, updatedAt: finite(r.updatedAt) ? r.updatedAt : 0 } });
+  }
+  return ops;
 }

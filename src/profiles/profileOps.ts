@@ -4,8 +4,13 @@
  * remove one (leaving its tombstone), and pick one. Applied to the record as
  * stored, so what another window or device stored meanwhile is kept; applying
  * one twice changes nothing more. Pure.
+ *
+ * Times are compared by `stampOrder`: a version or deletion stamped past any
+ * sane time is kept as it came but orders as the bound, so the next edit,
+ * stamped by the clock over it, still wins.
  */
 import { isObject, jsonWithin } from '../lib/records';
+import { stampOrder } from '../storage/clock';
 import type { ProfileFields } from './actions';
 import { TOMBSTONE_KEEP_MS, type Profile, type Tombstone } from './profiles';
 
@@ -60,19 +65,23 @@ export function applyProfileOps<S extends ProfileFields>(s: S, ops: readonly Pro
   profiles.forEach((p, i) => {
     if (p && !at.has(p.id)) at.set(p.id, i);
   });
-  // Insertion order is the list order; a newer deletion of an id moves it last, as addTombstone does.
+  // Insertion order is the list order; a later deletion of an id moves it last.
   const deleted = new Map<string, number>();
-  for (const t of Array.isArray(s.tombstones) ? s.tombstones : []) deleted.set(t.id, Math.max(deleted.get(t.id) ?? -Infinity, t.deletedAt));
+  for (const t of Array.isArray(s.tombstones) ? s.tombstones : []) {
+    const was = deleted.get(t.id);
+    if (was === undefined || stampOrder(t.deletedAt) > stampOrder(was)) deleted.set(t.id, t.deletedAt);
+  }
+  const deletedOrder = (id: string): number => (deleted.has(id) ? stampOrder(deleted.get(id)) : -Infinity);
   const recorded = new Set<string>();
   let { activeProfile, recent } = s;
   let changed = false;
   for (const op of ops) {
     if (op.op === 'put') {
-      const time = op.profile.updatedAt ?? 0;
+      const time = stampOrder(op.profile.updatedAt);
       const i = at.get(op.profile.id);
       const current = i === undefined ? null : profiles[i];
-      if ((deleted.get(op.profile.id) ?? -Infinity) >= time) continue;
-      if (current && (current.updatedAt ?? 0) >= time) continue;
+      if (deletedOrder(op.profile.id) >= time) continue;
+      if (current && stampOrder(current.updatedAt) >= time) continue;
       if (i !== undefined && current) profiles[i] = op.profile;
       else {
         at.set(op.profile.id, profiles.length);
@@ -80,14 +89,15 @@ export function applyProfileOps<S extends ProfileFields>(s: S, ops: readonly Pro
       }
       changed = true;
     } else if (op.op === 'remove') {
+      const time = stampOrder(op.at);
       const i = at.get(op.id);
       const current = i === undefined ? null : profiles[i];
-      if (i !== undefined && current && (current.updatedAt ?? 0) <= op.at) {
+      if (i !== undefined && current && stampOrder(current.updatedAt) <= time) {
         profiles[i] = null;
         at.delete(op.id);
         changed = true;
       }
-      if ((deleted.get(op.id) ?? -Infinity) < op.at) {
+      if (deletedOrder(op.id) < time) {
         deleted.delete(op.id);
         deleted.set(op.id, op.at);
         recorded.add(op.id);
@@ -116,8 +126,8 @@ function pruned(entries: [string, number][], recorded: ReadonlySet<string>): Tom
   let latestAfter = -Infinity;
   for (let i = entries.length - 1; i >= 0; i--) {
     const [id, deletedAt] = entries[i];
-    keep[i] = deletedAt > latestAfter - TOMBSTONE_KEEP_MS;
-    if (recorded.has(id)) latestAfter = Math.max(latestAfter, deletedAt);
+    keep[i] = stampOrder(deletedAt) > latestAfter - TOMBSTONE_KEEP_MS;
+    if (recorded.has(id)) latestAfter = Math.max(latestAfter, stampOrder(deletedAt));
   }
   return entries.filter((_, i) => keep[i]).map(([id, deletedAt]) => ({ id, deletedAt }));
 }

@@ -1,8 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { withAdded, withDeleted, withPatch, withPick, type ProfileFields } from './actions';
-import { TOMBSTONE_KEEP_MS, addTombstone, applyTombstones, dropSampleProfiles, newProfile, newProfileId, type Profile } from './profiles';
+import { applyTombstones, dropSampleProfiles, newProfile, newProfileId, type Profile } from './profiles';
 
-const DAY = 86_400_000;
 const prof = (id: string, updatedAt?: number): Profile => ({ id, name: id, lagnaSign: 0, moonSign: 0, updatedAt });
 
 describe('ids and new profiles', () => {
@@ -34,22 +33,6 @@ describe('tombstones', () => {
     ];
     expect(applyTombstones(list, stones).map((p) => p.id)).toEqual(['later', 'other']);
     expect(applyTombstones(list, [])).toBe(list);
-  });
-
-  it('adding replaces the entry of the same id and prunes relative to the new deletion', () => {
-    const t = 1_000 * DAY;
-    const list = [
-      { id: 'a', deletedAt: t - 91 * DAY },
-      { id: 'b', deletedAt: t - 89 * DAY },
-      { id: 'c', deletedAt: t - TOMBSTONE_KEEP_MS },
-      { id: 'x', deletedAt: t - 5 },
-    ];
-    expect(addTombstone(list, 'x', t)).toEqual([
-      { id: 'b', deletedAt: t - 89 * DAY },
-      { id: 'x', deletedAt: t },
-    ]);
-    // An old deletion merged from elsewhere prunes only what is 90 days older than itself.
-    expect(addTombstone(list, 'y', t - 100 * DAY).map((s) => s.id)).toEqual(['a', 'b', 'c', 'x', 'y']);
   });
 
   it('drops sample profiles unless they carry a birth date', () => {

@@ -3,6 +3,7 @@
  * filters applied when the settings are loaded. Pure: the clock's instant and
  * the randomness source are arguments with defaults.
  */
+import { stampOrder } from '../storage/clock';
 import { storedList } from '../storage/storage';
 
 /** Birth data as the profile editor writes it; times are local civil time. */
@@ -107,21 +108,9 @@ export function dropSampleProfiles(profiles: readonly Profile[] = []): Profile[]
 }
 
 /**
- * Records a deletion: drops any older entry for the id and every tombstone
- * 90 days or more older than this deletion (not than the clock), then appends it.
- * @param tombstones current list (default empty)
- * @param id the deleted profile's id
- * @param deletedAt deletion time in ms since 1970 (default now)
- * @returns a new list
- */
-export function addTombstone(tombstones: readonly Tombstone[] = [], id: string, deletedAt: number = Date.now()): Tombstone[] {
-  const keepAfter = deletedAt - TOMBSTONE_KEEP_MS;
-  return [...tombstones.filter((t) => t.id !== id && t.deletedAt > keepAfter), { id, deletedAt }];
-}
-
-/**
  * The profiles that no deletion covers: those without a tombstone, or changed
- * strictly after it (a missing `updatedAt` counts as 0); order kept.
+ * strictly after it (a missing `updatedAt` counts as 0; times compared by
+ * `stampOrder`); order kept.
  * @param profiles profile list (default empty)
  * @param tombstones deletion records (default empty)
  * @returns the same list when there are no tombstones, else a filtered copy
@@ -129,9 +118,9 @@ export function addTombstone(tombstones: readonly Tombstone[] = [], id: string, 
 export function applyTombstones(profiles: readonly Profile[] = [], tombstones: readonly Tombstone[] = []): Profile[] {
   if (tombstones.length === 0) return profiles as Profile[];
   const deleted = new Map<string, number>();
-  for (const t of tombstones) deleted.set(t.id, Math.max(deleted.get(t.id) ?? -Infinity, t.deletedAt));
+  for (const t of tombstones) deleted.set(t.id, Math.max(deleted.get(t.id) ?? -Infinity, stampOrder(t.deletedAt)));
   return profiles.filter((p) => {
     const at = deleted.get(p.id);
-    return at === undefined || (p.updatedAt ?? 0) > at;
+    return at === undefined || stampOrder(p.updatedAt) > at;
   });
 }

@@ -5,18 +5,9 @@
 import SwissEph from 'swisseph-wasm';
 import { julianDay } from '../angles';
 import { deltaTSeconds } from '../astro';
+import { seeded } from '../../lib/seeded';
 
-/** A reproducible generator of numbers in [0, 1) (mulberry32). */
-export function seeded(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+export { seeded };
 
 /** n instants spread at random between two UTC instants, reproducibly. */
 export function randomInstants(n: number, seed: number, from = Date.UTC(1900, 0, 1), to = Date.UTC(2050, 0, 1)): Date[] {

@@ -1,0 +1,72 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { applyProfileOps, type ProfileOp } from '../profiles/profileOps';
+import type { ProfileFields } from '../profiles/actions';
+import { memoryStorage } from '../storage/memoryStorage';
+import { AccountController, MAX_STALLED_PAGES } from './controller';
+import { ACCOUNT_MESSAGES } from './errors';
+import { ACCOUNT_KEY } from './record';
+
+/** The cursor each answer gives, given the cursor sent; every answer says more until `pages` have been sent. */
+let cursorAfter: (since: number, page: number) => number;
+let pages: number;
+let sent: number[];
+
+beforeEach(() => {
+  sent = [];
+  vi.stubGlobal(
+    'localStorage',
+    memoryStorage({ [ACCOUNT_KEY]: JSON.stringify({ token: 'token-of-this-device', email: 'a@example.com', cursor: 0 }) }),
+  );
+  vi.stubGlobal('navigator', {});
+  vi.stubGlobal('fetch', async (_url: string, init: { body: string }) => {
+    const { since } = JSON.parse(init.body) as { since: number };
+    sent.push(since);
+    const n = sent.length;
+    const record = { kind: 'profile', id: `p-${n}`, updatedAt: n, payload: { name: `P${n}`, lagnaSign: 0, moonSign: 0 } };
+    const answer = { records: [record], cursor: cursorAfter(since, n), more: n < pages, applied: 0 };
+    return new Response(JSON.stringify(answer), { status: 200, headers: { 'content-type': 'application/json' } });
+  });
+});
+afterEach(() => vi.unstubAllGlobals());
+
+function controller() {
+  let s: ProfileFields = { profiles: [], tombstones: [], activeProfile: null, recent: [], place: null };
+  const c = new AccountController({
+    doc: { getElementById: () => null } as unknown as Document,
+    settings: () => s,
+    saveAndRender: () => null,
+    storeMerge: (ops: readonly ProfileOp[]) => ((s = applyProfileOps(s, ops)), null),
+    drawSettingsTab: () => undefined,
+  });
+  return { c, profiles: () => s.profiles?.length };
+}
+
+describe('paging through more', () => {
+  it('follows every answer that moves the cursor, however many', async () => {
+    pages = 150;
+    cursorAfter = (since) => since + 10;
+    const { c, profiles } = controller();
+    expect(await c.runSync({ loud: true })).toBe('Synced — 0 sent, 150 received.');
+    expect(profiles()).toBe(150);
+  });
+
+  it.each([
+    ['the same cursor again', (since: number) => since],
+    ['a cursor behind the one sent', (since: number) => Math.max(0, since - 5)],
+  ])('stops after 20 answers in a row with %s, keeping what came; progress between resets the count', async (_, stuck) => {
+    // Each tenth answer moves the cursor on: never 20 stalled in a row.
+    pages = 95;
+    cursorAfter = (since, n) => (n % 10 === 0 ? since + 10 : stuck(since));
+    const moving = controller();
+    expect(await moving.c.runSync({ loud: true })).toMatch(/^Synced/);
+    expect(sent.length).toBe(95);
+
+    sent = [];
+    pages = Infinity;
+    cursorAfter = (since, n) => (n === 1 ? since + 10 : stuck(since));
+    const stalled = controller();
+    await expect(stalled.c.runSync({ loud: true })).rejects.toThrow(ACCOUNT_MESSAGES.endless);
+    expect(sent.length).toBe(1 + MAX_STALLED_PAGES);
+    expect(stalled.profiles()).toBe(1 + MAX_STALLED_PAGES);
+  });
+});
