@@ -10,9 +10,12 @@ import { ACCOUNT_KEY } from './record';
 let cursorAfter: (since: number, page: number) => number;
 let pages: number;
 let sent: number[];
+/** Whether each answer brings a record. */
+let bringsRecords: boolean;
 
 beforeEach(() => {
   sent = [];
+  bringsRecords = true;
   vi.stubGlobal(
     'localStorage',
     memoryStorage({ [ACCOUNT_KEY]: JSON.stringify({ token: 'token-of-this-device', email: 'a@example.com', cursor: 0 }) }),
@@ -23,7 +26,7 @@ beforeEach(() => {
     sent.push(since);
     const n = sent.length;
     const record = { kind: 'profile', id: `p-${n}`, updatedAt: n, payload: { name: `P${n}`, lagnaSign: 0, moonSign: 0 } };
-    const answer = { records: [record], cursor: cursorAfter(since, n), more: n < pages, applied: 0 };
+    const answer = { records: bringsRecords ? [record] : [], cursor: cursorAfter(since, n), more: n < pages, applied: 0 };
     return new Response(JSON.stringify(answer), { status: 200, headers: { 'content-type': 'application/json' } });
   });
 });
@@ -68,5 +71,13 @@ describe('paging through more', () => {
     await expect(stalled.c.runSync({ loud: true })).rejects.toThrow(ACCOUNT_MESSAGES.endless);
     expect(sent.length).toBe(1 + MAX_STALLED_PAGES);
     expect(stalled.profiles()).toBe(1 + MAX_STALLED_PAGES);
+  });
+
+  it('stops a service whose cursor moves on over empty pages without end', async () => {
+    pages = Infinity;
+    bringsRecords = false;
+    cursorAfter = (since) => since + 10;
+    await expect(controller().c.runSync({ loud: true })).rejects.toThrow(ACCOUNT_MESSAGES.endless);
+    expect(sent.length).toBe(MAX_STALLED_PAGES);
   });
 });

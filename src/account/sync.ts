@@ -26,7 +26,7 @@ export interface SyncResult extends SyncLists {
   changed: boolean;
   /** the service has more to send */
   more: boolean;
-  /** the answer moved the cursor forward, past the one sent */
+  /** the answer brought records and moved the cursor forward, past the one sent */
   advanced: boolean;
   /** how many sent records the service applied */
   pushed: number;
@@ -116,7 +116,8 @@ export async function syncProfiles(lists: () => SyncLists, store: StoreMerge = (
     tombstones: merged.tombstones,
     changed: merged.changed,
     more: answer.more,
-    advanced: answer.cursor > since,
+    // A cursor that moves on over empty pages is no progress either: only records are.
+    advanced: answer.cursor > since && answer.records.length + answer.unreadable > 0,
     pushed: answer.applied,
     sent: records.length,
     resend,
