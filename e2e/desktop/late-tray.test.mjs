@@ -1,10 +1,20 @@
-// A notification area that starts after the desktop program: the icon appears in
-// it once it does, once only, and behaves as it does in an area found at the start.
+// A notification area that starts after the desktop program, or that is there at
+// the start but busy: the icon appears in it once it takes it, once only, and behaves
+// as it does in an area that takes it at once.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay, tempHome, startDriver, programWindows, waitFor, xdotool, windowGeometry } from '../lib/desktop.mjs';
-
-const ICON_NAME = 'KORVAN — Vedic sky & time';
+import {
+  startDisplay,
+  tempHome,
+  startDriver,
+  startProgram,
+  programWindows,
+  trayIcon,
+  TRAY_ICON_NAME,
+  waitFor,
+  xdotool,
+  windowGeometry,
+} from '../lib/desktop.mjs';
 
 let display;
 let home;
@@ -23,7 +33,7 @@ after(async () => {
   await display?.close();
 });
 
-const icons = async () => (await programWindows(display, driver.pid)).filter((w) => w.name === ICON_NAME && w.mapped);
+const icons = async () => (await programWindows(display, driver.pid)).filter((w) => w.name === TRAY_ICON_NAME && w.mapped);
 const visible = async (label) => (await driver.windows()).find((w) => w.label === label)?.visible;
 
 test('a tray started after the program shows its one icon, whose left click toggles the panel', async () => {
@@ -45,4 +55,29 @@ test('a tray started after the program shows its one icon, whose left click togg
   await waitFor(async () => (await visible('panel')) === true, { what: 'the panel shown by the icon' });
   await click();
   await waitFor(async () => (await visible('panel')) === false, { what: 'the panel hidden by the icon' });
+});
+
+test('a tray that is the notification area at the start but busy shows the icon once it takes it', async () => {
+  const busy = await startDisplay({ tray: true });
+  const busyHome = await tempHome();
+  const trayer = busy.tray.pid;
+  let program;
+  try {
+    // Held still, trayer owns the tray selection but embeds nothing, as a loaded host does for a while.
+    process.kill(trayer, 'SIGSTOP');
+    program = startProgram(busy, busyHome.path);
+    const waiting = await waitFor(async () => (await programWindows(busy, program.pid)).find((w) => w.name === TRAY_ICON_NAME), {
+      what: 'the icon window',
+    });
+    assert.equal(waiting.mapped, false, 'not shown before the tray takes it');
+    process.kill(trayer, 'SIGCONT');
+    const icon = await trayIcon(busy, program.pid);
+    assert.equal(icon.id, waiting.id, 'the same window, now in the tray');
+    assert.equal((await programWindows(busy, program.pid)).filter((w) => w.name === TRAY_ICON_NAME).length, 1, 'one icon window');
+  } finally {
+    process.kill(trayer, 'SIGCONT');
+    await program?.stop();
+    await busyHome.remove();
+    await busy.close();
+  }
 });

@@ -4,9 +4,17 @@
 // event sent before a page listens reaches its first listener unless stale.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay, tempHome, startDriver, programWindows, screenshot, waitFor, xdotool, windowGeometry } from '../lib/desktop.mjs';
-
-const ICON_NAME = 'KORVAN — Vedic sky & time';
+import {
+  startDisplay,
+  tempHome,
+  startDriver,
+  programWindows,
+  screenshot,
+  trayIcon,
+  waitFor,
+  xdotool,
+  windowGeometry,
+} from '../lib/desktop.mjs';
 
 let display;
 let home;
@@ -45,7 +53,7 @@ async function clickInPanel(panelId, selector) {
 }
 
 test('a term clicked in the panel opens the learn window docked beside it; another replaces it; an outside click hides it', async () => {
-  const icon = await xWindow((w) => w.name === ICON_NAME && w.mapped);
+  const icon = await trayIcon(display, driver.pid);
   const ig = await windowGeometry(display, icon.id);
   await xdotool(display, 'mousemove', ig.x + Math.floor(ig.width / 2), ig.y + Math.floor(ig.height / 2), 'click', 1);
   await waitVisible('panel', true);

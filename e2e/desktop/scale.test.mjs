@@ -9,13 +9,13 @@ import {
   programWindows,
   runX,
   screenshot,
+  trayIcon,
   waitFor,
   xdotool,
   windowGeometry,
 } from '../lib/desktop.mjs';
 
 const SCREEN = { width: 1920, height: 1080 };
-const ICON_NAME = 'KORVAN — Vedic sky & time';
 
 let display;
 let home;
@@ -47,9 +47,7 @@ async function workArea() {
 }
 
 async function iconGeometry() {
-  const icon = await waitFor(async () => (await programWindows(display, driver.pid)).find((w) => w.name === ICON_NAME && w.mapped), {
-    what: 'the tray icon',
-  });
+  const icon = await trayIcon(display, driver.pid);
   return windowGeometry(display, icon.id);
 }
 

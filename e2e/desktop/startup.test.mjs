@@ -3,7 +3,18 @@
 // the running copy does not answer.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay, tempHome, startProgram, programWindows, screenshot, waitFor, within, xdotool } from '../lib/desktop.mjs';
+import {
+  startDisplay,
+  tempHome,
+  startProgram,
+  programWindows,
+  screenshot,
+  trayIcon,
+  TRAY_ICON_NAME,
+  waitFor,
+  within,
+  xdotool,
+} from '../lib/desktop.mjs';
 
 let display;
 let home;
@@ -25,17 +36,14 @@ const WINDOW_TITLES = ['KORVAN', 'KORVAN', 'KORVAN — Learn', 'KORVAN — Profi
 /** The program's own windows: not the tray icon, nor the toolkit's tiny group-leader window. */
 async function appWindows(pid) {
   const all = await programWindows(display, pid);
-  return all.filter((w) => w.name !== 'KORVAN — Vedic sky & time' && w.width >= 100);
+  return all.filter((w) => w.name !== TRAY_ICON_NAME && w.width >= 100);
 }
 
 async function startedCopy() {
   const p = startProgram(display, home.path);
   running.push(p);
-  // Four windows, plus the tray icon once the setup hook has run.
-  await waitFor(async () => (await programWindows(display, p.pid)).some((w) => w.name === 'KORVAN — Vedic sky & time'), {
-    timeoutMs: 60000,
-    what: 'the tray icon',
-  });
+  // Four windows, plus the tray icon once the setup hook has run and the tray has taken it.
+  await trayIcon(display, p.pid);
   return p;
 }
 
@@ -47,8 +55,8 @@ test("starts into the tray with four windows, none mapped, and a second start sh
     windows.every((w) => !w.mapped),
     JSON.stringify(windows),
   );
-  const icon = (await programWindows(display, first.pid)).find((w) => w.name === 'KORVAN — Vedic sky & time');
-  assert.ok(icon.mapped, 'the tray icon is shown');
+  const icons = (await programWindows(display, first.pid)).filter((w) => w.name === TRAY_ICON_NAME);
+  assert.equal(icons.length, 1, `one tray icon window: ${JSON.stringify(icons)}`);
 
   const second = startProgram(display, home.path);
   running.push(second);

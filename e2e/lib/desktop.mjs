@@ -106,19 +106,19 @@ export async function startDisplay({ tray = false, width = 1920, height = 1080 }
     const display = `:${n}`;
     const env = { ...process.env, DISPLAY: display };
     const helpers = [];
+    let trayer = null;
     const wm = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
     helpers.push(wm);
     await waitFor(async () => (await runX('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], env)).stdout.includes('window id'), {
       what: 'openbox',
     });
     const startTray = async () => {
-      helpers.push(
-        spawn(
-          'trayer',
-          ['--edge', 'bottom', '--align', 'right', '--widthtype', 'request', '--height', '32', '--SetDockType', 'true', '--expand', 'true'],
-          { env, stdio: 'ignore' },
-        ),
+      trayer = spawn(
+        'trayer',
+        ['--edge', 'bottom', '--align', 'right', '--widthtype', 'request', '--height', '32', '--SetDockType', 'true', '--expand', 'true'],
+        { env, stdio: 'ignore' },
       );
+      helpers.push(trayer);
       // Its window shows a moment before it owns the tray selection; a program started
       // in between finds no notification area.
       await waitFor(async () => (await selectionOwner(display, '_NET_SYSTEM_TRAY_S0')) !== 0, {
@@ -131,6 +131,10 @@ export async function startDisplay({ tray = false, width = 1920, height = 1080 }
       env,
       /** Starts trayer now, for a display made without it; resolves once it is the notification area. */
       startTray,
+      /** The trayer process, once started (null before). */
+      get tray() {
+        return trayer;
+      },
       async close() {
         for (const h of helpers.reverse()) await stopProcess(h);
         await stopProcess(xvfb);
@@ -278,6 +282,31 @@ export async function programWindows(display, pid) {
     out.push({ id, name, mapped: /Map State: IsViewable/.test(info), width: num('Width'), height: num('Height') });
   }
   return out;
+}
+
+/** The title of the program's tray icon window. */
+export const TRAY_ICON_NAME = 'KORVAN — Vedic sky & time';
+
+/**
+ * The program's tray icon once a notification area shows it: {id, name, mapped, width,
+ * height}. Its window exists, titled, from the start, and is mapped only when the tray
+ * host embeds it, which a busy host does a while later: only a mapped one counts.
+ */
+export async function trayIcon(display, pid, { timeoutMs } = {}) {
+  let seen = [];
+  try {
+    return await waitFor(
+      async () => {
+        seen = (await programWindows(display, pid)).filter((w) => w.name === TRAY_ICON_NAME);
+        return seen.find((w) => w.mapped);
+      },
+      { what: 'the tray icon', timeoutMs },
+    );
+  } catch (e) {
+    // Whether the icon was unmapped or missing, and whether a tray host was there, tell the causes apart.
+    const owner = await selectionOwner(display.display, '_NET_SYSTEM_TRAY_S0').catch((err) => err.message);
+    throw new Error(`${e.message} (icon windows ${JSON.stringify(seen)}; tray selection owner ${owner})`, { cause: e });
+  }
 }
 
 /** Saves a PNG of the whole screen under e2e/out/; resolves to its path. */
