@@ -35,3 +35,18 @@ export function jsonWithin(value: unknown, maxDepth: number, maxChars: number): 
     return false;
   }
 }
+
+/**
+ * Whether every number a JSON value holds is finite, so that JSON writes it
+ * back as it was read: a number past the double range in a stored text
+ * (1e999) is parsed as Infinity, which JSON writes as null.
+ */
+export function jsonNumbersFinite(value: unknown): boolean {
+  const stack: unknown[] = [value];
+  while (stack.length > 0) {
+    const v = stack.pop();
+    if (typeof v === 'number' && !Number.isFinite(v)) return false;
+    if (typeof v === 'object' && v !== null) for (const child of Object.values(v)) stack.push(child);
+  }
+  return true;
+}

@@ -215,6 +215,25 @@ describe('the journal in two windows on one storage', () => {
     expect(storedIds()).toEqual(['a1']);
   });
 
+  it("keeps the stored text aside, once, before a write stores a note's number past the double range as null", async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const key = journalKey(d.day);
+    const text = `{"${key}":[{"id":"x1","slot":3,"at":1e999,"text":"far"},{"id":"x2","slot":-1e999,"at":${s0},"text":"low"}]}`;
+    store.setItem(JOURNAL_KEY, text);
+    const a = new JournalBook();
+    expect(await file(a, 'a1', 1)).toBeNull();
+    expect(store.getItem(`${JOURNAL_KEY}.corrupt`)).toBe(text);
+    expect(await file(a, 'a2', 2)).toBeNull();
+    const keys = Array.from({ length: store.length }, (_, i) => store.key(i));
+    expect(keys.filter((k) => k?.startsWith(`${JOURNAL_KEY}.corrupt`))).toEqual([`${JOURNAL_KEY}.corrupt`]);
+    const day = (JSON.parse(store.getItem(JOURNAL_KEY)!) as JournalStore)[key] as unknown[];
+    expect(day.slice(2)).toEqual([
+      { id: 'x1', slot: 3, at: null, text: 'far' },
+      { id: 'x2', slot: null, at: s0, text: 'low' },
+    ]);
+    expect(storedIds()).toEqual(['a1', 'a2']);
+  });
+
   it.each(['5', '[1,2]', '"notes"', 'true'])('keeps a journal stored as %s aside at the first note', async (text) => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
     store.setItem(JOURNAL_KEY, text);

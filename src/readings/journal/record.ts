@@ -5,10 +5,11 @@
  * record as stored at that moment, so two windows never discard each other's
  * notes.
  * Stored values this version does not understand are kept as they are and
- * not shown.
+ * not shown; where a write cannot store one as it is (a number past the
+ * double range), the stored text is copied aside first.
  */
 import { isoDate, type DayTimes, type VedicDay } from '../../engine';
-import { jsonDepth } from '../../lib/records';
+import { jsonDepth, jsonNumbersFinite } from '../../lib/records';
 import { isObject, StoredRecord, type WriteOutcome } from '../../storage/storage';
 
 /** Storage key of the journal record. */
@@ -62,7 +63,7 @@ export function asJournal(value: unknown): JournalStore {
   if (!isObject(value)) return {};
   if (journalIntact(value)) return value;
   const out: JournalStore = {};
-  for (const [key, day] of Object.entries(value)) define(out, key, (Array.isArray(day) ? day : [day]).filter(writable));
+  for (const [key, day] of Object.entries(value)) define(out, key, (Array.isArray(day) ? day : [day]).filter(writable).map(asWritten));
   return out;
 }
 
@@ -71,11 +72,21 @@ const ITEM_MAX_DEPTH = 32;
 const writable = (item: unknown): boolean => jsonDepth(item, ITEM_MAX_DEPTH) <= ITEM_MAX_DEPTH;
 
 /**
+ * A stored item as a write stores it: one holding a number JSON cannot write
+ * (a note's `at` of 1e999, read as Infinity) is held as JSON writes it, with
+ * null there, so what is held is what is stored.
+ */
+const asWritten = (item: unknown): unknown => (jsonNumbersFinite(item) ? item : (JSON.parse(JSON.stringify(item)) as unknown));
+
+/**
  * Whether a parsed stored journal can be written over without a copy: an
- * object of day lists whose items a write can store again.
+ * object of day lists whose items a write stores again as they are.
  */
 export function journalIntact(value: unknown): boolean {
-  return isObject(value) && Object.values(value).every((day) => Array.isArray(day) && day.every(writable));
+  return (
+    isObject(value) &&
+    Object.values(value).every((day) => Array.isArray(day) && day.every((item) => writable(item) && jsonNumbersFinite(item)))
+  );
 }
 
 /** Sets a key as an own key (a day key "__proto__" is a key like any other). */
