@@ -37,16 +37,19 @@ export function jsonWithin(value: unknown, maxDepth: number, maxChars: number): 
 }
 
 /**
- * Whether every number a JSON value holds is finite, so that JSON writes it
- * back as it was read: a number past the double range in a stored text
- * (1e999) is parsed as Infinity, which JSON writes as null.
+ * Whether JSON writes a value back as it was read, nesting no deeper than
+ * `maxDepth` (see jsonDepth): every number it holds is finite, where a number
+ * past the double range in a stored text (1e999) is parsed as Infinity,
+ * which JSON writes as null. One walk, without recursion.
  */
-export function jsonNumbersFinite(value: unknown): boolean {
-  const stack: unknown[] = [value];
+export function jsonRewritable(value: unknown, maxDepth: number): boolean {
+  const stack: [unknown, number][] = [[value, 0]];
   while (stack.length > 0) {
-    const v = stack.pop();
+    const [v, depth] = stack.pop()!;
     if (typeof v === 'number' && !Number.isFinite(v)) return false;
-    if (typeof v === 'object' && v !== null) for (const child of Object.values(v)) stack.push(child);
+    if (typeof v !== 'object' || v === null) continue;
+    if (depth + 1 > maxDepth) return false;
+    for (const child of Object.values(v)) stack.push([child, depth + 1]);
   }
   return true;
 }

@@ -9,7 +9,7 @@
  * double range), the stored text is copied aside first.
  */
 import { isoDate, type DayTimes, type VedicDay } from '../../engine';
-import { jsonDepth, jsonNumbersFinite } from '../../lib/records';
+import { jsonDepth, jsonRewritable } from '../../lib/records';
 import { isObject, StoredRecord, type WriteOutcome } from '../../storage/storage';
 
 /** Storage key of the journal record. */
@@ -76,7 +76,7 @@ const writable = (item: unknown): boolean => jsonDepth(item, ITEM_MAX_DEPTH) <= 
  * (a note's `at` of 1e999, read as Infinity) is held as JSON writes it, with
  * null there, so what is held is what is stored.
  */
-const asWritten = (item: unknown): unknown => (jsonNumbersFinite(item) ? item : (JSON.parse(JSON.stringify(item)) as unknown));
+const asWritten = (item: unknown): unknown => (jsonRewritable(item, ITEM_MAX_DEPTH) ? item : (JSON.parse(JSON.stringify(item)) as unknown));
 
 /**
  * Whether a parsed stored journal can be written over without a copy: an
@@ -84,8 +84,7 @@ const asWritten = (item: unknown): unknown => (jsonNumbersFinite(item) ? item : 
  */
 export function journalIntact(value: unknown): boolean {
   return (
-    isObject(value) &&
-    Object.values(value).every((day) => Array.isArray(day) && day.every((item) => writable(item) && jsonNumbersFinite(item)))
+    isObject(value) && Object.values(value).every((day) => Array.isArray(day) && day.every((item) => jsonRewritable(item, ITEM_MAX_DEPTH)))
   );
 }
 
