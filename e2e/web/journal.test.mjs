@@ -1,6 +1,7 @@
 // The Journal tab as the frame wires it on the built page: a note typed across
 // the 30-second redraws, markup in notes, notes on a past day, deleting, a
-// damaged stored day, two windows filing notes, and screenshots at both widths.
+// damaged stored day, a stored number past the double range, two windows
+// filing notes (in one millisecond, on two days), and screenshots at both widths.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { animationsDone, newContext, newPage, openPage, screenshot, storedText } from '../lib/browser.mjs';
@@ -42,7 +43,7 @@ describe('the Journal tab', () => {
     const day = (await stored(page))['2026-03-09'];
     assert.equal(day.length, 1);
     assert.deepEqual({ slot: day[0].slot, text: day[0].text }, { slot, text: 'first thought, then more' });
-    assert.match(day[0].id, /^e[0-9a-z]+$/);
+    assert.match(day[0].id, /^e[0-9a-z]+-[0-9a-f]{16}$/);
     assert.ok(day[0].at >= MORNING.getTime() + 90_000, 'dated now on today');
     // leaving the emptied box files nothing more
     await page.click('#pane-journal .jr-head-card');
@@ -124,6 +125,23 @@ describe('the Journal tab', () => {
     await notJson.context.close();
   });
 
+  it('a stored note whose time or hora is past the double range: the stored text is kept aside before the first write', async () => {
+    // JSON reads 1e999 as Infinity and writes that as null.
+    const text = `{"2026-03-09":[{"id":"x1","slot":3,"at":1e999,"text":"far"},{"id":"x2","slot":-1e999,"at":${MORNING.getTime() - 600_000},"text":"low"}]}`;
+    const { context, page, errors } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: MORNING, storage: onJournal(text) });
+    await fileNow(page, 'new');
+    assert.equal(await storedText(page, `${JOURNAL}.corrupt`), text);
+    await fileNow(page, 'again');
+    assert.deepEqual(
+      (await stored(page))['2026-03-09'].map((e) => e.text),
+      ['new', 'again', 'far', 'low'],
+    );
+    const asides = await page.evaluate((k) => Object.keys(localStorage).filter((n) => n.startsWith(`${k}.corrupt`)), JOURNAL);
+    assert.deepEqual(asides, [`${JOURNAL}.corrupt`], 'one copy, not one a write');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   it('files each note in the row of the box it was typed in, today and on another day, across a redraw and a reload', async () => {
     const { context, page, errors } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
     const rows = () =>
@@ -181,6 +199,37 @@ describe('the Journal tab', () => {
       assert.deepEqual(texts.sort(), ['from the main window', 'from the panel']);
       assert.deepEqual(w.errors, []);
     }
+    await context.close();
+  });
+
+  it('two windows filing in one millisecond, one today and one tomorrow: deleting one leaves the other', async () => {
+    const context = await newContext(web.browser, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+    const a = await newPage(context, web.server.url);
+    const b = await newPage(context, web.server.url);
+    await b.page.click('#btn-next-day');
+    // Both page clocks stand at one instant.
+    await context.clock.setFixedTime(MORNING.getTime() + 60_000);
+    await fileNow(a.page, 'today');
+    const box = b.page.locator('#pane-journal textarea[data-write="5"]');
+    await box.fill('tomorrow');
+    await box.press('Enter');
+    const holds = (page, texts) =>
+      page.waitForFunction(([k, t]) => ((s) => t.every((x) => s.includes(`"${x}"`)))(localStorage.getItem(k) ?? ''), [JOURNAL, texts], {
+        timeout: 60_000,
+      });
+    await holds(a.page, ['today', 'tomorrow']);
+    const ids = Object.values(await stored(a.page)).flatMap((day) => day.map((e) => e.id));
+    assert.equal(new Set(ids).size, 2, `two ids: ${ids}`);
+    await a.page.click('#pane-journal .jr-del');
+    await a.page.waitForFunction((k) => !(localStorage.getItem(k) ?? '').includes('"today"'), JOURNAL, { timeout: 60_000 });
+    assert.deepEqual(
+      Object.entries(await stored(a.page)).map(([day, notes]) => [day, notes.map((e) => e.text)]),
+      [['2026-03-10', ['tomorrow']]],
+    );
+    await b.page.reload();
+    await b.page.click('#btn-next-day');
+    assert.deepEqual(await b.page.locator('#pane-journal .jr-text').allTextContents(), ['tomorrow']);
+    for (const w of [a, b]) assert.deepEqual(w.errors, []);
     await context.close();
   });
 

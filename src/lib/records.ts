@@ -35,3 +35,21 @@ export function jsonWithin(value: unknown, maxDepth: number, maxChars: number): 
     return false;
   }
 }
+
+/**
+ * Whether JSON writes a value back as it was read, nesting no deeper than
+ * `maxDepth` (see jsonDepth): every number it holds is finite, where a number
+ * past the double range in a stored text (1e999) is parsed as Infinity,
+ * which JSON writes as null. One walk, without recursion.
+ */
+export function jsonRewritable(value: unknown, maxDepth: number): boolean {
+  const stack: [unknown, number][] = [[value, 0]];
+  while (stack.length > 0) {
+    const [v, depth] = stack.pop()!;
+    if (typeof v === 'number' && !Number.isFinite(v)) return false;
+    if (typeof v !== 'object' || v === null) continue;
+    if (depth + 1 > maxDepth) return false;
+    for (const child of Object.values(v)) stack.push([child, depth + 1]);
+  }
+  return true;
+}

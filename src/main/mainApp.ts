@@ -178,7 +178,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
 
   /** `store`, answering why the write failed once it is done, or null when it is stored. */
   private storeWritten(change: SettingsChange): Promise<WriteOutcome> {
-    const written = this.settingsStore.update(settingsOps(change, this.now()));
+    const written = this.settingsStore.update(settingsOps(change, this.settingsStore.current.changedAt, this.now()));
     this.adoptSettings();
     return written;
   }

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { resetClockForTests, STAMP_BOUND } from '../storage/clock';
 import { memoryStorage } from '../storage/memoryStorage';
 import {
   DEFAULT_UPDATE_URL,
@@ -276,6 +277,13 @@ describe('the settings operations', () => {
       'equal',
     ],
     [
+      'a field set after one a synced record stamped past 2^53',
+      [set('horaMode', 'unequal', STAMP_BOUND + 1)],
+      { horaMode: 'equal', changedAt: { horaMode: 1e16 } },
+      (s) => s.horaMode,
+      'unequal',
+    ],
+    [
       'a field another window set, this one left',
       [set('dialMode', 'kaal', 9)],
       { calOpen: true },
@@ -361,8 +369,22 @@ describe('the settings operations', () => {
     expect(isSettingsOp(value)).toBe(false);
   });
 
-  it('a change of fields is one operation per field, at its time', () => {
-    expect(settingsOps({ tab: 'kaala', calOpen: true }, 7)).toEqual([set('tab', 'kaala', 7), set('calOpen', true, 7)]);
+  describe('stamped by the stamp clock', () => {
+    beforeEach(resetClockForTests);
+
+    it('a change of fields is one operation per field, stamped now', () => {
+      expect(settingsOps({ tab: 'kaala', calOpen: true }, {}, 7)).toEqual([set('tab', 'kaala', 7), set('calOpen', true, 7)]);
+    });
+
+    it('a change made after the clock was set back still replaces the one made before', () => {
+      const hoursAhead = 1_000_000 + 5 * 3_600_000;
+      const s = applySettingsOps(base(), settingsOps({ horaMode: 'unequal' }, base().changedAt, hoursAhead));
+      // A new page (the clock's memory gone), the clock set right: the field's own stamp orders the change.
+      resetClockForTests();
+      const back = applySettingsOps(s, settingsOps({ horaMode: 'equal' }, s.changedAt, 1_000_000));
+      expect([s.horaMode, back.horaMode]).toEqual(['unequal', 'equal']);
+      expect(back.changedAt.horaMode).toBe(hoursAhead + 1);
+    });
   });
 });
 

@@ -2,7 +2,7 @@
  * The page's whole lasting state, `PageState`, stored as one JSON record:
  * its defaults, the repairs made when it is loaded, and its operations, the
  * one way to change it in storage without discarding what another window
- * stored meanwhile: set one field (the later of two settings by their time
+ * stored meanwhile: set one field (the later of two settings by their stamp
  * wins), or one of the profile operations.
  */
 import { ASPECT_IDS, type AspectId } from '../analysis';
@@ -16,6 +16,7 @@ import { applyProfileOps, isProfileOp, isStoredProfile, type ProfileOp } from '.
 import { applyTombstones, dropSampleProfiles, type Profile, type Tombstone } from '../profiles/profiles';
 import { jsonWithin } from '../lib/records';
 import { defaultSelection, readSelection, type CombineSelection } from '../readings/combine/selection';
+import { nextStamp, stampOrder } from '../storage/clock';
 import { isObject, readStored, StoredRecord, type RecordShape } from '../storage/storage';
 
 /** The running version text. */
@@ -75,7 +76,7 @@ export interface PageState extends ProfileFields {
   activeProfile: string | null;
   recent: string[];
   combine: CombineSelection;
-  /** When each field was last set (ms since 1970), so that an earlier setting applied late loses to a later one. */
+  /** Each field's last setting's stamp (see storage/clock), so that an earlier setting applied late loses to a later one. */
   changedAt: Record<string, number>;
   /**
    * Stored keys of other versions, by name, in a map without a prototype (so
@@ -289,7 +290,7 @@ const SETTABLE_KEYS: ReadonlySet<string> = new Set([...KNOWN_KEYS].filter((k) =>
 
 /** One change of the settings record. */
 export type SettingsOp =
-  /** one field set, unless a later setting of it is stored */
+  /** one field set, unless a setting of it stamped later is stored */
   { op: 'set'; key: SettingKey; value: unknown; at: number } | ProfileOp;
 
 /** A change as callers give it: fields to set now, or operations. */
@@ -313,15 +314,26 @@ export function isSettingsOp(v: unknown): v is SettingsOp {
 }
 
 /**
- * The operations of a change.
+ * The operations of a change, stamped once by the stamp clock: later than
+ * each changed field's last stamp, so a change made after the computer's
+ * clock was set back still wins over the one it replaces.
  * @param change fields to set, or operations (answered as they are)
- * @param at the time of the settings, ms since 1970
+ * @param changedAt the record's stamps of its fields, as the page holds it
+ * @param nowMs the wall clock, ms since 1970
  */
-export function settingsOps(change: SettingsChange, at: number = Date.now()): readonly SettingsOp[] {
+export function settingsOps(
+  change: SettingsChange,
+  changedAt: Readonly<Record<string, number>> = {},
+  nowMs: number = Date.now(),
+): readonly SettingsOp[] {
   if (Array.isArray(change)) return change as readonly SettingsOp[];
-  return Object.entries(change)
-    .filter(([key, value]) => SETTABLE_KEYS.has(key) && value !== undefined)
-    .map(([key, value]) => ({ op: 'set', key: key as SettingKey, value: value as unknown, at }));
+  const fields = Object.entries(change).filter(([key, value]) => SETTABLE_KEYS.has(key) && value !== undefined);
+  if (fields.length === 0) return [];
+  const at = nextStamp(
+    fields.map(([key]) => changedAt[key]),
+    nowMs,
+  );
+  return fields.map(([key, value]) => ({ op: 'set', key: key as SettingKey, value: value as unknown, at }));
 }
 
 /**
@@ -345,7 +357,7 @@ export function applySettingsOps(s: PageState, ops: readonly SettingsOp[]): Page
       continue;
     }
     flush();
-    if (op.at < (next.changedAt[op.key] ?? -Infinity)) continue;
+    if (stampOrder(op.at) < stampOrder(next.changedAt[op.key])) continue;
     known[op.key] = op.value;
     next.changedAt[op.key] = op.at;
   }
@@ -384,6 +396,6 @@ export function settingsRecord(): StoredRecord<PageState, SettingsOp> {
  */
 export async function updateSettings(change: SettingsChange): Promise<PageState> {
   const record = new StoredRecord(SETTINGS_KEY, SETTINGS_SHAPE);
-  await record.update(settingsOps(change));
+  await record.update(settingsOps(change, record.current.changedAt));
   return record.current;
 }

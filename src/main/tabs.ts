@@ -75,9 +75,9 @@ function drawJournal(host: PaneHost, ctx: RenderContext, pane: HTMLElement): voi
     onAdd: (note) => {
       if (!Number.isInteger(note.slot) || typeof note.text !== 'string' || !note.text.trim()) return;
       const nowMs = host.now();
-      host.changeJournal(newNoteOp(host.journal.current, ctx.dayTimes, note, ctx.live, nowMs));
+      host.changeJournal(newNoteOp(ctx.dayTimes, note, ctx.live, nowMs));
     },
-    onDelete: (id) => host.changeJournal(removeNoteOp(day, String(id))),
+    onDelete: (id) => host.changeJournal(removeNoteOp(host.journal.current, day, String(id))),
   });
 }
 

@@ -5,6 +5,7 @@
  * this page started) and adopts the answer.
  */
 import type { Place } from '../places/places';
+import { nextStamp } from '../storage/clock';
 import type { ProfileChange } from './profileForm';
 import { applyProfileOps, putProfile, RECENT_MAX, type ProfileOp } from './profileOps';
 import { newProfile, type Profile, type Tombstone } from './profiles';
@@ -33,14 +34,18 @@ export function withPick<S extends ProfileFields>(s: S, id: string): S {
 }
 
 /**
- * The time of a change to a profile: now, but always later than the version
- * it changes, so that on a computer whose clock runs behind an edit still
- * counts as newer than the copy it was made on (wherever the copy came from).
+ * The time of a change to a profile, from the stamp clock: now, but always
+ * later than the version it changes and than every stamp issued here, so
+ * that on a computer whose clock runs behind (or was set back) an edit still
+ * counts as newer than the copy it was made on, wherever the copy came from;
+ * a copy stamped past the sane range (1e16, say) is beaten by a stamp that
+ * orders later (see stampOrder).
  * @param nowMs the clock, ms since 1970
  * @param p the profile as it stands before the change
+ * @returns a stamp in ms since 1970, an exact integer
  */
 export function changeTime(nowMs: number, p: Profile): number {
-  return Math.max(nowMs, (p.updatedAt ?? 0) + 1);
+  return nextStamp([p.updatedAt], nowMs);
 }
 
 /**

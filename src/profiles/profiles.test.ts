@@ -1,5 +1,6 @@
-import { describe, expect, it } from 'vitest';
-import { withAdded, withDeleted, withPatch, withPick, type ProfileFields } from './actions';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { deletedOps, patchOps, withAdded, withDeleted, withPatch, withPick, type ProfileFields } from './actions';
+import { resetClockForTests, stampOrder } from '../storage/clock';
 import { applyTombstones, dropSampleProfiles, newProfile, newProfileId, type Profile } from './profiles';
 
 const prof = (id: string, updatedAt?: number): Profile => ({ id, name: id, lagnaSign: 0, moonSign: 0, updatedAt });
@@ -11,10 +12,12 @@ describe('ids and new profiles', () => {
     expect(newProfileId()).toMatch(/^p-[0-9a-z]+-[0-9a-f]{16}$/);
   });
 
-  it('falls back to two base-36 runs without a UUID facility', () => {
+  it('falls back to random bytes, then to two base-36 runs, without a UUID facility', () => {
     const draws = [0.5, 0.25];
     expect(newProfileId(36, {}, () => draws.shift()!)).toBe('p-10-i9'); // 0.5 = 0.i and 0.25 = 0.9 in base 36
     expect(newProfileId(36, null, Math.random)).toMatch(/^p-10-[0-9a-z]{1,16}$/);
+    const bytes = { getRandomValues: (b: Uint8Array) => b.fill(0xab) };
+    expect(newProfileId(36, bytes)).toBe('p-10-abababababababab');
   });
 
   it('a new profile has no birth data and is stamped with the given time', () => {
@@ -43,6 +46,8 @@ describe('tombstones', () => {
 });
 
 describe('the profile actions as record changes', () => {
+  // Each case is a new page: the stamp clock remembers no stamp of another.
+  beforeEach(resetClockForTests);
   // a record with the profile fields and one more key, which every action keeps
   type Held = ProfileFields & { tab: string };
   const withProfiles = (ids: string[], extra: Partial<Held> = {}): Held => ({
@@ -77,7 +82,19 @@ describe('the profile actions as record changes', () => {
     const s = withProfiles(['a', 'b']);
     const ahead = { ...s, profiles: s.profiles!.map((p) => ({ ...p, updatedAt: 1000 })) };
     expect(withPatch(ahead, 'a', { name: 'A' }, 400).profiles?.[0].updatedAt).toBe(1001);
-    expect(withDeleted(ahead, 'a', 400).tombstones).toEqual([{ id: 'a', deletedAt: 1001 }]);
+    // and later than the edit stamped just before it
+    expect(withDeleted(ahead, 'a', 400).tombstones).toEqual([{ id: 'a', deletedAt: 1002 }]);
+  });
+
+  it.each([1e16, 1e308])('a change of a profile a synced record stamped %s orders later than that copy', (far) => {
+    const s = withProfiles(['a', 'b']);
+    const synced = { ...s, profiles: s.profiles!.map((p) => ({ ...p, updatedAt: far })) };
+    const edit = patchOps(synced, 'a', { name: 'A' }, 400)[0] as { profile: Profile };
+    const gone = deletedOps(synced, 'a', 400)[0] as { at: number };
+    for (const t of [edit.profile.updatedAt, gone.at]) {
+      expect(Number.isSafeInteger(t)).toBe(true);
+      expect(stampOrder(t)).toBeGreaterThan(stampOrder(far));
+    }
   });
 
   it('add appends, activates and puts the id first in recent', () => {

@@ -61,7 +61,7 @@ export const DEFAULT_PROFILES: readonly Profile[] = Object.freeze([]);
 /** Ids of the sample profiles that earlier versions created at first start. */
 export const SAMPLE_PROFILE_IDS: readonly string[] = Object.freeze(['p-sample-1', 'p-sample-2', 'p-sample-3']);
 
-type UuidSource = { randomUUID?: () => string } | null | undefined;
+type UuidSource = { randomUUID?: () => string; getRandomValues?: (bytes: Uint8Array) => Uint8Array } | null | undefined;
 
 /** Up to 8 base-36 characters from the fraction of a random number in [0, 1). */
 function randomRun(random: () => number): string {
@@ -70,7 +70,8 @@ function randomRun(random: () => number): string {
 
 /**
  * A new profile id: "p-", the time in base 36, "-", and 16 hex digits of a
- * random UUID (or two random base-36 runs where no UUID facility exists).
+ * random UUID or of 8 random bytes (or two random base-36 runs where neither
+ * facility exists).
  * @param nowMs time in ms since 1970 (default now)
  * @param source the random-UUID provider (default the page's crypto)
  * @param random random numbers in [0, 1) for the fallback (default Math.random)
@@ -83,6 +84,9 @@ export function newProfileId(
   let tail: string;
   if (typeof source?.randomUUID === 'function') {
     tail = source.randomUUID().replace(/-/g, '').slice(0, 16).toLowerCase();
+  } else if (typeof source?.getRandomValues === 'function') {
+    // Pages that are not secure have no randomUUID, but still have getRandomValues: 64 bits.
+    tail = Array.from(source.getRandomValues(new Uint8Array(8)), (b) => b.toString(16).padStart(2, '0')).join('');
   } else {
     tail = randomRun(random) + randomRun(random);
   }

@@ -2,8 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { dayTimes, isoDate, type DayTimes, type VedicDay } from '../../engine';
 import { memoryStorage } from '../../storage/memoryStorage';
 import {
+  entryId,
   entryTime,
-  freeEntryId,
   isJournalEntry,
   JOURNAL_KEY,
   journalKey,
@@ -141,9 +141,23 @@ describe('the journal record', () => {
     expect(notesOfDay(withNewNote({}, d, { slot: 5, text: ' x ' }, true, before), d.day).map((e) => e.text)).toEqual(['x']);
   });
 
-  it('gives a second note of the same millisecond the next id', () => {
-    const store = withEntry({}, day, { ...good, id: 'e100' });
-    expect(freeEntryId(store, day, 36 ** 2)).toBe('e101');
+  describe('note ids', () => {
+    it('are "e", the time in base 36 and 64 random bits', () => {
+      expect(entryId(36 ** 2 + 0.7, (b) => b.set([0, 1, 2, 171, 205, 239, 16, 255]))).toBe('e100-000102abcdef10ff');
+      expect(entryId(Date.UTC(2026, 2, 9))).toMatch(/^e[0-9a-z]+-[0-9a-f]{16}$/);
+    });
+
+    it('differ for notes filed in one millisecond', () => {
+      const made = new Set(Array.from({ length: 1000 }, () => entryId(s0)));
+      expect(made.size).toBe(1000);
+    });
+
+    it.each(['e100', 'e-old', 'note 7', 'e100-000102abcdef10ff'])('%s is shown, removed and edited as any id', (id) => {
+      const store = withEntry({}, day, { ...good, id });
+      expect(ids(notesOfDay(store, day))).toEqual([id]);
+      expect(notesOfDay(applyJournalOps(store, [editNoteOp(store, day, id, 'new')]), day)[0].text).toBe('new');
+      expect(withoutEntry(store, day, id)).toEqual({});
+    });
   });
 });
 
@@ -183,8 +197,7 @@ describe('the journal in two windows on one storage', () => {
     const today = dayTimes(at(2026, 2, 9, 10, 40), { lat: 17.385, lon: 78.487 });
     const now = at(2026, 2, 9, 10, 40).getTime();
     const book = new JournalBook();
-    for (const slot of [0, today.hora!.index, 23])
-      await book.apply(newNoteOp(book.current, today, { slot, text: `s${slot}` }, true, now + slot));
+    for (const slot of [0, today.hora!.index, 23]) await book.apply(newNoteOp(today, { slot, text: `s${slot}` }, true, now + slot));
     expect(book.shownNotes(today).map((n) => [n.slot, n.text])).toEqual([0, today.hora!.index, 23].map((i) => [i, `s${i}`]));
   });
 
@@ -200,6 +213,25 @@ describe('the journal in two windows on one storage', () => {
     expect(await a.retry()).toBeNull();
     expect(store.getItem(`${JOURNAL_KEY}.corrupt`)).toBe(big);
     expect(storedIds()).toEqual(['a1']);
+  });
+
+  it("keeps the stored text aside, once, before a write stores a note's number past the double range as null", async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const key = journalKey(d.day);
+    const text = `{"${key}":[{"id":"x1","slot":3,"at":1e999,"text":"far"},{"id":"x2","slot":-1e999,"at":${s0},"text":"low"}]}`;
+    store.setItem(JOURNAL_KEY, text);
+    const a = new JournalBook();
+    expect(await file(a, 'a1', 1)).toBeNull();
+    expect(store.getItem(`${JOURNAL_KEY}.corrupt`)).toBe(text);
+    expect(await file(a, 'a2', 2)).toBeNull();
+    const keys = Array.from({ length: store.length }, (_, i) => store.key(i));
+    expect(keys.filter((k) => k?.startsWith(`${JOURNAL_KEY}.corrupt`))).toEqual([`${JOURNAL_KEY}.corrupt`]);
+    const day = (JSON.parse(store.getItem(JOURNAL_KEY)!) as JournalStore)[key] as unknown[];
+    expect(day.slice(2)).toEqual([
+      { id: 'x1', slot: 3, at: null, text: 'far' },
+      { id: 'x2', slot: null, at: s0, text: 'low' },
+    ]);
+    expect(storedIds()).toEqual(['a1', 'a2']);
   });
 
   it.each(['5', '[1,2]', '"notes"', 'true'])('keeps a journal stored as %s aside at the first note', async (text) => {
@@ -220,14 +252,19 @@ describe('the journal operations', () => {
   const n2 = note('e2', s0 + 2);
   const theirs = note('e9', s0 + 9);
   const add = (n: JournalEntry): JournalOp => ({ op: 'add', day: key, note: n });
-  // Each: the journal as this window read it, the operations, and the journal another window stored meanwhile.
-  it.each<[string, JournalStore, JournalOp[], JournalStore, JournalStore]>([
-    ['add to an empty day', {}, [add(n1)], { [key]: [theirs] }, { [key]: [n1, theirs] }],
-    ['add a note that is there', { [key]: [n1] }, [add(n1)], { [key]: [n1, theirs] }, { [key]: [n1, theirs] }],
+  const remove = (id: string) => (mine: JournalStore) => [removeNoteOp(mine, day, id)];
+  const edit = (id: string, text: string) => (mine: JournalStore) => [editNoteOp(mine, day, id, text)];
+  const ops = (list: JournalOp[]) => () => list;
+  // The next day's note of the same id (two windows filing in one millisecond under the ids of earlier versions).
+  const tomorrows = { ...n1, at: day.nextSunrise.getTime() + 1 };
+  // Each: the journal as this window read it, the operations made on it, and the journal another window stored meanwhile.
+  it.each<[string, JournalStore, (mine: JournalStore) => JournalOp[], JournalStore, JournalStore]>([
+    ['add to an empty day', {}, ops([add(n1)]), { [key]: [theirs] }, { [key]: [n1, theirs] }],
+    ['add a note that is there', { [key]: [n1] }, ops([add(n1)]), { [key]: [n1, theirs] }, { [key]: [n1, theirs] }],
     [
       'add under an id another note took',
       {},
-      [add(n1)],
+      ops([add(n1)]),
       { [key]: [{ ...theirs, id: 'e1' }] },
       {
         [key]: [
@@ -236,19 +273,43 @@ describe('the journal operations', () => {
         ],
       },
     ],
-    ['remove a note', { [key]: [n1, n2] }, [removeNoteOp(day, 'e1')], { [key]: [n1, n2, theirs] }, { [key]: [n2, theirs] }],
-    ['remove the last note of the day', { [key]: [n1] }, [removeNoteOp(day, 'e1')], { [key]: [n1, theirs] }, { [key]: [theirs] }],
-    ['remove one that is gone', { [key]: [n1] }, [removeNoteOp(day, 'e1')], { [key]: [theirs] }, { [key]: [theirs] }],
-    ['remove from the next day', { [next]: [n1] }, [removeNoteOp(day, 'e1')], { [next]: [n1], [key]: [theirs] }, { [key]: [theirs] }],
+    ['remove a note', { [key]: [n1, n2] }, remove('e1'), { [key]: [n1, n2, theirs] }, { [key]: [n2, theirs] }],
+    ['remove the last note of the day', { [key]: [n1] }, remove('e1'), { [key]: [n1, theirs] }, { [key]: [theirs] }],
+    ['remove one that is gone', { [key]: [n1] }, remove('e1'), { [key]: [theirs] }, { [key]: [theirs] }],
+    ['remove from the next day', { [next]: [n1] }, remove('e1'), { [next]: [n1], [key]: [theirs] }, { [key]: [theirs] }],
     [
-      'edit a text',
-      { [key]: [n1] },
-      [editNoteOp(day, 'e1', ' new ')],
-      { [key]: [n1, theirs] },
-      { [key]: [{ ...n1, text: 'new' }, theirs] },
+      "remove a note whose id the next day's note holds too: that one stays",
+      { [key]: [n1], [next]: [tomorrows] },
+      remove('e1'),
+      { [key]: [n1], [next]: [tomorrows] },
+      { [next]: [tomorrows] },
     ],
-    ['edit one that is gone', { [key]: [n1] }, [editNoteOp(day, 'e1', 'new')], { [key]: [theirs] }, { [key]: [theirs] }],
-  ])('%s', (_, mine, ops, stored, want) => {
+    ['edit a text', { [key]: [n1] }, edit('e1', ' new '), { [key]: [n1, theirs] }, { [key]: [{ ...n1, text: 'new' }, theirs] }],
+    ['edit one that is gone', { [key]: [n1] }, edit('e1', 'new'), { [key]: [theirs] }, { [key]: [theirs] }],
+    [
+      "edit a note whose id the next day's note holds too: that one stays",
+      { [key]: [n1], [next]: [tomorrows] },
+      edit('e1', 'new'),
+      { [key]: [n1], [next]: [tomorrows] },
+      { [key]: [{ ...n1, text: 'new' }], [next]: [tomorrows] },
+    ],
+    [
+      'a removal as an earlier version stored it: from every day it names',
+      {},
+      ops([{ op: 'remove', id: 'e1', days: [key, next] }]),
+      { [key]: [n1, theirs], [next]: [tomorrows] },
+      { [key]: [theirs] },
+    ],
+    [
+      'an edit as an earlier version stored it',
+      {},
+      ops([{ op: 'edit', id: 'e1', days: [key], text: 'new' }]),
+      { [key]: [n1] },
+      { [key]: [{ ...n1, text: 'new' }] },
+    ],
+  ])('%s', (_, mine, made, stored, want) => {
+    const ops = made(mine);
+    expect(ops.every(isJournalOpOf)).toBe(true);
     const once = applyJournalOps(stored, ops);
     expect(once).toEqual(want);
     // Applied twice: nothing more changes.
@@ -265,6 +326,8 @@ describe('the journal operations', () => {
     ['an hora past 23', { op: 'add', day: '2026-03-09', note: { ...note('e1', 1), slot: 24 } }],
     ['a removal of no id', { op: 'remove', id: '', days: ['2026-03-09'] }],
     ['a removal of days that are not dates', { op: 'remove', id: 'e1', days: 'all' }],
+    ['a removal on a day that is no date', { op: 'remove', id: 'e1', day: 'all' }],
+    ['an edit on no day', { op: 'edit', id: 'e1', text: 'x' }],
   ])('takes %s for no operation of the journal', (_, value) => {
     expect(isJournalOpOf(value)).toBe(false);
   });

@@ -1,13 +1,15 @@
 /**
  * The stored journal: notes filed against the horas of a Vedic day, kept
  * under the local date of that day's sunrise. Its operations, each on one
- * note by its id (add, remove, edit the text), are applied to the record as
- * stored at that moment, so two windows never discard each other's notes.
+ * note by its day and its id (add, remove, edit the text), are applied to the
+ * record as stored at that moment, so two windows never discard each other's
+ * notes.
  * Stored values this version does not understand are kept as they are and
- * not shown.
+ * not shown; where a write cannot store one as it is (a number past the
+ * double range), the stored text is copied aside first.
  */
 import { isoDate, type DayTimes, type VedicDay } from '../../engine';
-import { jsonDepth } from '../../lib/records';
+import { jsonDepth, jsonRewritable } from '../../lib/records';
 import { isObject, StoredRecord, type WriteOutcome } from '../../storage/storage';
 
 /** Storage key of the journal record. */
@@ -61,7 +63,7 @@ export function asJournal(value: unknown): JournalStore {
   if (!isObject(value)) return {};
   if (journalIntact(value)) return value;
   const out: JournalStore = {};
-  for (const [key, day] of Object.entries(value)) define(out, key, (Array.isArray(day) ? day : [day]).filter(writable));
+  for (const [key, day] of Object.entries(value)) define(out, key, (Array.isArray(day) ? day : [day]).filter(writable).map(asWritten));
   return out;
 }
 
@@ -70,11 +72,20 @@ const ITEM_MAX_DEPTH = 32;
 const writable = (item: unknown): boolean => jsonDepth(item, ITEM_MAX_DEPTH) <= ITEM_MAX_DEPTH;
 
 /**
+ * A stored item as a write stores it: one holding a number JSON cannot write
+ * (a note's `at` of 1e999, read as Infinity) is held as JSON writes it, with
+ * null there, so what is held is what is stored.
+ */
+const asWritten = (item: unknown): unknown => (jsonRewritable(item, ITEM_MAX_DEPTH) ? item : (JSON.parse(JSON.stringify(item)) as unknown));
+
+/**
  * Whether a parsed stored journal can be written over without a copy: an
- * object of day lists whose items a write can store again.
+ * object of day lists whose items a write stores again as they are.
  */
 export function journalIntact(value: unknown): boolean {
-  return isObject(value) && Object.values(value).every((day) => Array.isArray(day) && day.every(writable));
+  return (
+    isObject(value) && Object.values(value).every((day) => Array.isArray(day) && day.every((item) => jsonRewritable(item, ITEM_MAX_DEPTH)))
+  );
 }
 
 /** Sets a key as an own key (a day key "__proto__" is a key like any other). */
@@ -95,39 +106,51 @@ function storedList(store: JournalStore, key: string): unknown[] {
 }
 
 /**
- * The notes written in a Vedic day, oldest first: those of its own key dated
- * from its sunrise on, and those of the next day's key dated before the next
- * sunrise (earlier versions filed a note written after midnight but before
- * sunrise under the calendar date, the next day's key).
+ * Where the notes written in a Vedic day are stored: under its own key those
+ * dated from its sunrise on, and under the next day's key those dated before
+ * the next sunrise (earlier versions filed a note written after midnight but
+ * before sunrise under the calendar date, the next day's key).
+ * @returns each key with its notes of the day, in stored order
  */
-export function notesOfDay(store: JournalStore, day: VedicDay): JournalEntry[] {
+function notesByKey(store: JournalStore, day: VedicDay): [string, JournalEntry[]][] {
   const key = journalKey(day);
   const next = journalKey({ ...day, sunrise: day.nextSunrise });
   const sunrise = day.sunrise.getTime();
   const nextSunrise = day.nextSunrise.getTime();
-  const own = storedList(store, key)
-    .filter(isJournalEntry)
-    .filter((e) => e.at >= sunrise);
-  const early =
-    next === key
-      ? []
-      : storedList(store, next)
-          .filter(isJournalEntry)
-          .filter((e) => e.at < nextSunrise);
-  return [...early, ...own].sort((a, b) => a.at - b.at);
+  const notes = (k: string, keep: (atMs: number) => boolean) =>
+    storedList(store, k)
+      .filter(isJournalEntry)
+      .filter((e) => keep(e.at));
+  const own: [string, JournalEntry[]] = [key, notes(key, (atMs) => atMs >= sunrise)];
+  return next === key ? [own] : [own, [next, notes(next, (atMs) => atMs < nextSunrise)]];
 }
 
-/** A note's id: "e" and the creation time in base 36. */
-export function entryId(nowMs: number): string {
-  return `e${Math.floor(nowMs).toString(36)}`;
+/** The notes written in a Vedic day, oldest first (see notesByKey). */
+export function notesOfDay(store: JournalStore, day: VedicDay): JournalEntry[] {
+  return notesByKey(store, day)
+    .flatMap(([, notes]) => notes)
+    .sort((a, b) => a.at - b.at);
 }
 
-/** An id for a note made now that no note of the day holds yet (a later millisecond when taken). */
-export function freeEntryId(store: JournalStore, day: VedicDay, nowMs: number): string {
-  const taken = new Set(notesOfDay(store, day).map((e) => e.id));
-  let ms = Math.floor(nowMs);
-  while (taken.has(entryId(ms))) ms += 1;
-  return entryId(ms);
+/** The random bytes (64 bits) of a note id: two windows filing in one millisecond never share one. */
+const ID_RANDOM_BYTES = 8;
+
+/** Fills a byte array with random values (the page's crypto). */
+export type RandomFill = (bytes: Uint8Array) => void;
+const cryptoFill: RandomFill = (bytes) => void globalThis.crypto.getRandomValues(bytes);
+
+/**
+ * A new note's id: "e", the creation time in base 36, "-" and 16 random hex
+ * digits. Ids of earlier versions ("e" and the time alone, or any other
+ * text) stay valid: an id is only ever compared whole.
+ * @param nowMs the creation time, ms since 1970
+ * @param fill the randomness source (default the page's crypto)
+ */
+export function entryId(nowMs: number, fill: RandomFill = cryptoFill): string {
+  const bytes = new Uint8Array(ID_RANDOM_BYTES);
+  fill(bytes);
+  const hex = Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+  return `e${Math.floor(nowMs).toString(36)}-${hex}`;
 }
 
 /**
@@ -142,35 +165,45 @@ export function entryTime(d: DayTimes, slot: number, live: boolean, nowMs: numbe
   return hora ? hora.start.getTime() : nowMs;
 }
 
-/** One change of the journal, on one note by its id. */
+/** One change of the journal, on one note by its day and its id. */
 export type JournalOp =
   /** the note filed under the day's key (by its sunrise's local date) */
   | { op: 'add'; day: string; note: JournalEntry }
-  /** the notes of that id removed from the days named */
+  /** the note of that id removed from that day's key */
+  | { op: 'remove'; id: string; day: string }
+  /** the text of the note of that id under that day's key replaced */
+  | { op: 'edit'; id: string; day: string; text: string }
+  /** as earlier versions stored them (in a waiting key, say): on the notes of that id in each day named */
   | { op: 'remove'; id: string; days: string[] }
-  /** the text of the notes of that id, in the days named, replaced */
   | { op: 'edit'; id: string; days: string[]; text: string };
 
 const DAY_KEY = /^\d{4}-\d{2}-\d{2}$/;
-const dayKeys = (v: unknown): v is string[] =>
-  Array.isArray(v) && v.length <= 2 && v.every((d) => typeof d === 'string' && DAY_KEY.test(d));
+const dayKey = (v: unknown): v is string => typeof v === 'string' && DAY_KEY.test(v);
+const dayKeys = (v: unknown): v is string[] => Array.isArray(v) && v.length <= 2 && v.every(dayKey);
 const noteText = (v: unknown): v is string => typeof v === 'string' && v.trim() !== '';
+const noteId = (v: unknown): v is string => typeof v === 'string' && v !== '';
 
-/** Whether a parsed value is one journal operation of the right shape. */
+/** Whether a parsed value is one journal operation of the right shape (that of an earlier version included). */
 export function isJournalOp(v: unknown): v is JournalOp {
   if (!isObject(v)) return false;
-  if (v.op === 'add') return typeof v.day === 'string' && DAY_KEY.test(v.day) && isJournalEntry(v.note) && noteText(v.note.text);
-  if (v.op === 'remove') return typeof v.id === 'string' && v.id !== '' && dayKeys(v.days);
-  if (v.op === 'edit') return typeof v.id === 'string' && v.id !== '' && dayKeys(v.days) && noteText(v.text);
+  if (v.op === 'add') return dayKey(v.day) && isJournalEntry(v.note) && noteText(v.note.text);
+  const days = v.day === undefined ? dayKeys(v.days) : dayKey(v.day);
+  if (v.op === 'remove') return noteId(v.id) && days;
+  if (v.op === 'edit') return noteId(v.id) && days && noteText(v.text);
   return false;
 }
+
+/** The days an operation on one note is applied on: its own, or those an earlier version named. */
+const daysOf = (op: Exclude<JournalOp, { op: 'add' }>): readonly string[] => ('day' in op ? [op.day] : op.days);
 
 const sameNote = (a: JournalEntry, b: JournalEntry): boolean => a.slot === b.slot && a.at === b.at && a.text === b.text;
 
 /**
  * The id a note is stored under in a day's list: its own, unless another
- * note holds it (two windows filing in one millisecond): then the next free
- * millisecond's; null when the note is there already.
+ * note holds it (two windows of an earlier version filing in one
+ * millisecond): then the first free one of a fixed sequence (the next
+ * millisecond's id of the old form), so the same add applied again finds its
+ * note; null when the note is there already.
  */
 function storedId(list: readonly unknown[], note: JournalEntry): string | null {
   const notes = list.filter(isJournalEntry);
@@ -181,7 +214,7 @@ function storedId(list: readonly unknown[], note: JournalEntry): string | null {
     const held = holder(id);
     if (!held) return id;
     if (sameNote(held, note)) return null;
-    id = Number.isSafeInteger(ms) ? entryId(ms + step) : `${note.id}${step.toString(36)}`;
+    id = Number.isSafeInteger(ms) ? `e${(ms + step).toString(36)}` : `${note.id}${step.toString(36)}`;
   }
 }
 
@@ -207,7 +240,7 @@ export function applyJournalOps(store: JournalStore, ops: readonly JournalOp[]):
       if (id !== null) define(next, op.day, dayWith(list, { ...op.note, id }));
       continue;
     }
-    for (const day of op.days) {
+    for (const day of daysOf(op)) {
       if (!Object.hasOwn(next, day)) continue;
       const list = listOf(day);
       const mine = (v: unknown): v is JournalEntry => isJournalEntry(v) && v.id === op.id;
@@ -229,32 +262,32 @@ export function applyJournalOps(store: JournalStore, ops: readonly JournalOp[]):
 }
 
 /**
- * The operation that files a note now in an hora of the day laid out: a
- * free id, dated as `entryTime` says, its text trimmed.
- * @param store the journal as the page holds it (for a free id)
+ * The operation that files a note now in an hora of the day laid out: a new
+ * id, dated as `entryTime` says, its text trimmed.
  * @param d the day's divisions the note is filed in
  * @param note the hora index and the text (not blank)
  * @param live whether the day laid out is today
  * @param nowMs the clock, ms since 1970
  */
-export function newNoteOp(store: JournalStore, d: DayTimes, note: { slot: number; text: string }, live: boolean, nowMs: number): JournalOp {
-  const entry = { id: freeEntryId(store, d.day, nowMs), slot: note.slot, at: entryTime(d, note.slot, live, nowMs), text: note.text.trim() };
+export function newNoteOp(d: DayTimes, note: { slot: number; text: string }, live: boolean, nowMs: number): JournalOp {
+  const entry = { id: entryId(nowMs), slot: note.slot, at: entryTime(d, note.slot, live, nowMs), text: note.text.trim() };
   return { op: 'add', day: journalKey(d.day), note: entry };
 }
 
-/** The days whose keys hold the notes of a Vedic day: its own and the next day's (see notesOfDay). */
-function keysOfDay(day: VedicDay): string[] {
-  return [...new Set([journalKey(day), journalKey({ ...day, sunrise: day.nextSunrise })])];
+/** The key under which the note of that id shown in the Vedic day is stored (see notesByKey); the day's own when none is. */
+function keyOfNote(store: JournalStore, day: VedicDay, id: string): string {
+  const held = notesByKey(store, day).find(([, notes]) => notes.some((e) => e.id === id));
+  return held ? held[0] : journalKey(day);
 }
 
-/** The operation that removes the notes of that id written in the Vedic day (under its own key or the next day's). */
-export function removeNoteOp(day: VedicDay, id: string): JournalOp {
-  return { op: 'remove', id, days: keysOfDay(day) };
+/** The operation that removes the note of that id shown in the Vedic day, from the key it is stored under only. */
+export function removeNoteOp(store: JournalStore, day: VedicDay, id: string): JournalOp {
+  return { op: 'remove', id, day: keyOfNote(store, day, id) };
 }
 
-/** The operation that replaces the text of the note of that id written in the Vedic day. */
-export function editNoteOp(day: VedicDay, id: string, text: string): JournalOp {
-  return { op: 'edit', id, days: keysOfDay(day), text: text.trim() };
+/** The operation that replaces the text of the note of that id shown in the Vedic day. */
+export function editNoteOp(store: JournalStore, day: VedicDay, id: string, text: string): JournalOp {
+  return { op: 'edit', id, day: keyOfNote(store, day, id), text: text.trim() };
 }
 
 /** The store with the entry added under the Vedic day's key (see applyJournalOps). */
@@ -270,12 +303,12 @@ export function withNewNote(
   live: boolean,
   nowMs: number,
 ): JournalStore {
-  return applyJournalOps(store, [newNoteOp(store, d, note, live, nowMs)]);
+  return applyJournalOps(store, [newNoteOp(d, note, live, nowMs)]);
 }
 
-/** The store without the notes of that id written in the Vedic day (see removeNoteOp). */
+/** The store without the note of that id shown in the Vedic day (see removeNoteOp). */
 export function withoutEntry(store: JournalStore, day: VedicDay, id: string): JournalStore {
-  return applyJournalOps(store, [removeNoteOp(day, id)]);
+  return applyJournalOps(store, [removeNoteOp(store, day, id)]);
 }
 
 /**
