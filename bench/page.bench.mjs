@@ -11,7 +11,7 @@
 // is printed beside the median of the peer days measured so far in the run:
 // on a loaded machine both move together.
 // usage: node bench/page.bench.mjs [loads]     (needs dist/: make web)
-//        BENCH_TABS=kaala,snapshot picks tabs (by id or name)
+//        BENCH_TABS=kaala,snapshot picks tabs (by id or name); DIST=folder serves another build
 import { launchBrowser, newContext, startServer } from '../e2e/lib/browser.mjs';
 import { JOURNAL, RAVI_HYDERABAD, SETTINGS, withProfile } from '../e2e/lib/fixtures.mjs';
 import { mainThreadMs, median, pageOwnMs, watchDrawn } from './pageTiming.mjs';
@@ -56,7 +56,7 @@ const TABS = [
   { id: 'journal', drawn: '#pane-journal .jr-list' },
   { id: 'snapshot', drawn: '#pane-snapshot .sn-bar-col', live: { render: 6, step: 30 }, settings: WITH_PROFILE, again: true },
   // without a profile: the generic and empty views
-  { id: 'personal', drawn: '#pane-personal > *' },
+  { id: 'personal', drawn: '#pane-personal > *', again: true },
   { id: 'combine', drawn: '#pane-combine > *' },
   { id: 'settings', drawn: '#pane-settings > *' },
   { id: 'journal', name: 'journal of long notes', drawn: '#pane-journal .jr-list', seed: seedLongNotes, steps: true },
@@ -187,7 +187,7 @@ const actionLines = (name, timings, target, pick = median) => {
   );
 };
 
-const server = await startServer();
+const server = await startServer(process.env.DIST ?? undefined);
 const browser = await launchBrowser();
 try {
   console.log(`KORVAN page benchmark (Chromium ${browser.version()}, ${ZONE}, medians of ${LOADS} loads)`);

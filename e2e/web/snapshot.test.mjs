@@ -176,6 +176,49 @@ describe('the Snapshot tab', () => {
     await context.close();
   });
 
+  it('a later load draws the tables the first one kept, until the place changes; a damaged one is dropped', async () => {
+    const { context, page, errors } = await open(withRavi());
+    await bars(page);
+    // the coming changes are the Personal tab's
+    const KINDS = ['outlook', 'areas', 'ingresses'].map((k) => `korvan.cache.${k}`);
+    await page.waitForFunction((keys) => keys.every((k) => localStorage.getItem(k)), KINDS);
+    // The area reading's entry with a line of its own: what the next load shows says where it drew from.
+    const mark = (line, { damaged = false } = {}) =>
+      page.evaluate(
+        async ([line, damaged]) => {
+          const { checksum } = await import('/src/lib/checksum.ts');
+          const [entry] = JSON.parse(localStorage.getItem('korvan.cache.areas'));
+          const data = JSON.parse(entry.data);
+          data.areas[0].seen = line;
+          entry.data = JSON.stringify(data);
+          if (!damaged) entry.sum = checksum(entry.data);
+          localStorage.setItem('korvan.cache.areas', JSON.stringify([entry]));
+        },
+        [line, damaged],
+      );
+    const seen = async () => {
+      await page.reload();
+      await bars(page);
+      return page.locator('#pane-snapshot .ar-seen').first().textContent();
+    };
+    await mark('Kept from the last load.');
+    assert.equal(await seen(), 'Kept from the last load.');
+    // drawn from the store at once, no "Working it out…" before the bars
+    assert.equal(await page.locator('#pane-snapshot .sn-busy').count(), 0);
+    await mark('Damaged on the way.', { damaged: true });
+    const fresh = await seen();
+    assert.ok(!['Kept from the last load.', 'Damaged on the way.'].includes(fresh), fresh);
+    assert.ok(!(await storedText(page, 'korvan.cache.areas')).includes('Damaged on the way.'), 'the damaged entry is gone');
+    await mark('Kept for Hyderabad.');
+    await page.evaluate((key) => {
+      const s = JSON.parse(localStorage.getItem(key));
+      localStorage.setItem(key, JSON.stringify({ ...s, place: { name: 'Pune', lat: 18.5204, lon: 73.8567, tz: 'Asia/Kolkata' } }));
+    }, SETTINGS);
+    assert.equal(await seen(), fresh);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   it('custom range: first choice fills today and today + 30, To not after From changes nothing, local dates draw', async () => {
     const { context, page, errors } = await open(withRavi());
     await bars(page);

@@ -3,9 +3,11 @@
  * divisions (per day, place and hora reckoning), the panchang limbs (until
  * one of them ends), the coming sign changes (one reading day, at most 15
  * minutes), each graha's next ingress (until it happens) and the calendar
- * month (per month and place, with its two neighbours, and across loads in a
- * store given to it). A change of place or of the hora reckoning empties the
- * months; the others follow their keys or the clock alone.
+ * month (per month and place, with its two neighbours). The ingresses, the
+ * coming changes and the months are also read from a store given to them
+ * (kept across loads) before they are computed. A change of place or of the
+ * hora reckoning empties the months; the others follow their keys or the
+ * clock alone.
  */
 import {
   calendarMonth,
@@ -25,7 +27,10 @@ import {
   type PanchangLimbs,
   panchangAt,
   panchangFrom,
+  MS_PER_DAY,
 } from '../engine';
+import type { TableStore } from '../views/snapshot';
+import type { StoredChanges, StoredIngress } from './storedReadings';
 
 /** How many Vedic days are kept: the one shown and those a few day steps away. */
 const DAYS_KEPT = 4;
@@ -73,16 +78,29 @@ export const CHANGES_MAX_AGE_MS = 900_000;
 export class IngressCache {
   private readonly known = new Map<GrahaKey, { from: number; exit: Ingress }>();
 
-  constructor(private readonly compute: (graha: GrahaKey, at: Date) => Ingress | null = (g, at) => nextIngress(g, at)) {}
+  constructor(
+    private readonly compute: (graha: GrahaKey, at: Date) => Ingress | null = (g, at) => nextIngress(g, at),
+    /** keyed by the graha */
+    private readonly stored: TableStore<StoredIngress> | null = null,
+  ) {}
 
   /** The next ingress of a graha after an instant. */
   readonly exitOf = (graha: GrahaKey, at: Date): Ingress | null => {
     const t = at.getTime();
+    const holds = (k: { from: number; exit: Ingress } | undefined) => k && k.from <= t && t < k.exit.date.getTime();
     const hit = this.known.get(graha);
-    if (hit && hit.from <= t && t < hit.exit.date.getTime()) return hit.exit;
+    if (holds(hit)) return hit!.exit;
+    const kept = this.stored?.read(graha);
+    const was = kept && { from: kept.fromMs, exit: kept.exit };
+    if (was && holds(was)) {
+      this.known.set(graha, was);
+      return was.exit;
+    }
     const exit = this.compute(graha, at);
-    if (exit) this.known.set(graha, { from: t, exit });
-    else this.known.delete(graha);
+    if (exit) {
+      this.known.set(graha, { from: t, exit });
+      this.stored?.write(graha, { fromMs: t, exit });
+    } else this.known.delete(graha);
     return exit;
   };
 
@@ -97,18 +115,32 @@ export class NextChangesCache {
   private computedAt = 0;
   private day = '';
 
-  constructor(private readonly compute: (at: Date) => NextChange[] = (at) => nextChanges(at)) {}
+  constructor(
+    private readonly compute: (at: Date) => NextChange[] = (at) => nextChanges(at),
+    /** keyed by the reading day */
+    private readonly stored: TableStore<StoredChanges> | null = null,
+  ) {}
 
   /**
    * The coming changes from the reading instant, computed again when the
-   * reading day differs or the cached list is older than 15 minutes.
+   * reading day differs or the cached list is older than 15 minutes. A list
+   * stored for the day serves when it was searched from before the instant
+   * and none of its changes has happened yet (so none was missed), its days
+   * counted from the instant.
    * @param at the reading instant
    * @param nowMs the clock
    */
   get(at: Date, nowMs: number): NextChange[] {
     const day = isoDate(at);
     if (this.computedAt !== 0 && day === this.day && nowMs - this.computedAt <= CHANGES_MAX_AGE_MS) return this.list;
-    this.list = this.compute(at);
+    const t = at.getTime();
+    const kept = this.stored?.read(day);
+    if (kept && kept.fromMs <= t && kept.list.every((c) => c.date.getTime() > t)) {
+      this.list = kept.list.map((c) => ({ ...c, days: (c.date.getTime() - t) / MS_PER_DAY }));
+    } else {
+      this.list = this.compute(at);
+      this.stored?.write(day, { fromMs: t, list: this.list });
+    }
     this.computedAt = nowMs;
     this.day = day;
     return this.list;

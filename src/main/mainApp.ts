@@ -22,6 +22,8 @@ import {
 } from './settings';
 import { DayCache, IngressCache, MonthCache, NextChangesCache, PanchangCache } from './caches';
 import { StoredMonths, storedMonthKey } from './storedMonths';
+import { StoredReadings, storedReadingKey } from './storedReadings';
+import type { StoredTable } from './storedTable';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
 import { quitProgram, showHostNotice, watchHostState } from '../desktop/hostState';
@@ -36,7 +38,7 @@ import { lazyField, type RenderContext } from './renderContext';
 import { hideSaveNotice, showSaveFailure, type RecordName } from './saveNotice';
 import { renderPane, type PaneHost } from './tabs';
 import { markTab, wireButtonKeys, wireTabKeys } from './tabRow';
-import { SnapshotCaches } from '../views/snapshot';
+import { SnapshotCaches, type TableStore } from '../views/snapshot';
 import { listenProfiles } from './profileWiring';
 import { drawSettingsTab, redrawSettingsTab, type InstallState, type SettingsHost } from './settingsTab';
 import { BasisCache, personalReading } from './personalReading';
@@ -64,9 +66,14 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   readonly days = new DayCache();
   readonly limbs = new PanchangCache();
   readonly bases = new BasisCache();
-  readonly ingresses = new IngressCache();
+  /** The per-day tables kept across loads; like the months, they give way to a write that finds the storage full. */
+  readonly storedReadings = new StoredReadings();
+  readonly ingresses = new IngressCache(undefined, this.kept(this.storedReadings.ingresses, 'ingress'));
   /** The coming changes read each graha's next ingress from the transit clock's cache. */
-  readonly changes = new NextChangesCache((at) => nextChanges(at, GRAHA_KEYS, this.ingresses.exitOf));
+  readonly changes = new NextChangesCache(
+    (at) => nextChanges(at, GRAHA_KEYS, this.ingresses.exitOf),
+    this.kept(this.storedReadings.changes, 'changes'),
+  );
   /** Computed months kept across loads; they give way to any record's write that finds the storage full. */
   readonly storedMonths = new StoredMonths();
   readonly months = new MonthCache(undefined, {
@@ -78,7 +85,10 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     },
   });
   /** The Snapshot tab's outlook, area reading and show-all-contacts flag. */
-  readonly snapshot = new SnapshotCaches();
+  readonly snapshot = new SnapshotCaches(undefined, undefined, {
+    outlook: this.kept(this.storedReadings.outlook, 'outlook'),
+    areas: this.kept(this.storedReadings.areas, 'areas'),
+  });
   /** whether the page runs inside the desktop program; fixed for the page's life */
   desktop = false;
   /** the start-at-login state last read from the desktop program */
@@ -183,6 +193,23 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     return written;
   }
 
+  /**
+   * A kind of table kept across loads, as a cache names its tables: each key
+   * is the cache's own, in this page's place, reckoning and computer's zone.
+   */
+  private kept<T>(table: StoredTable<T>, kind: string): TableStore<T> {
+    const key = (k: string) =>
+      storedReadingKey(APP_VERSION, systemTimeZone() || 'UTC', this.settings.horaMode, this.place(), `${kind}|${k}`);
+    return {
+      read: (k) => table.read(key(k)),
+      // after the render that needed it: the write is no part of the drawing
+      write: (k, value) => {
+        const at = key(k);
+        setTimeout(() => table.write(at, value), 0);
+      },
+    };
+  }
+
   /** The stored months' key of a month at a place in this page's reckoning and the computer's zone. */
   private monthKey(year: number, month: number, place: GeoPoint): string {
     return storedMonthKey(year, month, place, this.settings.horaMode, systemTimeZone() || 'UTC', APP_VERSION);
@@ -219,7 +246,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   private reportWrite(record: RecordName, failure: WriteOutcome): void {
     const held = record === 'settings' ? this.settingsStore.heldHere : this.journal.record.heldHere;
     // the cache gives way to the user's records
-    if (failure === 'full' && this.storedMonths.clear()) {
+    if (failure === 'full' && [this.storedMonths.clear(), this.storedReadings.clear()].some(Boolean)) {
       void this.retryWrites();
       return;
     }
@@ -289,9 +316,10 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   }
 
   /**
-   * Drops the cached months after a change of the place (its zone included)
-   * or of the hora reckoning; any other stored change keeps them. The coming
-   * sign changes depend on the instant alone and are never dropped here.
+   * Drops the cached months and the stored tables after a change of the
+   * place (its zone included) or of the hora reckoning; any other stored
+   * change keeps them. The coming sign changes kept in this page depend on
+   * the instant alone and are never dropped here.
    */
   private dropMonthsIfMoved(before: PageState): void {
     const a = before.place;
@@ -300,6 +328,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     if (moved || before.horaMode !== this.settings.horaMode) {
       this.months.clear();
       this.storedMonths.clear();
+      this.storedReadings.clear();
     }
   }
 

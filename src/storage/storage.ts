@@ -16,6 +16,7 @@
 import { writesRefused, writeTried } from './backing';
 import { joinWindows, seenByAll, whenGone, type PeerLocks } from './peers';
 import { holdsWrites, type Retryable } from './pendingWrites';
+import { acceptedOnce, parseStored } from './storedTexts';
 import { keepWaiting, readWaiting, waitingKey, waitingOwner, waitingOwners } from './waiting';
 
 /** Where an unreadable stored text is kept before its key is written again. */
@@ -50,7 +51,8 @@ function storage(): Storage | null {
 }
 
 /**
- * The parsed JSON stored under a key.
+ * The parsed JSON stored under a key, parsed once per distinct text (see
+ * storedTexts): the same text answers the same value, which is read-only.
  * @param key storage key
  * @param fallback answered when the key is absent, holds JSON null, or reading or parsing throws
  */
@@ -58,7 +60,7 @@ export function readStored<T>(key: string, fallback: T): T {
   try {
     const text = storage()?.getItem(key);
     if (text === null || text === undefined) return fallback;
-    const value = JSON.parse(text) as T | null;
+    const value = parseStored(key, text) as T | null;
     return value === null ? fallback : value;
   } catch {
     return fallback;
@@ -68,11 +70,11 @@ export function readStored<T>(key: string, fallback: T): T {
 /** Raised when an unreadable stored text could not be copied aside. */
 class UnkeptError extends Error {}
 
-/** Whether a stored text is one the record can read: JSON of an accepted value, or JSON null. */
-function readable(text: string, accepts: (value: unknown) => boolean): boolean {
+/** Whether a key's stored text is one the record can read: JSON of an accepted value, or JSON null. */
+function readable(key: string, text: string, accepts: (value: unknown) => boolean): boolean {
   try {
-    const value: unknown = JSON.parse(text);
-    return value === null || accepts(value);
+    const value = parseStored(key, text);
+    return value === null || acceptedOnce(value, accepts);
   } catch {
     return false;
   }
@@ -84,7 +86,7 @@ function readable(text: string, accepts: (value: unknown) => boolean): boolean {
  */
 function keepUnreadable(store: Storage, key: string, accepts: (value: unknown) => boolean): void {
   const text = store.getItem(key);
-  if (text === null || readable(text, accepts)) return;
+  if (text === null || readable(key, text, accepts)) return;
   let aside = corruptKey(key);
   const held = store.getItem(aside);
   if (held === text) return;
@@ -252,6 +254,8 @@ export class StoredRecord<T, Op> implements Retryable {
   private readonly owner: string | null = null;
   /** Told the outcome of every write of pending operations (a retry made from outside included). */
   onWritten: ((failure: WriteOutcome) => void) | null = null;
+  /** The parsed stored value last read and the record read from it. */
+  private lastRead: { stored: unknown; record: T } | null = null;
 
   /**
    * Reads the record once.
@@ -379,7 +383,10 @@ export class StoredRecord<T, Op> implements Retryable {
   }
 
   private readNow(): T {
-    return this.shape.read(readStored<unknown>(this.key, undefined));
+    // The same stored text gives the same parsed value (see storedTexts), and so the same record.
+    const stored = readStored<unknown>(this.key, undefined);
+    if (stored === undefined || this.lastRead?.stored !== stored) this.lastRead = { stored, record: this.shape.read(stored) };
+    return this.lastRead.record;
   }
 
   /** The value stored for a record. */

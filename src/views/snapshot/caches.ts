@@ -1,10 +1,13 @@
 /**
  * The two caches the Snapshot tab keeps between renders: the outlook series and the area reading, each
  * keyed by the profile's id, its `updatedAt` and the stretch or span, so that renders within the same
- * key reuse them and any edit of the profile computes them again.
+ * key reuse them and any edit of the profile computes them again. Given a store, each is read from it
+ * before it is computed and written to it once it is, under that key and a checksum of the profile's
+ * record (a store outlives the page: a record changed elsewhere under the same `updatedAt` is not taken).
  */
 import { buildReading, dayAreaReading, lifeAreaReading, monthAreaReading, type ForecastBar, type ProfileReader } from '../../analysis';
 import { isoDate, skySnapshot } from '../../engine';
+import { checksum } from '../../lib/checksum';
 import type { Profile } from '../../profiles/profiles';
 import type { AnyAreaReading, ReadingSpan } from './areasMarkup';
 import type { OutlookRange } from './forecastChart';
@@ -28,6 +31,18 @@ export interface AreaReadingCache {
   data: AnyAreaReading | null;
 }
 
+/** Where computed tables are kept beyond the page: read before one is computed, written once it is. */
+export interface TableStore<T> {
+  read(key: string): T | null;
+  write(key: string, value: T): void;
+}
+
+/** The stores of the Snapshot tab's tables; the life reading is not stored. */
+export interface SnapshotStores {
+  outlook: TableStore<ForecastBar[]>;
+  areas: TableStore<AnyAreaReading>;
+}
+
 /** Runs work once the page has had a chance to paint what is on it now. */
 export type AfterPaint = (work: () => void) => void;
 
@@ -38,6 +53,9 @@ const afterPaint: AfterPaint = (work) => {
 
 const pad2 = (n: number) => String(n).padStart(2, '0');
 
+/** A table's key in the store: the page's own and the profile's checksum. */
+const storedKey = (key: string, profile: Profile): string => `${key}|${checksum(JSON.stringify(profile))}`;
+
 export class SnapshotCaches {
   outlook: OutlookState = { key: null, range: '7d', series: [], from: '', to: '', busy: false };
   area: AreaReadingCache = { key: null, span: 'day', data: null };
@@ -47,6 +65,7 @@ export class SnapshotCaches {
   constructor(
     private readonly series: typeof forecastSeries = forecastSeries,
     private readonly later: AfterPaint = afterPaint,
+    private readonly stored: SnapshotStores | null = null,
   ) {}
 
   /**
@@ -73,12 +92,18 @@ export class SnapshotCaches {
     const now = new Date(nowMs);
     const key = [profile.id, profile.updatedAt, range, from, to, isoDate(now)].join('|');
     if (key === this.outlook.key) return;
+    const kept = this.stored?.outlook.read(storedKey(key, profile));
+    if (kept) {
+      this.outlook = { key, range, from, to, series: kept, busy: false };
+      return;
+    }
     this.outlook = { key, range, from, to, series: [], busy: true };
     this.later(() => {
       if (this.outlook.key !== key) return;
       let series: ForecastBar[] = [];
       try {
         series = this.series(reader?.profile === profile ? reader : profile, range, { from, to }, now);
+        this.stored?.outlook.write(storedKey(key, profile), series);
       } catch (err) {
         console.warn('korvan: the outlook could not be worked out', err);
       }
@@ -107,6 +132,11 @@ export class SnapshotCaches {
       this.area.span = span;
       return;
     }
+    const kept = span === 'life' ? null : this.stored?.areas.read(storedKey(key, profile));
+    if (kept) {
+      this.area = { key, span, data: kept };
+      return;
+    }
     let data: AnyAreaReading | null = null;
     const source = reader?.profile === profile ? reader : profile;
     try {
@@ -118,6 +148,7 @@ export class SnapshotCaches {
             : buildReading(profile, skySnapshot(at), at),
         );
       else data = dayAreaReading(source, at);
+      if (data && span !== 'life') this.stored?.areas.write(storedKey(key, profile), data);
     } catch (err) {
       console.warn('korvan: the area reading could not be worked out', err);
     }

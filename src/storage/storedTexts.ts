@@ -1,0 +1,45 @@
+/**
+ * Stored texts parsed once: a record's text is read again at every write and
+ * after it (to apply the operations to it, to tell whether it may be written
+ * over, to show it), and a large one costs its parse each time. The last
+ * text of each key is kept with its value, so the same text gives the same
+ * value without a parse. That value is shared: its readers treat it as
+ * read-only (a record's reader copies what it changes).
+ */
+
+/** The last text parsed under each key and what it parsed to. */
+const lastParsed = new Map<string, { text: string; value: unknown }>();
+
+/**
+ * The parsed JSON of a text stored under a key: the value given for the same
+ * text before, else a new parse. Read-only.
+ * @param key storage key the text was read from
+ * @param text the stored text
+ * @throws SyntaxError as JSON.parse, when the text is not JSON (nothing is kept then)
+ */
+export function parseStored(key: string, text: string): unknown {
+  const last = lastParsed.get(key);
+  if (last && last.text === text) return last.value;
+  const value: unknown = JSON.parse(text);
+  lastParsed.set(key, { text, value });
+  return value;
+}
+
+/** The parsed values each reader has accepted; a parsed value never changes, so the verdict holds. */
+const accepted = new WeakMap<(value: unknown) => boolean, WeakSet<object>>();
+
+/**
+ * Whether a reader accepts a parsed stored value, asked once per value and
+ * reader (an accepted value is remembered; a refused one is asked again).
+ * @param value a value parseStored gave
+ * @param accepts a pure check of a parsed value
+ */
+export function acceptedOnce(value: unknown, accepts: (value: unknown) => boolean): boolean {
+  if (typeof value !== 'object' || value === null) return accepts(value);
+  let known = accepted.get(accepts);
+  if (known?.has(value)) return true;
+  if (!accepts(value)) return false;
+  if (!known) accepted.set(accepts, (known = new WeakSet()));
+  known.add(value);
+  return true;
+}
