@@ -107,10 +107,26 @@ gboolean gtk_tray::on_unseen_check(gpointer data) noexcept {
   self->m_unseen_timer = 0;
   guarded("checking that the tray icon is shown", [&] {
     if (!self->shown()) {
+      self->m_told_unseen = true;
       self->m_spec.on_unseen(self->m_app);
     }
   });
   return G_SOURCE_REMOVE;
+}
+
+void gtk_tray::tell_if_seen_late() {
+  if (!m_told_unseen || !shown()) {
+    return;
+  }
+  m_told_unseen = false;
+  if (m_spec.on_seen_late) {
+    m_spec.on_seen_late(m_app);
+  }
+}
+
+void gtk_tray::on_embedded(GObject * /*icon*/, GParamSpec * /*pspec*/, gpointer data) noexcept {
+  auto *self = static_cast<gtk_tray *>(data);
+  guarded("an area taking the tray icon", [&] { self->tell_if_seen_late(); });
 }
 
 void gtk_tray::on_indicator_connection(AppIndicator * /*indicator*/, gboolean connected, gpointer data) noexcept {
@@ -118,6 +134,7 @@ void gtk_tray::on_indicator_connection(AppIndicator * /*indicator*/, gboolean co
   self->m_indicator_connected = connected == TRUE;
   if (self->m_indicator_connected) {
     self->drop_status_icon();
+    guarded("an indicator area taking the tray icon", [&] { self->tell_if_seen_late(); });
   }
 }
 
@@ -140,6 +157,8 @@ status gtk_tray::create_status_icon() {
       std::make_unique<signal_connection>(m_icon.get(), "button-press-event", G_CALLBACK(&gtk_tray::on_button), this));
   m_icon_signals.push_back(std::make_unique<signal_connection>(m_icon.get(), "button-release-event",
                                                                G_CALLBACK(&gtk_tray::on_button), this));
+  m_icon_signals.push_back(
+      std::make_unique<signal_connection>(m_icon.get(), "notify::embedded", G_CALLBACK(&gtk_tray::on_embedded), this));
   compat::status_icon_set_visible(m_icon.get(), true);
   return ok_status();
 }

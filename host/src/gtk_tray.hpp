@@ -41,6 +41,9 @@ private:
   /** The indicator type whose fallback is our status icon, with its clicks and menu. */
   static GType indicator_type();
   static gboolean on_unseen_check(gpointer data) noexcept;
+  static void on_embedded(GObject *icon, GParamSpec *pspec, gpointer data) noexcept;
+  /** Tells the spec once that the icon is shown after all, when it was told that it is not. */
+  void tell_if_seen_late();
   /** Hides and releases the status icon, as an indicator area shows the icon instead. */
   void drop_status_icon() noexcept;
   /** Whether a notification area shows the icon now. */
@@ -58,6 +61,8 @@ private:
   std::vector<std::unique_ptr<signal_connection>> m_icon_signals;
   bool m_indicator_connected = false;
   guint m_unseen_timer = 0;
+  /** `on_unseen` was called and the icon has not been shown since. */
+  bool m_told_unseen = false;
 };
 
 } // namespace korvan::detail::gtk

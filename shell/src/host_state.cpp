@@ -49,4 +49,9 @@ void on_tray_unseen(app &application) {
   application.emit(host_state_event, nullptr);
 }
 
+void on_tray_seen_late(app &application) {
+  if (auto *state = application.state<HostState>()) state->tray_missing = false;
+  application.emit(host_state_event, nullptr);
+}
+
 } // namespace korvan::shell

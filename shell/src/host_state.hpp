@@ -50,4 +50,7 @@ nlohmann::json host_state_answer(const HostState &state);
 /** The tray's `on_unseen`: records it, shows the panel and tells the pages. */
 void on_tray_unseen(app &application);
 
+/** The tray's `on_seen_late`: a tray took the icon after all; tells the pages (the panel stays as it is). */
+void on_tray_seen_late(app &application);
+
 } // namespace korvan::shell

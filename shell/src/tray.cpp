@@ -25,6 +25,7 @@ tray_spec make_tray_spec(const rgba_image &icon) {
   spec.on_event = [](app &a, const tray_event &e) { handle_tray_event(a, e); };
   spec.unseen_after = tray_unseen_after;
   spec.on_unseen = [](app &a) { on_tray_unseen(a); };
+  spec.on_seen_late = [](app &a) { on_tray_seen_late(a); };
   return spec;
 }
 

@@ -53,6 +53,8 @@ struct tray_spec {
    *  still appears when an area starts later. */
   std::chrono::milliseconds unseen_after{0};
   std::function<void(app &)> on_unseen;
+  /** Called once when an area shows the icon after `on_unseen` was called. */
+  std::function<void(app &)> on_seen_late;
 };
 
 } // namespace korvan
