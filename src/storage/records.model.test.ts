@@ -8,6 +8,7 @@
 //
 // KORVAN_MODEL_SEEDS=200 runs seeds 1..200; KORVAN_MODEL_SEEDS=7,42 those two.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { seeded } from '../engine/testing/reference';
 import { memoryStorage } from './memoryStorage';
 import type { PeerLocks } from './peers';
 import { StoredRecord, type RecordShape } from './record';
@@ -36,17 +37,6 @@ const SHAPE: RecordShape<Rec, Op> = {
 };
 const KEY = 'model.rec';
 const QUOTA = 6_000;
-
-function random(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 /** The origin's lock manager: FIFO per name; a window's locks and requests go with it. */
 class Locks {
@@ -225,7 +215,7 @@ interface Counts {
 }
 
 async function run(seed: number, steps: number): Promise<Counts & { log: string[] }> {
-  const rand = random(seed);
+  const rand = seeded(seed);
   const world: World = { rand, store: memoryStorage({}, QUOTA), locks: seed % 2 === 0 ? null : new Locks(), sims: [], log: [] };
   world.log.push(`seed ${seed}, ${world.locks ? 'locks' : 'no locks (lease)'}`);
   let opened = 0;

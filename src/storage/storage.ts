@@ -74,27 +74,18 @@ function readable(text: string, accepts: (value: unknown) => boolean): boolean {
 }
 
 /**
- * Copies an unreadable stored text aside (once per distinct text) and says so
- * in the console; throws UnkeptError when the copy cannot be stored.
+ * Copies an unreadable stored text aside (see keepAside); throws
+ * UnkeptError when the copy cannot be stored.
  */
 function keepUnreadable(store: Storage, key: string, accepts: (value: unknown) => boolean): void {
   const text = store.getItem(key);
-  if (text === null || readable(text, accepts)) return;
-  let aside = corruptKey(key);
-  const held = store.getItem(aside);
-  if (held === text) return;
-  if (held !== null) aside = `${aside}.${Date.now()}`;
-  try {
-    store.setItem(aside, text);
-  } catch {
-    throw new UnkeptError(key);
-  }
-  console.warn(`korvan: the stored "${key}" was not readable; its text is kept under "${aside}"`);
+  if (text !== null && !readable(text, accepts) && !keepAside(store, key, text)) throw new UnkeptError(key);
 }
 
 /**
  * Copies a stored text aside under the key's `.corrupt` name (a later one
- * beside it when that holds another text).
+ * beside it when that holds another text), once per distinct text, and says
+ * so in the console.
  * @returns whether the text is kept there
  */
 export function keepAside(store: Storage, key: string, text: string): boolean {
