@@ -194,7 +194,7 @@ describe('storage filled and freed, in one window or the other', () => {
   ];
   for (const { fill, free, bOpens, one } of orders) {
     const what = `${one ? 'one large value' : 'many small values'} stored in ${fill} and removed in ${free}, B opened ${bOpens} the fill`;
-    it(`${what}: only A's refused note says so, and once there is room every note is stored`, { timeout: 600_000 }, async () => {
+    it(`${what}: only A's refused note says so, and once there is room every note is stored`, { timeout: 180_000 * RUNS }, async () => {
       const bad = [];
       for (let run = 0; run < RUNS; run++) {
         const context = await newContext(web.browser, { ...ZONE, storage: onJournal() });
@@ -230,6 +230,7 @@ describe('storage filled and freed, in one window or the other', () => {
           assert.deepEqual(w.errors, []);
         }
         await context.close();
+        if (RUNS > 1) console.log(`# run ${run + 1} of ${RUNS}: ${bad.length} faults so far`);
       }
       assert.deepEqual(bad, []);
     });

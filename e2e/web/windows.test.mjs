@@ -107,8 +107,10 @@ describe('a window closed while its note waits for the lock', () => {
       await a.page.waitForSelector('#pane-journal .jr.is-now .jr-entry');
       assert.equal(await a.page.evaluate((k) => localStorage.getItem(k), JOURNAL), '{}');
       await a.page.close();
-      await b.page.waitForFunction((k) => localStorage.getItem(k).includes('filed before closing'), JOURNAL, { timeout: 60_000 });
+      // The close writes nothing; B applies what A left once the lock is free.
+      assert.equal(await b.page.evaluate((k) => localStorage.getItem(k), JOURNAL), '{}');
       await b.page.evaluate(() => window.release());
+      await b.page.waitForFunction((k) => localStorage.getItem(k).includes('filed before closing'), JOURNAL, { timeout: 60_000 });
       assert.deepEqual(a.errors, []);
     } finally {
       await context.close();

@@ -291,7 +291,7 @@ afterEach(() => {
 });
 
 describe('stored records across windows that crash, close and fill the storage', () => {
-  it('keep every acknowledged or waiting change, once, with its last value', { timeout: 600_000 }, async () => {
+  it('keep every acknowledged or waiting change, once, with its last value', { timeout: 60_000 + seeds().length * 10_000 }, async () => {
     const total = { seeds: 0, operations: 0, faults: 0, lost: 0 };
     const failed: string[] = [];
     for (const seed of seeds()) {
