@@ -11,7 +11,9 @@ import { serveDist } from '../../scripts/serve.mjs';
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const dist = join(root, 'dist');
 const outDir = join(root, 'e2e', 'out');
-const LOCAL_HOSTS = new Set(['127.0.0.1', 'localhost', '[::1]']);
+/** A name of this machine that is no secure origin: pages served there get no Web Locks (see launchBrowser). */
+export const PLAIN_HOST = 'korvan.test';
+const LOCAL_HOSTS = new Set(['127.0.0.1', 'localhost', '[::1]', PLAIN_HOST]);
 
 /** Serves dist/ (or another folder) on 127.0.0.1 at a free port; resolves to {url, close()}. */
 export async function startServer(folder = dist) {
@@ -29,14 +31,19 @@ export async function startServer(folder = dist) {
   };
 }
 
-/** Headless Chromium from Debian's package. */
-export function launchBrowser() {
-  return chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update'],
-  });
+/**
+ * Headless Chromium from Debian's package. plainHost: PLAIN_HOST resolves to
+ * 127.0.0.1, so a page of the test server is reached as a plain-http page of
+ * another host (plainUrl).
+ */
+export function launchBrowser({ plainHost = false } = {}) {
+  const args = ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update'];
+  if (plainHost) args.push(`--host-resolver-rules=MAP ${PLAIN_HOST} 127.0.0.1`);
+  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
 }
+
+/** The address `url` of 127.0.0.1 as reached through PLAIN_HOST. */
+export const plainUrl = (url) => url.replace('127.0.0.1', PLAIN_HOST);
 
 /**
  * A browser context that reaches only this machine.

@@ -9,10 +9,10 @@ import { settingsSeed } from './fixtures.mjs';
  * default), or the folder to serve instead; dev: the dev server of the sources. setUp runs first and tearDown
  * last (for a file's own servers); ready(web) once the browser runs. They are
  * steps of the one hook, as the runner does not wait for one file-level before
- * hook to end before it starts the next. The answer's fields are read in the
+ * hook to end before it starts the next. plainHost: see launchBrowser. The answer's fields are read in the
  * tests, once the before hook has filled them.
  */
-export function useBrowser({ server = true, dev = false, setUp, ready, tearDown } = {}) {
+export function useBrowser({ server = true, dev = false, plainHost = false, setUp, ready, tearDown } = {}) {
   let built;
   let sources;
   let browser;
@@ -32,7 +32,7 @@ export function useBrowser({ server = true, dev = false, setUp, ready, tearDown 
     [built, sources, browser] = await Promise.all([
       server ? startServer(server === true ? undefined : server) : undefined,
       dev ? startDevServer() : undefined,
-      launchBrowser(),
+      launchBrowser({ plainHost }),
     ]);
     await ready?.(web);
   });

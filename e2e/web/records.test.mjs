@@ -214,6 +214,37 @@ const cases = [
     },
   ],
   [
+    "a window closed as the lock it waits for is let go: its close writes nothing, and its rename and the other window's setting are both kept",
+    async () => {
+      const context = await newContext(web.browser, { ...ZONE, storage: onSettings() });
+      const b = await newPage(context, web.server.url);
+      const wrong = [];
+      let s;
+      for (let run = 0; run < 8; run++) {
+        const a = await newPage(context, web.server.url);
+        const c = await lockHolder(context, SETTINGS);
+        const mode = run % 2 ? 'equal' : 'unequal';
+        await b.page.selectOption('#hora-mode', mode);
+        await a.page.fill('#set-pname', `A${run}`);
+        await a.page.click('#psave');
+        await a.page.waitForFunction(
+          (k) => Object.keys(localStorage).filter((n) => n.startsWith(`${k}.waiting.`)).length === 2,
+          SETTINGS,
+          WAIT,
+        );
+        await c.letGo();
+        await a.page.close();
+        await nothingWaits(b.page);
+        s = await storedSettings(b.page);
+        const name = s.profiles.find((p) => p.id === 'p-a').name;
+        if (s.horaMode !== mode || name !== `A${run}`) wrong.push(`run ${run}: ${s.horaMode} ${name}`);
+      }
+      assert.deepEqual(wrong, [], "B's setting and A's rename in every run");
+      await context.close();
+      return { profiles: [['p-a', 'p-b'], s.profiles.map((p) => p.id)] };
+    },
+  ],
+  [
     'two windows filing in one millisecond: both notes kept, under two ids',
     async () => {
       const context = await newContext(web.browser, { ...ZONE, clockAt: MORNING, storage: onJournal() });

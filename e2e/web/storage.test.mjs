@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { animationsDone, crashPage, newContext, newPage, openPage, screenshot, storedText } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
 import { MORNING } from '../lib/fixtures.mjs';
-import { fillStorage, freeStorage } from '../lib/fullStorage.mjs';
+import { fillStorage, fillStorageWithOne, freeStorage } from '../lib/fullStorage.mjs';
 import { fileNow, JOURNAL, onJournal, SETTINGS } from '../lib/journal.mjs';
 
 const ZONE = { timezoneId: 'Asia/Kolkata' };
@@ -171,6 +171,70 @@ describe('a write that fails', () => {
     assert.deepEqual(errors, []);
     await context.close();
   });
+});
+
+describe('storage filled and freed, in one window or the other', () => {
+  // KORVAN_FULL_RUNS=20 repeats each order.
+  const RUNS = Number(process.env.KORVAN_FULL_RUNS || 1);
+  /** Keeps in the page the text of every save notice it shows. */
+  const noticesSeen = () => {
+    window.__notices = [];
+    new MutationObserver(() => {
+      const el = document.getElementById('save-notice');
+      if (el && !el.hidden && window.__notices.at(-1) !== el.textContent) window.__notices.push(el.textContent);
+    }).observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+  };
+  const orders = [
+    { fill: 'A', free: 'A', bOpens: 'before', one: true },
+    { fill: 'B', free: 'A', bOpens: 'before', one: true },
+    { fill: 'A', free: 'B', bOpens: 'before', one: true },
+    { fill: 'B', free: 'B', bOpens: 'before', one: true },
+    { fill: 'A', free: 'A', bOpens: 'after', one: true },
+    { fill: 'A', free: 'A', bOpens: 'before', one: false },
+  ];
+  for (const { fill, free, bOpens, one } of orders) {
+    const what = `${one ? 'one large value' : 'many small values'} stored in ${fill} and removed in ${free}, B opened ${bOpens} the fill`;
+    it(`${what}: only A's refused note says so, and once there is room every note is stored`, { timeout: 180_000 * RUNS }, async () => {
+      const bad = [];
+      for (let run = 0; run < RUNS; run++) {
+        const context = await newContext(web.browser, { ...ZONE, storage: onJournal() });
+        await context.addInitScript(noticesSeen);
+        const a = await newPage(context, web.server.url);
+        let b = bOpens === 'before' ? await newPage(context, web.server.url) : null;
+        await fileNow(a.page, 'A1');
+        await untilSees(a.page, 'A1');
+        const filler = fill === 'A' ? a : b;
+        await (one ? fillStorageWithOne(filler.page) : fillStorage(filler.page));
+        const fillers = await filler.page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('filler')));
+        // A's note is refused by A's own copy once the fill has reached it.
+        await a.page.waitForFunction((keys) => keys.every((k) => localStorage.getItem(k) !== null), fillers, { timeout: 60_000 });
+        b ??= await newPage(context, web.server.url);
+        await fileNow(a.page, 'A2');
+        await a.page.locator('#save-notice').waitFor({ state: 'visible', timeout: 60_000 });
+        await freeStorage((free === 'A' ? a : b).page);
+        // B files at once: its copy of storage may not have heard of the room yet.
+        await fileNow(b.page, 'B1');
+        await fileNow(b.page, 'B2');
+        await fileNow(a.page, 'A3');
+        const all = ['A1', 'A2', 'A3', 'B1', 'B2'];
+        await b.page.waitForFunction(([k, all]) => all.every((t) => (localStorage.getItem(k) ?? '').includes(`"${t}"`)), [JOURNAL, all], {
+          timeout: 60_000,
+        });
+        await a.page.locator('#save-notice').waitFor({ state: 'hidden', timeout: 60_000 });
+        const bNotices = await b.page.evaluate(() => window.__notices);
+        if (bNotices.length > 0) bad.push(`run ${run}: B was told ${bNotices.join(' | ')}`);
+        for (const w of [a, b]) {
+          await w.page.reload();
+          const shown = (await texts(w.page)).sort();
+          if (shown.join() !== all.join()) bad.push(`run ${run}: shown ${shown.join()}`);
+          assert.deepEqual(w.errors, []);
+        }
+        await context.close();
+        if (RUNS > 1) console.log(`# run ${run + 1} of ${RUNS}: ${bad.length} faults so far`);
+      }
+      assert.deepEqual(bad, []);
+    });
+  }
 });
 
 describe('a note filed just before its window crashes', () => {

@@ -3,7 +3,7 @@
 // the others stored, and profile edits made in two windows are both kept.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { newContext, newPage, storedText } from '../lib/browser.mjs';
+import { newContext, newPage, plainUrl, storedText } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
 import { fileNow, JOURNAL, onJournal, SETTINGS } from '../lib/journal.mjs';
 
@@ -13,7 +13,7 @@ const NOTES = 20;
 /** Time between two notes of one page, ms. */
 const STEP_MS = 10;
 
-const web = useBrowser();
+const web = useBrowser({ plainHost: true });
 
 /** Every text of a note in a stored journal text. */
 function storedTexts(text) {
@@ -107,8 +107,10 @@ describe('a window closed while its note waits for the lock', () => {
       await a.page.waitForSelector('#pane-journal .jr.is-now .jr-entry');
       assert.equal(await a.page.evaluate((k) => localStorage.getItem(k), JOURNAL), '{}');
       await a.page.close();
-      await b.page.waitForFunction((k) => localStorage.getItem(k).includes('filed before closing'), JOURNAL, { timeout: 60_000 });
+      // The close writes nothing; B applies what A left once the lock is free.
+      assert.equal(await b.page.evaluate((k) => localStorage.getItem(k), JOURNAL), '{}');
       await b.page.evaluate(() => window.release());
+      await b.page.waitForFunction((k) => localStorage.getItem(k).includes('filed before closing'), JOURNAL, { timeout: 60_000 });
       assert.deepEqual(a.errors, []);
     } finally {
       await context.close();
@@ -220,4 +222,57 @@ describe('profile edits in two windows', () => {
       await context.close();
     }
   });
+});
+
+describe('two windows of a plain-http page, where there are no locks', () => {
+  const LEASE_NOTICE = /^Another KORVAN window at this address is saving changes\./;
+  const leaseNotice = (page) =>
+    page.evaluate(() => {
+      const el = document.getElementById('lease-notice');
+      return el && !el.hidden ? el.textContent : null;
+    });
+  for (const closing of ['writer', 'other']) {
+    it(`50 notes each in bursts are all stored once, the ${closing} window closed first`, { timeout: 300_000 }, async () => {
+      const context = await newContext(web.browser, { storage: onJournal({}) });
+      try {
+        const url = plainUrl(web.server.url);
+        const a = await newPage(context, url);
+        assert.equal(await a.page.evaluate(() => Boolean(navigator.locks) || window.isSecureContext), false, 'a page without locks');
+        // A takes the lease first; B, opened after, keeps its changes and says so.
+        await a.page.waitForFunction(() => localStorage.getItem('korvan.writer') !== null, null, { timeout: 10_000 }).catch(() => {});
+        const b = await newPage(context, url);
+        await b.page
+          .waitForFunction(() => document.getElementById('lease-notice')?.hidden === false, null, { timeout: 10_000 })
+          .catch(() => {});
+        const notices = [await leaseNotice(a.page), await leaseNotice(b.page)];
+        const at = Date.now() + 400;
+        // Bursts: five notes 2 ms apart, then a pause.
+        for (let burst = 0; burst < 10; burst++) {
+          await Promise.all([a.page, b.page].map((page, p) => fileSeries(page, `p${p}b${burst}`, at + burst * 100 + p, 5, 2)));
+        }
+        const wanted = ['p0', 'p1'].flatMap((p) => Array.from({ length: 50 }, (_, i) => `${p}b${Math.floor(i / 5)}-${i % 5}`));
+        const [first, last] = closing === 'writer' ? [a, b] : [b, a];
+        await first.page.close();
+        await last.page
+          .waitForFunction(
+            ([k, n]) => {
+              const journal = JSON.parse(localStorage.getItem(k) ?? '{}');
+              return Object.values(journal).flat().length >= n && !Object.keys(localStorage).some((key) => key.includes('.waiting.'));
+            },
+            [JOURNAL, wanted.length],
+            { timeout: 60_000 },
+          )
+          .catch(() => {});
+        const kept = storedTexts(await storedText(last.page, JOURNAL));
+        const missing = wanted.filter((t) => !kept.includes(t));
+        console.log(`# no locks, ${closing} closed first: ${missing.length} of ${wanted.length} notes missing, ${kept.length} stored`);
+        assert.deepEqual([...kept].sort(), [...wanted].sort(), 'every note once');
+        assert.equal(notices[0], null, 'the writer says nothing of another');
+        assert.match(notices[1] ?? '', LEASE_NOTICE);
+        assert.deepEqual([...a.errors, ...b.errors], []);
+      } finally {
+        await context.close();
+      }
+    });
+  }
 });

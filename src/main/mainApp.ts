@@ -35,7 +35,7 @@ import { JOURNAL_KEY, JournalBook, type JournalOp } from '../readings/journal';
 import { splitTopicKey } from '../format/topicKey';
 import { openTopic } from './openTopic';
 import { lazyField, type RenderContext } from './renderContext';
-import { hideSaveNotice, showSaveFailure, type RecordName } from './saveNotice';
+import { hideSaveNotice, showLeaseNotice, showSaveFailure, type RecordName } from './saveNotice';
 import { renderPane, type PaneHost } from './tabs';
 import { markTab, wireButtonKeys, wireTabKeys } from './tabRow';
 import { SnapshotCaches, type TableStore } from '../views/snapshot';
@@ -520,6 +520,8 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
       else this.startClock();
     });
     this.wireHeader();
+    // Where the browser has no locks, one window of the address saves for all.
+    this.settingsStore.window.watchWriter((another) => showLeaseNotice(doc, another));
     this.desktop = setupDesktopChrome(this, doc);
     if (this.desktop)
       watchHostState((lines, state) => {

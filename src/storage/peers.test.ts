@@ -1,82 +1,81 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { memoryStorage } from './memoryStorage';
-import type * as PeersModule from './peers';
-
-type Peers = typeof PeersModule;
+import { ANSWER_WAIT_MS, Peers, type PeerLocks } from './peers';
 
 /** One lock manager for the origin: every request is granted at once; the presence locks stay held. */
-function originLocks() {
+function originLocks(): PeerLocks {
   const held: { name: string }[] = [];
   return {
-    request(name: string, _options: { mode: 'exclusive' }, callback: () => unknown): Promise<unknown> {
+    request(name, _options, callback) {
       held.push({ name });
       return Promise.resolve(callback());
     },
-    query: async () => ({ held: [...held] }),
+    query: () => Promise.resolve({ held: [...held] }),
   };
 }
 
 /**
- * A window of the origin: its own copy of the module, its own event target
- * for `storage` events.
+ * Windows on one channel, each told of a stored value by `tell`, as its
+ * storage event would; `copies` gives each its own copy of storage.
  */
-async function openWindow(locks: ReturnType<typeof originLocks>): Promise<{ peers: Peers; target: EventTarget }> {
-  vi.resetModules();
-  const target = new EventTarget();
-  vi.stubGlobal('addEventListener', target.addEventListener.bind(target));
-  const peers = await import('./peers');
-  peers.joinWindows(locks);
-  return { peers, target };
-}
-
-/** Storage that tells the listed windows of every write, as the browser does a moment later. */
-function sharedStorage(listeners: EventTarget[]) {
+function windows(ids: string[], copies: Storage[] = []) {
   const store = memoryStorage();
-  const setItem = store.setItem;
-  store.setItem = (key: string, value: string) => {
-    setItem(key, value);
-    setTimeout(() => {
-      for (const t of listeners) t.dispatchEvent(Object.assign(new Event('storage'), { key, newValue: value }));
-    }, 5);
-  };
-  return store;
+  const locks = originLocks();
+  const heard = new Map<string, (m: unknown) => void>();
+  const peers = ids.map(
+    (id, i) =>
+      new Peers(
+        id,
+        locks,
+        (_name, onMessage) => {
+          heard.set(id, onMessage);
+          return (m) => setTimeout(() => ids.filter((o) => o !== id).forEach((o) => heard.get(o)?.(structuredClone(m))), 1);
+        },
+        () => copies[i] ?? store,
+      ),
+  );
+  return { peers, tell: (p: Peers, key: string, value: string) => setTimeout(() => p.heard(key, value), 5) };
 }
 
-afterEach(() => {
-  vi.unstubAllGlobals();
-  vi.useRealTimers();
-});
+afterEach(() => vi.useRealTimers());
 
 describe('a write seen by every other window', () => {
-  it('waits for the answer of each other window', async () => {
-    const locks = originLocks();
-    const a = await openWindow(locks);
-    const b = await openWindow(locks);
-    const c = await openWindow(locks);
-    const heard: string[] = [];
-    b.target.addEventListener('storage', () => heard.push('b'));
-    c.target.addEventListener('storage', () => heard.push('c'));
-    const store = sharedStorage([b.target, c.target]);
-    const started = Date.now();
-    await a.peers.seenByAll(locks, 'k', store);
-    expect(heard.sort()).toEqual(['b', 'c']);
-    expect(Date.now() - started).toBeLessThan(a.peers.ANSWER_WAIT_MS);
-    expect(store.getItem(a.peers.writtenKey('k'))).toMatch(/ 1$/);
+  it('waits for the answer of each other window to that very value', async () => {
+    vi.useFakeTimers();
+    const { peers, tell } = windows(['a', 'b', 'c']);
+    const [a, b, c] = peers as [Peers, Peers, Peers];
+    let done = false;
+    const wait = a.seenByAll('k', 'v2').then(() => (done = true));
+    tell(b, 'k', 'v1'); // an older value does not count
+    tell(b, 'k', 'v2');
+    await vi.advanceTimersByTimeAsync(20);
+    expect(done).toBe(false);
+    tell(c, 'k', 'v2');
+    await vi.advanceTimersByTimeAsync(20);
+    await wait;
+    expect(done).toBe(true);
   });
 
-  it('lets go after a while when a window does not answer, and at once when the mark cannot be stored', async () => {
-    const locks = originLocks();
-    const a = await openWindow(locks);
-    await openWindow(locks); // open, but never told of the write
+  it('lets go after a while when a window does not answer', async () => {
     vi.useFakeTimers();
+    const { peers } = windows(['a', 'b']);
     let done = false;
-    const wait = a.peers.seenByAll(locks, 'k', sharedStorage([])).then(() => (done = true));
-    await vi.advanceTimersByTimeAsync(a.peers.ANSWER_WAIT_MS - 10);
+    const wait = peers[0].seenByAll('k', 'v').then(() => (done = true));
+    await vi.advanceTimersByTimeAsync(ANSWER_WAIT_MS - 10);
     expect(done).toBe(false);
     await vi.advanceTimersByTimeAsync(20);
     await wait;
-    const full = memoryStorage();
-    full.failWrites = true;
-    await a.peers.seenByAll(locks, 'k', full);
+  });
+
+  it('says whether another window holds less in storage than this one: room made there not seen here yet', async () => {
+    vi.useFakeTimers();
+    const lagging = memoryStorage({ filler: 'x'.repeat(100) });
+    const { peers } = windows(['a', 'b'], [lagging, memoryStorage()]);
+    const room = peers[0].roomElsewhere();
+    await vi.advanceTimersByTimeAsync(10);
+    expect(await room).toBe(true);
+    const none = peers[1].roomElsewhere();
+    await vi.advanceTimersByTimeAsync(10);
+    expect(await none).toBe(false);
   });
 });

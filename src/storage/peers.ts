@@ -1,19 +1,28 @@
 /**
- * The other windows of the origin that hold stored records, and their word
- * that a write has reached them. A lock alone does not make a write visible:
- * each window reads local storage from a copy that the browser brings up to
- * date a moment later, so the next holder of a record's lock could read it
- * from before the write. The writer therefore marks its write under
- * `<key>.written`, which every other window sees after the record itself and
- * answers on a broadcast channel, and keeps the lock until each has answered
- * or a short wait has run out.
+ * The other windows of the origin, where the browser has locks: each window
+ * holds a presence lock for as long as it is open, and answers the written
+ * marks of the others. A lock alone does not make a write visible: each
+ * window reads local storage from a copy that the browser brings up to date
+ * a moment later, so the next holder of a record's lock could read it from
+ * before the write. Every window therefore answers on a broadcast channel
+ * each change of a stored value it is told of (the storage event comes once
+ * its copy holds the value), and the writer keeps the lock until each other
+ * window has answered its write or a short wait has run out. Nothing is
+ * stored for it, so it holds when storage is full.
+ *
+ * The same lag makes a window's copy refuse a write as "full" after another
+ * window has made room; a window refused asks the others how much their
+ * copies hold (see roomElsewhere), and waits for the room to reach it.
  */
 
-/** The part of the Web Locks API used to list the windows. */
+/** The part of the Web Locks API the windows use. */
 export interface PeerLocks {
   request(name: string, options: { mode: 'exclusive' }, callback: () => unknown): Promise<unknown>;
   query?(): Promise<{ held?: { name?: string }[] }>;
 }
+
+/** Opens the origin's broadcast channel of that name: `heard` gets each message of the others; answers the send. */
+export type OpenChannel = (name: string, heard: (message: unknown) => void) => (message: unknown) => void;
 
 /** Each window holds a lock of this prefix and its id for as long as it is open. */
 const PRESENCE = 'korvan.window.';
@@ -21,110 +30,155 @@ const CHANNEL = 'korvan.storage';
 /** Longest wait for the other windows' answers before the lock is let go anyway. */
 export const ANSWER_WAIT_MS = 2_000;
 
-/** Where a write of a record is marked. */
-export function writtenKey(key: string): string {
-  return `${key}.written`;
-}
-
 interface Seen {
   type: 'seen';
-  stamp: string;
+  /** the key and a hash of the value seen (see markOf) */
+  mark: string;
   by: string;
 }
 
-interface Self {
-  id: string;
-  locks: PeerLocks;
-  channel: BroadcastChannel;
-  count: number;
-  /** Which windows answered each stamp of this window. */
-  answers: Map<string, Set<string>>;
-  /** The wait of each stamp for answers still missing. */
-  waits: Map<string, () => void>;
+/** A question how much storage a window's copy holds (`used` absent), or its answer. */
+interface Used {
+  type: 'used';
+  by: string;
+  to?: string;
+  used?: number;
 }
-
-let self: Self | null = null;
-const WRITTEN = /\.written$/;
 
 function isSeen(v: unknown): v is Seen {
   const m = v as Partial<Seen> | null;
-  return typeof m === 'object' && m !== null && m.type === 'seen' && typeof m.stamp === 'string' && typeof m.by === 'string';
+  return typeof m === 'object' && m !== null && m.type === 'seen' && typeof m.mark === 'string' && typeof m.by === 'string';
 }
 
-/**
- * Joins the windows of the origin, once per page, from then on answering
- * their writes; null where the browser lacks what it takes.
- */
-export function joinWindows(locks: PeerLocks): Self | null {
-  if (self) return self;
-  if (typeof BroadcastChannel !== 'function' || typeof locks.query !== 'function' || typeof addEventListener !== 'function') return null;
-  const id = `${Date.now().toString(36)}${Math.random().toString(36).slice(2)}`;
-  const channel = new BroadcastChannel(CHANNEL);
-  const joined: Self = { id, locks, channel, count: 0, answers: new Map(), waits: new Map() };
-  channel.onmessage = (e: MessageEvent) => {
-    if (!isSeen(e.data) || !e.data.stamp.startsWith(`${id} `)) return;
-    const answered = joined.answers.get(e.data.stamp);
-    if (!answered) return;
-    answered.add(e.data.by);
-    joined.waits.get(e.data.stamp)?.();
-  };
-  addEventListener('storage', (e: StorageEvent) => {
-    if (e.key === null || !WRITTEN.test(e.key) || !e.newValue || e.newValue.startsWith(`${id} `)) return;
-    channel.postMessage({ type: 'seen', stamp: e.newValue, by: id } satisfies Seen);
-  });
-  // Held until the page goes; the browser lets it go then.
-  locks.request(`${PRESENCE}${id}`, { mode: 'exclusive' }, () => new Promise(() => {})).catch(() => {});
-  self = joined;
-  return joined;
+function isUsed(v: unknown): v is Used {
+  const m = v as Partial<Used> | null;
+  return typeof m === 'object' && m !== null && m.type === 'used' && typeof m.by === 'string';
 }
 
-/**
- * Resolves once the window of that id is gone (closed, reloaded or crashed:
- * the browser then lets its presence lock go), at once when none holds it;
- * rejects where the lock manager refuses the request.
- */
-export async function whenGone(locks: PeerLocks, id: string): Promise<void> {
-  // Granted only when no window holds it; let go at once, so the window is not taken for open.
-  await locks.request(`${PRESENCE}${id}`, { mode: 'exclusive' }, () => undefined);
-}
-
-/** The ids of the other windows that hold stored records. */
-async function otherWindows(me: Self): Promise<string[]> {
-  const { held = [] } = (await me.locks.query?.()) ?? {};
-  return held
-    .map((l) => l.name ?? '')
-    .filter((name) => name.startsWith(PRESENCE) && name !== `${PRESENCE}${me.id}`)
-    .map((name) => name.slice(PRESENCE.length));
-}
-
-/**
- * Marks a write of the record under `key`, made under its lock, and resolves
- * once every other window has seen it, or after ANSWER_WAIT_MS; at once when
- * the mark cannot be stored or the browser lacks what it takes.
- */
-export async function seenByAll(locks: PeerLocks, key: string, storage: Storage): Promise<void> {
-  const me = joinWindows(locks);
-  if (!me) return;
-  me.count += 1;
-  const stamp = `${me.id} ${me.count}`;
-  const answered = new Set<string>();
-  me.answers.set(stamp, answered);
+/** The characters of keys and values that storage holds, as this window's copy has it. */
+function usedOf(store: Storage | null): number {
+  let n = 0;
   try {
-    storage.setItem(writtenKey(key), stamp);
-    const others = await otherWindows(me);
-    await new Promise<void>((done) => {
-      const timer = setTimeout(done, ANSWER_WAIT_MS);
-      const check = () => {
-        if (!others.every((w) => answered.has(w))) return;
-        clearTimeout(timer);
-        done();
-      };
-      me.waits.set(stamp, check);
-      check();
-    }).finally(() => me.waits.delete(stamp));
+    for (let i = 0; store && i < store.length; i++) {
+      const key = store.key(i) ?? '';
+      n += key.length + (store.getItem(key)?.length ?? 0);
+    }
   } catch {
-    // No room for the mark, or no list of windows: the write stands; nothing to wait for.
-  } finally {
-    me.answers.delete(stamp);
+    // storage gone: nothing held
+  }
+  return n;
+}
+
+/** A stored value of a key as the windows name it to each other: the key, the text's length and FNV-1a hash. */
+export function markOf(key: string, text: string): string {
+  let h = 0x811c9dc5;
+  for (let i = 0; i < text.length; i++) h = Math.imul(h ^ text.charCodeAt(i), 0x01000193);
+  return `${key} ${text.length} ${(h >>> 0).toString(36)}`;
+}
+
+/** One window among the others of the origin. */
+export class Peers {
+  /** Which windows answered each write of this window, and the wait of each for answers still missing. */
+  private readonly answers = new Map<string, Set<string>>();
+  private readonly waits = new Map<string, () => void>();
+  private readonly send: (message: unknown) => void;
+  private onUsed: ((by: string, used: number) => void) | null = null;
+
+  /** Joins the windows under `id`, holding its presence lock until the page goes. */
+  constructor(
+    readonly id: string,
+    private readonly locks: PeerLocks,
+    channel: OpenChannel,
+    private readonly storage: () => Storage | null,
+  ) {
+    this.send = channel(CHANNEL, (m) => {
+      if (isSeen(m)) {
+        this.answers.get(m.mark)?.add(m.by);
+        this.waits.get(m.mark)?.();
+      } else if (isUsed(m) && m.used === undefined) {
+        this.send({ type: 'used', by: this.id, to: m.by, used: usedOf(this.storage()) } satisfies Used);
+      } else if (isUsed(m) && m.to === this.id && typeof m.used === 'number') {
+        this.onUsed?.(m.by, m.used);
+      }
+    });
+    // Held until the page goes; the browser lets it go then.
+    locks.request(`${PRESENCE}${id}`, { mode: 'exclusive' }, () => new Promise(() => {})).catch(() => {});
+  }
+
+  /** Answers another window's write of a record (a storage event of one). */
+  heard(key: string, value: string | null): void {
+    if (value === null) return;
+    this.send({ type: 'seen', mark: markOf(key, value), by: this.id } satisfies Seen);
+  }
+
+  /**
+   * Resolves once the window of that id is gone (closed, reloaded or crashed:
+   * the browser then lets its presence lock go), at once when none holds it.
+   */
+  async whenGone(id: string): Promise<void> {
+    // Granted only when no window holds it; let go at once, so the window is not taken for open.
+    await this.locks.request(`${PRESENCE}${id}`, { mode: 'exclusive' }, () => undefined);
+  }
+
+  /** The ids of the other windows that are open. */
+  private async others(): Promise<string[]> {
+    const { held = [] } = (await this.locks.query?.()) ?? {};
+    return held
+      .map((l) => l.name ?? '')
+      .filter((name) => name.startsWith(PRESENCE) && name !== `${PRESENCE}${this.id}`)
+      .map((name) => name.slice(PRESENCE.length));
+  }
+
+  /**
+   * Resolves once every other window has seen `text` stored under `key` (a
+   * write made under the key's lock), or after ANSWER_WAIT_MS.
+   */
+  async seenByAll(key: string, text: string): Promise<void> {
+    const mark = markOf(key, text);
+    const answered = new Set<string>();
+    this.answers.set(mark, answered);
+    try {
+      const others = await this.others();
+      await new Promise<void>((done) => {
+        const timer = setTimeout(done, ANSWER_WAIT_MS);
+        const check = () => {
+          if (!others.every((w) => answered.has(w))) return;
+          clearTimeout(timer);
+          done();
+        };
+        this.waits.set(mark, check);
+        check();
+      }).finally(() => this.waits.delete(mark));
+    } catch {
+      // No list of windows: the write stands; nothing to wait for.
+    } finally {
+      this.answers.delete(mark);
+    }
+  }
+
+  /**
+   * Whether another window's copy of storage holds less than this window's:
+   * room was made there that has not reached this window yet. Answers false
+   * once every other window has answered without, or after ANSWER_WAIT_MS.
+   */
+  async roomElsewhere(): Promise<boolean> {
+    const mine = usedOf(this.storage());
+    const others = await this.others().catch(() => []);
+    if (others.length === 0) return false;
+    return new Promise((done) => {
+      const answered = new Set<string>();
+      const finish = (room: boolean) => {
+        clearTimeout(timer);
+        this.onUsed = null;
+        done(room);
+      };
+      const timer = setTimeout(() => finish(false), ANSWER_WAIT_MS);
+      this.onUsed = (by, used) => {
+        answered.add(by);
+        if (used < mine) finish(true);
+        else if (others.every((w) => answered.has(w))) finish(false);
+      };
+      this.send({ type: 'used', by: this.id } satisfies Used);
+    });
   }
 }

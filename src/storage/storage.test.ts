@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { memoryStorage } from './memoryStorage';
-import { corruptKey, readStored, storeValue, StoredRecord, writeStored, writesSettled, writeWaitingNow } from './storage';
+import { corruptKey, readStored, storeValue, StoredRecord, writeStored, writesSettled } from './storage';
 
 let store: ReturnType<typeof memoryStorage>;
 beforeEach(() => {
@@ -103,7 +103,6 @@ const shape = {
 };
 const add = (k: string): Op => ({ inc: k });
 const storedRec = () => JSON.parse(store.getItem('k')!) as Rec;
-const setItemElsewhere = (r: Rec) => store.setItem('k', JSON.stringify(r));
 
 describe('StoredRecord without locks', () => {
   // A browser without the Web Locks API.
@@ -254,21 +253,6 @@ describe('StoredRecord under a lock', () => {
     const a = new StoredRecord('k', shape);
     expect(await a.update({ set: { z: 1 } })).toBeNull();
     expect(storedRec()).toEqual({ z: 1 });
-  });
-
-  it('a page being left writes at once what waits for the lock; the turn then only reads', async () => {
-    const a = new StoredRecord('k', shape);
-    const outcome = a.update(add('note'));
-    setItemElsewhere({ theirs: 1 });
-    writeWaitingNow();
-    expect(storedRec()).toEqual({ theirs: 1, note: 1 });
-    setItemElsewhere({ theirs: 1, note: 1, later: 1 });
-    await locks.grant();
-    expect(await outcome).toBeNull();
-    expect(storedRec()).toEqual({ theirs: 1, note: 1, later: 1 });
-    expect(a.current).toEqual({ theirs: 1, note: 1, later: 1 });
-    writeWaitingNow(); // nothing waits any more
-    expect(storedRec()).toEqual({ theirs: 1, note: 1, later: 1 });
   });
 
   it('writesSettled waits for every queued write, those queued meanwhile included', async () => {

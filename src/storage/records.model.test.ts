@@ -1,0 +1,308 @@
+// A seeded model check of the stored-record layer: several windows, each the
+// real StoredRecord and StoreWindow code, share one in-memory storage, with a
+// fake lock manager (or none: the writer lease), storage events that arrive a
+// moment late, windows that crash (their memory lost, their waiting keys kept)
+// or close, and storage filled and freed. At the end every window is gone and
+// a new one starts: whatever a window had acknowledged, or had stored under its
+// waiting key, must be there with its last value, and nothing removed is back.
+//
+// KORVAN_MODEL_SEEDS=200 runs seeds 1..200; KORVAN_MODEL_SEEDS=7,42 those two.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { seeded } from '../engine/testing/reference';
+import { memoryStorage } from './memoryStorage';
+import type { PeerLocks } from './peers';
+import { StoredRecord, type RecordShape } from './record';
+import { StoreWindow, type StorageChange, type WindowHost } from './storeWindow';
+
+type Rec = Record<string, number>;
+/** Puts a value under an id, or removes it (v null). */
+interface Op {
+  id: string;
+  v: number | null;
+}
+
+const isRec = (v: unknown): v is Rec => typeof v === 'object' && v !== null && !Array.isArray(v);
+const SHAPE: RecordShape<Rec, Op> = {
+  read: (stored) => (isRec(stored) ? stored : {}),
+  accepts: isRec,
+  apply: (rec, ops) => {
+    const out = { ...rec };
+    for (const op of ops) {
+      if (op.v === null) delete out[op.id];
+      else out[op.id] = op.v;
+    }
+    return out;
+  },
+  isOp: (v): v is Op => isRec(v) && typeof v.id === 'string' && (v.v === null || typeof v.v === 'number'),
+};
+const KEY = 'model.rec';
+const QUOTA = 6_000;
+
+/** The origin's lock manager: FIFO per name; a window's locks and requests go with it. */
+class Locks {
+  private readonly held = new Map<string, object>();
+  private queue: { name: string; owner: Sim; grant: () => void }[] = [];
+
+  of(owner: Sim): PeerLocks {
+    return {
+      request: (name, _options, callback) =>
+        new Promise((resolve, reject) => {
+          this.queue.push({
+            name,
+            owner,
+            grant: () => {
+              const token = {};
+              this.held.set(name, token);
+              owner.holding.set(token, name);
+              Promise.resolve()
+                .then(callback)
+                .then(resolve, reject)
+                .finally(() => {
+                  if (this.held.get(name) === token) this.held.delete(name);
+                  owner.holding.delete(token);
+                  this.pump();
+                });
+            },
+          });
+          this.pump();
+        }),
+      query: () => Promise.resolve({ held: [...this.held.keys()].map((name) => ({ name })) }),
+    };
+  }
+
+  /** The window is gone: its locks are let go and its requests dropped. */
+  drop(owner: Sim): void {
+    for (const [token, name] of owner.holding) if (this.held.get(name) === token) this.held.delete(name);
+    this.queue = this.queue.filter((q) => q.owner !== owner);
+    this.pump();
+  }
+
+  private pump(): void {
+    for (const q of [...this.queue]) {
+      if (this.held.has(q.name)) continue;
+      this.queue.splice(this.queue.indexOf(q), 1);
+      q.grant();
+    }
+  }
+}
+
+/** One simulated window. */
+interface Sim {
+  name: string;
+  alive: boolean;
+  holding: Map<object, string>;
+  listeners: Map<string, ((e: StorageChange) => void)[]>;
+  heard: ((m: unknown) => void) | null;
+  win: StoreWindow;
+  record: StoredRecord<Rec, Op>;
+  /** Every operation made here, in order, and the last one known to be stored (or waiting). */
+  ops: Op[];
+  durable: number;
+}
+
+interface World {
+  rand: () => number;
+  store: ReturnType<typeof memoryStorage>;
+  locks: Locks | null;
+  sims: Sim[];
+  log: string[];
+}
+
+/** A moment later, as the browser tells other windows. */
+function later(world: World, fn: () => void): void {
+  setTimeout(fn, Math.floor(world.rand() * 4));
+}
+
+function hostOf(world: World, sim: Sim): WindowHost {
+  const { store } = world;
+  const tell = (key: string, oldValue: string | null, newValue: string | null) => {
+    for (const other of world.sims) {
+      if (other === sim || oldValue === newValue) continue;
+      later(world, () => {
+        if (other.alive) for (const l of other.listeners.get('storage') ?? []) l({ key, oldValue, newValue });
+      });
+    }
+  };
+  const dead = () => {
+    if (!sim.alive) throw new DOMException('gone', 'SecurityError');
+  };
+  const facade = {
+    get length() {
+      dead();
+      return store.length;
+    },
+    key: (i: number) => (dead(), store.key(i)),
+    getItem: (k: string) => (dead(), store.getItem(k)),
+    setItem: (k: string, v: string) => {
+      dead();
+      const old = store.getItem(k);
+      store.setItem(k, v);
+      tell(k, old, String(v));
+    },
+    removeItem: (k: string) => {
+      dead();
+      const old = store.getItem(k);
+      store.removeItem(k);
+      tell(k, old, null);
+    },
+    clear: () => store.clear(),
+  } as Storage;
+  const locks = world.locks?.of(sim) ?? null;
+  return {
+    storage: () => facade,
+    locks: () => locks,
+    listen: (type, listener) => sim.listeners.set(type, [...(sim.listeners.get(type) ?? []), listener]),
+    channel: (_name, heard) => {
+      sim.heard = heard;
+      return (message) => {
+        for (const other of world.sims) {
+          if (other !== sim) later(world, () => other.alive && other.heard?.(structuredClone(message)));
+        }
+      };
+    },
+  };
+}
+
+function open(world: World, name: string): Sim {
+  const sim = { name, alive: true, holding: new Map(), listeners: new Map(), heard: null, ops: [], durable: -1 } as unknown as Sim;
+  world.sims.push(sim);
+  sim.win = new StoreWindow(hostOf(world, sim));
+  sim.record = new StoredRecord(KEY, SHAPE, undefined, sim.win);
+  return sim;
+}
+
+/** The window goes: with its pagehide (close) or without (crash). */
+function end(world: World, sim: Sim, how: 'close' | 'crash'): void {
+  if (how === 'close') for (const l of sim.listeners.get('pagehide') ?? []) l({ key: null, oldValue: null, newValue: null });
+  sim.alive = false;
+  sim.win.stop();
+  world.locks?.drop(sim);
+  world.log.push(`${sim.name} ${how}`);
+}
+
+function change(world: World, sim: Sim): void {
+  const ids = ['a', 'b', 'c', 'd', 'e'];
+  // Each window changes ids of its own, as notes are filed under ids made by their window.
+  const id = `${sim.name}.${ids[Math.floor(world.rand() * ids.length)]}`;
+  const op: Op = { id, v: world.rand() < 0.25 ? null : Math.floor(world.rand() * 1000) };
+  const index = sim.ops.push(op) - 1;
+  const outcome = sim.record.update(op);
+  if (!sim.record.heldHere) sim.durable = Math.max(sim.durable, index);
+  void outcome.then((failure) => {
+    if (failure === null && sim.alive) sim.durable = Math.max(sim.durable, index);
+  });
+  world.log.push(`${sim.name} ${op.v === null ? `remove ${id}` : `put ${id}=${op.v}`}${sim.record.heldHere ? ' (held here)' : ''}`);
+}
+
+/** What may be stored under each id: the value after the last durable operation of its window, or after a later one. */
+function allowed(sims: Sim[]): Map<string, Set<number | null>> {
+  const out = new Map<string, Set<number | null>>();
+  for (const sim of sims) {
+    sim.ops.forEach((op, i) => {
+      const set = out.get(op.id) ?? new Set<number | null>([null]);
+      if (i <= sim.durable) set.clear();
+      set.add(op.v);
+      out.set(op.id, set);
+    });
+  }
+  return out;
+}
+
+interface Counts {
+  operations: number;
+  faults: number;
+  lost: string[];
+}
+
+async function run(seed: number, steps: number): Promise<Counts & { log: string[] }> {
+  const rand = seeded(seed);
+  const world: World = { rand, store: memoryStorage({}, QUOTA), locks: seed % 2 === 0 ? null : new Locks(), sims: [], log: [] };
+  world.log.push(`seed ${seed}, ${world.locks ? 'locks' : 'no locks (lease)'}`);
+  let opened = 0;
+  let faults = 0;
+  open(world, `w${opened++}`);
+  for (let step = 0; step < steps; step++) {
+    const live = world.sims.filter((s) => s.alive);
+    const r = rand();
+    if (live.length === 0 || (r < 0.06 && live.length < 4)) {
+      open(world, `w${opened++}`);
+      world.log.push(`w${opened - 1} opens`);
+    } else if (r < 0.1) {
+      end(world, live[Math.floor(rand() * live.length)], rand() < 0.5 ? 'close' : 'crash');
+      faults += 1;
+    } else if (r < 0.13) {
+      const room =
+        QUOTA -
+        [...Array(world.store.length).keys()].reduce(
+          (n, i) => n + world.store.key(i).length + world.store.getItem(world.store.key(i))!.length,
+          0,
+        );
+      if (world.store.getItem('filler') === null && room > 10) {
+        live[0].win.host.storage()!.setItem('filler', 'x'.repeat(room - 10 - 'filler'.length));
+        world.log.push('storage filled');
+        faults += 1;
+      }
+    } else if (r < 0.18 && world.store.getItem('filler') !== null) {
+      live[Math.floor(rand() * live.length)].win.host.storage()!.removeItem('filler');
+      world.log.push('storage freed');
+    } else {
+      change(world, live[Math.floor(rand() * live.length)]);
+    }
+    // Now and then long enough for a lease to run out.
+    await vi.advanceTimersByTimeAsync(rand() < 0.03 ? 6_000 : Math.floor(rand() * 40));
+  }
+  for (const sim of world.sims.filter((s) => s.alive)) end(world, sim, rand() < 0.5 ? 'close' : 'crash');
+  world.store.removeItem('filler');
+  // A new start, once every lease and presence of the gone windows has run out.
+  await vi.advanceTimersByTimeAsync(100_000);
+  const next = open(world, 'next');
+  world.log.push('next starts');
+  let settled = false;
+  void next.win.settled().then(() => (settled = true));
+  for (let waited = 0; !settled && waited < 60_000; waited += 1_000) await vi.advanceTimersByTimeAsync(1_000);
+  if (!settled) world.log.push('the new start never settled');
+  const stored = JSON.parse(world.store.getItem(KEY) ?? '{}') as Rec;
+  const lost: string[] = [];
+  for (const [id, values] of allowed(world.sims)) {
+    const have = id in stored ? stored[id] : null;
+    if (!values.has(have)) lost.push(`${id}: stored ${have}, allowed ${[...values].join('|')}`);
+  }
+  const waiting = [...Array(world.store.length).keys()].map((i) => world.store.key(i)).filter((k) => k.includes('.waiting.'));
+  if (waiting.length > 0) lost.push(`waiting keys left: ${waiting.join(', ')}`);
+  if (!settled) lost.push('the new start never settled');
+  const operations = world.sims.reduce((n, s) => n + s.ops.length, 0);
+  return { operations, faults, lost, log: world.log };
+}
+
+function seeds(): number[] {
+  const env = process.env.KORVAN_MODEL_SEEDS;
+  if (!env) return [1, 2, 3, 4];
+  if (/^\d+$/.test(env)) return Array.from({ length: Number(env) }, (_, i) => i + 1);
+  return env.split(',').map(Number);
+}
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe('stored records across windows that crash, close and fill the storage', () => {
+  it('keep every acknowledged or waiting change, once, with its last value', { timeout: 60_000 + seeds().length * 10_000 }, async () => {
+    const total = { seeds: 0, operations: 0, faults: 0, lost: 0 };
+    const failed: string[] = [];
+    for (const seed of seeds()) {
+      const result = await run(seed, 150);
+      total.seeds += 1;
+      total.operations += result.operations;
+      total.faults += result.faults;
+      total.lost += result.lost.length;
+      if (result.lost.length > 0) failed.push(`seed ${seed}:\n  ${result.lost.join('\n  ')}\n  log:\n    ${result.log.join('\n    ')}`);
+    }
+    if (process.env.KORVAN_MODEL_SEEDS) console.log(`model: ${JSON.stringify(total)}`);
+    expect(failed.join('\n')).toBe('');
+  });
+});
