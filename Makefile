@@ -60,10 +60,11 @@ test-native:
 test-e2e:
 	node e2e/run.mjs
 
-# The sync's model checks for many seeds, each a count (seeds 1 to n) or a comma list
-# (the suite runs a few): KORVAN_MODEL_SEEDS for the unit model, BROWSER_MODEL_SEEDS
-# for the browser's randomized run, which takes about half a minute a seed.
-KORVAN_MODEL_SEEDS ?= 200
+# The model checks of storage and sync for many seeds, each a count (seeds 1 to n) or a
+# comma list (the suite runs a few): SEEDS (or KORVAN_MODEL_SEEDS) for the unit models,
+# BROWSER_MODEL_SEEDS for the browser's randomized run, about half a minute a seed.
+SEEDS ?= 200
+KORVAN_MODEL_SEEDS ?= $(SEEDS)
 BROWSER_MODEL_SEEDS ?= 5
 test-model: web
 	KORVAN_MODEL_SEEDS=$(KORVAN_MODEL_SEEDS) npx vitest run '.model.test.ts'
