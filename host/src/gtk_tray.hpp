@@ -42,7 +42,7 @@ private:
   static GType indicator_type();
   static gboolean on_unseen_check(gpointer data) noexcept;
   static void on_embedded(GObject *icon, GParamSpec *pspec, gpointer data) noexcept;
-  /** Tells the spec once that the icon is shown after all, when it was told that it is not. */
+  /** Calls on_seen_late once when the icon is shown after on_unseen said it was not. */
   void tell_if_seen_late();
   /** Hides and releases the status icon, as an indicator area shows the icon instead. */
   void drop_status_icon() noexcept;
