@@ -110,7 +110,9 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
       this.queued = null;
       let written = this.write();
       // Refused by this window's copy of storage only: written again once the room has reached it.
-      if (written.failure === 'full' && (await this.window.roomComing())) written = this.write();
+      // Not when the program says its disk is full: no window has room then, and the wait would
+      // delay the count of held changes that its Quit asks about.
+      if (written.failure === 'full' && !writesRefused() && (await this.window.roomComing())) written = this.write();
       this.onWritten?.(written.failure);
       // The turn is kept until the other windows have seen the write, so the next holder reads it.
       if (written.text !== null) await this.window.seen(this.key, written.text);
