@@ -4,7 +4,7 @@
 // screenshots, X window queries, and clean-up of everything started here.
 import { spawn, execFile } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { mkdtemp, mkdir, rm } from 'node:fs/promises';
+import { mkdtemp, mkdir, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -305,7 +305,23 @@ export async function trayIcon(display, pid, { timeoutMs } = {}) {
   } catch (e) {
     // Whether the icon was unmapped or missing, and whether a tray host was there, tell the causes apart.
     const owner = await selectionOwner(display.display, '_NET_SYSTEM_TRAY_S0').catch((err) => err.message);
-    throw new Error(`${e.message} (icon windows ${JSON.stringify(seen)}; tray selection owner ${owner})`, { cause: e });
+    // Where each icon window hangs and what it tells an embedder; and whether the tray host runs at all.
+    const detail = [];
+    for (const w of seen) {
+      const tree = await runX('xwininfo', ['-id', w.id, '-children'], display.env).catch((err) => ({ stdout: err.message }));
+      const embed = await runX('xprop', ['-id', w.id, '_XEMBED_INFO'], display.env).catch((err) => ({ stdout: err.message }));
+      detail.push(`${w.id}: ${(tree.stdout.match(/Parent window id: .*/) ?? ['parent unknown'])[0]}; ${embed.stdout.trim()}`);
+    }
+    const trayPid = display.tray?.pid;
+    const host = trayPid
+      ? await readFile(`/proc/${trayPid}/stat`, 'utf8').then(
+          (t) => `trayer state ${t.split(') ')[1]?.[0]}`,
+          () => 'trayer gone',
+        )
+      : 'no trayer';
+    throw new Error(`${e.message} (icon windows ${JSON.stringify(seen)}; ${detail.join('; ')}; tray selection owner ${owner}; ${host})`, {
+      cause: e,
+    });
   }
 }
 
