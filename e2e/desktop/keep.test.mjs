@@ -180,12 +180,8 @@ test('a full data disk: the page says so and keeps the changes until there is ro
   }
 });
 
-/** Fills the file system of `dir` to the last byte with a file that `rm` frees again. */
-async function fillDisk(dir) {
-  const filler = join(dir, 'filler');
-  const { stdout } = await run('df', ['-B1', '--output=avail', dir]);
-  await writeFile(filler, Buffer.alloc(Number(stdout.trim().split('\n').pop()))).catch(() => {});
-  // What the first write left: smaller blocks until not one byte more fits.
+/** Appends to `filler` smaller and smaller blocks until not one byte more fits on its file system. */
+async function topUp(filler) {
   for (let size = 64 * 1024; size >= 1; size >>= 1) {
     while (
       await appendFile(filler, Buffer.alloc(size)).then(
@@ -194,7 +190,19 @@ async function fillDisk(dir) {
       )
     );
   }
-  return () => rm(filler, { force: true });
+}
+
+/**
+ * Fills the file system of `dir` to the last byte with a file that the returned
+ * `free` removes again; `topUp` takes what was freed since (the web view's own files
+ * shrink and go as it stores).
+ */
+async function fillDisk(dir) {
+  const filler = join(dir, 'filler');
+  const { stdout } = await run('df', ['-B1', '--output=avail', dir]);
+  await writeFile(filler, Buffer.alloc(Number(stdout.trim().split('\n').pop()))).catch(() => {});
+  await topUp(filler);
+  return { free: () => rm(filler, { force: true }), topUp: () => topUp(filler) };
 }
 
 /** The dialog that the program `pid` shows over the screen, titled `name`, or undefined. */
@@ -220,18 +228,26 @@ for (const after of ['a Quit at once', 'a Quit as the notice goes']) {
         await driver.waitLoaded('main');
         await fileNotes(driver, 'main', 'before', 1);
         await waitFor(async () => (await kept(driver)).notes.length === 1, { what: 'the first note' });
-        const free = await fillDisk(data);
+        const disk = await fillDisk(data);
         await fileNotes(driver, 'main', 'full', 3);
         await waitFor(async () => /is full/.test((await notices(driver, 'main')).host), { what: 'the full-disk notice' });
         // Quit from the tray while full: the program asks, and keeping it running keeps it running.
+        await disk.topUp();
         await driver.request('menu', { item: 'quit' });
-        const dialog = await waitFor(() => dialogOf(driver, 'KORVAN — Quit'), { what: 'the question of Quit' });
+        // A program that ends instead of asking says so at once, with what it wrote.
+        const asked = waitFor(() => dialogOf(driver, 'KORVAN — Quit'), { what: 'the question of Quit' });
+        const dialog = await Promise.race([
+          asked,
+          driver.exited.then((how) => {
+            throw new Error(`Quit ended the program without asking (${JSON.stringify(how)}): ${driver.stderr()}`);
+          }),
+        ]);
         await screenshot(display, 'desktop-quit-while-full');
         await xdotool(display, 'windowactivate', '--sync', dialog.id);
         await xdotool(display, 'key', '--clearmodifiers', 'Return');
         await waitFor(async () => !(await dialogOf(driver, 'KORVAN — Quit')), { what: 'the question gone' });
         assert.equal(driver.child.exitCode, null, 'Keep KORVAN running keeps it running');
-        await free();
+        await disk.free();
         if (after === 'a Quit at once') {
           await driver.request('menu', { item: 'quit' });
         } else {
