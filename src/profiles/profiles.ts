@@ -106,9 +106,11 @@ export function newProfile(name = 'New profile', nowMs: number = Date.now()): Pr
  * The list without the sample profiles of earlier versions, except samples the
  * user completed with a birth date; order kept.
  * @param profiles stored profile list (default empty)
+ * @returns the same list when it holds no such sample, else a filtered copy
  */
 export function dropSampleProfiles(profiles: readonly Profile[] = []): Profile[] {
-  return profiles.filter((p) => !SAMPLE_PROFILE_IDS.includes(p?.id) || Boolean(p?.birth?.date));
+  const kept = (p: Profile): boolean => !SAMPLE_PROFILE_IDS.includes(p?.id) || Boolean(p?.birth?.date);
+  return profiles.every(kept) ? (profiles as Profile[]) : profiles.filter(kept);
 }
 
 /**
