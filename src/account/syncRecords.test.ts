@@ -124,6 +124,22 @@ describe('mergeSyncRecords', () => {
     expect(out.profiles[0]).toEqual({ id: 'a', name: 'a', lagnaSign: 1, moonSign: 2, updatedAt: 2 });
   });
 
+  it('a received profile keeps the payload key order, and a "__proto__" key as a key, not as its prototype', () => {
+    const payload = JSON.parse('{"__proto__":{"polluted":true},"name":"x","updatedAt":1,"lagnaSign":1,"moonSign":2}') as object;
+    const [put] = syncOps([{ kind: 'profile', id: 'a', updatedAt: 5, payload } as SyncRecord]);
+    const profile = (put as { profile: Profile }).profile;
+    expect(Object.getPrototypeOf(profile)).toBe(Object.prototype);
+    expect(Object.keys(profile)).toEqual(['__proto__', 'name', 'updatedAt', 'lagnaSign', 'moonSign', 'id']);
+    expect(profile.updatedAt).toBe(5);
+    expect(Object.keys(syncOps([change('b', 3)]).map((op) => (op as { profile: Profile }).profile)[0])).toEqual([
+      'name',
+      'lagnaSign',
+      'moonSign',
+      'id',
+      'updatedAt',
+    ]);
+  });
+
   it('received as operations on the stored record, keeps it when nothing changes and moves the active profile off a removed one', () => {
     const s = { profiles: [prof('a', 1), prof('b', 1)], tombstones: [], activeProfile: 'a', recent: [], place: null };
     expect(applyProfileOps(s, syncOps([change('a', 1)]))).toBe(s);
