@@ -204,6 +204,7 @@ describe('the one merge, over random states', () => {
     );
     return { lists: { profiles, tombstones }, received };
   }
+  const pickId = (random: () => number): string => IDS[Math.floor(random() * IDS.length)];
 
   it('is what the page stores, for 5,000 states', () => {
     const random = seeded(20261216);
@@ -218,6 +219,21 @@ describe('the one merge, over random states', () => {
         tombstones: page.tombstones,
       });
       expect(merged.changed, why).toBe(page !== stored);
+    }
+  });
+
+  it('finds each profile alike by a scan of the list (few operations) and by an index of it (many), duplicate ids included', () => {
+    const random = seeded(99);
+    // Picks of an id never listed change nothing, and make the operations many.
+    const idle = Array.from({ length: 9 }, () => ({ op: 'pick', id: 'none' }) as const);
+    for (let n = 0; n < 2_000; n++) {
+      const { lists, received } = randomCase(random, true);
+      const twice = lists.profiles.length > 0 && random() < 0.3 ? [prof(lists.profiles[0].id, 0, 'copy')] : [];
+      const stored = { ...lists, profiles: [...lists.profiles, ...twice], activeProfile: null, recent: [], place: null };
+      const ops = [...syncOps(received), ...(random() < 0.5 ? [{ op: 'pick', id: pickId(random) } as const] : [])];
+      const few = applyProfileOps(stored, ops);
+      const many = applyProfileOps(stored, [...ops, ...idle]);
+      expect(many, `case ${n}: ${JSON.stringify({ stored, ops })}`).toEqual(few);
     }
   });
 
