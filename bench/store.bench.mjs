@@ -15,6 +15,7 @@
 import { launchBrowser, newContext, startServer } from '../e2e/lib/browser.mjs';
 import { JOURNAL, RAVI_HYDERABAD, SETTINGS } from '../e2e/lib/fixtures.mjs';
 import { mainThreadMs, median, pageOwnMs, watchDrawn } from './pageTiming.mjs';
+import { peerDayTimes } from './peerDay.mjs';
 
 const args = process.argv.slice(2);
 const WHERE = args.includes('--where');
@@ -26,6 +27,8 @@ const PROFILES = 5_000;
 const NOTES = 20_000;
 /** The first card of any tab: the load is done for a reader when one is drawn. */
 const FIRST_CARD = '.pane.is-active .card';
+/** The peer day (see peerDay.mjs), timed beside the loads as the yardstick of how loaded the machine is: Delhi, 14 December 2026. */
+const PEER_DAY = { dayJd: Date.parse('2026-12-13T18:30:00Z') / 86_400_000 + 2_440_587.5, lat: 28.6139, lon: 77.209 };
 
 /**
  * Seeds the large store: profiles with a birth (every tenth without one),
@@ -252,8 +255,16 @@ try {
     for (const action of ACTIONS) console.log(`  ${action.name}, large store:\n${out[action.name]}`);
   } else {
     const runs = { empty: [], large: [] };
+    const peerTimes = [];
+    await peerDayTimes(browser, { ...PEER_DAY, loads: 1 }); // warms the peer's code
     for (const store of ['empty', 'large']) await loadOnce(browser, server.url, store, 0); // warms the code caches
-    for (let i = 0; i < LOADS; i++) for (const store of ['empty', 'large']) runs[store].push(await loadOnce(browser, server.url, store, i));
+    for (let i = 0; i < LOADS; i++) {
+      peerTimes.push(...(await peerDayTimes(browser, { ...PEER_DAY, loads: 1 })));
+      for (const store of ['empty', 'large']) runs[store].push(await loadOnce(browser, server.url, store, i));
+    }
+    console.log(
+      `  peer day, the machine's yardstick: ${median(peerTimes).toFixed(1)} ms (median of ${peerTimes.length}, one before each load)`,
+    );
     const loads = Object.fromEntries(Object.entries(runs).map(([k, rs]) => [k, median(rs.map((r) => r.loadMs))]));
     line('navigation → first card', loads.large, loads.empty, `≤ ${(1.5 * loads.empty).toFixed(0)} ms (1.5×)`, '');
     for (const action of ACTIONS) {
