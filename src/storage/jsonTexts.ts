@@ -10,10 +10,10 @@
 
 /**
  * The fewest items of a list or record whose items are remembered one by
- * one: the record's fields always are; an item of a field is when the
- * field holds this many or more (a profile of the list, a day of the
- * journal). A smaller part is walked and written with its items, as a few
- * small parts do not repay what remembering each costs.
+ * one: the record's fields always are (a day of the journal); an item of a
+ * field is when the field holds this many or more (a profile of the list).
+ * A smaller part is walked and written with its items, as a few small
+ * parts do not repay what remembering each costs.
  */
 const MANY_ITEMS = 64;
 /** Past this nesting a part is not taken for exact; JSON.stringify then writes it, as it would anyway. */
@@ -23,14 +23,6 @@ const WALK_DEPTH = 64;
 const exactParts = new WeakSet<object>();
 /** The JSON text of each remembered exact part. */
 const partTexts = new WeakMap<object, string>();
-/** Remembered parts written inside a part written whole, their own texts not made. */
-const writtenWithin = new WeakSet<object>();
-
-/** Whether a part was written before, on its own or inside another. */
-const writtenBefore = (v: unknown): boolean => typeof v === 'object' && v !== null && (partTexts.has(v) || writtenWithin.has(v));
-
-/** The items of a container, in JSON's order. */
-const itemsOf = (v: object): unknown[] => (Array.isArray(v) ? (v as unknown[]) : Object.values(v));
 
 /** Whether the items of a container at `depth` (the record is 0) are remembered parts. */
 function keepsItems(v: object, depth: number): boolean {
@@ -93,24 +85,17 @@ function exact(v: unknown, depth: number, kept: boolean, path: object[] = []): b
 }
 
 /**
- * The text of an exact part, from those remembered. A part whose items were
- * never written is written whole by JSON.stringify (at the first write of a
- * record read from storage, say), and its remembered items are noted; a
- * part that holds any of them is a new version of one written before, and
- * is made of its items' texts, each then remembered.
+ * The text of an exact part, from those remembered: a part whose items are
+ * remembered is made of their texts, each remembered as it is made.
  * @param kept whether v is a remembered part (its text is then kept)
  */
 function exactText(v: unknown, depth: number, kept: boolean): string {
   if (typeof v !== 'object' || v === null) return JSON.stringify(v);
   const known = kept ? partTexts.get(v) : undefined;
   if (known !== undefined) return known;
-  const keeps = keepsItems(v, depth);
-  const items = keeps ? itemsOf(v) : [];
   let text: string;
-  if (!items.some(writtenBefore)) {
-    text = JSON.stringify(v);
-    for (const item of items) if (typeof item === 'object' && item !== null) writtenWithin.add(item);
-  } else if (Array.isArray(v)) text = `[${(v as unknown[]).map((item) => exactText(item, depth + 1, true)).join(',')}]`;
+  if (!keepsItems(v, depth)) text = JSON.stringify(v);
+  else if (Array.isArray(v)) text = `[${(v as unknown[]).map((item) => exactText(item, depth + 1, true)).join(',')}]`;
   else {
     const record = v as Record<string, unknown>;
     text = `{${Object.keys(record)
