@@ -5,7 +5,8 @@
 // filed (Enter in an hora's box), the Journal drawn (its tab opened). Each is
 // the page's own work read from a trace (its script and the frames it draws),
 // with the main thread's whole time beside it; the load is navigation until
-// the first card is in the page. Medians over several loads, printed with the
+// the first card is in the page (the store seeded before it, in a blank page
+// of the origin). Medians over several loads, printed with the
 // target; nothing fails.
 // usage: node bench/store.bench.mjs [loads] [--where]   (needs dist/: make web)
 //   --where   also prints, per action on the large store, the functions that
@@ -14,6 +15,7 @@
 import { launchBrowser, newContext, startServer } from '../e2e/lib/browser.mjs';
 import { JOURNAL, RAVI_HYDERABAD, SETTINGS } from '../e2e/lib/fixtures.mjs';
 import { mainThreadMs, median, pageOwnMs, watchDrawn } from './pageTiming.mjs';
+import { peerDayTimes } from './peerDay.mjs';
 
 const args = process.argv.slice(2);
 const WHERE = args.includes('--where');
@@ -25,15 +27,17 @@ const PROFILES = 5_000;
 const NOTES = 20_000;
 /** The first card of any tab: the load is done for a reader when one is drawn. */
 const FIRST_CARD = '.pane.is-active .card';
+/** The peer day (see peerDay.mjs), timed beside the loads as the yardstick of how loaded the machine is: Delhi, 14 December 2026. */
+const PEER_DAY = { dayJd: Date.parse('2026-12-13T18:30:00Z') / 86_400_000 + 2_440_587.5, lat: 28.6139, lon: 77.209 };
 
 /**
- * Seeds the large store (once per context): profiles with a birth (every
- * tenth without one), the first active, and notes spread 20 a day over the
- * days up to the clock's, so that the clock's day holds 20 of them. Built in
- * the page, as a script of megabytes would cost the start seconds.
+ * Seeds the large store: profiles with a birth (every tenth without one),
+ * the first active, and notes spread 20 a day over the days up to the
+ * clock's, so that the clock's day holds 20 of them. Built in a blank page of
+ * the origin before the timed load (see seedPage), as a script of megabytes
+ * would cost the start seconds, and the building is no work of the page's.
  */
 function seedLarge([settingsKey, journalKey, base, profiles, notes, clockAt]) {
-  if (localStorage.getItem(settingsKey) !== null) return;
   const first = ['Asha', 'Ravi', 'Meera', 'Kiran', 'Devi', 'Arjun', 'Lata', 'Vikram', 'Uma', 'Sanjay'];
   const last = ['Rao', 'Iyer', 'Sharma', 'Nair', 'Gupta', 'Das', 'Menon', 'Reddy'];
   const list = Array.from({ length: profiles }, (_, i) => ({
@@ -61,8 +65,19 @@ function seedLarge([settingsKey, journalKey, base, profiles, notes, clockAt]) {
 
 const STORES = {
   empty: null,
-  large: (context) => context.addInitScript(seedLarge, [SETTINGS, JOURNAL, RAVI_HYDERABAD, PROFILES, NOTES, CLOCK_AT]),
+  large: (page) => page.evaluate(seedLarge, [SETTINGS, JOURNAL, RAVI_HYDERABAD, PROFILES, NOTES, CLOCK_AT]),
 };
+
+/** A blank page of the origin, where the store is seeded before the page is loaded. */
+const SEED_PATH = '__bench-seed';
+
+/** Opens the blank page of the origin in page (either store, so both loads follow the same visit) and seeds the store. */
+async function seedPage(context, page, url, store) {
+  const blank = new URL(SEED_PATH, url).href;
+  await context.route(blank, (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>seed</title>' }));
+  await page.goto(blank);
+  await STORES[store]?.(page);
+}
 
 /** A CPU profile of fn: the functions that took the most time, self and inclusive. */
 async function whereTimeGoes(cdp, fn, top = 12) {
@@ -177,10 +192,10 @@ const ACTIONS = [
 /** One load of a store: navigation to the first card, then each action timed, traced and plain. */
 async function loadOnce(browser, url, store, n, where) {
   const context = await newContext(browser, { timezoneId: ZONE });
-  await STORES[store]?.(context);
   await context.addInitScript(watchDrawn, FIRST_CARD);
   await context.clock.install({ time: CLOCK_AT });
   const page = await context.newPage();
+  await seedPage(context, page, url, store);
   const cdp = await context.newCDPSession(page);
   const navigate = async () => {
     await page.goto(`${url}?tab=personal`, { waitUntil: 'load' });
@@ -240,8 +255,16 @@ try {
     for (const action of ACTIONS) console.log(`  ${action.name}, large store:\n${out[action.name]}`);
   } else {
     const runs = { empty: [], large: [] };
+    const peerTimes = [];
+    await peerDayTimes(browser, { ...PEER_DAY, loads: 1 }); // warms the peer's code
     for (const store of ['empty', 'large']) await loadOnce(browser, server.url, store, 0); // warms the code caches
-    for (let i = 0; i < LOADS; i++) for (const store of ['empty', 'large']) runs[store].push(await loadOnce(browser, server.url, store, i));
+    for (let i = 0; i < LOADS; i++) {
+      peerTimes.push(...(await peerDayTimes(browser, { ...PEER_DAY, loads: 1 })));
+      for (const store of ['empty', 'large']) runs[store].push(await loadOnce(browser, server.url, store, i));
+    }
+    console.log(
+      `  peer day, the machine's yardstick: ${median(peerTimes).toFixed(1)} ms (median of ${peerTimes.length}, one before each load)`,
+    );
     const loads = Object.fromEntries(Object.entries(runs).map(([k, rs]) => [k, median(rs.map((r) => r.loadMs))]));
     line('navigation → first card', loads.large, loads.empty, `≤ ${(1.5 * loads.empty).toFixed(0)} ms (1.5×)`, '');
     for (const action of ACTIONS) {

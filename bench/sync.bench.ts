@@ -38,7 +38,7 @@ const RECORDS: readonly SyncRecord[] = Array.from({ length: RECEIVED }, (_, n): 
 runAll('KORVAN sync benchmark', [
   {
     name: `withSyncMerge (${RECEIVED.toLocaleString('en')} received into ${LOCAL.profiles!.length.toLocaleString('en')})`,
-    targetMs: 200,
+    targetMs: 100,
     runs: 20,
     fn: () => withSyncMerge(LOCAL, RECORDS),
   },

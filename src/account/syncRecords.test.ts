@@ -124,6 +124,22 @@ describe('mergeSyncRecords', () => {
     expect(out.profiles[0]).toEqual({ id: 'a', name: 'a', lagnaSign: 1, moonSign: 2, updatedAt: 2 });
   });
 
+  it('a received profile keeps the payload key order, and a "__proto__" key as a key, not as its prototype', () => {
+    const payload = JSON.parse('{"__proto__":{"polluted":true},"name":"x","updatedAt":1,"lagnaSign":1,"moonSign":2}') as object;
+    const [put] = syncOps([{ kind: 'profile', id: 'a', updatedAt: 5, payload } as SyncRecord]);
+    const profile = (put as { profile: Profile }).profile;
+    expect(Object.getPrototypeOf(profile)).toBe(Object.prototype);
+    expect(Object.keys(profile)).toEqual(['__proto__', 'name', 'updatedAt', 'lagnaSign', 'moonSign', 'id']);
+    expect(profile.updatedAt).toBe(5);
+    expect(Object.keys(syncOps([change('b', 3)]).map((op) => (op as { profile: Profile }).profile)[0])).toEqual([
+      'name',
+      'lagnaSign',
+      'moonSign',
+      'id',
+      'updatedAt',
+    ]);
+  });
+
   it('received as operations on the stored record, keeps it when nothing changes and moves the active profile off a removed one', () => {
     const s = { profiles: [prof('a', 1), prof('b', 1)], tombstones: [], activeProfile: 'a', recent: [], place: null };
     expect(applyProfileOps(s, syncOps([change('a', 1)]))).toBe(s);
@@ -188,6 +204,7 @@ describe('the one merge, over random states', () => {
     );
     return { lists: { profiles, tombstones }, received };
   }
+  const pickId = (random: () => number): string => IDS[Math.floor(random() * IDS.length)];
 
   it('is what the page stores, for 5,000 states', () => {
     const random = seeded(20261216);
@@ -202,6 +219,21 @@ describe('the one merge, over random states', () => {
         tombstones: page.tombstones,
       });
       expect(merged.changed, why).toBe(page !== stored);
+    }
+  });
+
+  it('finds each profile alike by a scan of the list (few operations) and by an index of it (many), duplicate ids included', () => {
+    const random = seeded(99);
+    // Picks of an id never listed change nothing, and make the operations many.
+    const idle = Array.from({ length: 9 }, () => ({ op: 'pick', id: 'none' }) as const);
+    for (let n = 0; n < 2_000; n++) {
+      const { lists, received } = randomCase(random, true);
+      const twice = lists.profiles.length > 0 && random() < 0.3 ? [prof(lists.profiles[0].id, 0, 'copy')] : [];
+      const stored = { ...lists, profiles: [...lists.profiles, ...twice], activeProfile: null, recent: [], place: null };
+      const ops = [...syncOps(received), ...(random() < 0.5 ? [{ op: 'pick', id: pickId(random) } as const] : [])];
+      const few = applyProfileOps(stored, ops);
+      const many = applyProfileOps(stored, [...ops, ...idle]);
+      expect(many, `case ${n}: ${JSON.stringify({ stored, ops })}`).toEqual(few);
     }
   });
 

@@ -330,7 +330,14 @@ export function syncOps(records: readonly SyncRecord[]): ProfileOp[] {
   for (const r of records) {
     if (r.kind !== 'profile' || !r.id) continue;
     if (finite(r.deletedAt) && r.deletedAt !== 0) ops.push({ op: 'remove', id: r.id, at: r.deletedAt });
-    else if (r.payload) ops.push({ op: 'put', profile: { ...r.payload, id: r.id, updatedAt: finite(r.updatedAt) ? r.updatedAt : 0 } });
+    else if (r.payload) ops.push({ op: 'put', profile: receivedProfile(r.payload, r.id, finite(r.updatedAt) ? r.updatedAt : 0) });
   }
   return ops;
+}
+
+/** A received payload as a profile: its keys in order, then the id and the time (each in its place when the payload has it). */
+function receivedProfile(payload: Omit<Profile, 'id'>, id: string, updatedAt: number): Profile {
+  // As the spread would, but many times quicker for a large answer; Object.assign would take an own
+  // "__proto__" key of a received payload for the prototype, so such a payload is spread.
+  return Object.hasOwn(payload, '__proto__') ? { ...payload, id, updatedAt } : Object.assign({}, payload, { id, updatedAt });
 }

@@ -23,13 +23,56 @@ export function jsonDepth(value: unknown, limit: number): number {
   return deepest;
 }
 
+/** The longest JSON text of one number, in characters (-1.2345678901234567e-308). */
+const NUMBER_MAX_CHARS = 24;
+/** The longest JSON text of one character of a string (an escape, \uXXXX). */
+const CHAR_MAX_CHARS = 6;
+
+/**
+ * A bound of a value's JSON length, from one walk without recursion.
+ * @returns the bound in characters; -1 when the value nests deeper than
+ *   `maxDepth`; NaN when only JSON.stringify can tell (a toJSON, a BigInt)
+ * @throws what a getter of the value throws
+ */
+function jsonCharsBound(value: unknown, maxDepth: number): number {
+  let chars = 0;
+  // Two stacks, of the values to walk and of their depths, so that the walk makes no pair per value.
+  const values: unknown[] = [value];
+  const depths: number[] = [0];
+  while (values.length > 0) {
+    const v = values.pop();
+    const depth = depths.pop()!;
+    if (typeof v === 'string') chars += 2 + CHAR_MAX_CHARS * v.length;
+    else if (typeof v === 'bigint') return NaN;
+    else if (typeof v !== 'object' || v === null) chars += NUMBER_MAX_CHARS;
+    else if (depth + 1 > maxDepth) return -1;
+    else if (typeof (v as { toJSON?: unknown }).toJSON === 'function') return NaN;
+    else {
+      chars += 2;
+      const record = v as Record<string, unknown>;
+      // Each entry: its key quoted, a colon and a comma (a list's items are counted as keyed too).
+      for (const key of Object.keys(record)) {
+        chars += 4 + CHAR_MAX_CHARS * key.length;
+        values.push(record[key]);
+        depths.push(depth + 1);
+      }
+    }
+  }
+  return chars;
+}
+
 /**
  * Whether a value nests no deeper than `maxDepth` and its JSON text is no
- * longer than `maxChars`; a value JSON cannot write is not within them.
+ * longer than `maxChars`; a value JSON cannot write is not within them. A
+ * value whose bound of its length (see jsonCharsBound) is within is not
+ * written to be measured.
  */
 export function jsonWithin(value: unknown, maxDepth: number, maxChars: number): boolean {
-  if (jsonDepth(value, maxDepth) > maxDepth) return false;
   try {
+    const bound = jsonCharsBound(value, maxDepth);
+    if (bound < 0) return false;
+    // (NaN is within no bound: the text is written and measured.)
+    if (bound <= maxChars) return true;
     return (JSON.stringify(value) ?? '').length <= maxChars;
   } catch {
     return false;
@@ -43,13 +86,20 @@ export function jsonWithin(value: unknown, maxDepth: number, maxChars: number): 
  * which JSON writes as null. One walk, without recursion.
  */
 export function jsonRewritable(value: unknown, maxDepth: number): boolean {
-  const stack: [unknown, number][] = [[value, 0]];
-  while (stack.length > 0) {
-    const [v, depth] = stack.pop()!;
+  // Two stacks, of the values to walk and of their depths, so that the walk makes no pair per value.
+  const values: unknown[] = [value];
+  const depths: number[] = [0];
+  while (values.length > 0) {
+    const v = values.pop();
+    const depth = depths.pop()!;
     if (typeof v === 'number' && !Number.isFinite(v)) return false;
     if (typeof v !== 'object' || v === null) continue;
     if (depth + 1 > maxDepth) return false;
-    for (const child of Object.values(v)) stack.push([child, depth + 1]);
+    const record = v as Record<string, unknown>;
+    for (const key of Object.keys(record)) {
+      values.push(record[key]);
+      depths.push(depth + 1);
+    }
   }
   return true;
 }

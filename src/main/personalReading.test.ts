@@ -62,6 +62,8 @@ describe('the reading of the Personal and Snapshot tabs', () => {
     const later = new Date(NOW.getTime() + 30_000);
     const kept = personalReading(p, skySnapshot(later), later, cache.get);
     personalReading({ ...p }, SKY, NOW, cache.get);
+    // A rename, or the same chart under another id, is the same chart.
+    personalReading({ ...p, id: 'p-2', name: 'Renamed', updatedAt: 9 }, SKY, NOW, cache.get);
     expect(compute).toHaveBeenCalledTimes(1);
     expect(kept.reading).toEqual(personalReading(p, skySnapshot(later), later).reading);
     personalReading(profile({ birth: { ...birth, time: '06:31' } }), SKY, NOW, cache.get);

@@ -40,19 +40,24 @@ export function personalReading(
   return { reading: null, generic: genericReading(snap) };
 }
 
+/** A profile's chart data: all of its record but what only names it (a rename builds no chart). */
+function chartKey({ id: _id, name: _name, updatedAt: _updatedAt, ...chart }: Profile): string {
+  return JSON.stringify(chart);
+}
+
 /**
  * The birth chart and all a reading draws from it alone, kept for the last
- * profile read while it stays as it is: a live render reads the same profile
- * every 30 seconds.
+ * profile read while its chart data stays as it is: a live render reads the
+ * same profile every 30 seconds, and a rename changes no chart.
  */
 export class BasisCache {
   private kept: { key: string; basis: ReadingBasis } | null = null;
 
   constructor(private readonly compute: (profile: Profile) => ReadingBasis = readingBasis) {}
 
-  /** The basis of a profile; any change of the profile record builds it anew. */
+  /** The basis of a profile; any change of its chart data builds it anew. */
   readonly get = (profile: Profile): ReadingBasis => {
-    const key = JSON.stringify(profile);
+    const key = chartKey(profile);
     if (this.kept?.key !== key) this.kept = { key, basis: this.compute(profile) };
     return this.kept.basis;
   };

@@ -158,21 +158,54 @@ const isTombstone = (v: unknown): v is Tombstone =>
 /** The nesting and length (JSON characters) beyond which one stored field cannot be read. */
 const FIELD_MAX_DEPTH = 64;
 
+/**
+ * The copy the repairs made of each stored field value they read, and those
+ * copies themselves: a value is checked and copied once, not at every repair
+ * of a record that still holds it, so an unchanged field keeps its identity
+ * from write to write (see storage/jsonTexts).
+ */
+const fieldCopies = new WeakMap<object, unknown>();
+
 /** A stored field as the repairs take it: a copy, or undefined when it is too deep or cannot be copied. */
 function copyField(value: unknown): unknown {
+  const known = typeof value === 'object' && value !== null ? fieldCopies.get(value) : undefined;
+  if (known !== undefined) return known;
   if (!jsonWithin(value, FIELD_MAX_DEPTH, Infinity)) return undefined;
+  let copy: unknown;
   try {
-    return structuredClone(value);
+    copy = structuredClone(value);
   } catch {
     return undefined;
   }
+  if (typeof value === 'object' && value !== null && typeof copy === 'object' && copy !== null) {
+    fieldCopies.set(value, copy);
+    fieldCopies.set(copy, copy);
+  }
+  return copy;
 }
 
-/** The stored profiles that can be read, copied; each one left out is damage. */
-function profilesCopy(list: unknown[], damaged: (what: string) => void): unknown[] {
-  const kept = list.filter(isStoredProfile);
-  if (kept.length < list.length) damaged('profiles');
-  return kept.map((p) => structuredClone(p));
+/**
+ * The stored profile entries found readable: an entry is checked once, not
+ * at every repair of a record that still holds it. It is kept as it is,
+ * not copied: a profile, like every value of a record, is never changed
+ * once made (a change is a new version, put by its operation).
+ */
+const readableProfiles = new WeakSet<object>();
+
+/** Whether a stored profile entry is one a reader can hold (see isStoredProfile), asked once per entry. */
+function readableProfile(p: unknown): p is Profile {
+  if (typeof p !== 'object' || p === null) return false;
+  if (readableProfiles.has(p)) return true;
+  if (!isStoredProfile(p)) return false;
+  readableProfiles.add(p);
+  return true;
+}
+
+/** The stored profiles that can be read (the same list when all can); each one left out is damage. */
+function readableList(list: unknown[], damaged: (what: string) => void): Profile[] {
+  if (list.every(readableProfile)) return list;
+  damaged('profiles');
+  return list.filter(readableProfile);
 }
 
 function stampsOf(v: unknown): Record<string, number> {
@@ -202,7 +235,7 @@ export function repairSettings(stored: unknown, context: RepairContext = {}, dam
   // One field that cannot be read whole (nested past any record's depth) is damage, not the end of the start.
   for (const [key, raw] of Object.entries(isObject(stored) ? stored : {})) {
     // Each profile is bounded on its own, so one that cannot be read leaves the others.
-    const value = key === 'profiles' && Array.isArray(raw) ? profilesCopy(raw, damaged) : copyField(raw);
+    const value = key === 'profiles' && Array.isArray(raw) ? readableList(raw, damaged) : copyField(raw);
     // Left out (the stored text is copied aside at the first write): no write could store it again.
     if (value === undefined && raw !== undefined) {
       damaged(key);
@@ -223,16 +256,19 @@ export function repairSettings(stored: unknown, context: RepairContext = {}, dam
     if (s.tombstones !== null && s.tombstones !== undefined) damaged('tombstones');
     s.tombstones = [];
   }
-  if (!s.tombstones.every(isTombstone)) damaged('tombstones');
-  s.tombstones = s.tombstones.filter(isTombstone);
+  const tombstones: unknown[] = s.tombstones;
+  if (!tombstones.every(isTombstone)) {
+    damaged('tombstones');
+    s.tombstones = tombstones.filter(isTombstone);
+  }
   // A place that is not a point on Earth counts as missing: the computer's zone chooses one.
   if (s.place !== null && s.place !== undefined && !isEarthPoint(s.place)) damaged('place');
   if (!isEarthPoint(s.place)) s.place = initialPlace(context.systemZone);
   // Profiles: a list of records with an id, without the old samples and the deleted.
   if (s.profiles !== null && s.profiles !== undefined && !Array.isArray(s.profiles)) damaged('profiles');
-  const profiles: unknown[] = Array.isArray(s.profiles) ? s.profiles : [];
-  if (!profiles.every(isStoredProfile)) damaged('profiles');
-  s.profiles = applyTombstones(dropSampleProfiles(profiles.filter(isStoredProfile)), s.tombstones);
+  // (A stored list was read above, without what no reader can hold.)
+  const profiles: Profile[] = Array.isArray(s.profiles) ? s.profiles : [];
+  s.profiles = applyTombstones(dropSampleProfiles(profiles), s.tombstones);
   const ids = new Set(s.profiles.map((p) => p.id));
   // Recently picked ids name remaining profiles only.
   s.recent = (Array.isArray(s.recent) ? s.recent : []).filter((id) => ids.has(id));

@@ -51,6 +51,44 @@ export function isProfileOp(v: unknown): v is ProfileOp {
 /** The operation that stores a profile's new version. */
 export const putProfile = (profile: Profile): ProfileOp => ({ op: 'put', profile });
 
+/** Where each id stands in a list being changed: the first place it held, as the operations then move it. */
+interface Places {
+  get(id: string): number | undefined;
+  set(id: string, i: number): void;
+  delete(id: string): void;
+}
+
+/** Up to this many operations find each profile by a scan of the list rather than an index of every id. */
+const SCAN_MAX_OPS = 8;
+
+/**
+ * The places of the ids in a list: an index of every id for many
+ * operations, else a scan for each id asked (an edit in a long list then
+ * costs no index of it); the same answers either way.
+ * @param profiles the list the operations change (holes are null)
+ * @param ops how many operations are applied
+ */
+function placesById(profiles: readonly (Profile | null)[], ops: number): Places {
+  if (ops > SCAN_MAX_OPS) {
+    const at = new Map<string, number>();
+    profiles.forEach((p, i) => {
+      if (p && !at.has(p.id)) at.set(p.id, i);
+    });
+    return at;
+  }
+  // The ids the operations moved or removed; any other stands where it first stood.
+  const moved = new Map<string, number | undefined>();
+  return {
+    get: (id) => {
+      if (moved.has(id)) return moved.get(id);
+      const i = profiles.findIndex((p) => p?.id === id);
+      return i < 0 ? undefined : i;
+    },
+    set: (id, i) => void moved.set(id, i),
+    delete: (id) => void moved.set(id, undefined),
+  };
+}
+
 /**
  * The record with the operations applied in order. Linear in the lists and
  * the operations: profiles are found by id, and the tombstones' 90-day pruning
@@ -61,10 +99,7 @@ export function applyProfileOps<S extends ProfileFields>(s: S, ops: readonly Pro
   if (ops.length === 0) return s;
   // Removed profiles leave a hole (null) so every other one keeps its place.
   const profiles: (Profile | null)[] = Array.isArray(s.profiles) ? [...s.profiles] : [];
-  const at = new Map<string, number>();
-  profiles.forEach((p, i) => {
-    if (p && !at.has(p.id)) at.set(p.id, i);
-  });
+  const at = placesById(profiles, ops.length);
   // Insertion order is the list order; a later deletion of an id moves it last.
   const deleted = new Map<string, number>();
   for (const t of Array.isArray(s.tombstones) ? s.tombstones : []) {
@@ -103,7 +138,7 @@ export function applyProfileOps<S extends ProfileFields>(s: S, ops: readonly Pro
         recorded.add(op.id);
         changed = true;
       }
-    } else if (at.has(op.id)) {
+    } else if (at.get(op.id) !== undefined) {
       const was = Array.isArray(recent) ? recent : [];
       if (activeProfile === op.id && was[0] === op.id) continue;
       activeProfile = op.id;

@@ -60,6 +60,7 @@ export const DEFAULT_PROFILES: readonly Profile[] = Object.freeze([]);
 
 /** Ids of the sample profiles that earlier versions created at first start. */
 export const SAMPLE_PROFILE_IDS: readonly string[] = Object.freeze(['p-sample-1', 'p-sample-2', 'p-sample-3']);
+const SAMPLE_IDS: ReadonlySet<unknown> = new Set(SAMPLE_PROFILE_IDS);
 
 type UuidSource = { randomUUID?: () => string; getRandomValues?: (bytes: Uint8Array) => Uint8Array } | null | undefined;
 
@@ -106,9 +107,11 @@ export function newProfile(name = 'New profile', nowMs: number = Date.now()): Pr
  * The list without the sample profiles of earlier versions, except samples the
  * user completed with a birth date; order kept.
  * @param profiles stored profile list (default empty)
+ * @returns the same list when it holds no such sample, else a filtered copy
  */
 export function dropSampleProfiles(profiles: readonly Profile[] = []): Profile[] {
-  return profiles.filter((p) => !SAMPLE_PROFILE_IDS.includes(p?.id) || Boolean(p?.birth?.date));
+  const kept = (p: Profile): boolean => !SAMPLE_IDS.has(p?.id) || Boolean(p?.birth?.date);
+  return profiles.every(kept) ? (profiles as Profile[]) : profiles.filter(kept);
 }
 
 /**

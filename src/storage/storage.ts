@@ -9,7 +9,8 @@
 
 import { writesRefused, writeTried } from './backing';
 import { pageWindow } from './storeWindow';
-import { acceptedOnce, parseStored } from './storedTexts';
+import { writtenJson } from './jsonTexts';
+import { acceptedOnce, parseStored, rememberParsed } from './storedTexts';
 
 export { StoredRecord, type RecordShape, type WriteOutcome } from './record';
 
@@ -116,9 +117,10 @@ export const anyValue = (): boolean => true;
 
 /**
  * Stores a value as JSON under a key, first copying aside a stored text that
- * the record cannot read.
+ * the record cannot read. The text is made from the parts of earlier writes
+ * that are unchanged, and reading it back parses nothing (see jsonTexts).
  * @param key storage key
- * @param value any JSON-serialisable value
+ * @param value any JSON-serialisable value, read-only from then on
  * @param accepts whether a parsed stored value is of the record's type (default: any)
  * @param store the storage written (default the page's)
  * @returns null when stored, else why not (the stored text is then unchanged)
@@ -134,7 +136,13 @@ export function storeValue(
     if (refused) return refused;
     if (!store) return 'unavailable';
     keepUnreadable(store, key, accepts);
-    store.setItem(key, JSON.stringify(value));
+    const written = writtenJson(value);
+    if (!written) {
+      store.setItem(key, JSON.stringify(value));
+      return null;
+    }
+    store.setItem(key, written.text);
+    rememberParsed(key, written.text, written.parsed);
     return null;
   } catch (err) {
     return failureOf(err);
@@ -146,7 +154,7 @@ export function storeValue(
 /**
  * Stores a value as JSON under a key; any failure (storage disabled, quota) is swallowed.
  * @param key storage key
- * @param value any JSON-serialisable value
+ * @param value any JSON-serialisable value, read-only from then on
  * @returns true when the value was stored
  */
 export function writeStored(key: string, value: unknown): boolean {

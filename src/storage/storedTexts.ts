@@ -25,6 +25,15 @@ export function parseStored(key: string, text: string): unknown {
   return value;
 }
 
+/**
+ * Remembers the value a text just stored under a key parses to, so that
+ * reading it back parses nothing.
+ * @param value a value equal to JSON.parse(text) (read-only from then on)
+ */
+export function rememberParsed(key: string, text: string, value: unknown): void {
+  lastParsed.set(key, { text, value });
+}
+
 /** The parsed values each reader has accepted; a parsed value never changes, so the verdict holds. */
 const accepted = new WeakMap<(value: unknown) => boolean, WeakSet<object>>();
 

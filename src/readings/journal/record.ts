@@ -79,13 +79,27 @@ const writable = (item: unknown): boolean => jsonDepth(item, ITEM_MAX_DEPTH) <= 
 const asWritten = (item: unknown): unknown => (jsonRewritable(item, ITEM_MAX_DEPTH) ? item : (JSON.parse(JSON.stringify(item)) as unknown));
 
 /**
+ * The day lists found to be stored again as they are: a list is walked
+ * once, not at every write of a journal that still holds it (a day's list,
+ * like every value of a record, is never changed once made).
+ */
+const intactDays = new WeakSet<unknown[]>();
+
+/** Whether a stored day is a list whose items a write stores again as they are, asked once per list. */
+function intactDay(day: unknown): boolean {
+  if (!Array.isArray(day)) return false;
+  if (intactDays.has(day)) return true;
+  if (!day.every((item) => jsonRewritable(item, ITEM_MAX_DEPTH))) return false;
+  intactDays.add(day);
+  return true;
+}
+
+/**
  * Whether a parsed stored journal can be written over without a copy: an
  * object of day lists whose items a write stores again as they are.
  */
 export function journalIntact(value: unknown): boolean {
-  return (
-    isObject(value) && Object.values(value).every((day) => Array.isArray(day) && day.every((item) => jsonRewritable(item, ITEM_MAX_DEPTH)))
-  );
+  return isObject(value) && Object.values(value).every(intactDay);
 }
 
 /** Sets a key as an own key (a day key "__proto__" is a key like any other). */
