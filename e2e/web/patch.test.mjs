@@ -219,6 +219,26 @@ describe('patchParts', () => {
     assert.deepEqual([out.sameNodes, out.focus, out.value, out.line], [true, true, 'typed', 'http://www.w3.org/2000/svg']);
   });
 
+  it('finds a nested part that other code put in place of the one drawn, inside a part that did not change', async () => {
+    const out = await page.evaluate(() => {
+      const { patchParts, html, host } = window.fx;
+      host.replaceChildren();
+      const draw = (n) =>
+        patchParts(host, html`<div data-part-body="b"></div>`, { b: html`<div><p data-part-body="n"></p></div>`, n: html`${n}` });
+      draw(1);
+      const fresh = document.createElement('p');
+      fresh.setAttribute('data-part-body', 'n');
+      host.querySelector('p').replaceWith(fresh);
+      const drawn = [...draw(2)];
+      return { drawn, html: host.innerHTML, fresh: host.querySelector('p') === fresh };
+    });
+    assert.deepEqual(out, {
+      drawn: ['n'],
+      html: '<div data-part-body="b"><div><p data-part-body="n">2</p></div></div>',
+      fresh: true,
+    });
+  });
+
   it('keeps drawn parts through a change of layout, and a plain patch of the host replaces them', async () => {
     const out = await page.evaluate(() => {
       const { patch, patchParts, html, host } = window.fx;

@@ -370,6 +370,25 @@ function patchWhole(el: Element, name: string, markup: SafeHtml): Element {
   return now;
 }
 
+/** The own parts last found in each root, with the markup the root then showed. */
+const found = new WeakMap<Element, { text: string; parts: Element[] }>();
+
+const isPart = (el: Element) => el.hasAttribute('data-part') || el.hasAttribute('data-part-body');
+
+/**
+ * The part elements in root that are root's own, as `ownParts` finds them;
+ * a root that shows the markup it showed when they were found holds them
+ * still, unless one has left it, so they are not looked for again.
+ * @param text the markup root shows now
+ */
+function ownPartsOf(root: Element, text: string): Element[] {
+  const last = found.get(root);
+  if (last && last.text === text && last.parts.every((el) => isPart(el) && root.contains(el))) return last.parts;
+  const parts = ownParts(root);
+  found.set(root, { text, parts });
+  return parts;
+}
+
 /** The part elements in root that are root's own: not inside another part or another patch's host. */
 function ownParts(root: Element): Element[] {
   const out: Element[] = [];
@@ -377,7 +396,7 @@ function ownParts(root: Element): Element[] {
   // filtered by its ancestors: each part's own walk goes on inside it.
   const visit = (el: Element) => {
     for (let c = el.firstElementChild; c; c = c.nextElementSibling) {
-      if (c.hasAttribute('data-part') || c.hasAttribute('data-part-body')) out.push(c);
+      if (isPart(c)) out.push(c);
       else if (!hosts.has(c) && !wholes.has(c)) visit(c);
     }
   };
@@ -402,8 +421,8 @@ function ownParts(root: Element): Element[] {
 export function patchParts(host: Element, layout: SafeHtml, parts: Readonly<Record<string, SafeHtml | null>>): Set<string> {
   patch(host, layout);
   const drawn = new Set<string>();
-  const fill = (root: Element) => {
-    for (const el of ownParts(root)) {
+  const fill = (root: Element, text: string) => {
+    for (const el of ownPartsOf(root, text)) {
       const whole = el.getAttribute('data-part');
       const name = whole ?? el.getAttribute('data-part-body') ?? '';
       const part = parts[name];
@@ -416,10 +435,10 @@ export function patchParts(host: Element, layout: SafeHtml, parts: Readonly<Reco
         if (wholes.get(el) !== part.text) drawn.add(name);
         now = patchWhole(el, whole, part);
       }
-      fill(now);
+      fill(now, part.text);
     }
   };
-  fill(host);
+  fill(host, layout.text);
   return drawn;
 }
 
