@@ -6,7 +6,8 @@
 import { ayanamsa, GRAHA_KEYS, nextChanges, parseIsoDate, skySnapshot, transitClock, type GeoPoint } from '../engine';
 import { profileReader } from '../analysis';
 import { attachDatePicker } from '../format/datePicker';
-import { DEFAULT_PLACE, systemTimeZone, type Place } from '../places/places';
+import { DEFAULT_PLACE, type Place } from '../places/places';
+import { computerZone } from './computerZone';
 import { writesSettled, type StoredRecord, type WriteOutcome } from '../storage/storage';
 import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
 import {
@@ -141,7 +142,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
 
   /** The place's zone; the computer's own when the place names none. */
   tz(): string {
-    return this.place().tz || systemTimeZone() || 'UTC';
+    return this.place().tz || computerZone();
   }
 
   isLive(): boolean {
@@ -200,8 +201,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
    * is the cache's own, in this page's place, reckoning and computer's zone.
    */
   private kept<T>(table: StoredTable<T>, kind: string): TableStore<T> {
-    const key = (k: string) =>
-      storedReadingKey(APP_VERSION, systemTimeZone() || 'UTC', this.settings.horaMode, this.place(), `${kind}|${k}`);
+    const key = (k: string) => storedReadingKey(APP_VERSION, computerZone(), this.settings.horaMode, this.place(), `${kind}|${k}`);
     return {
       read: (k) => table.read(key(k)),
       // after the render that needed it: the write is no part of the drawing
@@ -214,7 +214,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
 
   /** The stored months' key of a month at a place in this page's reckoning and the computer's zone. */
   private monthKey(year: number, month: number, place: GeoPoint): string {
-    return storedMonthKey(year, month, place, this.settings.horaMode, systemTimeZone() || 'UTC', APP_VERSION);
+    return storedMonthKey(year, month, place, this.settings.horaMode, computerZone(), APP_VERSION);
   }
 
   /** A write of the settings was made: the page shows the record as stored, and the notice the outcome. */
