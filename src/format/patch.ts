@@ -24,7 +24,8 @@
  *   own value would change, nodes that other code moved, added or took, and
  *   a widget's release of its attributes send the markup the whole way.
  * - `patchParts` draws a layout and its parts each on its own, so that the
- *   parts that did not change cost nothing.
+ *   parts that did not change cost nothing: the parts a root holds are looked
+ *   for again only when its markup changed or one of them left it.
  */
 import morphdom from 'morphdom';
 import type { SafeHtml } from './html';
