@@ -20,9 +20,9 @@ useBrowser({
     );
     ({ page } = await newPage(context, url));
     await page.evaluate(async () => {
-      const { claimAttributes, patch, patchParts, releaseAttributes } = await import('/src/format/patch.ts');
+      const { claimAttributes, patch, patchParts, releaseAttributes, setText } = await import('/src/format/patch.ts');
       const { html } = await import('/src/format/html.ts');
-      window.fx = { claimAttributes, patch, patchParts, releaseAttributes, html, host: document.getElementById('h') };
+      window.fx = { claimAttributes, patch, patchParts, releaseAttributes, setText, html, host: document.getElementById('h') };
     });
   },
 });
@@ -39,6 +39,21 @@ describe('patch with the markup drawn last', () => {
       return { same: host.firstChild === p, left: host.querySelector('[data-left]').textContent };
     });
     assert.deepEqual(out, { same: true, left: '4m left' });
+  });
+
+  it('keeps the text node the clock set, so the next patch sets its value on the same node', async () => {
+    const out = await page.evaluate(() => {
+      const { patch, setText, html, host } = window.fx;
+      host.replaceChildren();
+      patch(host, html`<p><b>10:00</b> left</p>`);
+      const b = host.querySelector('b');
+      const text = b.firstChild;
+      setText(b, '09:59');
+      const ticked = b.firstChild === text && b.textContent === '09:59';
+      patch(host, html`<p><b>09:58</b> left</p>`);
+      return { ticked, same: b.firstChild === text && host.querySelector('b') === b, html: host.innerHTML };
+    });
+    assert.deepEqual(out, { ticked: true, same: true, html: '<p><b>09:58</b> left</p>' });
   });
 
   it('draws again into a host whose nodes were taken or added to', async () => {

@@ -467,7 +467,14 @@ export function listen<E extends Event = Event>(
   map.set(name, run as Handler);
 }
 
-/** Sets an element's text only when it differs, so that an unchanged text node is left alone. */
+/**
+ * Sets an element's text only when it differs, so that an unchanged text node
+ * is left alone; an element holding one text node keeps that node, so that
+ * the patch which drew it still finds its nodes in place.
+ */
 export function setText(el: Element | null | undefined, text: string): void {
-  if (el && el.textContent !== text) el.textContent = text;
+  if (!el || el.textContent === text) return;
+  const only = el.firstChild;
+  if (only instanceof Text && only === el.lastChild && text !== '') only.data = text;
+  else el.textContent = text;
 }
