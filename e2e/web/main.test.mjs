@@ -174,6 +174,17 @@ describe('the clock', () => {
     const before = await header(page);
     await page.clock.runFor(2_000);
     assert.notEqual((await header(page)).clock, before.clock);
+    // across two live renders, each of which draws the clock in its tick's stead, every second shows anew
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1_000));
+    const shown = [];
+    for (let s = 0; s < 62; s++) {
+      await page.clock.runFor(1_000);
+      shown.push((await header(page)).clock);
+    }
+    assert.deepEqual(
+      shown.filter((c, i) => c === shown[i - 1]),
+      [],
+    );
     assert.deepEqual(errors, []);
     await context.close();
   });

@@ -20,9 +20,9 @@ useBrowser({
     );
     ({ page } = await newPage(context, url));
     await page.evaluate(async () => {
-      const { claimAttributes, patch, patchParts, releaseAttributes } = await import('/src/format/patch.ts');
+      const { claimAttributes, patch, patchParts, releaseAttributes, setText } = await import('/src/format/patch.ts');
       const { html } = await import('/src/format/html.ts');
-      window.fx = { claimAttributes, patch, patchParts, releaseAttributes, html, host: document.getElementById('h') };
+      window.fx = { claimAttributes, patch, patchParts, releaseAttributes, setText, html, host: document.getElementById('h') };
     });
   },
 });
@@ -39,6 +39,21 @@ describe('patch with the markup drawn last', () => {
       return { same: host.firstChild === p, left: host.querySelector('[data-left]').textContent };
     });
     assert.deepEqual(out, { same: true, left: '4m left' });
+  });
+
+  it('keeps the text node the clock set, so the next patch sets its value on the same node', async () => {
+    const out = await page.evaluate(() => {
+      const { patch, setText, html, host } = window.fx;
+      host.replaceChildren();
+      patch(host, html`<p><b>10:00</b> left</p>`);
+      const b = host.querySelector('b');
+      const text = b.firstChild;
+      setText(b, '09:59');
+      const ticked = b.firstChild === text && b.textContent === '09:59';
+      patch(host, html`<p><b>09:58</b> left</p>`);
+      return { ticked, same: b.firstChild === text && host.querySelector('b') === b, html: host.innerHTML };
+    });
+    assert.deepEqual(out, { ticked: true, same: true, html: '<p><b>09:58</b> left</p>' });
   });
 
   it('draws again into a host whose nodes were taken or added to', async () => {
@@ -217,6 +232,26 @@ describe('patchParts', () => {
       '<div class="cols"><section data-part="a" class="card"><input id="q" value="x"></section><div data-part-body="b"><svg><g data-part-body="needle"><line x2="2"></line></g><circle r="9"></circle></svg></div></div>',
     );
     assert.deepEqual([out.sameNodes, out.focus, out.value, out.line], [true, true, 'typed', 'http://www.w3.org/2000/svg']);
+  });
+
+  it('finds a nested part that other code put in place of the one drawn, inside a part that did not change', async () => {
+    const out = await page.evaluate(() => {
+      const { patchParts, html, host } = window.fx;
+      host.replaceChildren();
+      const draw = (n) =>
+        patchParts(host, html`<div data-part-body="b"></div>`, { b: html`<div><p data-part-body="n"></p></div>`, n: html`${n}` });
+      draw(1);
+      const fresh = document.createElement('p');
+      fresh.setAttribute('data-part-body', 'n');
+      host.querySelector('p').replaceWith(fresh);
+      const drawn = [...draw(2)];
+      return { drawn, html: host.innerHTML, fresh: host.querySelector('p') === fresh };
+    });
+    assert.deepEqual(out, {
+      drawn: ['n'],
+      html: '<div data-part-body="b"><div><p data-part-body="n">2</p></div></div>',
+      fresh: true,
+    });
   });
 
   it('keeps drawn parts through a change of layout, and a plain patch of the host replaces them', async () => {

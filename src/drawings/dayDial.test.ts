@@ -167,6 +167,24 @@ describe('drawDayDial', () => {
     expect(face(svg)[0].attrs).toMatchObject({ y: '118', 'font-size': '13', 'font-weight': '600' });
   });
 
+  it('draws the ring anew when the running segment, the mode, the zone or the day changes, the same when none does', () => {
+    const current = (svg: string) => interactive(svg).findIndex((p) => p.attrs.opacity === '0.95');
+    const ring = (svg: string) => svg.slice(0, svg.indexOf('<g data-part-body="needle">'));
+    expect(current(drawDayDial(input(at(2.5))).text)).toBe(2);
+    expect(current(drawDayDial(input(at(3.5))).text)).toBe(3);
+    expect(current(drawDayDial(input(at(3.5), 'choghadiya')).text)).toBe(2);
+    expect(interactive(drawDayDial(input(at(3.5), 'choghadiya', { tz: 'UTC' })).text)[0].attrs['aria-label']).toBe(
+      'Udveg · bad · 00:00–01:30',
+    );
+    const later = { ...day, sunrise: at(1), sunset: at(13), nextSunrise: at(25) };
+    expect(ring(drawDayDial(input(at(3.5), 'hora', { day: later })).text)).not.toBe(ring(drawDayDial(input(at(3.5))).text));
+    // within one segment only the needle and the face move
+    const a = drawDayDial(input(at(3.2))).text;
+    const b = drawDayDial(input(at(3.7))).text;
+    expect(ring(b)).toBe(ring(a));
+    expect(b).not.toBe(a);
+  });
+
   it('writes the countdown in whole minutes, hours from 60 minutes', () => {
     expect(dialRemainText(75 * 60000)).toBe('1h 15m left');
     expect(dialRemainText(59 * 60000 + 59000)).toBe('59m left');

@@ -265,6 +265,9 @@ function dialSvg(body: SafeHtml, needle: SafeHtml, face: SafeHtml): SafeHtml {
   return html`${body}<g data-part-body="needle">${needle}</g><circle cx="120" cy="120" r="71" fill="var(--ink-800)" stroke="var(--line)" stroke-width="1"/><g data-part-body="face">${face}</g></svg>`;
 }
 
+/** What the ring was last drawn from (the day, the mode's divisions, the mode, the zone, the running segment), and the ring. */
+let lastRing: { from: readonly unknown[]; body: SafeHtml } | null = null;
+
 function dialPieces(input: DayDialInput): { body: SafeHtml; needle: SafeHtml; face: SafeHtml } {
   const { day, now } = input;
   if (!day || !now) throw new TypeError('The day dial needs a Vedic day and an instant');
@@ -273,6 +276,21 @@ function dialPieces(input: DayDialInput): { body: SafeHtml; needle: SafeHtml; fa
   const needle = Math.min(360, Math.max(0, angleOf(day, now)));
   const t = now.getTime();
   const current = segments.find((s) => !s.base && s.start.getTime() <= t && t < s.end.getTime()) ?? null;
+  // The ring moves only when the running segment changes: a live render within one draws the same ring.
+  const divisions = mode === 'choghadiya' ? input.choghadiya : mode === 'kaal' ? input.kaal : input.horas;
+  const from = [day, divisions, mode, input.tz, current ? segments.indexOf(current) : -1];
+  if (!lastRing || lastRing.from.some((x, i) => x !== from[i])) lastRing = { from, body: ringOf(day, mode, segments, current, input.tz) };
+  const n0 = p2(73, needle);
+  const n1 = p2(110, needle);
+  return {
+    body: lastRing.body,
+    needle: html`<line x1="${n0.x}" y1="${n0.y}" x2="${n1.x}" y2="${n1.y}" stroke="var(--radium)" stroke-width="1.8" stroke-linecap="round"/><circle cx="${n1.x}" cy="${n1.y}" r="2.6" fill="var(--radium)"/>`,
+    face: html`${faceText(mode, current, now)}`,
+  };
+}
+
+/** The dial's svg up to the needle: the ring of segments with their labels, the day and night band and its ticks. */
+function ringOf(day: VedicDay, mode: DialMode, segments: readonly Segment[], current: Segment | null, tz: string | undefined): SafeHtml {
   const sunsetAngle = angleOf(day, day.sunset);
 
   const out: SafeHtml[] = [];
@@ -292,11 +310,11 @@ function dialPieces(input: DayDialInput): { body: SafeHtml; needle: SafeHtml; fa
       continue;
     }
     const attrs = html`class="dial-seg" ${common} tabindex="0" role="button" data-seg="${daySegmentJson(seg)}"`;
-    if (input.tz === undefined) {
+    if (tz === undefined) {
       out.push(html`<path ${attrs}/>`);
       continue;
     }
-    const when = timeSpan(seg.start, seg.end, input.tz);
+    const when = timeSpan(seg.start, seg.end, tz);
     out.push(html`<path ${attrs} aria-label="${seg.name} · ${seg.sub} · ${when}"><title>${seg.name} · ${seg.sub}\n${when}</title></path>`);
   }
 
@@ -343,12 +361,5 @@ function dialPieces(input: DayDialInput): { body: SafeHtml; needle: SafeHtml; fa
     const q = p2(123, a);
     out.push(html`<line x1="${p.x}" y1="${p.y}" x2="${q.x}" y2="${q.y}" stroke="${colour}" stroke-width="1.4"/>`);
   }
-
-  const n0 = p2(73, needle);
-  const n1 = p2(110, needle);
-  return {
-    body: html`${out}`,
-    needle: html`<line x1="${n0.x}" y1="${n0.y}" x2="${n1.x}" y2="${n1.y}" stroke="var(--radium)" stroke-width="1.8" stroke-linecap="round"/><circle cx="${n1.x}" cy="${n1.y}" r="2.6" fill="var(--radium)"/>`,
-    face: html`${faceText(mode, current, now)}`,
-  };
+  return html`${out}`;
 }

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { addMs, MS_PER_DAY } from './angles';
 import type * as IngressModule from './ingress';
 import { nextIngress, nextStation, type Station } from './ingress';
-import { dailyMotion } from './sky';
+import { dailyMotion, skySnapshot } from './sky';
 import { GRAHA_KEYS, RASHIS } from './tables';
 import { nextChanges, signTimeline, transitClock } from './transit';
 
@@ -26,6 +26,11 @@ describe('transitClock', () => {
       expect(r.progress).toBeLessThanOrEqual(1);
     }
     expect(transitClock(at, ['saturn', 'sun']).map((r) => r.graha)).toEqual(['saturn', 'sun']);
+  });
+
+  it('gives the same rows from a sky already computed at the instant', () => {
+    for (const t of [at, new Date('2027-03-01T03:17:00Z')])
+      expect(transitClock(t, GRAHA_KEYS, nextIngress, skySnapshot(t))).toEqual(transitClock(t));
   });
 
   it('puts a graha that has just crossed forward at 0° of its new sign, leaving about a sign later', () => {

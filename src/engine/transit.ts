@@ -5,7 +5,7 @@
  */
 import { addHours, MS_PER_DAY, norm360 } from './angles';
 import { INGRESS_RESTART_HOURS, nextIngress, nextStation, signIndexOf, stationsWithin, type Ingress, type Station } from './ingress';
-import { dailyMotion, siderealLongitude } from './sky';
+import { dailyMotion, siderealLongitude, type SkySnapshot } from './sky';
 import { GRAHA_KEYS, RASHIS, type GrahaKey, type Rashi } from './tables';
 
 /** An ingress or a station with the days until it from the asking instant. */
@@ -60,6 +60,7 @@ function daysBetween(from: Date, to: Date): number {
  * @param at the asking instant
  * @param grahas graha keys, default the nine in GRAHAS order
  * @param exitOf finds a graha's next ingress after an instant (default nextIngress; a cache may answer instead)
+ * @param sky the sky at `at` when already computed: its longitudes and daily motions are the ones this would compute
  * @returns one row per graha, in the order asked
  * @throws as nextIngress
  */
@@ -67,10 +68,11 @@ export function transitClock(
   at: Date,
   grahas: readonly GrahaKey[] = GRAHA_KEYS,
   exitOf: (graha: GrahaKey, at: Date) => Ingress | null = nextIngress,
+  sky?: SkySnapshot,
 ): TransitClockRow[] {
   return grahas.map((graha) => {
-    const lon = siderealLongitude(graha, at);
-    const speed = dailyMotion(graha, at);
+    const lon = sky ? sky.grahas[graha].lon : siderealLongitude(graha, at);
+    const speed = sky ? sky.grahas[graha].speed : dailyMotion(graha, at);
     const exit = exitOf(graha, at);
     const signIndex = signIndexOf(lon);
     const deg = norm360(lon) % 30;

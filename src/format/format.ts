@@ -53,12 +53,30 @@ export function formatterFor(tz: string | null | undefined, fields: Fields): Int
 
 type Instant = Date | number | null | undefined;
 
+/** How many texts of one form are kept: a render formats a few hundred instants, most of them again the next time. */
+const TEXTS_KEPT = 2048;
+
+/** One form of a finite instant, ms, in a zone; an Intl format costs far more than a lookup, and a render formats the same ends again. */
+function keptForm(fields: Fields): (ms: number, tz?: string | null) => string {
+  const texts = new Map<string, string>();
+  return (ms, tz) => {
+    const key = `${ms}|${tz ?? ''}`;
+    let text = texts.get(key);
+    if (text === undefined) {
+      text = formatterFor(tz, fields).format(ms);
+      if (texts.size >= TEXTS_KEPT) texts.clear();
+      texts.set(key, text);
+    }
+    return text;
+  };
+}
+
 function dateForm(fields: Fields): (t: Instant, tz?: string | null) => string {
+  const form = keptForm(fields);
   return (t, tz) => {
     if (t === null || t === undefined || t === 0) return DASH;
-    const d = t instanceof Date ? t : new Date(t);
-    if (!Number.isFinite(d.getTime())) return DASH;
-    return formatterFor(tz, fields).format(d);
+    const ms = new Date(t).getTime();
+    return Number.isFinite(ms) ? form(ms, tz) : DASH;
   };
 }
 
@@ -78,7 +96,9 @@ export const monYear = dateForm({ month: 'short', year: 'numeric' });
 /** Short weekday, two-digit day and short month in the zone ("Sat 07 Mar"); "—" when missing. */
 export const weekdayDate = dateForm({ weekday: 'short', day: '2-digit', month: 'short' });
 
-const DAY_FIELDS: Fields = { year: 'numeric', month: '2-digit', day: '2-digit' };
+/** The calendar day of an instant in the zone, as a key to compare days by. */
+const localDay = keptForm({ year: 'numeric', month: '2-digit', day: '2-digit' });
+const weekdayShort = keptForm({ weekday: 'short' });
 
 /**
  * The time of an end, with the short weekday of its day ("Fri 15:12") when it
@@ -91,11 +111,10 @@ const DAY_FIELDS: Fields = { year: 'numeric', month: '2-digit', day: '2-digit' }
 export function endTime(end: Instant, at: Date | number, tz?: string | null): string {
   const text = time(end, tz);
   if (text === DASH) return text;
-  const day = formatterFor(tz, DAY_FIELDS);
-  const e = new Date(end as Date | number);
-  const ref = new Date(at);
-  if (!Number.isFinite(ref.getTime()) || day.format(e) === day.format(ref)) return text;
-  return `${formatterFor(tz, { weekday: 'short' }).format(e)} ${text}`;
+  const e = new Date(end as Date | number).getTime();
+  const ref = new Date(at).getTime();
+  if (!Number.isFinite(ref) || localDay(e, tz) === localDay(ref, tz)) return text;
+  return `${weekdayShort(e, tz)} ${text}`;
 }
 
 /** Start and end in the zone joined by an en dash ("10:28–11:28"); "—" stands for a missing end. */

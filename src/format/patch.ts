@@ -24,7 +24,8 @@
  *   own value would change, nodes that other code moved, added or took, and
  *   a widget's release of its attributes send the markup the whole way.
  * - `patchParts` draws a layout and its parts each on its own, so that the
- *   parts that did not change cost nothing.
+ *   parts that did not change cost nothing: the parts a root holds are looked
+ *   for again only when its markup changed or one of them left it.
  */
 import morphdom from 'morphdom';
 import type { SafeHtml } from './html';
@@ -370,6 +371,25 @@ function patchWhole(el: Element, name: string, markup: SafeHtml): Element {
   return now;
 }
 
+/** The own parts last found in each root, with the markup the root then showed. */
+const found = new WeakMap<Element, { text: string; parts: Element[] }>();
+
+const isPart = (el: Element) => el.hasAttribute('data-part') || el.hasAttribute('data-part-body');
+
+/**
+ * The part elements in root that are root's own, as `ownParts` finds them;
+ * a root that shows the markup it showed when they were found holds them
+ * still, unless one has left it, so they are not looked for again.
+ * @param text the markup root shows now
+ */
+function ownPartsOf(root: Element, text: string): Element[] {
+  const last = found.get(root);
+  if (last && last.text === text && last.parts.every((el) => isPart(el) && root.contains(el))) return last.parts;
+  const parts = ownParts(root);
+  found.set(root, { text, parts });
+  return parts;
+}
+
 /** The part elements in root that are root's own: not inside another part or another patch's host. */
 function ownParts(root: Element): Element[] {
   const out: Element[] = [];
@@ -377,7 +397,7 @@ function ownParts(root: Element): Element[] {
   // filtered by its ancestors: each part's own walk goes on inside it.
   const visit = (el: Element) => {
     for (let c = el.firstElementChild; c; c = c.nextElementSibling) {
-      if (c.hasAttribute('data-part') || c.hasAttribute('data-part-body')) out.push(c);
+      if (isPart(c)) out.push(c);
       else if (!hosts.has(c) && !wholes.has(c)) visit(c);
     }
   };
@@ -402,8 +422,8 @@ function ownParts(root: Element): Element[] {
 export function patchParts(host: Element, layout: SafeHtml, parts: Readonly<Record<string, SafeHtml | null>>): Set<string> {
   patch(host, layout);
   const drawn = new Set<string>();
-  const fill = (root: Element) => {
-    for (const el of ownParts(root)) {
+  const fill = (root: Element, text: string) => {
+    for (const el of ownPartsOf(root, text)) {
       const whole = el.getAttribute('data-part');
       const name = whole ?? el.getAttribute('data-part-body') ?? '';
       const part = parts[name];
@@ -416,10 +436,10 @@ export function patchParts(host: Element, layout: SafeHtml, parts: Readonly<Reco
         if (wholes.get(el) !== part.text) drawn.add(name);
         now = patchWhole(el, whole, part);
       }
-      fill(now);
+      fill(now, part.text);
     }
   };
-  fill(host);
+  fill(host, layout.text);
   return drawn;
 }
 
@@ -447,7 +467,14 @@ export function listen<E extends Event = Event>(
   map.set(name, run as Handler);
 }
 
-/** Sets an element's text only when it differs, so that an unchanged text node is left alone. */
+/**
+ * Sets an element's text only when it differs, so that an unchanged text node
+ * is left alone; an element holding one text node keeps that node, so that
+ * the patch which drew it still finds its nodes in place.
+ */
 export function setText(el: Element | null | undefined, text: string): void {
-  if (el && el.textContent !== text) el.textContent = text;
+  if (!el || el.textContent === text) return;
+  const only = el.firstChild;
+  if (only instanceof Text && only === el.lastChild && text !== '') only.data = text;
+  else el.textContent = text;
 }

@@ -92,7 +92,7 @@ export function renderChrome(ctx: RenderContext, selected: Date, place: Place, d
   if (input && input.value !== isoDate(selected)) input.value = isoDate(selected);
   const where = doc.getElementById('st-place');
   if (where) patch(where, placeLine(place));
-  setText(doc.getElementById('st-ayan'), ayanamsaText(ctx.snap.ayanamsa));
+  setText(doc.getElementById('st-ayan'), ayanamsaText(ctx.ayanamsa));
   renderLiveChips(ctx, doc);
 }
 

@@ -19,15 +19,18 @@ describe('the render context', () => {
     vi.unstubAllGlobals();
   });
 
-  it("holds the five common fields on the Journal tab and adds each tab's own", async () => {
+  it("holds the six common fields on the Journal tab and adds each tab's own", async () => {
     const { MainApp } = await import('./mainApp');
     const app = new MainApp({} as Document);
     const fields = () => Object.keys(app.renderContext()).sort();
-    expect(fields()).toEqual(['dayTimes', 'live', 'now', 'snap', 'tz']);
+    expect(fields()).toEqual(['ayanamsa', 'dayTimes', 'live', 'now', 'snap', 'tz']);
     app.settings = { ...app.settings, tab: 'personal' };
-    expect(fields()).toEqual(['changes', 'clock', 'dayTimes', 'generic', 'live', 'now', 'reader', 'reading', 'snap', 'tz']);
+    expect(fields()).toEqual(['ayanamsa', 'changes', 'clock', 'dayTimes', 'generic', 'live', 'now', 'reader', 'reading', 'snap', 'tz']);
     app.settings = { ...app.settings, tab: 'kaala' };
-    expect(fields()).toEqual(['dayTimes', 'live', 'month', 'now', 'panchang', 'snap', 'tz']);
+    expect(fields()).toEqual(['ayanamsa', 'dayTimes', 'live', 'month', 'now', 'panchang', 'snap', 'tz']);
+    // the status bar's ayanamsa is the sky's, without computing the sky (the library's nutation differs in the 12th digit)
+    const ctx = app.renderContext();
+    expect(ctx.ayanamsa).toBeCloseTo(ctx.snap.ayanamsa, 10);
   });
 
   it("reads another day at its local noon, with the vara of that day's sunrise", async () => {

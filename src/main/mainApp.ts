@@ -3,10 +3,11 @@
  * the settings and the journal of this page, the one selected date every tab
  * reads, the render loop with its timers, and the header.
  */
-import { GRAHA_KEYS, nextChanges, parseIsoDate, skySnapshot, transitClock, type GeoPoint } from '../engine';
+import { ayanamsa, GRAHA_KEYS, nextChanges, parseIsoDate, skySnapshot, transitClock, type GeoPoint } from '../engine';
 import { profileReader } from '../analysis';
 import { attachDatePicker } from '../format/datePicker';
-import { DEFAULT_PLACE, systemTimeZone, type Place } from '../places/places';
+import { DEFAULT_PLACE, type Place } from '../places/places';
+import { computerZone } from './computerZone';
 import { writesSettled, type StoredRecord, type WriteOutcome } from '../storage/storage';
 import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
 import {
@@ -101,6 +102,8 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   install: InstallState = {};
   private tickTimer: ReturnType<typeof setInterval> | null = null;
   private renderTimer: ReturnType<typeof setInterval> | null = null;
+  /** When the live render's timer is next due, ms; none while the clock is stopped. */
+  private liveRenderDueMs = Infinity;
   /** The last drawn render was of today: such a page keeps following today past midnight. */
   private followsToday = false;
   private updateCheckRunning = false;
@@ -139,7 +142,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
 
   /** The place's zone; the computer's own when the place names none. */
   tz(): string {
-    return this.place().tz || systemTimeZone() || 'UTC';
+    return this.place().tz || computerZone();
   }
 
   isLive(): boolean {
@@ -198,8 +201,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
    * is the cache's own, in this page's place, reckoning and computer's zone.
    */
   private kept<T>(table: StoredTable<T>, kind: string): TableStore<T> {
-    const key = (k: string) =>
-      storedReadingKey(APP_VERSION, systemTimeZone() || 'UTC', this.settings.horaMode, this.place(), `${kind}|${k}`);
+    const key = (k: string) => storedReadingKey(APP_VERSION, computerZone(), this.settings.horaMode, this.place(), `${kind}|${k}`);
     return {
       read: (k) => table.read(key(k)),
       // after the render that needed it: the write is no part of the drawing
@@ -212,7 +214,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
 
   /** The stored months' key of a month at a place in this page's reckoning and the computer's zone. */
   private monthKey(year: number, month: number, place: GeoPoint): string {
-    return storedMonthKey(year, month, place, this.settings.horaMode, systemTimeZone() || 'UTC', APP_VERSION);
+    return storedMonthKey(year, month, place, this.settings.horaMode, computerZone(), APP_VERSION);
   }
 
   /** A write of the settings was made: the page shows the record as stored, and the notice the outcome. */
@@ -339,11 +341,13 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     const at = readingInstant(this.selected, now);
     const place = this.place();
     const d = this.days.get(at, place, this.settings.horaMode);
-    const ctx: RenderContext = { now: at, tz: this.tz(), live, snap: skySnapshot(at), dayTimes: d };
+    // the sky is defined at once below, computed on its first read: the Kaala tab and the journal never read it
+    const ctx = { now: at, tz: this.tz(), live, ayanamsa: ayanamsa(at), dayTimes: d } as RenderContext;
+    lazyField(ctx, 'snap', () => skySnapshot(at));
     const tab = this.settings.tab;
     const selected = this.selected;
     if (tab === 'personal' || tab === 'snapshot') {
-      lazyField(ctx, 'clock', () => transitClock(at, GRAHA_KEYS, this.ingresses.exitOf));
+      lazyField(ctx, 'clock', () => transitClock(at, GRAHA_KEYS, this.ingresses.exitOf, ctx.snap));
       lazyField(ctx, 'changes', () => this.changes.get(at, nowMs));
       lazyField(ctx, 'reader', () => {
         const profile = activeProfileOf(this.settings);
@@ -435,7 +439,10 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
       return;
     }
     if (!this.isLive()) return;
-    tickChrome(this.now(), this.tz(), this.doc);
+    const nowMs = this.now();
+    // The live render, due with this tick, draws the clock as well: one frame rather than two.
+    if (nowMs >= this.liveRenderDueMs) return;
+    tickChrome(nowMs, this.tz(), this.doc);
   }
 
   /** Starts the tick and the live render; `drawn`: the page was rendered just now, so the first render is skipped. */
@@ -443,7 +450,9 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     if (this.tickTimer !== null) return;
     if (this.followToday() || !drawn) this.render();
     this.tickTimer = setInterval(() => this.clockTick(), TICK_MS);
+    this.liveRenderDueMs = this.now() + LIVE_RENDER_MS;
     this.renderTimer = setInterval(() => {
+      this.liveRenderDueMs = this.now() + LIVE_RENDER_MS;
       if (this.isLive()) this.render();
     }, LIVE_RENDER_MS);
     this.account.clockStarted();
@@ -455,6 +464,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     if (this.renderTimer !== null) clearInterval(this.renderTimer);
     this.tickTimer = null;
     this.renderTimer = null;
+    this.liveRenderDueMs = Infinity;
     this.account.clockStopped();
   }
 

@@ -1,7 +1,8 @@
 /**
  * What one render of the main application reads. Built anew for every render;
- * the first five fields exist on every tab, the others only on the tabs that
- * show them, and those are computed when a drawer first reads them.
+ * the first six fields exist on every tab (the sky computed on its first
+ * read), the others only on the tabs that show them, and those are computed
+ * when a drawer first reads them.
  */
 import type { GenericReading, ProfileReader, Reading } from '../analysis';
 import type { Profile } from '../profiles/profiles';
@@ -14,6 +15,8 @@ export interface RenderContext {
   tz: string;
   /** The selected date falls on today (computer's zone). */
   live: boolean;
+  /** The true Lahiri ayanamsa at `now`, degrees: the status bar's, without the whole sky. */
+  ayanamsa: number;
   /** The sky at `now`. */
   snap: SkySnapshot;
   /** The Vedic day's divisions at `now` at the place, in the stored hora mode. */
@@ -38,7 +41,7 @@ export interface RenderContext {
  * Makes ctx[key] a field computed on its first read and kept from then on, so
  * a render pays only for what the shown tab's drawer reads.
  * @param ctx the context being built
- * @param key one of its tab-only fields
+ * @param key the sky or one of the tab-only fields
  * @param compute builds the value; what it throws reaches the reader
  */
 export function lazyField<K extends keyof RenderContext>(ctx: RenderContext, key: K, compute: () => RenderContext[K]): void {

@@ -3,8 +3,10 @@
  * cells, the month buttons and the toggle through one delegated listener per
  * host.
  */
-import { calendarParts, type CalendarOptions } from './calendarMarkup';
+import { sameDay, type CalendarDay } from '../../engine';
+import { calendarDayCell, calendarParts, type CalendarOptions } from './calendarMarkup';
 import { patchParts } from '../../format/patch';
+import type { SafeHtml } from '../../format/html';
 
 const hosts = new WeakMap<HTMLElement, CalendarOptions>();
 
@@ -16,11 +18,28 @@ const built = new WeakMap<HTMLElement, { key: string; month: CalendarOptions['mo
 /** The local calendar day of a date, which is all the grid reads of it. */
 const dayKey = (d: Date) => `${d.getFullYear()}-${d.getMonth()}-${d.getDate()}`;
 
+/**
+ * Each day's cell as last made, with whether it was the selected day and
+ * today then: all a cell reads of the selection and the clock, so a day step
+ * makes again only the two cells whose selection moved.
+ */
+const cells = new WeakMap<CalendarDay, { sel: boolean; today: boolean; markup: SafeHtml }>();
+
+const keptCell: typeof calendarDayCell = (day, selected, today) => {
+  const sel = sameDay(day.date, selected);
+  const now = sameDay(day.date, today);
+  const kept = cells.get(day);
+  if (kept && kept.sel === sel && kept.today === now) return kept.markup;
+  const markup = calendarDayCell(day, selected, today);
+  cells.set(day, { sel, today: now, markup });
+  return markup;
+};
+
 function partsOf(host: HTMLElement, opts: CalendarOptions): Parts {
   const key = `${dayKey(opts.selected)}|${dayKey(opts.today)}|${opts.tz}|${opts.open === true}`;
   const last = built.get(host);
   if (last && last.month === opts.month && last.key === key) return last.parts;
-  const parts = calendarParts(opts);
+  const parts = calendarParts(opts, keptCell);
   built.set(host, { key, month: opts.month, parts });
   return parts;
 }

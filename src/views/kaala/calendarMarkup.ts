@@ -162,12 +162,16 @@ export function calendarMarkup(options: CalendarOptions): SafeHtml {
  * The calendar card as `patchParts` parts: each day cell and the detail on
  * its own (a day step changes two cells and the detail), in a layout holding
  * their stand-ins.
+ * @param cell makes a day cell, as `calendarDayCell` does (a caller may keep the cells it made)
  */
-export function calendarParts(options: CalendarOptions): { layout: SafeHtml; parts: Record<string, SafeHtml | null> } {
+export function calendarParts(
+  options: CalendarOptions,
+  cell: typeof calendarDayCell = calendarDayCell,
+): { layout: SafeHtml; parts: Record<string, SafeHtml | null> } {
   const { month, selected, today, tz } = options;
   const parts: Record<string, SafeHtml | null> = {};
   const cells = month.days.map((day, i) => {
-    parts[`day${i}`] = calendarDayCell(day, selected, today);
+    parts[`day${i}`] = cell(day, selected, today);
     return html`<button data-part="day${i}"></button>`;
   });
   const sel = month.days.find((day) => sameDay(day.date, selected));

@@ -77,6 +77,15 @@ export function hourTicks(span: Span, tz: string): { at: number; major: boolean 
   return out;
 }
 
+/** The last span's ticks: a live render reads the same half of the same day, and each tick asks Intl for its clock three times. */
+let lastTicks: { start: number; end: number; tz: string; ticks: ReturnType<typeof hourTicks> } | null = null;
+
+function keptHourTicks(span: Span, tz: string): ReturnType<typeof hourTicks> {
+  if (lastTicks?.start !== span.start || lastTicks.end !== span.end || lastTicks.tz !== tz)
+    lastTicks = { start: span.start, end: span.end, tz, ticks: hourTicks(span, tz) };
+  return lastTicks.ticks;
+}
+
 interface Seg extends Span {
   cls: string;
   label: string;
@@ -201,7 +210,7 @@ function timelinePieces(
   const track = (cls: string, segs: Seg[], empty?: string) =>
     html`<div class="tdl-track ${cls}">${segs.length || empty === undefined ? segs.map((s) => segMarkup(s, pos, now)) : html`<span class="tdl-empty">${empty}</span>`}</div>`;
 
-  const ticks = hourTicks(span, tz).map((t) => {
+  const ticks = keptHourTicks(span, tz).map((t) => {
     const p = pos(t.at);
     const label = t.major && p > 6 && p < 94 ? html`<b>${time(t.at, tz)}</b>` : null;
     return html`<span class="tdl-tick${t.major ? ' is-major' : ''}" style="left:${p.toFixed(2)}%">${label}</span>`;
