@@ -204,7 +204,18 @@ function siderealWithAyanamsa(t: Date): { positions: Record<GrahaKey, number>; a
  * @throws when t is not a valid date
  */
 export function dailyMotion(key: GrahaKey, t: Date): number {
-  return 2 * signedDelta(siderealLongitude(key, addHours(t, 6)) - siderealLongitude(key, addHours(t, -6)));
+  return motionOf((x) => siderealLongitude(key, x), t);
+}
+
+/**
+ * Daily motion of any longitude as dailyMotion takes it, from its values 6
+ * hours either side of t.
+ * @param lon degrees as a function of an instant
+ * @param t instant
+ * @returns degrees a day, signed
+ */
+export function motionOf(lon: (t: Date) => number, t: Date): number {
+  return 2 * signedDelta(lon(addHours(t, 6)) - lon(addHours(t, -6)));
 }
 
 /**
