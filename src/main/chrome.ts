@@ -4,7 +4,7 @@
  */
 import { dialRemainText } from '../drawings/dayDial';
 import { KAAL_TOPICS } from '../drawings/dayVocabulary';
-import { GRAHA_BY_KEY, isoDate, type DayTimes } from '../engine';
+import { ayanamsa, GRAHA_BY_KEY, isoDate, type DayTimes } from '../engine';
 import { duration, endTime, time, timeSec, timeSpan, weekdayDate } from '../format/format';
 import { patch, patchParts, setText } from '../format/patch';
 import { html, type SafeHtml } from '../format/html';
@@ -92,7 +92,8 @@ export function renderChrome(ctx: RenderContext, selected: Date, place: Place, d
   if (input && input.value !== isoDate(selected)) input.value = isoDate(selected);
   const where = doc.getElementById('st-place');
   if (where) patch(where, placeLine(place));
-  setText(doc.getElementById('st-ayan'), ayanamsaText(ctx.snap.ayanamsa));
+  // the ayanamsa alone, the very value of the snapshot's: only the tabs that show the sky compute it
+  setText(doc.getElementById('st-ayan'), ayanamsaText(ayanamsa(ctx.now)));
   renderLiveChips(ctx, doc);
 }
 

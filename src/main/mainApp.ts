@@ -341,7 +341,9 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     const d = this.days.get(at, place, this.settings.horaMode);
     // The day's readings sample the sky 6 hours apart from the instant: their snapshots share longitudes.
     const positions = skyPositions();
-    const ctx: RenderContext = { now: at, tz: this.tz(), live, snap: skySnapshot(at, positions), dayTimes: d };
+    // `snap` is set just below: the Journal, Combine and Settings tabs never read it
+    const ctx = { now: at, tz: this.tz(), live, dayTimes: d } as RenderContext;
+    lazyField(ctx, 'snap', () => skySnapshot(at, positions));
     const tab = this.settings.tab;
     const selected = this.selected;
     if (tab === 'personal' || tab === 'snapshot') {

@@ -14,7 +14,7 @@ export interface RenderContext {
   tz: string;
   /** The selected date falls on today (computer's zone). */
   live: boolean;
-  /** The sky at `now`. */
+  /** The sky at `now` (computed on its first read). */
   snap: SkySnapshot;
   /** The Vedic day's divisions at `now` at the place, in the stored hora mode. */
   dayTimes: DayTimes;
