@@ -32,8 +32,12 @@ const onLearn = (kind: string, id: string): void => openTopic(kind, id);
 
 function drawKaala(host: PaneHost, ctx: RenderContext, pane: HTMLElement): void {
   if (!ctx.panchang || !ctx.month) return;
+  // the fields it reads, named: a spread of the context would compute its sky, which the tab never shows
   renderKaala(pane, {
-    ...ctx,
+    dayTimes: ctx.dayTimes,
+    now: ctx.now,
+    tz: ctx.tz,
+    live: ctx.live,
     limbs: ctx.panchang,
     onLearn,
     dialMode: host.settings.dialMode,
