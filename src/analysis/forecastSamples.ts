@@ -3,7 +3,7 @@
  * the six transit area scores. Every instant is guarded on its own, so one
  * that fails drops its sample and the series goes on.
  */
-import { skySnapshot, type SkySnapshot } from '../engine/sky';
+import { skyPositions, skySnapshot, type SkySnapshot } from '../engine/sky';
 import { lifeAreas, type AreaScore } from './lifeAreas';
 import { LIFE_AREAS, type LifeAreaId } from './lifeAreaTables';
 import { readingBasis, readingFrom, type Reading, type ReadingBasis } from './reading';
@@ -83,7 +83,9 @@ export type ProfileSource = ReadingProfile | ProfileReader;
 export function profileReader(profile: ReadingProfile, shared: SharedWork = {}): ProfileReader {
   let basis: ReadingBasis | null | undefined;
   const forecastable = canForecast(profile);
-  const { basisOf = readingBasis, skyAt = skySnapshot } = shared;
+  // the readings of one reader are sampled 6 hours apart: they share the longitudes of their daily motions
+  const positions = skyPositions();
+  const { basisOf = readingBasis, skyAt = (t: Date) => skySnapshot(t, positions) } = shared;
   return {
     profile,
     readAt(t) {

@@ -56,6 +56,7 @@ export type HoraMode = 'equal' | 'unequal' | string;
 
 export interface DayTimes {
   day: VedicDay;
+  /** searched on its first read (then kept) */
   moon: MoonTimes;
   horas: Hora[];
   hora: Hora | null;
@@ -200,10 +201,27 @@ export function activeKaal(kaal: KaalWindows, t: Date): RunningKaal | null {
  */
 export function dayTimes(t: Date, place: GeoPoint, mode: HoraMode = 'equal'): DayTimes {
   const day = vedicDay(t, place);
+  const divisions = { day, horas: horasOf(day, mode), choghadiya: choghadiyasOf(day), kaal: kaalWindows(day) };
   return dayTimesAt(
-    { day, moon: moonRiseSet(day, place), horas: horasOf(day, mode), choghadiya: choghadiyasOf(day), kaal: kaalWindows(day) },
+    withMoon(divisions, () => moonRiseSet(day, place)),
     t,
   );
+}
+
+/**
+ * target with its `moon` found on the first read and kept from then on: the
+ * Moon's searches cost as much as the Sun's, and few readers of a day show it.
+ */
+function withMoon<T extends object>(target: T, find: () => MoonTimes): T & { moon: MoonTimes } {
+  return Object.defineProperty(target, 'moon', {
+    configurable: true,
+    enumerable: true,
+    get: () => {
+      const moon = find();
+      Object.defineProperty(target, 'moon', { value: moon, configurable: true, enumerable: true, writable: true });
+      return moon;
+    },
+  }) as T & { moon: MoonTimes };
 }
 
 /** What of a day's divisions does not depend on the instant within it. */
@@ -216,11 +234,11 @@ export type DayDivisions = Pick<DayTimes, 'day' | 'moon' | 'horas' | 'choghadiya
  * @param t instant; outside the day nothing runs and it counts as night
  */
 export function dayTimesAt(divisions: DayDivisions, t: Date): DayTimes {
-  const { day, moon, horas, choghadiya, kaal } = divisions;
+  const { day, horas, choghadiya, kaal } = divisions;
   const x = t.getTime();
-  return {
+  // the Moon is read from the divisions only when this day's reader reads it
+  const at = {
     day,
-    moon,
     horas,
     hora: runningSlot(horas, t),
     choghadiya,
@@ -229,4 +247,5 @@ export function dayTimesAt(divisions: DayDivisions, t: Date): DayTimes {
     activeKaal: activeKaal(kaal, t),
     isDaytime: day.sunrise.getTime() <= x && x < day.sunset.getTime(),
   };
+  return withMoon(at, () => divisions.moon);
 }

@@ -4,8 +4,8 @@
  * loop that crosses a boundary more than once yields every crossing.
  */
 import { addDays, addHours, MS_PER_DAY, norm360, signedDelta } from './angles';
-import { bisectTime } from './search';
-import { dailyMotion, siderealLongitude } from './sky';
+import { bisectTime, byInstant } from './search';
+import { motionOf, siderealLongitude } from './sky';
 import { GRAHA_BY_KEY, type GrahaKey } from './tables';
 
 /** A graha entering another sign. */
@@ -121,7 +121,9 @@ export function nextStation(graha: GrahaKey, from: Date, maxDays = DEFAULT_LIMIT
   checkGraha(graha);
   if (!STATION_GRAHAS.includes(graha)) return null;
   const stepMs = (STATION_STEP_HOURS[graha] ?? DEFAULT_STATION_STEP_HOURS) * 3600000;
-  const v = (t: Date) => dailyMotion(graha, t);
+  // Samples 12 hours apart share an instant: one's later longitude is the next one's earlier.
+  const lon = byInstant((t: Date) => siderealLongitude(graha, t));
+  const v = (t: Date) => motionOf(lon, t);
   const end = from.getTime() + maxDays * MS_PER_DAY;
   let o = from.getTime();
   let i = v(from);
@@ -135,7 +137,7 @@ export function nextStation(graha: GrahaKey, from: Date, maxDays = DEFAULT_LIMIT
         graha,
         date,
         state: c < 0 ? 'Retrograde' : 'Direct',
-        sign: signIndexOf(siderealLongitude(graha, date)),
+        sign: signIndexOf(lon(date)),
       };
     }
     o = l;

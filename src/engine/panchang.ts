@@ -4,7 +4,7 @@
  */
 import { MS_PER_DAY, norm360 } from './angles';
 import { sunMoonTropical } from './astro';
-import { findBackward, findForward, type AngleFn } from './search';
+import { byInstant, findBackward, findForward, type AngleFn } from './search';
 import { meanAyanamsa, NAKSHATRA_SPAN } from './sky';
 import { AMAVASYA, FIXED_KARANAS, MOVING_KARANAS, NAKSHATRAS, TITHI_NAMES, VARAS, YOGA_NAMES, type GrahaKey } from './tables';
 
@@ -91,16 +91,7 @@ function siderealSunMoon(t: Date): SunMoon {
  * the same instants. The caller drops it when done.
  */
 export function memoSunMoon(): SunMoonFn {
-  const seen = new Map<number, SunMoon>();
-  return (t) => {
-    const key = t.getTime();
-    let v = seen.get(key);
-    if (!v) {
-      v = siderealSunMoon(t);
-      seen.set(key, v);
-    }
-    return v;
-  };
+  return byInstant(siderealSunMoon);
 }
 
 /** The three limb angles on a given source of longitudes. */

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { norm360 } from './angles';
-import { bisectTime, findBackward, findForward } from './search';
+import { bisectTime, byInstant, findBackward, findForward } from './search';
 
 const T0 = Date.UTC(2026, 0, 1);
 const at = (ms: number) => new Date(T0 + ms);
@@ -11,6 +11,16 @@ const ramp =
   (start: number, degPerHour = 10) =>
   (t: Date) =>
     norm360(start + ((t.getTime() - T0) / HOUR) * degPerHour);
+
+describe('byInstant', () => {
+  it('computes each instant once, an undefined answer included, and passes distinct instants through', () => {
+    const asked: number[] = [];
+    const f = byInstant((t) => (asked.push(t.getTime()), t.getTime() === T0 ? undefined : t.getTime() % 7));
+    const answers = [at(0), at(HOUR), at(0), new Date(T0 + HOUR), at(HOUR + 1)].map(f);
+    expect(answers).toEqual([undefined, (T0 + HOUR) % 7, undefined, (T0 + HOUR) % 7, (T0 + HOUR + 1) % 7]);
+    expect(asked).toEqual([T0, T0 + HOUR, T0 + HOUR + 1]);
+  });
+});
 
 describe('bisectTime', () => {
   it('finds a sign change to the millisecond', () => {

@@ -8,6 +8,24 @@ import { MS_PER_DAY, signedDelta } from './angles';
 export type AngleFn = (t: Date) => number;
 
 /**
+ * f remembering the value of each instant it was asked for, for one
+ * calculation whose searches sample some instants more than once; the caller
+ * drops it when done.
+ * @param f any function of an instant
+ * @returns f, computed once per instant (to the millisecond)
+ */
+export function byInstant<T>(f: (t: Date) => T): (t: Date) => T {
+  const seen = new Map<number, T>();
+  return (t) => {
+    const key = t.getTime();
+    if (seen.has(key)) return seen.get(key) as T;
+    const v = f(t);
+    seen.set(key, v);
+    return v;
+  };
+}
+
+/**
  * The instant where f changes sign between t0 and t1, refined by halving to
  * 1 ms. f is evaluated at t0 but not at t1; a value of exactly 0 counts as
  * non-negative. The caller guarantees the change of sign.

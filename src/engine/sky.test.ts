@@ -12,6 +12,7 @@ import {
   rashiOf,
   siderealLongitude,
   siderealPositions,
+  skyPositions,
   skySnapshot,
   tropicalLongitudes,
 } from './sky';
@@ -163,6 +164,12 @@ describe('skySnapshot', () => {
     }
     expect(sun.combustion).toBeNull();
     expect(sun.retrograde).toBe(false);
+  });
+
+  it('gives the same snapshots from shared positions, 6 hours apart and over again', () => {
+    const shared = skyPositions();
+    const instants = [0, 6, 12, 6, 0, -6, 18].map((h) => new Date(t.getTime() + h * 3600000));
+    for (const at of instants) expect(skySnapshot(at, shared)).toEqual(skySnapshot(at));
   });
 
   it('marks a planet retrograde when its speed is below 0', () => {

@@ -4,6 +4,7 @@
  * falls (rashi, nakshatra, dignity, combustion).
  */
 import { addHours, julianCenturies, norm360, signedDelta } from './angles';
+import { byInstant } from './search';
 import { moonTropical, nutationInLongitude, planetTropical, sunTropical, visibleTropical } from './astro';
 import { COMBUST_ORB, EXALTATION, NAKSHATRAS, PLANET_BODIES, RASHIS, type GrahaKey, type PlanetKey, type VisibleGrahaKey } from './tables';
 
@@ -204,7 +205,18 @@ function siderealWithAyanamsa(t: Date): { positions: Record<GrahaKey, number>; a
  * @throws when t is not a valid date
  */
 export function dailyMotion(key: GrahaKey, t: Date): number {
-  return 2 * signedDelta(siderealLongitude(key, addHours(t, 6)) - siderealLongitude(key, addHours(t, -6)));
+  return motionOf((x) => siderealLongitude(key, x), t);
+}
+
+/**
+ * Daily motion of any longitude as dailyMotion takes it, from its values 6
+ * hours either side of t.
+ * @param lon degrees as a function of an instant
+ * @param t instant
+ * @returns degrees a day, signed
+ */
+export function motionOf(lon: (t: Date) => number, t: Date): number {
+  return 2 * signedDelta(lon(addHours(t, 6)) - lon(addHours(t, -6)));
 }
 
 /**
@@ -274,16 +286,29 @@ export function combustionOf(key: GrahaKey, lon: number, sunLon: number): Combus
   return separation <= orb ? { combust: true, separation, orb } : null;
 }
 
+/** The nine sidereal longitudes at an instant with the true ayanamsa there, as a snapshot reads them; never changed by a reader. */
+export type SkyPositionsFn = (t: Date) => { readonly positions: Readonly<Record<GrahaKey, number>>; readonly ayanamsa: number };
+
+/**
+ * A source of the positions skySnapshot reads that remembers each instant it
+ * was asked for, for the snapshots of one calculation: snapshots 6 hours
+ * apart share the instants of their daily motions. The caller drops it when done.
+ */
+export function skyPositions(): SkyPositionsFn {
+  return byInstant(siderealWithAyanamsa);
+}
+
 /**
  * The positions of all nine grahas at one instant with the ayanamsa.
  * @param t instant
+ * @param positionsAt where the longitudes come from (default: computed here; skyPositions() shares them between snapshots)
  * @returns the snapshot; its grahas are keyed sun, moon, rahu, ketu, mars to saturn
  * @throws when t is not a valid date
  */
-export function skySnapshot(t: Date): SkySnapshot {
-  const { positions, ayanamsa: a } = siderealWithAyanamsa(t);
-  const ahead = siderealWithAyanamsa(addHours(t, 6)).positions;
-  const behind = siderealWithAyanamsa(addHours(t, -6)).positions;
+export function skySnapshot(t: Date, positionsAt: SkyPositionsFn = siderealWithAyanamsa): SkySnapshot {
+  const { positions, ayanamsa: a } = positionsAt(t);
+  const ahead = positionsAt(addHours(t, 6)).positions;
+  const behind = positionsAt(addHours(t, -6)).positions;
   const grahas = {} as Record<GrahaKey, GrahaPosition>;
   for (const key of Object.keys(positions) as GrahaKey[]) {
     const lon = positions[key];

@@ -78,6 +78,21 @@ describe('nextChanges', () => {
     expect(exitOf.mock.calls.map(([g, t]) => [g, t.getTime()])).toEqual(GRAHA_KEYS.map((g) => [g, at.getTime()]));
   });
 
+  it('gives, at every instant, the earlier of the full ingress and station searches, to the millisecond', () => {
+    // a station first for Mercury, Jupiter and Saturn, then for Venus and Mercury, then for Mars alone; the others cross first
+    for (const iso of ['2026-02-20T00:00:00Z', '2026-09-30T06:00:00Z', '2027-01-05T18:00:00Z']) {
+      const t = new Date(iso);
+      const expected = GRAHA_KEYS.map((g) => {
+        const ingress = nextIngress(g, t);
+        const station = nextStation(g, t);
+        const e = station && (!ingress || station.date < ingress.date) ? station : ingress;
+        return e && { ...e, days: (e.date.getTime() - t.getTime()) / MS_PER_DAY };
+      }).filter((e) => e !== null);
+      expect(nextChanges(t).map((c) => [c.graha, c])).toEqual(expect.arrayContaining(expected.map((e) => [e.graha, e])));
+      expect(nextChanges(t)).toHaveLength(expected.length);
+    }
+  });
+
   it('keeps the ingress when a station falls at the same instant', () => {
     const ingress = nextIngress('mars', at)!;
     const station: Station = { type: 'station', graha: 'mars', date: ingress.date, state: 'Direct', sign: ingress.toSign };

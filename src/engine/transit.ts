@@ -108,7 +108,8 @@ export function nextChanges(
   const out: NextChange[] = [];
   for (const graha of grahas) {
     const i = exitOf(graha, at);
-    const s = nextStation(graha, at);
+    // only a station before the ingress is the change: the walk need not go past it
+    const s = nextStation(graha, at, i ? daysBetween(at, i.date) : undefined);
     const e = i && s ? (s.date.getTime() < i.date.getTime() ? s : i) : (i ?? s);
     if (e) out.push({ ...e, days: daysBetween(at, e.date) });
   }

@@ -3,7 +3,7 @@
  * the settings and the journal of this page, the one selected date every tab
  * reads, the render loop with its timers, and the header.
  */
-import { ayanamsa, GRAHA_KEYS, nextChanges, parseIsoDate, skySnapshot, transitClock, type GeoPoint } from '../engine';
+import { ayanamsa, GRAHA_KEYS, nextChanges, parseIsoDate, skyPositions, skySnapshot, transitClock, type GeoPoint } from '../engine';
 import { profileReader } from '../analysis';
 import { attachDatePicker } from '../format/datePicker';
 import { DEFAULT_PLACE, type Place } from '../places/places';
@@ -341,9 +341,11 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     const at = readingInstant(this.selected, now);
     const place = this.place();
     const d = this.days.get(at, place, this.settings.horaMode);
+    // The day's readings sample the sky 6 hours apart from the instant: their snapshots share longitudes.
+    const positions = skyPositions();
     // the sky is defined at once below, computed on its first read: the Kaala tab and the journal never read it
     const ctx = { now: at, tz: this.tz(), live, ayanamsa: ayanamsa(at), dayTimes: d } as RenderContext;
-    lazyField(ctx, 'snap', () => skySnapshot(at));
+    lazyField(ctx, 'snap', () => skySnapshot(at, positions));
     const tab = this.settings.tab;
     const selected = this.selected;
     if (tab === 'personal' || tab === 'snapshot') {
@@ -351,7 +353,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
       lazyField(ctx, 'changes', () => this.changes.get(at, nowMs));
       lazyField(ctx, 'reader', () => {
         const profile = activeProfileOf(this.settings);
-        const skyAt = (t: Date) => (t.getTime() === at.getTime() ? ctx.snap : skySnapshot(t));
+        const skyAt = (t: Date) => (t.getTime() === at.getTime() ? ctx.snap : skySnapshot(t, positions));
         return profile ? profileReader(profile, { basisOf: () => this.bases.get(profile), skyAt }) : null;
       });
       // One reading serves both fields: the first of them read computes it.

@@ -254,7 +254,8 @@ const HOLD_MS = 3000;
  */
 function holdCentred(host: HTMLElement, st: HostState, row: HTMLElement | null): void {
   st.release?.();
-  let set = -1;
+  // null until the row is first centred: no scroll before it is the user's
+  let set: number | null = null;
   const centre = () => {
     if (row && !row.isConnected) return release();
     if (host.clientHeight === 0) return;
@@ -263,7 +264,7 @@ function holdCentred(host: HTMLElement, st: HostState, row: HTMLElement | null):
   };
   // A scroll to elsewhere than the offset set here is the user's (a scroll bar dragged).
   const scrolled = () => {
-    if (Math.abs(host.scrollTop - set) > 1) release();
+    if (set !== null && Math.abs(host.scrollTop - set) > 1) release();
   };
   const list = host.querySelector('.jr-list');
   const watch = row && list && typeof ResizeObserver === 'function' ? new ResizeObserver(centre) : null;
@@ -276,8 +277,12 @@ function holdCentred(host: HTMLElement, st: HostState, row: HTMLElement | null):
     if (st.release === release) st.release = null;
   }
   st.release = release;
-  centre();
-  if (!watch || !list) return release();
+  if (!watch || !list) {
+    centre();
+    return release();
+  }
+  // The observer's first report, after the frame's layout and before its paint, centres the row:
+  // centring here would lay the page out once more, in the middle of the draw.
   for (const type of USER_MOVES) host.addEventListener(type, release, true);
   host.addEventListener('scroll', scrolled);
   watch.observe(list);
