@@ -1,8 +1,7 @@
 // A notification area that starts after the desktop program, or that is there at
 // the start but busy: the icon appears in it once it takes it, once only, and behaves
 // as it does in an area that takes it at once. Taken after the program's check, the
-// pages' no-tray notice goes again. An area that owns the tray selection but leaves
-// the icon's request unanswered is asked again.
+// pages' no-tray notice goes again.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -16,7 +15,6 @@ import {
   xdotool,
   windowGeometry,
 } from '../lib/desktop.mjs';
-import { holdSelection, selectionOwner } from '../lib/xselection.mjs';
 
 /** The program checks, as it does outside tests, whether a tray shows its icon a few seconds after the start. */
 const TRAY_CHECK = { KORVAN_E2E_TRAY_CHECK: '1' };
@@ -104,38 +102,14 @@ test('a tray that is the notification area at the start but busy shows the icon 
     const still = (await programWindows(busy, program.pid)).find((w) => w.id === waiting.id);
     assert.equal(still?.mapped, false, 'not shown before the tray takes it');
     process.kill(trayer, 'SIGCONT');
-    await trayIcon(busy, program.pid);
-    // Asked again while held, the area embeds the icon twice, and the toolkit may give it a new window for the second: one stays.
-    const iconWindows = async () => (await programWindows(busy, program.pid)).filter((w) => w.name === TRAY_ICON_NAME);
-    await waitFor(async () => (await iconWindows()).length === 1 && (await iconWindows())[0].mapped, { what: 'one icon window, shown' });
+    const icon = await trayIcon(busy, program.pid);
+    assert.equal(icon.id, waiting.id, 'the same window, now in the tray');
+    assert.equal((await programWindows(busy, program.pid)).filter((w) => w.name === TRAY_ICON_NAME).length, 1, 'one icon window');
     await noTrayNotice(program, false, 'the no-tray notice gone');
   } finally {
     process.kill(trayer, 'SIGCONT');
     await program?.quit();
     await busyHome.remove();
     await busy.close();
-  }
-});
-
-test('an area that owns the tray selection but does not take the icon is asked again for the same window', async () => {
-  const bare = await startDisplay({ tray: false });
-  const bareHome = await tempHome();
-  const area = await holdSelection(bare.display, '_NET_SYSTEM_TRAY_S0', ['_NET_SYSTEM_TRAY_OPCODE']);
-  let program;
-  try {
-    assert.equal(await selectionOwner(bare.display, '_NET_SYSTEM_TRAY_S0'), area.window);
-    program = await startDriver(bare, bareHome.path);
-    const docks = () => area.messages.filter((m) => m.type === '_NET_SYSTEM_TRAY_OPCODE' && m.data[1] === 0);
-    await waitFor(() => docks().length >= 2, { what: 'a second request to take the icon' });
-    const icon = await waitFor(async () => (await programWindows(bare, program.pid)).find((w) => w.name === TRAY_ICON_NAME), {
-      what: 'the icon window',
-    });
-    assert.deepEqual(new Set(docks().map((m) => m.data[2])), new Set([Number(icon.id)]), 'every request names the one icon window');
-    assert.ok(!area.messages.some((m) => m.error), JSON.stringify(area.messages));
-  } finally {
-    area.close();
-    await program?.quit();
-    await bareHome.remove();
-    await bare.close();
   }
 });

@@ -115,7 +115,10 @@ export async function startDisplay({ tray = false, width = 1920, height = 1080 }
     const startTray = async () => {
       trayer = spawn(
         'trayer',
-        ['--edge', 'bottom', '--align', 'right', '--widthtype', 'request', '--height', '32', '--SetDockType', 'true', '--expand', 'true'],
+        // A fixed width. Grown to fit each icon it takes, trayer must first be given a new size by the window
+        // manager; on a loaded new root one held the icon it had taken unmapped and 1x1, never laid out.
+        // prettier-ignore
+        ['--edge', 'bottom', '--align', 'right', '--widthtype', 'pixel', '--width', '96', '--height', '32', '--SetDockType', 'true', '--expand', 'true'],
         { env, stdio: 'ignore' },
       );
       helpers.push(trayer);

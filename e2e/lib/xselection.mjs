@@ -1,7 +1,6 @@
-// X selections over the X protocol itself: who owns one, which the X tools the
-// tests have (xprop, xdotool, xwininfo) cannot tell (a tray host's window exists a
-// moment before the host owns the tray selection that makes it a notification
-// area), and a selection held by the test, to stand in for a tray host.
+// Who owns an X selection, asked over the X protocol itself: the X tools the tests
+// have (xprop, xdotool, xwininfo) cannot tell, and a tray host's window exists a
+// moment before the host owns the tray selection that makes it a notification area.
 import { connect } from 'node:net';
 
 const pad4 = (n) => (4 - (n % 4)) % 4;
@@ -59,10 +58,10 @@ async function reply(next, what) {
 }
 
 /**
- * A connection to local display `display`, without authorisation, as the tests'
- * own Xvfb (started without -auth) accepts: {socket, next, idBase, root}.
+ * The window that owns selection `name` on `display`, 0 when none does. Connects
+ * without authorisation, as the tests' own Xvfb (started without -auth) accepts.
  */
-async function connectX(display) {
+export async function selectionOwner(display, name) {
   const socket = connect(socketPath(display));
   try {
     const next = reader(socket);
@@ -72,98 +71,25 @@ async function connectX(display) {
     setup.writeUInt16LE(11, 2);
     socket.write(setup);
     const head = await next(8);
-    const data = await next(head.readUInt16LE(6) * 4);
+    await next(head.readUInt16LE(6) * 4);
     if (head[0] !== 1) throw new Error(`the X server refused the connection (status ${head[0]})`);
-    // The first screen's root follows the vendor string and the pixmap formats.
-    const vendorLength = data.readUInt16LE(16);
-    const formats = data[21];
-    const root = data.readUInt32LE(32 + vendorLength + pad4(vendorLength) + 8 * formats);
-    return { socket, next, idBase: data.readUInt32LE(4), root };
-  } catch (e) {
-    socket.destroy();
-    throw e;
-  }
-}
 
-/** The atom named `name`, made if it does not exist. */
-async function internAtom({ socket, next }, name) {
-  const bytes = Buffer.from(name, 'latin1');
-  const intern = Buffer.alloc(8 + bytes.length + pad4(bytes.length));
-  intern[0] = 16; // InternAtom; only-if-exists stays 0, so the atom always comes back
-  intern.writeUInt16LE(intern.length / 4, 2);
-  intern.writeUInt16LE(bytes.length, 4);
-  bytes.copy(intern, 8);
-  socket.write(intern);
-  return (await reply(next, `InternAtom ${name}`)).readUInt32LE(8);
-}
+    const bytes = Buffer.from(name, 'latin1');
+    const intern = Buffer.alloc(8 + bytes.length + pad4(bytes.length));
+    intern[0] = 16; // InternAtom; only-if-exists stays 0, so the atom always comes back
+    intern.writeUInt16LE(intern.length / 4, 2);
+    intern.writeUInt16LE(bytes.length, 4);
+    bytes.copy(intern, 8);
+    socket.write(intern);
+    const atom = (await reply(next, `InternAtom ${name}`)).readUInt32LE(8);
 
-/** The window that owns selection `name` on `display`, 0 when none does. */
-export async function selectionOwner(display, name) {
-  const x = await connectX(display);
-  try {
-    const atom = await internAtom(x, name);
     const owner = Buffer.alloc(8);
     owner[0] = 23; // GetSelectionOwner
     owner.writeUInt16LE(2, 2);
     owner.writeUInt32LE(atom, 4);
-    x.socket.write(owner);
-    return (await reply(x.next, `GetSelectionOwner ${name}`)).readUInt32LE(8);
+    socket.write(owner);
+    return (await reply(next, `GetSelectionOwner ${name}`)).readUInt32LE(8);
   } finally {
-    x.socket.destroy();
-  }
-}
-
-/**
- * Takes selection `name` on `display` with a window of the test's own that answers
- * nothing: a host that owns the selection but does not act. Resolves to
- * {window, messages, close()}; `messages` gathers, as they come, the client
- * messages sent to the window as {type: atom name, data: its five 32-bit values}.
- * @param types the message types to name; others are gathered with type null
- */
-export async function holdSelection(display, name, types = []) {
-  const x = await connectX(display);
-  try {
-    const atom = await internAtom(x, name);
-    const named = new Map();
-    for (const t of types) named.set(await internAtom(x, t), t);
-    const window = x.idBase + 1;
-    const create = Buffer.alloc(32);
-    create[0] = 1; // CreateWindow, depth copied from the parent
-    create.writeUInt16LE(8, 2);
-    create.writeUInt32LE(window, 4);
-    create.writeUInt32LE(x.root, 8);
-    create.writeUInt16LE(1, 16); // 1 x 1
-    create.writeUInt16LE(1, 18);
-    create.writeUInt16LE(2, 22); // InputOnly, the parent's visual, no values
-    const own = Buffer.alloc(16);
-    own[0] = 22; // SetSelectionOwner, at the current time
-    own.writeUInt16LE(4, 2);
-    own.writeUInt32LE(window, 4);
-    own.writeUInt32LE(atom, 8);
-    x.socket.write(Buffer.concat([create, own]));
-    const messages = [];
-    let closed = false;
-    (async () => {
-      // Nothing asked after the set-up has a reply: what comes is events and errors, 32 bytes each.
-      while (!closed) {
-        const ev = await x.next(32).catch(() => null);
-        if (!ev) return;
-        if (ev[0] === 0) throw new Error(`X error ${ev[1]} holding ${name}`);
-        if ((ev[0] & 0x7f) !== 33 || ev[1] !== 32) continue; // ClientMessage of 32-bit values
-        const type = named.get(ev.readUInt32LE(8)) ?? null;
-        messages.push({ type, data: [0, 1, 2, 3, 4].map((i) => ev.readUInt32LE(12 + 4 * i)) });
-      }
-    })().catch((e) => messages.push({ error: e.message }));
-    return {
-      window,
-      messages,
-      close() {
-        closed = true;
-        x.socket.destroy();
-      },
-    };
-  } catch (e) {
-    x.socket.destroy();
-    throw e;
+    socket.destroy();
   }
 }

@@ -21,50 +21,23 @@ bool status_icon_geometry(GtkStatusIcon *icon, GdkRectangle *area) {
   return gtk_status_icon_get_geometry(icon, nullptr, area, nullptr) == TRUE;
 }
 bool status_icon_embedded(GtkStatusIcon *icon) { return gtk_status_icon_is_embedded(icon) == TRUE; }
-guint32 status_icon_window(GtkStatusIcon *icon) { return gtk_status_icon_get_x11_window_id(icon); }
 void popup_menu_at_icon(GtkMenu *menu, GtkStatusIcon *icon, guint button, guint32 time) {
   gtk_menu_popup(menu, nullptr, nullptr, gtk_status_icon_position_menu, icon, button, time);
 }
 G_GNUC_END_IGNORE_DEPRECATIONS
 } // namespace compat
 
-/** The window of the XEmbed notification area on the default screen, None when there is none. */
-Window xembed_tray(GdkDisplay *display) {
+/** An XEmbed notification area is present on the default screen. */
+bool has_xembed_tray(GdkDisplay *display) {
   if (!GDK_IS_X11_DISPLAY(display)) {
-    return None;
+    return false;
   }
   Display *x = gdk_x11_display_get_xdisplay(display);
   const int screen = gdk_x11_screen_get_screen_number(gdk_display_get_default_screen(display));
   const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
   const Atom atom = XInternAtom(x, name.c_str(), False);
-  return XGetSelectionOwner(x, atom);
+  return XGetSelectionOwner(x, atom) != None;
 }
-
-bool has_xembed_tray(GdkDisplay *display) { return xembed_tray(display) != None; }
-
-/** Asks the notification area `tray` to take the icon window `icon`, as the status icon does when it starts. */
-void send_dock_request(GdkDisplay *display, Window tray, Window icon) {
-  constexpr long request_dock = 0;
-  Display *x = gdk_x11_display_get_xdisplay(display);
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = tray;
-  ev.xclient.message_type = XInternAtom(x, "_NET_SYSTEM_TRAY_OPCODE", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = CurrentTime;
-  ev.xclient.data.l[1] = request_dock;
-  ev.xclient.data.l[2] = static_cast<long>(icon);
-  // The area may be gone by now; its window's absence is no error of ours.
-  gdk_x11_display_error_trap_push(display);
-  XSendEvent(x, tray, False, NoEventMask, &ev);
-  XSync(x, False);
-  gdk_x11_display_error_trap_pop_ignored(display);
-}
-
-/** The first wait for an area to take the icon before it is asked again; each later wait is twice the one before. */
-constexpr guint dock_retry_first_ms = 2000;
-/** How many times an area that has not taken the icon is asked again. */
-constexpr int dock_retries = 5;
 
 /** The key under which an indicator of ours keeps its gtk_tray. */
 constexpr const char *owner_key = "korvan-tray";
@@ -76,9 +49,6 @@ gtk_tray::gtk_tray(app &owner, tray_spec spec) : m_app(owner), m_spec(std::move(
 gtk_tray::~gtk_tray() {
   if (m_unseen_timer != 0) {
     g_source_remove(m_unseen_timer);
-  }
-  if (m_dock_timer != 0) {
-    g_source_remove(m_dock_timer);
   }
   // The indicator may outlive this (a reference held elsewhere); its fallback calls then find no owner.
   if (m_indicator) {
@@ -96,7 +66,6 @@ gtk_tray::~gtk_tray() {
 }
 
 status gtk_tray::create(GdkDisplay *display) {
-  m_display = display;
   const auto &img = m_spec.icon;
   if (img.width == 0 || img.height == 0 || img.pixels.size() != std::size_t{img.width} * img.height * 4) {
     return fail("the tray icon image is not RGBA of its stated size");
@@ -125,9 +94,6 @@ status gtk_tray::create(GdkDisplay *display) {
   if (made && m_indicator && GDK_IS_X11_DISPLAY(display)) {
     made = create_status_icon();
   }
-  if (made && m_icon && !m_indicator) {
-    m_dock_timer = g_timeout_add(dock_retry_first_ms, &gtk_tray::on_dock_check, this);
-  }
   if (made && m_spec.on_unseen && m_spec.unseen_after.count() > 0) {
     m_unseen_timer = g_timeout_add(static_cast<guint>(m_spec.unseen_after.count()), &gtk_tray::on_unseen_check, this);
   }
@@ -143,30 +109,6 @@ gboolean gtk_tray::on_unseen_check(gpointer data) noexcept {
     if (!self->shown()) {
       self->m_told_unseen = true;
       self->m_spec.on_unseen(self->m_app);
-    }
-  });
-  return G_SOURCE_REMOVE;
-}
-
-// A notification area that owns the tray selection has been seen to leave the
-// icon's dock request unanswered for good on a busy machine; asked again for the
-// same window it takes the icon, and a request it did receive twice only embeds
-// the one window again.
-gboolean gtk_tray::on_dock_check(gpointer data) noexcept {
-  auto *self = static_cast<gtk_tray *>(data);
-  self->m_dock_timer = 0;
-  guarded("asking the notification area again to show the tray icon", [&] {
-    if (!self->m_icon || compat::status_icon_embedded(self->m_icon.get())) {
-      return;
-    }
-    const Window tray = xembed_tray(self->m_display);
-    const Window icon = compat::status_icon_window(self->m_icon.get());
-    if (tray != None && icon != 0) {
-      send_dock_request(self->m_display, tray, icon);
-    }
-    if (++self->m_dock_asks < dock_retries) {
-      const guint wait = dock_retry_first_ms << self->m_dock_asks;
-      self->m_dock_timer = g_timeout_add(wait, &gtk_tray::on_dock_check, self);
     }
   });
   return G_SOURCE_REMOVE;

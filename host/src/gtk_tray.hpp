@@ -41,8 +41,6 @@ private:
   /** The indicator type whose fallback is our status icon, with its clicks and menu. */
   static GType indicator_type();
   static gboolean on_unseen_check(gpointer data) noexcept;
-  /** Asks an area that owns the tray selection but has not taken the icon to take it, a few times, further apart. */
-  static gboolean on_dock_check(gpointer data) noexcept;
   static void on_embedded(GObject *icon, GParamSpec *pspec, gpointer data) noexcept;
   /** Calls on_seen_late once when the icon is shown after on_unseen said it was not. */
   void tell_if_seen_late();
@@ -62,11 +60,7 @@ private:
   std::vector<std::unique_ptr<signal_connection>> m_signals;
   std::vector<std::unique_ptr<signal_connection>> m_icon_signals;
   bool m_indicator_connected = false;
-  GdkDisplay *m_display = nullptr;
   guint m_unseen_timer = 0;
-  guint m_dock_timer = 0;
-  /** Times the area was asked again to take the icon. */
-  int m_dock_asks = 0;
   /** `on_unseen` was called and the icon has not been shown since. */
   bool m_told_unseen = false;
 };
