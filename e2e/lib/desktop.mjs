@@ -115,8 +115,8 @@ export async function startDisplay({ tray = false, width = 1920, height = 1080 }
     const startTray = async () => {
       trayer = spawn(
         'trayer',
-        // A fixed width. Grown to fit each icon it takes, trayer must first be given a new size by the window
-        // manager; on a loaded new root one held the icon it had taken unmapped and 1x1, never laid out.
+        // A fixed width: grown to fit each icon it takes, trayer first waits for the window manager to give it a
+        // new size, and on a loaded new root one held the icon it had taken 1x1, never laid out.
         // prettier-ignore
         ['--edge', 'bottom', '--align', 'right', '--widthtype', 'pixel', '--width', '96', '--height', '32', '--SetDockType', 'true', '--expand', 'true'],
         { env, stdio: 'ignore' },
@@ -134,6 +134,8 @@ export async function startDisplay({ tray = false, width = 1920, height = 1080 }
       env,
       /** Starts trayer now, for a display made without it; resolves once it is the notification area. */
       startTray,
+      /** The window manager's process. */
+      wm,
       /** The trayer process, once started (null before). */
       get tray() {
         return trayer;
@@ -287,6 +289,28 @@ export async function programWindows(display, pid) {
   return out;
 }
 
+/** Window `id` and its ancestors up to the root, each with its map state: "0x… Unviewable < 0x… Unmapped < root". */
+async function ancestry(display, id) {
+  const chain = [];
+  for (let at = id, hops = 0; at && hops < 12; hops++) {
+    const info = await runX('xwininfo', ['-id', at, '-children'], display.env).then(
+      (r) => r.stdout,
+      (err) => err.message,
+    );
+    const map = (
+      await runX('xwininfo', ['-id', at], display.env).then(
+        (r) => r.stdout,
+        () => '',
+      )
+    ).match(/Map State: Is(\w+)/);
+    const parent = info.match(/Parent window id: (0x[0-9a-f]+)( \(the root window\))?/);
+    chain.push(`${at} ${map?.[1] ?? '?'}`);
+    if (!parent || parent[2]) break;
+    at = parent[1];
+  }
+  return `${chain.join(' < ')} < root`;
+}
+
 /** The title of the program's tray icon window. */
 export const TRAY_ICON_NAME = 'KORVAN — Vedic sky & time';
 
@@ -311,17 +335,17 @@ export async function trayIcon(display, pid, { timeoutMs } = {}) {
     // Where each icon window hangs and what it tells an embedder; and whether the tray host runs at all.
     const detail = [];
     for (const w of seen) {
-      const tree = await runX('xwininfo', ['-id', w.id, '-children'], display.env).catch((err) => ({ stdout: err.message }));
       const embed = await runX('xprop', ['-id', w.id, '_XEMBED_INFO'], display.env).catch((err) => ({ stdout: err.message }));
-      detail.push(`${w.id}: ${(tree.stdout.match(/Parent window id: .*/) ?? ['parent unknown'])[0]}; ${embed.stdout.trim()}`);
+      detail.push(`${w.id}: ${await ancestry(display, w.id)}; ${embed.stdout.trim()}`);
     }
-    const trayPid = display.tray?.pid;
-    const host = trayPid
-      ? await readFile(`/proc/${trayPid}/stat`, 'utf8').then(
-          (t) => `trayer state ${t.split(') ')[1]?.[0]}`,
-          () => 'trayer gone',
-        )
-      : 'no trayer';
+    const state = async (what, pid) =>
+      pid
+        ? readFile(`/proc/${pid}/stat`, 'utf8').then(
+            (t) => `${what} state ${t.split(') ')[1]?.[0]}`,
+            () => `${what} gone`,
+          )
+        : `no ${what}`;
+    const host = `${await state('trayer', display.tray?.pid)}, ${await state('openbox', display.wm?.pid)}`;
     throw new Error(`${e.message} (icon windows ${JSON.stringify(seen)}; ${detail.join('; ')}; tray selection owner ${owner}; ${host})`, {
       cause: e,
     });
