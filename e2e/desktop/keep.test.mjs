@@ -19,6 +19,7 @@ import {
   driverPath,
   programWindows,
   screenshot,
+  sleep,
   waitFor,
   within,
   xdotool,
@@ -194,15 +195,38 @@ async function topUp(filler) {
 
 /**
  * Fills the file system of `dir` to the last byte with a file that the returned
- * `free` removes again; `topUp` takes what was freed since (the web view's own files
- * shrink and go as it stores).
+ * `free` removes again. The web view's own files shrink and go as it stores, so a
+ * disk filled once can have room again a moment later: `hold` keeps taking what
+ * is freed until the function it returns is called.
  */
 async function fillDisk(dir) {
   const filler = join(dir, 'filler');
   const { stdout } = await run('df', ['-B1', '--output=avail', dir]);
   await writeFile(filler, Buffer.alloc(Number(stdout.trim().split('\n').pop()))).catch(() => {});
   await topUp(filler);
-  return { free: () => rm(filler, { force: true }), topUp: () => topUp(filler) };
+  let holding = null;
+  const release = async () => {
+    const loop = holding?.loop;
+    holding = null;
+    await loop;
+  };
+  return {
+    free: async () => {
+      await release();
+      await rm(filler, { force: true });
+    },
+    hold: () => {
+      const token = {};
+      holding = token;
+      token.loop = (async () => {
+        while (holding === token) {
+          await topUp(filler);
+          await sleep(5);
+        }
+      })();
+      return release;
+    },
+  };
 }
 
 /** The dialog that the program `pid` shows over the screen, titled `name`, or undefined. */
@@ -232,16 +256,21 @@ for (const after of ['a Quit at once', 'a Quit as the notice goes']) {
         await fileNotes(driver, 'main', 'full', 3);
         await waitFor(async () => /is full/.test((await notices(driver, 'main')).host), { what: 'the full-disk notice' });
         // Quit from the tray while full: the program asks, and keeping it running keeps it running.
-        await disk.topUp();
-        await driver.request('menu', { item: 'quit' });
-        // A program that ends instead of asking says so at once, with what it wrote.
-        const asked = waitFor(() => dialogOf(driver, 'KORVAN — Quit'), { what: 'the question of Quit' });
-        const dialog = await Promise.race([
-          asked,
-          driver.exited.then((how) => {
-            throw new Error(`Quit ended the program without asking (${JSON.stringify(how)}): ${driver.stderr()}`);
-          }),
-        ]);
+        const release = disk.hold();
+        let dialog;
+        try {
+          await driver.request('menu', { item: 'quit' });
+          // A program that ends instead of asking says so at once, with what it wrote.
+          const asked = waitFor(() => dialogOf(driver, 'KORVAN — Quit'), { what: 'the question of Quit' });
+          dialog = await Promise.race([
+            asked,
+            driver.exited.then((how) => {
+              throw new Error(`Quit ended the program without asking (${JSON.stringify(how)}): ${driver.stderr()}`);
+            }),
+          ]);
+        } finally {
+          await release();
+        }
         await screenshot(display, 'desktop-quit-while-full');
         await xdotool(display, 'windowactivate', '--sync', dialog.id);
         await xdotool(display, 'key', '--clearmodifiers', 'Return');

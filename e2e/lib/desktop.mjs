@@ -90,6 +90,28 @@ async function startXvfb(width, height) {
 }
 
 /**
+ * Waits for a round trip through openbox's event loop: the number of desktops
+ * changed and put back. Openbox can leave the events that come while it starts
+ * unread until more arrive; on a busy machine trayer's request to map its panel
+ * was among them, so the panel, and the program's icon in it, stayed unmapped.
+ * The request sent here is such an arrival, and openbox answers it only after
+ * it has taken in every event before it.
+ */
+async function wmRoundTrip(env) {
+  const desktops = async () => Number((await runX('xdotool', ['get_num_desktops'], env)).stdout.trim());
+  const n = await waitFor(async () => ((await desktops()) > 0 ? desktops() : null), { what: 'openbox to list its desktops' });
+  for (const want of [n + 1, n]) {
+    await waitFor(
+      async () => {
+        await runX('xdotool', ['set_num_desktops', String(want)], env);
+        return (await desktops()) === want;
+      },
+      { what: `openbox to answer a request for ${want} desktops` },
+    );
+  }
+}
+
+/**
  * Starts Xvfb on a free display number with openbox, and trayer when `tray`.
  * Resolves to {display, env, startTray(), close()}; `env` carries DISPLAY for children.
  */
@@ -112,13 +134,11 @@ export async function startDisplay({ tray = false, width = 1920, height = 1080 }
     await waitFor(async () => (await runX('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], env)).stdout.includes('window id'), {
       what: 'openbox',
     });
+    await wmRoundTrip(env);
     const startTray = async () => {
       trayer = spawn(
         'trayer',
-        // A fixed width: grown to fit each icon it takes, trayer first waits for the window manager to give it a
-        // new size, and on a loaded new root one held the icon it had taken 1x1, never laid out.
-        // prettier-ignore
-        ['--edge', 'bottom', '--align', 'right', '--widthtype', 'pixel', '--width', '96', '--height', '32', '--SetDockType', 'true', '--expand', 'true'],
+        ['--edge', 'bottom', '--align', 'right', '--widthtype', 'request', '--height', '32', '--SetDockType', 'true', '--expand', 'true'],
         { env, stdio: 'ignore' },
       );
       helpers.push(trayer);
