@@ -7,7 +7,7 @@ import { GRAHA_KEYS, RASHIS, type GrahaKey, type Rashi } from '../engine/tables'
 import { houseFrom } from './chart';
 import { roundHalfUp } from './round';
 import { amshaName, compoundRelations, isDignified, vargaDignity, vargaTone } from './vargaDignity';
-import { vargaSign } from './vargaSign';
+import { signInVarga } from './vargaSign';
 import {
   VARGA_SCHEMES,
   VARGAS,
@@ -132,11 +132,11 @@ export function vargaCharts(natal: VargaNatal | null | undefined): VargaCharts |
   for (const k of keys) d1[k] = natalGrahas[k]!.rashi?.index ?? Math.floor(norm360(natalGrahas[k]!.lon) / 30);
   const relations = compoundRelations(d1);
   const charts = VARGAS.map((varga): VargaChart => {
-    const lagnaSign = vargaSign(natal.ascendant, varga.n);
+    const lagnaSign = signInVarga(natal.ascendant, varga.n);
     const grahas: Partial<Record<GrahaKey, VargaGraha>> = {};
     for (const key of keys) {
       const lon = natalGrahas[key]!.lon;
-      const sign = varga.n === 1 ? d1[key]! : vargaSign(lon, varga.n);
+      const sign = varga.n === 1 ? d1[key]! : signInVarga(lon, varga.n);
       const dignity = vargaDignity(key, sign, relations, varga.n === 1 ? norm360(lon) - sign * 30 : null);
       grahas[key] = {
         key,
