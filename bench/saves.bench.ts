@@ -8,7 +8,8 @@
 import { loadHosts } from '../config/hosts.mjs';
 import { appVersion } from '../config/version.mjs';
 import type { SyncRecord } from '../src/account/syncRecords';
-import { calendarMonth, nextChanges } from '../src/engine';
+import { calendarMonth, nextChanges, type GeoPoint } from '../src/engine';
+import { wholeMonthSteps } from '../src/engine/testing/monthSteps';
 import { MonthCache, NextChangesCache } from '../src/main/caches';
 import { patchProfile } from '../src/profiles/actions';
 import { memoryStorage } from '../src/storage/memoryStorage';
@@ -41,7 +42,10 @@ function timed<A extends unknown[], R>(what: keyof typeof spent, fn: (...args: A
 // A page without elements: the save notice and the header find nothing to update.
 const app = new MainApp({ getElementById: () => null, querySelector: () => null, querySelectorAll: () => [] } as unknown as Document);
 const writable = app as unknown as { months: MonthCache; changes: NextChangesCache };
-writable.months = new MonthCache(timed('month', calendarMonth));
+// each month computed whole when begun, so that its whole cost is timed
+writable.months = new MonthCache(
+  timed('month', (year: number, month: number, place: GeoPoint) => wholeMonthSteps(calendarMonth(year, month, place))),
+);
 writable.changes = new NextChangesCache(timed('changes', (at: Date) => nextChanges(at)));
 app.render = () => {
   app.months.get(app.selected, app.place());

@@ -139,6 +139,18 @@ describe('samples', () => {
     expect(ingressesWithin).not.toHaveBeenCalled();
   });
 
+  it('reads an instant once for a day reading and the first day of its outlook', () => {
+    const t = new Date(Date.UTC(2027, 2, 9, 6));
+    const skyAt = vi.fn((at: Date) => skySnapshot(at));
+    const reader = profileReader(FIXED_PROFILE, { skyAt });
+    expect(dayAreaReading(reader, t)).not.toBeNull();
+    forecastDays(reader, { from: t, days: 2 });
+    const instants = skyAt.mock.calls.map(([at]) => at.getTime());
+    expect(instants).toEqual([...new Set(instants)]);
+    expect(instants).toHaveLength(8);
+    expect(reader.readAt(new Date(t.getTime()))).toBe(reader.readAt(t));
+  });
+
   it('gives the readings that building each afresh gives, the basis shared', () => {
     const reader = profileReader(FIXED_PROFILE);
     for (const t of [Date.UTC(2027, 2, 9, 6), Date.UTC(2031, 7, 1)]) {

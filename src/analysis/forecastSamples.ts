@@ -13,6 +13,8 @@ import { storedSign, type ReadingProfile } from './readingProfile';
 export const SAMPLES_PER_DAY = 4;
 /** Samples averaged into one month bar. */
 export const SAMPLES_PER_MONTH = 5;
+/** Readings a reader keeps, by instant: those of a day and of the day after it. */
+const RECENT_INSTANTS = 8;
 
 /** The mean area scores of one sample or one bar. */
 export interface AreaMeans {
@@ -86,28 +88,36 @@ export function profileReader(profile: ReadingProfile, shared: SharedWork = {}):
   // the readings of one reader are sampled 6 hours apart: they share the longitudes of their daily motions
   const positions = skyPositions();
   const { basisOf = readingBasis, skyAt = (t: Date) => skySnapshot(t, positions) } = shared;
-  return {
-    profile,
-    readAt(t) {
-      if (!forecastable) return null;
-      if (basis === undefined) {
-        try {
-          basis = basisOf(profile);
-        } catch {
-          basis = null;
-        }
-      }
-      if (basis === null) return null;
-      try {
-        const sky = skyAt(t);
-        const reading = readingFrom(profile, basis, sky, t);
-        const areas = lifeAreas(reading, { kind: 'transit' });
-        return areas.length ? { sky, reading, areas } : null;
-      } catch {
-        return null;
-      }
-    },
+  // the latest instants read: a day's reading and the first day of its outlook ask for the same ones
+  const recent = new Map<number, InstantReading | null>();
+  const read = (t: Date): InstantReading | null => {
+    const key = t.getTime();
+    if (recent.has(key)) return recent.get(key)!;
+    const out = readOnce(t);
+    if (recent.size >= RECENT_INSTANTS) recent.delete(recent.keys().next().value!);
+    recent.set(key, out);
+    return out;
   };
+  const readOnce = (t: Date): InstantReading | null => {
+    if (!forecastable) return null;
+    if (basis === undefined) {
+      try {
+        basis = basisOf(profile);
+      } catch {
+        basis = null;
+      }
+    }
+    if (basis === null) return null;
+    try {
+      const sky = skyAt(t);
+      const reading = readingFrom(profile, basis, sky, t);
+      const areas = lifeAreas(reading, { kind: 'transit' });
+      return areas.length ? { sky, reading, areas } : null;
+    } catch {
+      return null;
+    }
+  };
+  return { profile, readAt: read };
 }
 
 /**

@@ -35,6 +35,16 @@ const D30_EVEN: readonly [number, number][] = [
  */
 export function vargaSign(longitude: number, n: number): number {
   if (!VARGA_BY_ID[`D${n}`]) throw new Error(`no varga D${n}`);
+  return signInVarga(longitude, n);
+}
+
+/**
+ * vargaSign for an n known to be one of the sixteen (a `VARGAS` row's), unchecked.
+ * @param longitude sidereal degrees, any value
+ * @param n a `VARGAS` row's n
+ * @returns rashi index 0–11
+ */
+export function signInVarga(longitude: number, n: number): number {
   const L = norm360(longitude);
   const s = Math.min(11, Math.floor(L / 30));
   const d = L - 30 * s;

@@ -7,7 +7,7 @@ import { GRAHA_KEYS, RASHIS, type GrahaKey, type Rashi } from '../engine/tables'
 import { houseFrom } from './chart';
 import { roundHalfUp } from './round';
 import { amshaName, compoundRelations, isDignified, vargaDignity, vargaTone } from './vargaDignity';
-import { vargaSign } from './vargaSign';
+import { signInVarga } from './vargaSign';
 import {
   VARGA_SCHEMES,
   VARGAS,
@@ -132,11 +132,11 @@ export function vargaCharts(natal: VargaNatal | null | undefined): VargaCharts |
   for (const k of keys) d1[k] = natalGrahas[k]!.rashi?.index ?? Math.floor(norm360(natalGrahas[k]!.lon) / 30);
   const relations = compoundRelations(d1);
   const charts = VARGAS.map((varga): VargaChart => {
-    const lagnaSign = vargaSign(natal.ascendant, varga.n);
+    const lagnaSign = signInVarga(natal.ascendant, varga.n);
     const grahas: Partial<Record<GrahaKey, VargaGraha>> = {};
     for (const key of keys) {
       const lon = natalGrahas[key]!.lon;
-      const sign = varga.n === 1 ? d1[key]! : vargaSign(lon, varga.n);
+      const sign = varga.n === 1 ? d1[key]! : signInVarga(lon, varga.n);
       const dignity = vargaDignity(key, sign, relations, varga.n === 1 ? norm360(lon) - sign * 30 : null);
       grahas[key] = {
         key,
@@ -148,33 +148,44 @@ export function vargaCharts(natal: VargaNatal | null | undefined): VargaCharts |
         retrograde: !isNode(key) && natalGrahas[key]!.retrograde === true,
       };
     }
-    const houses = Array.from({ length: 12 }, (_, i): VargaHouse => {
+    // One pass over the grahas fills the twelve houses, each in the grahas' order.
+    const held: VargaHouse['grahas'][] = Array.from({ length: 12 }, () => []);
+    for (const k of keys) {
+      const g = grahas[k]!;
+      held[houseFrom(lagnaSign, g.sign) - 1].push({ key: k, rashi: { index: g.sign }, retrograde: g.retrograde });
+    }
+    const houses = held.map((list, i): VargaHouse => {
       const signIndex = (lagnaSign + i) % 12;
-      const held = keys.filter((k) => grahas[k]!.sign === signIndex);
-      return {
-        house: i + 1,
-        signIndex,
-        rashi: RASHIS[signIndex],
-        grahas: held.map((k) => ({ key: k, rashi: { index: signIndex }, retrograde: grahas[k]!.retrograde })),
-      };
+      return { house: i + 1, signIndex, rashi: RASHIS[signIndex], grahas: list };
     });
     return { ...varga, lagnaSign, grahas, houses };
   });
   const byId = Object.fromEntries(charts.map((c) => [c.id, c]));
   const strength: Partial<Record<GrahaKey, VargaStrength>> = {};
   for (const key of keys) {
-    const per = Object.fromEntries(charts.map((c) => [c.id, c.grahas[key]!]));
-    const ids = (test: (g: VargaGraha) => boolean) => charts.filter((c) => test(per[c.id])).map((c) => c.id);
-    const dignified = ids((g) => isDignified(g.dignity));
-    const score = isNode(key) ? null : vimshopakaOf(Object.fromEntries(charts.map((c) => [c.id, per[c.id].dignity])));
+    // Every list below is in the charts' order, read in one pass.
+    const per: Record<string, VargaGraha> = {};
+    const words: Record<string, VargaDignityWord> = {};
+    const dignified: string[] = [];
+    const debilitated: string[] = [];
+    const repeats: string[] = [];
+    for (const c of charts) {
+      const g = c.grahas[key]!;
+      per[c.id] = g;
+      words[c.id] = g.dignity;
+      if (isDignified(g.dignity)) dignified.push(c.id);
+      if (g.dignity === 'debilitated') debilitated.push(c.id);
+      if (g.repeats) repeats.push(c.id);
+    }
+    const score = isNode(key) ? null : vimshopakaOf(words);
     strength[key] = {
       key,
       per,
       vimshopaka: score === null ? null : roundHalfUp(score, 2),
       band: score === null ? 'none' : vimshopakaBand(score),
       dignified,
-      debilitated: ids((g) => g.dignity === 'debilitated'),
-      repeats: ids((g) => g.repeats),
+      debilitated,
+      repeats,
       vargottama: per.D9.sign === per.D1.sign,
       schemes: isNode(key) ? {} : schemeStandings(dignified),
     };

@@ -228,6 +228,60 @@ export function calendarDay(date: Date, place: GeoPoint, months: MonthLookup = m
   return calendarDayWork(date, place, months, new LimbBoundaries()).cell;
 }
 
+/** A calendar month computed day by day, in the order and with the shared work of calendarMonth. */
+export interface MonthSteps {
+  /** The month with the days computed so far, from the 1st; the same record until a step adds a day. */
+  current(): CalendarMonth;
+  /** Whether every day of the month is in. */
+  readonly done: boolean;
+  /**
+   * Computes the next day.
+   * @returns whether a day was added (false once done)
+   * @throws as calendarMonth
+   */
+  step(): boolean;
+}
+
+/**
+ * The days of a calendar month at a place, computed one step at a time: the
+ * days it gives are calendarMonth's, whichever steps they were computed in.
+ * @param year full year
+ * @param month 0 (January) to 11
+ * @param place latitude and longitude in degrees
+ */
+export function monthSteps(year: number, month: number, place: GeoPoint): MonthSteps {
+  const days: CalendarDay[] = [];
+  // The days share the two or three lunar months they fall in, and the limb boundaries between their sunrises.
+  const months = monthsAlong();
+  const known = new LimbBoundaries();
+  // Each day after the 1st reads the day before from the cell before it.
+  let previous: DayWork | undefined;
+  const first = localDateAt(year, month, 1);
+  const label = new Intl.DateTimeFormat('en-GB', { month: 'long', year: 'numeric' }).format(first);
+  const leadingBlanks = (first.getDay() + 6) % 7;
+  /** The local date of the next day to compute, or null once the month is done. */
+  const nextDay = (): Date | null => {
+    const local = days.length < 31 ? localDateAt(year, month, days.length + 1) : null;
+    return local && local.getMonth() === month ? local : null;
+  };
+  let next = nextDay();
+  let shown: CalendarMonth | null = null;
+  return {
+    current: () => (shown ??= { year, month, label, leadingBlanks, days: days.slice() }),
+    get done() {
+      return next === null;
+    },
+    step() {
+      if (!next) return false;
+      previous = calendarDayWork(next, place, months, known, previous);
+      days.push(previous.cell);
+      shown = null;
+      next = nextDay();
+      return true;
+    },
+  };
+}
+
 /**
  * Every day of a calendar month at a place, with the month's label and the
  * blank cells before the 1st in a Monday-first week.
@@ -237,19 +291,7 @@ export function calendarDay(date: Date, place: GeoPoint, months: MonthLookup = m
  * @throws when the latitude is invalid
  */
 export function calendarMonth(year: number, month: number, place: GeoPoint): CalendarMonth {
-  const days: CalendarDay[] = [];
-  // The days share the two or three lunar months they fall in, and the limb boundaries between their sunrises.
-  const months = monthsAlong();
-  const known = new LimbBoundaries();
-  // Each day after the 1st reads the day before from the cell before it.
-  let previous: DayWork | undefined;
-  for (let d = 1; d <= 31; d++) {
-    const local = localDateAt(year, month, d);
-    if (local.getMonth() !== month) break;
-    previous = calendarDayWork(local, place, months, known, previous);
-    days.push(previous.cell);
-  }
-  const first = localDateAt(year, month, 1);
-  const label = new Intl.DateTimeFormat('en-GB', { month: 'long', year: 'numeric' }).format(first);
-  return { year, month, label, leadingBlanks: (first.getDay() + 6) % 7, days };
+  const steps = monthSteps(year, month, place);
+  while (steps.step());
+  return steps.current();
 }

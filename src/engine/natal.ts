@@ -3,7 +3,7 @@
  */
 import { julianCenturies, norm360 } from './angles';
 import { siderealTimeHours } from './astro';
-import { ayanamsa, dailyMotion, nakshatraOf, rashiOf, siderealPositions, type NakshatraPlacement, type RashiPlacement } from './sky';
+import { ayanamsa, skySnapshot, type NakshatraPlacement, type RashiPlacement } from './sky';
 import { GRAHAS, type GrahaKey } from './tables';
 
 const DEG = Math.PI / 180;
@@ -97,24 +97,24 @@ export function siderealAscendant(t: Date, lat: number, lon: number): number {
  * @throws RangeError for a bad place; the library's error for an instant it cannot compute (callers treat either as no chart)
  */
 export function natalChart(birth: Date, lat: number, lon: number): NatalChart {
-  const positions = siderealPositions(birth);
-  const ascendant = siderealAscendant(birth, lat, lon);
+  // The snapshot's longitudes, speeds and ayanamsa equal the single-graha functions', with each side of the speeds computed for all nine at once.
+  const sky = skySnapshot(birth);
+  const ascendant = norm360(tropicalAscendant(birth, lat, lon) - sky.ayanamsa);
   const lagnaSign = Math.floor(ascendant / 30);
   const grahas = {} as Record<GrahaKey, NatalGraha>;
   for (const { key } of GRAHAS) {
-    const glon = positions[key];
-    const speed = dailyMotion(key, birth);
+    const { lon: glon, speed, retrograde, rashi, nakshatra } = sky.grahas[key];
     grahas[key] = {
       key,
       lon: glon,
-      rashi: rashiOf(glon),
-      nakshatra: nakshatraOf(glon),
+      rashi,
+      nakshatra,
       speed,
-      retrograde: key === 'rahu' || key === 'ketu' ? true : speed < 0,
+      retrograde,
       house: ((((Math.floor(glon / 30) - lagnaSign) % 12) + 12) % 12) + 1,
     };
   }
-  const moon = nakshatraOf(positions.moon);
+  const moon = grahas.moon.nakshatra;
   return {
     birth: new Date(birth.getTime()),
     lat,

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
-import { dayTimes, nextIngress, panchangAt, type CalendarMonth, type Ingress, type NextChange } from '../engine';
+import { calendarMonth, dayTimes, nextIngress, panchangAt, type CalendarMonth, type Ingress, type NextChange } from '../engine';
 import { DayCache, IngressCache, MonthCache, NextChangesCache, PanchangCache } from './caches';
+import { wholeMonthSteps } from '../engine/testing/monthSteps';
 
 const at = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m, d, h, min, 0, 0);
 
@@ -100,7 +101,7 @@ describe('the frame caches', () => {
   });
 
   it('keep the month per year, month and place', () => {
-    const compute = vi.fn((year: number, month: number) => ({ year, month }) as CalendarMonth);
+    const compute = vi.fn((year: number, month: number) => wholeMonthSteps({ year, month } as CalendarMonth));
     const cache = new MonthCache(compute);
     const here = { lat: 17.385, lon: 78.4867 };
     cache.get(at(2026, 0, 1), here);
@@ -111,8 +112,23 @@ describe('the frame caches', () => {
     expect(compute).toHaveBeenCalledTimes(3);
   });
 
+  it('compute a month first through the selected day, then the rest as the whole month would be, stored once whole', () => {
+    const here = { lat: 28.6139, lon: 77.209 };
+    const write = vi.fn();
+    const cache = new MonthCache(undefined, { read: () => null, write });
+    const first = cache.get(at(2026, 11, 14), here);
+    expect([first.days.length, cache.pending(at(2026, 11, 1), here), write.mock.calls.length]).toEqual([14, true, 0]);
+    expect(cache.get(at(2026, 11, 14, 18), here)).toBe(first);
+    expect(cache.get(at(2026, 11, 16), here).days).toHaveLength(16);
+    expect(cache.finish(at(2026, 11, 16), here)).toBe(true);
+    const whole = cache.get(at(2026, 11, 16), here);
+    expect(whole).toEqual(calendarMonth(2026, 11, here));
+    expect(write).toHaveBeenCalledExactlyOnceWith(2026, 11, here, whole);
+    expect([cache.pending(at(2026, 11, 16), here), cache.finish(at(2026, 11, 16), here)]).toEqual([false, false]);
+  });
+
   it('fill in the months beside the selected one, across a year, and drop those left behind', () => {
-    const compute = vi.fn((year: number, month: number) => ({ year, month }) as CalendarMonth);
+    const compute = vi.fn((year: number, month: number) => wholeMonthSteps({ year, month } as CalendarMonth));
     const cache = new MonthCache(compute);
     const here = { lat: 17.385, lon: 78.4867 };
     cache.get(at(2026, 11, 31), here);

@@ -10,7 +10,6 @@
  * clock alone.
  */
 import {
-  calendarMonth,
   dayHolds,
   dayTimes,
   dayTimesAt,
@@ -28,6 +27,8 @@ import {
   panchangAt,
   panchangFrom,
   MS_PER_DAY,
+  monthSteps,
+  type MonthSteps,
 } from '../engine';
 import type { TableStore } from '../views/snapshot';
 import type { StoredChanges, StoredIngress } from './storedReadings';
@@ -165,23 +166,46 @@ export interface MonthStore {
 /**
  * The calendar month of the selected date at the place, and, filled in idle
  * time, the months before and after it, so that a step into the next or the
- * previous month draws at once. Months of another place or farther away are
- * dropped as the selection moves.
+ * previous month draws at once. A month neither kept nor stored is computed
+ * first only through the selected day, so that the tab draws before the rest
+ * of its days are in (see finish). Months of another place or farther away
+ * are dropped as the selection moves.
  */
 export class MonthCache {
   private readonly months = new Map<string, CalendarMonth>();
+  /** Months whose first days are computed, the rest still to come. */
+  private readonly begun = new Map<string, MonthSteps>();
 
   constructor(
-    private readonly compute: (year: number, month: number, place: GeoPoint) => CalendarMonth = calendarMonth,
+    private readonly begin: (year: number, month: number, place: GeoPoint) => MonthSteps = monthSteps,
     private readonly stored: MonthStore | null = null,
   ) {}
 
-  /** The calendar month of the selected date's local month at the place. */
+  /**
+   * The calendar month of the selected date's local month at the place: whole
+   * when it was kept or stored, else with its days through the selected one.
+   */
   get(selected: Date, place: GeoPoint): CalendarMonth {
     const here: MonthRef = [selected.getFullYear(), selected.getMonth()];
     const keep = new Set(around(here).map((m) => keyOf(m, place)));
     for (const key of this.months.keys()) if (!keep.has(key)) this.months.delete(key);
-    return this.fill(here, place);
+    for (const key of this.begun.keys()) if (!keep.has(key)) this.begun.delete(key);
+    return this.fill(here, place, selected.getDate());
+  }
+
+  /** Whether the selected month has only its first days in. */
+  pending(selected: Date, place: GeoPoint): boolean {
+    return this.begun.has(keyOf([selected.getFullYear(), selected.getMonth()], place));
+  }
+
+  /**
+   * Computes the rest of the selected month when only its first days are in.
+   * @returns whether any day was computed
+   */
+  finish(selected: Date, place: GeoPoint): boolean {
+    if (!this.pending(selected, place)) return false;
+    this.fill([selected.getFullYear(), selected.getMonth()], place);
+    return true;
   }
 
   /**
@@ -198,16 +222,28 @@ export class MonthCache {
 
   clear(): void {
     this.months.clear();
+    this.begun.clear();
   }
 
-  private fill([year, month]: MonthRef, place: GeoPoint): CalendarMonth {
+  /** The month, computed through day `through` of it (default all); a whole month is kept and stored. */
+  private fill([year, month]: MonthRef, place: GeoPoint, through = 31): CalendarMonth {
     const key = keyOf([year, month], place);
-    let m = this.months.get(key) ?? this.stored?.read(year, month, place) ?? undefined;
-    if (!m) {
-      m = this.compute(year, month, place);
-      this.stored?.write(year, month, place, m);
+    const kept = this.months.get(key) ?? (this.begun.has(key) ? undefined : (this.stored?.read(year, month, place) ?? undefined));
+    if (kept) {
+      this.months.set(key, kept);
+      return kept;
     }
+    let steps = this.begun.get(key);
+    if (!steps) {
+      steps = this.begin(year, month, place);
+      this.begun.set(key, steps);
+    }
+    while (!steps.done && steps.current().days.length < through) steps.step();
+    const m = steps.current();
+    if (!steps.done) return m;
+    this.begun.delete(key);
     this.months.set(key, m);
+    this.stored?.write(year, month, place, m);
     return m;
   }
 }

@@ -4,6 +4,7 @@ import type { CalendarMonth, NextChange } from '../engine';
 import { memoryStorage } from '../storage/memoryStorage';
 import { writesSettled } from '../storage/storage';
 import { MonthCache, NextChangesCache } from './caches';
+import { wholeMonthSteps } from '../engine/testing/monthSteps';
 
 const at = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m, d, h, min, 0, 0);
 
@@ -83,7 +84,7 @@ describe('the save path', () => {
     const { patchProfile } = await import('../profiles/actions');
     const { profileHost } = await import('./profileWiring');
     const app = new MainApp({ getElementById: () => null, querySelectorAll: () => [] } as unknown as Document);
-    const month = vi.fn((year: number, m: number) => ({ year, month: m }) as CalendarMonth);
+    const month = vi.fn((year: number, m: number) => wholeMonthSteps({ year, month: m } as CalendarMonth));
     (app as unknown as { months: MonthCache }).months = new MonthCache(month);
     app.render = () => void app.months.get(app.selected, app.place());
     const scheduled = vi.spyOn(app.account, 'scheduleSync').mockImplementation(() => undefined);

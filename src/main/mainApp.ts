@@ -45,6 +45,7 @@ import { drawSettingsTab, redrawSettingsTab, type InstallState, type SettingsHos
 import { BasisCache, personalReading } from './personalReading';
 import { activeProfileOf } from '../profiles/profiles';
 import { ACCOUNT_KEY, AccountController } from '../account';
+import { afterPaint } from '../lib/afterPaint';
 
 /** The clock's tick and the live view's redraw. */
 export const TICK_MS = 1_000;
@@ -111,6 +112,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   private redrawQueued = false;
   private redrawSettings = false;
   private prefetchPending = false;
+  private finishPending = false;
   /** The sign-in, its actions and the sync timers. */
   readonly account: AccountController<PageState>;
 
@@ -384,7 +386,28 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     } catch (err) {
       console.error('korvan: the view could not be drawn', err);
     }
-    if (this.settings.tab === 'kaala') this.prefetchMonths();
+    if (this.settings.tab === 'kaala') {
+      this.finishMonth();
+      this.prefetchMonths();
+    }
+  }
+
+  /**
+   * A month drawn with only its days through the selected one gets the rest
+   * after that frame, in one task, and is drawn again.
+   */
+  private finishMonth(): void {
+    if (this.finishPending || !this.months.pending(this.selected, this.place())) return;
+    this.finishPending = true;
+    afterPaint(() => {
+      this.finishPending = false;
+      if (this.settings.tab !== 'kaala') return;
+      try {
+        if (this.months.finish(this.selected, this.place())) this.render();
+      } catch (err) {
+        console.warn('korvan: the month could not be computed', err);
+      }
+    });
   }
 
   /**
@@ -398,7 +421,8 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     this.prefetchPending = true;
     idle(() => {
       this.prefetchPending = false;
-      if (this.settings.tab !== 'kaala') return;
+      // the shown month's own last days come first; the render that draws them asks again
+      if (this.settings.tab !== 'kaala' || this.months.pending(this.selected, this.place())) return;
       try {
         if (this.months.prefetch(this.selected, this.place())) this.prefetchMonths();
       } catch (err) {

@@ -3,6 +3,7 @@ import { calendarMonth, type CalendarMonth } from '../engine';
 import { memoryStorage } from '../storage/memoryStorage';
 import { MonthCache } from './caches';
 import { MONTHS_CACHE_KEY, MONTHS_STORED, StoredMonths, checksum, readMonth, storedMonthKey } from './storedMonths';
+import { wholeMonthSteps } from '../engine/testing/monthSteps';
 
 const DELHI = { lat: 28.6139, lon: 77.209 };
 const key = (month = 11, place = DELHI, mode = 'equal', zone = 'Asia/Kolkata', code = '1.6.0') =>
@@ -98,7 +99,7 @@ describe('months stored across loads', () => {
   it('are read by the month cache before it computes one, and written once it has', () => {
     const read = vi.fn((year: number, month: number) => (month === 11 ? december : null));
     const write = vi.fn();
-    const compute = vi.fn((year: number, month: number): CalendarMonth => ({ ...december, year, month }));
+    const compute = vi.fn((year: number, month: number) => wholeMonthSteps({ ...december, year, month }));
     const cache = new MonthCache(compute, { read, write });
     expect(cache.get(new Date(2026, 11, 14), DELHI)).toBe(december);
     expect([compute.mock.calls.length, write.mock.calls.length]).toEqual([0, 0]);

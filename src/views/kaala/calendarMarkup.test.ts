@@ -136,6 +136,19 @@ describe('calendar grid', () => {
     expect(sank).toContain('<span class="tag ok" title="The Sun enters a new rashi.">Mesha Sankranti</span>');
   });
 
+  it('holds the days still being computed as pending cells of the same lines, with their date and marks', () => {
+    const whole = monthOf(2026, 2, 6);
+    const html = calendarMarkup(opts({ ...whole, days: whole.days.slice(0, 10) }, { today: new Date(2026, 2, 22, 9) })).text;
+    expect(gridItems(html)).toEqual(gridItems(calendarMarkup(opts(whole)).text));
+    expect(cell(html, 10)?.attrs.title).toBeDefined();
+    expect(cell(html, 11)?.attrs).toEqual({ class: 'cal-day', type: 'button', 'data-day': '2026-03-11' });
+    expect(cell(html, 22)?.attrs.class).toBe('cal-day is-today is-sun');
+    const pending = html.slice(html.indexOf('data-day="2026-03-11"'), html.indexOf('data-day="2026-03-12"'));
+    expect(pending).toMatch(
+      /<svg class="cd-moon"[^>]*><\/svg><span class="cd-num">11<\/span><span class="cd-tithi">&nbsp;<\/span><span class="cd-nak">&nbsp;<\/span>/,
+    );
+  });
+
   it('shows the selected day in the detail, or the hint without festivals', () => {
     // the place in the computer's own zone, so local noon is the same date there
     const html = calendarMarkup(opts(monthOf(2026, 2, 6), { tz: Intl.DateTimeFormat().resolvedOptions().timeZone })).text;

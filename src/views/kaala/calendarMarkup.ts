@@ -3,7 +3,7 @@
  * cells, the grid with its key, and the selected day's detail. Cell weekdays
  * and marks follow the computer's zone; the detail's date follows the place's.
  */
-import { isoDate, norm360, sameDay, type CalendarDay, type CalendarMonth, type TithiLimb } from '../../engine';
+import { isoDate, localDateAt, norm360, sameDay, type CalendarDay, type CalendarMonth, type TithiLimb } from '../../engine';
 import { weekdayDate } from '../../format/format';
 import { html, type SafeHtml } from '../../format/html';
 import { WEEKDAY_HEADS } from './tables';
@@ -122,6 +122,21 @@ export function calendarDayCell(day: CalendarDay, selected: Date, today: Date): 
   }</button>`;
 }
 
+/**
+ * The cell of a day whose panchang is still being computed: its date in the
+ * same box, the lines it will fill held empty so that nothing moves when they come.
+ * @param date the day at local noon
+ * @param selected the frame's selected date
+ * @param today the current instant
+ */
+export function pendingDayCell(date: Date, selected: Date, today: Date): SafeHtml {
+  const cls = ['cal-day'];
+  if (sameDay(date, selected)) cls.push('is-sel');
+  if (sameDay(date, today)) cls.push('is-today');
+  if (date.getDay() === 0) cls.push('is-sun');
+  return html`<button class="${cls.join(' ')}" type="button" data-day="${isoDate(date)}"><svg class="cd-moon" viewBox="0 0 9 9" width="9" height="9" aria-hidden="true"></svg><span class="cd-num">${date.getDate()}</span><span class="cd-tithi">&nbsp;</span><span class="cd-nak">&nbsp;</span></button>`;
+}
+
 const TAG_CLASS: Readonly<Record<string, string>> = Object.freeze({ festival: 'tag warn', sankranti: 'tag ok' });
 
 /**
@@ -149,13 +164,18 @@ export function calendarDayDetail(day: CalendarDay, tz: string): SafeHtml {
  * holds it.
  */
 export function calendarMarkup(options: CalendarOptions): SafeHtml {
-  const { month, selected, today, tz } = options;
+  const { month, selected, tz } = options;
   const sel = month.days.find((day) => sameDay(day.date, selected));
-  return calendarCard(
-    options,
-    month.days.map((day) => calendarDayCell(day, selected, today)),
-    sel ? calendarDayDetail(sel, tz) : null,
-  );
+  return calendarCard(options, dayCells(options, calendarDayCell), sel ? calendarDayDetail(sel, tz) : null);
+}
+
+/** Every day's cell of the month in order; the days still being computed as pending cells. */
+function dayCells({ month, selected, today }: CalendarOptions, cell: typeof calendarDayCell): SafeHtml[] {
+  const length = new Date(month.year, month.month + 1, 0).getDate();
+  return Array.from({ length: Math.max(length, month.days.length) }, (_, i) => {
+    const day = month.days[i];
+    return day ? cell(day, selected, today) : pendingDayCell(localDateAt(month.year, month.month, i + 1, 12), selected, today);
+  });
 }
 
 /**
@@ -168,10 +188,10 @@ export function calendarParts(
   options: CalendarOptions,
   cell: typeof calendarDayCell = calendarDayCell,
 ): { layout: SafeHtml; parts: Record<string, SafeHtml | null> } {
-  const { month, selected, today, tz } = options;
+  const { month, selected, tz } = options;
   const parts: Record<string, SafeHtml | null> = {};
-  const cells = month.days.map((day, i) => {
-    parts[`day${i}`] = cell(day, selected, today);
+  const cells = dayCells(options, cell).map((markup, i) => {
+    parts[`day${i}`] = markup;
     return html`<button data-part="day${i}"></button>`;
   });
   const sel = month.days.find((day) => sameDay(day.date, selected));

@@ -7,6 +7,7 @@
  */
 import { buildReading, dayAreaReading, lifeAreaReading, monthAreaReading, type ForecastBar, type ProfileReader } from '../../analysis';
 import { isoDate, skySnapshot } from '../../engine';
+import { afterPaint, type AfterPaint } from '../../lib/afterPaint';
 import { checksum } from '../../lib/checksum';
 import type { Profile } from '../../profiles/profiles';
 import type { AnyAreaReading, ReadingSpan } from './areasMarkup';
@@ -42,14 +43,6 @@ export interface SnapshotStores {
   outlook: TableStore<ForecastBar[]>;
   areas: TableStore<AnyAreaReading>;
 }
-
-/** Runs work once the page has had a chance to paint what is on it now. */
-export type AfterPaint = (work: () => void) => void;
-
-const afterPaint: AfterPaint = (work) => {
-  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(work, 0));
-  else setTimeout(work, 0);
-};
 
 const pad2 = (n: number) => String(n).padStart(2, '0');
 

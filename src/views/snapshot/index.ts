@@ -1,7 +1,8 @@
 /** The Snapshot tab, its forecast chart and bar sheet, the dasha strip and the day timeline. */
 export { renderSnapshot, type OutlookView, type SnapshotOptions } from './snapshot';
 export { forecastSeries } from './forecastSeries';
-export { SnapshotCaches, type AfterPaint, type AreaReadingCache, type OutlookState, type SnapshotStores, type TableStore } from './caches';
+export { SnapshotCaches, type AreaReadingCache, type OutlookState, type SnapshotStores, type TableStore } from './caches';
+export type { AfterPaint } from '../../lib/afterPaint';
 export { areaByAreaCard, areaRow, lifeAreaBlock, type AnyAreaReading, type ReadingSpan } from './areasMarkup';
 export {
   contactPairText,
