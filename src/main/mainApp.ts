@@ -25,6 +25,7 @@ import { DayCache, IngressCache, MonthCache, NextChangesCache, PanchangCache } f
 import { StoredMonths, storedMonthKey } from './storedMonths';
 import { StoredReadings, storedReadingKey } from './storedReadings';
 import type { StoredTable } from './storedTable';
+import { keptReader } from './keptReader';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
 import { quitProgram, showHostNotice, watchHostState } from '../desktop/hostState';
@@ -354,7 +355,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
       lazyField(ctx, 'reader', () => {
         const profile = activeProfileOf(this.settings);
         const skyAt = (t: Date) => (t.getTime() === at.getTime() ? ctx.snap : skySnapshot(t, positions));
-        return profile ? profileReader(profile, { basisOf: () => this.bases.get(profile), skyAt }) : null;
+        return profile ? keptReader(profileReader(profile, { basisOf: () => this.bases.get(profile), skyAt })) : null;
       });
       // One reading serves both fields: the first of them read computes it.
       let person: ReturnType<typeof personalReading> | null = null;
