@@ -159,6 +159,17 @@ describe('samples', () => {
     }
   });
 
+  it('answers with the reading its caller holds at an instant, and reads every other instant itself', () => {
+    const held = new Date(Date.UTC(2027, 2, 9, 6));
+    const reading = buildReading(FIXED_PROFILE, skySnapshot(held), held);
+    const reader = profileReader(FIXED_PROFILE, { readingAt: (t) => (t.getTime() === held.getTime() ? reading : undefined) });
+    const own = reader.readAt(held)!;
+    expect(own.reading).toBe(reading);
+    expect(own.areas).toEqual(profileReader(FIXED_PROFILE).readAt(held)!.areas);
+    const later = new Date(held.getTime() + HOUR);
+    expect(reader.readAt(later)!.reading).toEqual(buildReading(FIXED_PROFILE, skySnapshot(later), later));
+  });
+
   it('averages what exists (a missing area counts 50) and orders high and low with ties in area order', () => {
     const a = { mean: 60, byId: { ...byId(60), work: 80 } };
     const b = { mean: 40, byId: { wealth: 40 } as Record<LifeAreaId, number> };

@@ -67,10 +67,15 @@ export interface ProfileReader {
   readAt(t: Date): InstantReading | null;
 }
 
-/** Work a reader's caller already holds: the profile's basis (kept between renders) and the sky at an instant it has computed. */
+/**
+ * Work a reader's caller already holds: the profile's basis (kept between
+ * renders), the sky at an instant it has computed, and the reading it made
+ * there from the same basis and sky (undefined where it holds none).
+ */
 export interface SharedWork {
   basisOf?: (profile: ReadingProfile) => ReadingBasis;
   skyAt?: (t: Date) => SkySnapshot;
+  readingAt?: (t: Date) => Reading | undefined;
 }
 
 /** A profile, or a reader of one that a caller already holds. */
@@ -87,7 +92,7 @@ export function profileReader(profile: ReadingProfile, shared: SharedWork = {}):
   const forecastable = canForecast(profile);
   // the readings of one reader are sampled 6 hours apart: they share the longitudes of their daily motions
   const positions = skyPositions();
-  const { basisOf = readingBasis, skyAt = (t: Date) => skySnapshot(t, positions) } = shared;
+  const { basisOf = readingBasis, skyAt = (t: Date) => skySnapshot(t, positions), readingAt } = shared;
   // the latest instants read: a day's reading and the first day of its outlook ask for the same ones
   const recent = new Map<number, InstantReading | null>();
   const read = (t: Date): InstantReading | null => {
@@ -110,7 +115,7 @@ export function profileReader(profile: ReadingProfile, shared: SharedWork = {}):
     if (basis === null) return null;
     try {
       const sky = skyAt(t);
-      const reading = readingFrom(profile, basis, sky, t);
+      const reading = readingAt?.(t) ?? readingFrom(profile, basis, sky, t);
       const areas = lifeAreas(reading, { kind: 'transit' });
       return areas.length ? { sky, reading, areas } : null;
     } catch {

@@ -353,14 +353,16 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     if (tab === 'personal' || tab === 'snapshot') {
       lazyField(ctx, 'clock', () => transitClock(at, GRAHA_KEYS, this.ingresses.exitOf, ctx.snap));
       lazyField(ctx, 'changes', () => this.changes.get(at, nowMs));
+      // One reading serves both fields and the reader at the instant: the first of them read computes it.
+      let person: ReturnType<typeof personalReading> | null = null;
+      const read = () => (person ??= personalReading(activeProfileOf(this.settings), ctx.snap, at, this.bases.get));
       lazyField(ctx, 'reader', () => {
         const profile = activeProfileOf(this.settings);
         const skyAt = (t: Date) => (t.getTime() === at.getTime() ? ctx.snap : skySnapshot(t, positions));
-        return profile ? profileReader(profile, { basisOf: () => this.bases.get(profile), skyAt }) : null;
+        const own = (t: Date) =>
+          t.getTime() === at.getTime() && read().reading?.profile === profile ? (read().reading ?? undefined) : undefined;
+        return profile ? profileReader(profile, { basisOf: () => this.bases.get(profile), skyAt, readingAt: own }) : null;
       });
-      // One reading serves both fields: the first of them read computes it.
-      let person: ReturnType<typeof personalReading> | null = null;
-      const read = () => (person ??= personalReading(activeProfileOf(this.settings), ctx.snap, at, this.bases.get));
       lazyField(ctx, 'reading', () => read().reading);
       lazyField(ctx, 'generic', () => read().generic);
     } else if (tab === 'kaala') {

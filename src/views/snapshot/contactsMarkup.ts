@@ -59,9 +59,32 @@ function toggle(attr: string, on: boolean, title: string, body: SafeHtml | strin
 
 /** The "Transit on birth" card: the summary of every contact and the filter toggles. */
 export function transitOnBirthCard(reading: Pick<Reading, 'contacts'>, prefs: ContactPrefs): SafeHtml {
+  return transitPieces(reading, prefs, false).card;
+}
+
+/**
+ * The "Transit on birth" card as `patchParts` parts: the card with the
+ * counts' element empty, as their bands come and go from day to day, and the
+ * counts (`transitCounts`; null where the card has none).
+ */
+export function transitOnBirthParts(
+  reading: Pick<Reading, 'contacts'>,
+  prefs: ContactPrefs,
+): { card: SafeHtml; transitCounts: SafeHtml | null } {
+  return transitPieces(reading, prefs, true);
+}
+
+function transitPieces(
+  reading: Pick<Reading, 'contacts'>,
+  prefs: ContactPrefs,
+  split: boolean,
+): { card: SafeHtml; transitCounts: SafeHtml | null } {
   const head = html`<div class="card-h"><span class="lbl">Transit on birth</span>${infoButton('concept:contacts')}</div>`;
   if (!reading.contacts) {
-    return html`<section class="card sn-card ct-side">${head}<p class="hint">Add a birth date, time and place, and today's grahas are read against the birth chart degree by degree.</p></section>`;
+    return {
+      card: html`<section class="card sn-card ct-side">${head}<p class="hint">Add a birth date, time and place, and today's grahas are read against the birth chart degree by degree.</p></section>`,
+      transitCounts: null,
+    };
   }
   const sum = contactSummary(reading.contacts);
   const counts = BANDS.filter((b) => sum.counts[b] > 0).map((b) => html`<span class="s-${b}">${sum.counts[b]} ${b}</span>`);
@@ -75,7 +98,14 @@ export function transitOnBirthCard(reading: Pick<Reading, 'contacts'>, prefs: Co
       id,
     );
   });
-  return html`<section class="card sn-card ct-side">${head}<div class="ct-total"><span class="ct-total-n">${sum.impact}</span> <span class="ct-band is-${sum.band}">${sum.band}</span> <span>leans <b class="s-${sum.lean}">${sum.lean}</b></span></div><div class="ct-counts">${sum.count} in orb · ${joinDots(counts)}</div><div class="ct-toggles" role="group" aria-label="Which contacts to show">${kinds}</div><div class="ct-toggles is-sub" role="group" aria-label="Display">${toggle('data-ct-moon', prefs.moon, 'Contacts the Moon makes — over within a day', 'Chandra')}${toggle('data-ct-lines', prefs.lines, 'Draw each contact shown as a line on the wheel', 'Lines on wheel')}</div></section>`;
+  const countsText = html`${sum.count} in orb · ${joinDots(counts)}`;
+  const countsEl = split
+    ? html`<div class="ct-counts" data-part-body="transitCounts"></div>`
+    : html`<div class="ct-counts">${countsText}</div>`;
+  return {
+    card: html`<section class="card sn-card ct-side">${head}<div class="ct-total"><span class="ct-total-n">${sum.impact}</span> <span class="ct-band is-${sum.band}">${sum.band}</span> <span>leans <b class="s-${sum.lean}">${sum.lean}</b></span></div>${countsEl}<div class="ct-toggles" role="group" aria-label="Which contacts to show">${kinds}</div><div class="ct-toggles is-sub" role="group" aria-label="Display">${toggle('data-ct-moon', prefs.moon, 'Contacts the Moon makes — over within a day', 'Chandra')}${toggle('data-ct-lines', prefs.lines, 'Draw each contact shown as a line on the wheel', 'Lines on wheel')}</div></section>`,
+    transitCounts: countsText,
+  };
 }
 
 function joinDots(parts: readonly SafeHtml[]): SafeHtml[] {
@@ -84,8 +114,31 @@ function joinDots(parts: readonly SafeHtml[]): SafeHtml[] {
 
 /** The list of contacts, strongest first; left out without contacts. */
 export function contactsCard(reading: Pick<Reading, 'contacts'>, prefs: ContactPrefs, all: boolean): SafeHtml | null {
+  return contactsPieces(reading, prefs, all, false).card;
+}
+
+/**
+ * The list of contacts as `patchParts` parts: the card with a stand-in for
+ * each row (`contact-0`, `contact-1`, …), as a row's shape changes with its
+ * contact, and the rows; the card is null without contacts.
+ */
+export function contactsParts(
+  reading: Pick<Reading, 'contacts'>,
+  prefs: ContactPrefs,
+  all: boolean,
+): { card: SafeHtml | null; rows: Record<string, SafeHtml> } {
+  return contactsPieces(reading, prefs, all, true);
+}
+
+function contactsPieces(
+  reading: Pick<Reading, 'contacts'>,
+  prefs: ContactPrefs,
+  all: boolean,
+  split: boolean,
+): { card: SafeHtml | null; rows: Record<string, SafeHtml> } {
+  const rows: Record<string, SafeHtml> = {};
   const every = reading.contacts;
-  if (!every?.length) return null;
+  if (!every?.length) return { card: null, rows };
   const kept = filterContacts(every, { kinds: prefs.kinds, moon: prefs.moon });
   const shown = all ? kept : kept.slice(0, CONTACT_LIST_SIZE);
   const off = every.length - kept.length;
@@ -94,8 +147,14 @@ export function contactsCard(reading: Pick<Reading, 'contacts'>, prefs: ContactP
     hidden || (all && kept.length > CONTACT_LIST_SIZE)
       ? html`<button type="button" class="btn ghost ct-more" data-ct-all>${all ? 'Show the strongest eight' : `Show all ${kept.length}`}</button>`
       : null;
-  const list = shown.length
-    ? html`<ul class="ct-list">${shown.map(contactRow)}</ul>`
-    : html`<p class="hint">Nothing in orb for the kinds switched on.</p>`;
-  return html`<section class="card ct-card"><div class="card-h"><span class="lbl">Contacts, strongest first</span><span class="ar-when">${shown.length} of ${every.length} shown${off > 0 ? ` · ${off} switched off` : ''}</span>${infoButton('concept:contacts')}</div>${list}${more}<p class="hint">Today's grahas against the birth chart by degree, with Tajika's orbs. Impact weighs how close the aspect is, its kind, how long the graha stays and what the birth point means for this chart. It says which contacts are live, not what they bring.</p></section>`;
+  const items = shown.map((c, i) => {
+    if (!split) return contactRow(c);
+    rows[`contact-${i}`] = contactRow(c);
+    return html`<li data-part="contact-${i}"></li>`;
+  });
+  const list = shown.length ? html`<ul class="ct-list">${items}</ul>` : html`<p class="hint">Nothing in orb for the kinds switched on.</p>`;
+  return {
+    card: html`<section class="card ct-card"><div class="card-h"><span class="lbl">Contacts, strongest first</span><span class="ar-when">${shown.length} of ${every.length} shown${off > 0 ? ` · ${off} switched off` : ''}</span>${infoButton('concept:contacts')}</div>${list}${more}<p class="hint">Today's grahas against the birth chart by degree, with Tajika's orbs. Impact weighs how close the aspect is, its kind, how long the graha stays and what the birth point means for this chart. It says which contacts are live, not what they bring.</p></section>`,
+    rows,
+  };
 }

@@ -12,10 +12,10 @@ import type { Place } from '../../places/places';
 import type { Profile } from '../../profiles/profiles';
 import { areaByAreaCard, type AnyAreaReading, type ReadingSpan } from './areasMarkup';
 import { openBarSheet } from './barSheet';
-import { ALL_CONTACTS, contactsCard, transitOnBirthCard, type ContactPrefs } from './contactsMarkup';
+import { ALL_CONTACTS, contactsParts, transitOnBirthParts, type ContactPrefs } from './contactsMarkup';
 import { dashaStripCard, placeDashaZoom } from './dashaStrip';
 import { forecastChart, type OutlookRange } from './forecastChart';
-import { highlightsCard, nextRashiCard } from './sideCards';
+import { highlightsParts, nextRashiCard } from './sideCards';
 import { todayTimelineParts } from './timeline';
 
 /** The outlook as the tab reads it: the frame's series with its range and custom dates. */
@@ -82,17 +82,23 @@ function layout(parts: Readonly<Record<string, SafeHtml | null>>): SafeHtml {
 function snapshotParts(options: SnapshotOptions, p: Reading<Profile>, prefs: ContactPrefs): Record<string, SafeHtml | null> {
   const outlook = options.outlook ?? EMPTY_OUTLOOK;
   const name = options.profiles?.find((x) => x?.id === options.activeId)?.name || 'Profile';
-  const today = todayTimelineParts(options.dayTimes, options.tz, options.now);
+  // Pieces whose shape changes from day to day are parts of their own, so a day step redraws only them.
+  const { card: todayCard, ...todayPieces } = todayTimelineParts(options.dayTimes, options.tz, options.now);
+  const { card: transit, transitCounts } = transitOnBirthParts(p, prefs);
+  const { card: highlights, highlightsNow } = highlightsParts(p, options.now);
+  const { card: contacts, rows: contactRows } = contactsParts(p, prefs, Boolean(options.contactsAll));
   return {
     who: html`<div class="sn-who"><button type="button" id="sn-pick" class="btn ghost" title="${name}"><span class="sn-pick-name">${name}</span> ▾</button><span class="sn-who-note">${p.natalHouses ? 'birth chart loaded' : 'lagna only'}</span></div>`,
     next: nextRashiCard(options.clock, (options.clockNow ?? Date.now)()),
-    transit: transitOnBirthCard(p, prefs),
+    transit,
+    transitCounts,
     dasha: dashaStripCard(p, options.tz, options.now),
-    today: today.card,
-    todayNow: today.todayNow,
-    todayCaption: today.todayCaption,
-    highlights: highlightsCard(p, options.now),
-    contacts: contactsCard(p, prefs, Boolean(options.contactsAll)),
+    today: todayCard,
+    ...todayPieces,
+    highlights,
+    highlightsNow,
+    contacts,
+    ...contactRows,
     areas: areaByAreaCard(options.areaReading ?? null, { tz: options.tz }),
     outlook: forecastChart(outlook.series, {
       range: outlook.range,

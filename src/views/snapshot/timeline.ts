@@ -119,24 +119,32 @@ const shortKaal = (name: string) => name.replace(' Kaal', '').replace(' Muhurta'
  */
 export function todayTimelineCard(d: DayTimes, tz: string, at: Date | number = Date.now()): SafeHtml {
   const { card, marker, caption } = timelinePieces(d, tz, at);
-  return card(marker, caption);
+  return card(marker, caption, false);
 }
+
+/** The card's tracks and axis, whose segments and ticks come and go from day to day. */
+export type TodayTrack = 'todayHora' | 'todayChogh' | 'todayKaal' | 'todayAxis';
 
 /**
  * The Today card as `patchParts` parts: the card with stand-ins for the now
  * marker and the caption (`todayNow`, `todayCaption`), which move with the
- * clock, and the two of them; null where the card has none.
+ * clock, and with its tracks and axis empty; those pieces, null where the
+ * card has none.
  */
 export function todayTimelineParts(
   d: DayTimes,
   tz: string,
   at: Date | number = Date.now(),
-): { card: SafeHtml; todayNow: SafeHtml | null; todayCaption: SafeHtml | null } {
-  const { card, marker, caption } = timelinePieces(d, tz, at);
+): { card: SafeHtml; todayNow: SafeHtml | null; todayCaption: SafeHtml | null } & Record<TodayTrack, SafeHtml | null> {
+  const { card, marker, caption, tracks } = timelinePieces(d, tz, at);
   return {
-    card: card(marker && html`<span data-part="todayNow"></span>`, caption && html`<div data-part="todayCaption"></div>`),
+    card: card(marker && html`<span data-part="todayNow"></span>`, caption && html`<div data-part="todayCaption"></div>`, true),
     todayNow: marker,
     todayCaption: caption,
+    todayHora: tracks?.todayHora ?? null,
+    todayChogh: tracks?.todayChogh ?? null,
+    todayKaal: tracks?.todayKaal ?? null,
+    todayAxis: tracks?.todayAxis ?? null,
   };
 }
 
@@ -144,7 +152,12 @@ function timelinePieces(
   d: DayTimes,
   tz: string,
   at: Date | number,
-): { card: (marker: SafeHtml | null, caption: SafeHtml | null) => SafeHtml; marker: SafeHtml | null; caption: SafeHtml | null } {
+): {
+  card: (marker: SafeHtml | null, caption: SafeHtml | null, split: boolean) => SafeHtml;
+  marker: SafeHtml | null;
+  caption: SafeHtml | null;
+  tracks: Record<TodayTrack, SafeHtml> | null;
+} {
   const now = ms(at);
   const sunrise = ms(d.day?.sunrise);
   const sunset = ms(d.day?.sunset);
@@ -152,7 +165,7 @@ function timelinePieces(
   const weekday = formatterFor(tz, { weekday: 'long' }).format(new Date(Number.isFinite(sunrise) ? sunrise : Date.now()));
   if (![sunrise, sunset, next].every(Number.isFinite)) {
     const none = html`<section class="card sn-card"><div class="card-h"><span class="lbl">Today</span></div><p class="hint">No sunrise to count from at this place today.</p></section>`;
-    return { card: () => none, marker: null, caption: null };
+    return { card: () => none, marker: null, caption: null, tracks: null };
   }
   const day = now < sunset;
   const span: Span = day ? { start: sunrise, end: sunset } : { start: sunset, end: next };
@@ -207,8 +220,8 @@ function timelinePieces(
           title: `${w.name} · ${time(w.start, tz)} – ${time(w.end, tz)}`,
         }))
     : [];
-  const track = (cls: string, segs: Seg[], empty?: string) =>
-    html`<div class="tdl-track ${cls}">${segs.length || empty === undefined ? segs.map((s) => segMarkup(s, pos, now)) : html`<span class="tdl-empty">${empty}</span>`}</div>`;
+  const track = (segs: Seg[], empty?: string) =>
+    html`${segs.length || empty === undefined ? segs.map((s) => segMarkup(s, pos, now)) : html`<span class="tdl-empty">${empty}</span>`}`;
 
   const ticks = keptHourTicks(span, tz).map((t) => {
     const p = pos(t.at);
@@ -257,7 +270,16 @@ function timelinePieces(
       ? `reckoned from ${time(sunrise, tz)} to ${time(sunset, tz)}`
       : 'reckoned in daylight';
 
-  const card = (markerHere: SafeHtml | null, captionHere: SafeHtml | null) =>
-    html`<section class="card sn-card sn-today"><div class="card-h"><span class="lbl">${title}</span><span class="tag">${weekday}</span></div><div class="tdl"><div class="tdl-labels" aria-hidden="true"><span>Hora</span><span>Chogh</span><span>Kaal</span></div><div class="tdl-body">${markerHere}${track('is-hora', horas)}${track('is-chogh', choghs)}${track('is-kaal', kaal, kaalEmpty)}<div class="tdl-axis">${ticks}</div></div></div><div class="sn-ends">${ends}</div>${captionHere}</section>`;
-  return { card, marker, caption };
+  const tracks: Record<TodayTrack, SafeHtml> = {
+    todayHora: track(horas),
+    todayChogh: track(choghs),
+    todayKaal: track(kaal, kaalEmpty),
+    todayAxis: html`${ticks}`,
+  };
+  // drawn on its own, a piece's element is left empty and named as the part's body
+  const div = (cls: string, name: TodayTrack, split: boolean) =>
+    split ? html`<div class="${cls}" data-part-body="${name}"></div>` : html`<div class="${cls}">${tracks[name]}</div>`;
+  const card = (markerHere: SafeHtml | null, captionHere: SafeHtml | null, split: boolean) =>
+    html`<section class="card sn-card sn-today"><div class="card-h"><span class="lbl">${title}</span><span class="tag">${weekday}</span></div><div class="tdl"><div class="tdl-labels" aria-hidden="true"><span>Hora</span><span>Chogh</span><span>Kaal</span></div><div class="tdl-body">${markerHere}${div('tdl-track is-hora', 'todayHora', split)}${div('tdl-track is-chogh', 'todayChogh', split)}${div('tdl-track is-kaal', 'todayKaal', split)}${div('tdl-axis', 'todayAxis', split)}</div></div><div class="sn-ends">${ends}</div>${captionHere}</section>`;
+  return { card, marker, caption, tracks };
 }
