@@ -8,13 +8,14 @@ import { houseTable, type GenericReading, type Reading } from '../../analysis';
 import { drawKundli, drishtiCaption, type GrahaHoverDetail, type KundliDrawing } from '../../drawings/kundli';
 import { areaWhy, drawRadar } from '../../drawings/radar';
 import { GRAHA_BY_KEY, type GrahaPosition } from '../../engine';
-import { listen, patch } from '../../format/patch';
+import type { SafeHtml } from '../../format/html';
+import { listen, patch, patchParts } from '../../format/patch';
 import { splitTopicKey } from '../../format/topicKey';
 import { bindDayScrubber } from './controlsMarkup';
 import { openIndex, openRows, runningIndex, type DashaOpen } from './dashaMarkup';
 import { hoverHint } from './grahaMarkup';
 import type { GenericOptions, PersonalLearnContext, PersonalOptions } from './options';
-import { areaScores, genericMarkup, leadingArea, personalMarkup, personalModes } from './personalMarkup';
+import { areaScores, genericMarkup, leadingArea, personalModes, personalParts } from './personalMarkup';
 import { bindVargaCard } from './vargaCard';
 import { vargaCard, vargaCardKey } from './vargaMarkup';
 
@@ -32,6 +33,8 @@ interface HostState {
   dashaOpen: DashaOpen;
   leadCaption: string;
   areas: ReturnType<typeof areaScores>;
+  /** The divisional card's markup as last drawn, with its key. */
+  varga: { key: string; markup: SafeHtml } | null;
 }
 
 const hosts = new WeakMap<HTMLElement, HostState>();
@@ -143,6 +146,7 @@ function stateOf(host: HTMLElement, opts: PersonalOptions | GenericOptions, ctx:
       dashaOpen: { maha: null, antar: null },
       leadCaption: '',
       areas: [],
+      varga: null,
     };
     hosts.set(host, st);
     bind(host, st);
@@ -269,10 +273,12 @@ export function renderPersonal(host: HTMLElement, options: PersonalOptions): voi
   const active = options.profiles.find((x) => x.id === options.activeId) ?? options.profiles[0] ?? null;
 
   const key = p.vargas ? vargaCardKey(p) : null;
-  // The divisional card is left alone while its key holds.
-  const sameCard = (from: Element, to: Element) =>
-    key !== null && from.classList.contains('vg-card') && from.getAttribute('data-vg-key') === to.getAttribute('data-vg-key');
-  const markup = personalMarkup({
+  // The divisional card is left alone while its key holds: its markup as drawn is given again, unmade.
+  const drawn = host.querySelector<HTMLElement>('.vg-card');
+  const kept = key !== null && drawn !== null && boundCards.get(drawn) === key && st.varga?.key === key ? st.varga.markup : null;
+  const varga = kept ?? vargaCard(p, options.vargaAt ?? 0);
+  st.varga = key === null ? null : { key, markup: varga };
+  const { layout, parts } = personalParts({
     reading: p,
     profiles: options.profiles,
     active,
@@ -287,9 +293,9 @@ export function renderPersonal(host: HTMLElement, options: PersonalOptions): voi
     showAspects: options.showAspects ?? false,
     dashaOpen: st.dashaOpen,
     yogaTab: options.yogaTab ?? null,
-    varga: vargaCard(p, options.vargaAt ?? 0),
+    varga,
   });
-  patch(host, markup, sameCard);
+  patchParts(host, layout, parts);
 
   const card = host.querySelector<HTMLElement>('.vg-card');
   if (card && boundCards.get(card) !== (key ?? '')) {
