@@ -77,6 +77,7 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
     this.accepts = shape.accepts ?? anyValue;
     this.current = first ?? this.readNow();
     this.saved = this.current;
+    if (first) this.prepareWrite(first);
     holdsWrites(this);
     window.join(this);
   }
@@ -178,14 +179,15 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
     const stored = readStored<unknown>(this.key, undefined, this.window.host.storage());
     if (stored === undefined || this.lastRead?.stored !== stored) {
       this.lastRead = { stored, record: this.shape.read(stored) };
-      this.prepareWrite(this.lastRead.record);
+      if (stored !== undefined) this.prepareWrite(this.lastRead.record);
     }
     return this.lastRead.record;
   }
 
   /**
    * Works out in idle moments the text of a record just read, so that the
-   * next write makes only the text of what it changed.
+   * next write makes only the text of what it changed; stops once another
+   * record is read.
    */
   private prepareWrite(record: T): void {
     const idle = this.window.host.idle;
@@ -194,7 +196,7 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
     let from: number | null = 0;
     const step = (more: () => boolean) => {
       // A later read is prepared on its own.
-      if (this.lastRead?.record !== record) return;
+      if (this.saved !== record) return;
       from = prepareTexts(value, more, from ?? 0);
       if (from !== null) idle(step);
     };
