@@ -38,8 +38,8 @@ interface HostState {
 }
 
 const hosts = new WeakMap<HTMLElement, HostState>();
-/** The key each divisional card was wired for. */
-const boundCards = new WeakMap<HTMLElement, string>();
+/** The divisional charts each card was wired for: a rename keeps them, and the card's sixteen drawings. */
+const boundCards = new WeakMap<HTMLElement, Reading['vargas']>();
 
 /** Clicks inside the drawn charts are the charts' own. */
 const CHART_HOSTS = '#chart-host, #radar-host, #bala-host, [data-vg-chart], [data-vg-go]';
@@ -275,7 +275,7 @@ export function renderPersonal(host: HTMLElement, options: PersonalOptions): voi
   const key = p.vargas ? vargaCardKey(p) : null;
   // The divisional card is left alone while its key holds: its markup as drawn is given again, unmade.
   const drawn = host.querySelector<HTMLElement>('.vg-card');
-  const kept = key !== null && drawn !== null && boundCards.get(drawn) === key && st.varga?.key === key ? st.varga.markup : null;
+  const kept = key !== null && drawn !== null && boundCards.has(drawn) && st.varga?.key === key ? st.varga.markup : null;
   const varga = kept ?? vargaCard(p, options.vargaAt ?? 0);
   st.varga = key === null ? null : { key, markup: varga };
   const { layout, parts } = personalParts({
@@ -298,8 +298,8 @@ export function renderPersonal(host: HTMLElement, options: PersonalOptions): voi
   patchParts(host, layout, parts);
 
   const card = host.querySelector<HTMLElement>('.vg-card');
-  if (card && boundCards.get(card) !== (key ?? '')) {
-    boundCards.set(card, key ?? '');
+  if (card && (!boundCards.has(card) || boundCards.get(card) !== p.vargas)) {
+    boundCards.set(card, p.vargas);
     bindVargaCard(card, p, {
       at: options.vargaAt ?? 0,
       onAt: (i) => (st.opts as PersonalOptions).onVargaAt?.(i),
