@@ -1,5 +1,5 @@
-import { describe, expect, it } from 'vitest';
-import { writtenJson } from './jsonTexts';
+import { describe, expect, it, vi } from 'vitest';
+import { prepareTexts, writtenJson } from './jsonTexts';
 
 const withProtoKey = JSON.parse('{"__proto__":{"x":1},"a":[{"__proto__":2}]}') as unknown;
 const noPrototype = Object.assign(Object.create(null) as object, { a: 1 });
@@ -51,5 +51,23 @@ describe('written JSON', () => {
       expect(written.parsed).toStrictEqual(JSON.parse(written.text));
       expect((written.parsed as typeof next).list[2]).toBe(many[0]);
     }
+  });
+
+  it('prepared field by field ahead of a write, write the unchanged fields from their remembered texts', () => {
+    const days = Array.from({ length: 5 }, (_, i) => [{ id: `e${i}`, at: i, text: `note ${i}` }]);
+    const odd = [{ at: -0 }];
+    const record: Record<string, unknown> = { ...Object.fromEntries(days.map((d, i) => [`d${i}`, d])), odd };
+    // One field at least each time, however short the time.
+    const steps: (number | null)[] = [];
+    for (let from: number | null = 0; from !== null;) steps.push((from = prepareTexts(record, () => false, from)));
+    expect(steps).toEqual([1, 2, 3, 4, 5, null]);
+    expect(prepareTexts(record, () => true)).toBeNull();
+    const next = { ...record, d0: [...days[0], { id: 'x', at: 9, text: 'new' }] };
+    const stringify = vi.spyOn(JSON, 'stringify');
+    const written = writtenJson(next)!;
+    const made: unknown[] = stringify.mock.calls.map(([v]) => v as unknown);
+    stringify.mockRestore();
+    expect(written.text).toBe(JSON.stringify(next));
+    expect(days.slice(1).some((d) => made.includes(d))).toBe(false);
   });
 });

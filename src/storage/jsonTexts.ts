@@ -146,3 +146,23 @@ export function writtenJson(value: unknown): WrittenJson | undefined {
   const { text, parsed } = part(value, 0, false);
   return text === undefined ? undefined : { text, parsed };
 }
+
+/**
+ * Works out the texts of a record's fields ahead of its next write, one
+ * field at a time (one at least) while `more` says there is time, so that the write finds
+ * them remembered (a record parsed from storage has none, and its first
+ * write would make every one).
+ * @param value a record or list that may be written later (read-only from then on)
+ * @param more whether there is time for another field
+ * @param from the index of the field to begin with
+ * @returns the index to go on from, or null once every field is done
+ */
+export function prepareTexts(value: unknown, more: () => boolean, from = 0): number | null {
+  if (typeof value !== 'object' || value === null || !plain(value)) return null;
+  const fields: unknown[] = Array.isArray(value) ? value : Object.values(value);
+  for (let i = from; i < fields.length; i++) {
+    if (i > from && !more()) return i;
+    if (exact(fields[i], 1, true)) exactText(fields[i], 1, true);
+  }
+  return null;
+}

@@ -37,6 +37,29 @@ interface Seen {
   by: string;
 }
 
+/**
+ * A write of this window that waits for the others' answers. Its mark is
+ * worked out when the first answer of the same key and length comes, so a
+ * window alone never hashes what it writes.
+ */
+interface Awaited {
+  key: string;
+  text: string;
+  /** the start of every mark that may name the write: its key and length */
+  prefix: string;
+  mark: string | null;
+  answered: Set<string>;
+  /** Looks again whether every other window has answered. */
+  check: () => void;
+}
+
+/** Whether a mark of an answer names the write (see markOf). */
+function names(write: Awaited, mark: string): boolean {
+  if (!mark.startsWith(write.prefix)) return false;
+  write.mark ??= markOf(write.key, write.text);
+  return mark === write.mark;
+}
+
 /** A question how much storage a window's copy holds (`used` absent), or its answer. */
 interface Used {
   type: 'used';
@@ -78,9 +101,8 @@ export function markOf(key: string, text: string): string {
 
 /** One window among the others of the origin. */
 export class Peers {
-  /** Which windows answered each write of this window, and the wait of each for answers still missing. */
-  private readonly answers = new Map<string, Set<string>>();
-  private readonly waits = new Map<string, () => void>();
+  /** The writes of this window waiting for answers. */
+  private readonly awaited = new Set<Awaited>();
   private readonly send: (message: unknown) => void;
   private onUsed: ((by: string, used: number) => void) | null = null;
 
@@ -93,8 +115,11 @@ export class Peers {
   ) {
     this.send = channel(CHANNEL, (m) => {
       if (isSeen(m)) {
-        this.answers.get(m.mark)?.add(m.by);
-        this.waits.get(m.mark)?.();
+        for (const write of this.awaited) {
+          if (!names(write, m.mark)) continue;
+          write.answered.add(m.by);
+          write.check();
+        }
       } else if (isUsed(m) && m.used === undefined) {
         this.send({ type: 'used', by: this.id, to: m.by, used: usedOf(this.storage()) } satisfies Used);
       } else if (isUsed(m) && m.to === this.id && typeof m.used === 'number') {
@@ -134,25 +159,23 @@ export class Peers {
    * write made under the key's lock), or after ANSWER_WAIT_MS.
    */
   async seenByAll(key: string, text: string): Promise<void> {
-    const mark = markOf(key, text);
-    const answered = new Set<string>();
-    this.answers.set(mark, answered);
+    const write: Awaited = { key, text, prefix: `${key} ${text.length} `, mark: null, answered: new Set(), check: () => {} };
+    this.awaited.add(write);
     try {
       const others = await this.others();
       await new Promise<void>((done) => {
         const timer = setTimeout(done, ANSWER_WAIT_MS);
-        const check = () => {
-          if (!others.every((w) => answered.has(w))) return;
+        write.check = () => {
+          if (!others.every((w) => write.answered.has(w))) return;
           clearTimeout(timer);
           done();
         };
-        this.waits.set(mark, check);
-        check();
-      }).finally(() => this.waits.delete(mark));
+        write.check();
+      });
     } catch {
       // No list of windows: the write stands; nothing to wait for.
     } finally {
-      this.answers.delete(mark);
+      this.awaited.delete(write);
     }
   }
 

@@ -11,6 +11,7 @@
  * once that window is gone.
  */
 import { writesRefused } from './backing';
+import { prepareTexts } from './jsonTexts';
 import { holdsWrites, type Retryable } from './pendingWrites';
 import { anyValue, keepAside, readStored, storeValue, type WriteFailure } from './storage';
 import { pageWindow, type StoreWindow, type WindowRecord } from './storeWindow';
@@ -76,6 +77,7 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
     this.accepts = shape.accepts ?? anyValue;
     this.current = first ?? this.readNow();
     this.saved = this.current;
+    if (first) this.prepareWrite(first);
     holdsWrites(this);
     window.join(this);
   }
@@ -175,8 +177,30 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
   private readNow(): T {
     // The same stored text gives the same parsed value (see storedTexts), and so the same record.
     const stored = readStored<unknown>(this.key, undefined, this.window.host.storage());
-    if (stored === undefined || this.lastRead?.stored !== stored) this.lastRead = { stored, record: this.shape.read(stored) };
+    if (stored === undefined || this.lastRead?.stored !== stored) {
+      this.lastRead = { stored, record: this.shape.read(stored) };
+      if (stored !== undefined) this.prepareWrite(this.lastRead.record);
+    }
     return this.lastRead.record;
+  }
+
+  /**
+   * Works out in idle moments the text of a record just read, so that the
+   * next write makes only the text of what it changed; stops once another
+   * record is read.
+   */
+  private prepareWrite(record: T): void {
+    const idle = this.window.host.idle;
+    if (!idle) return;
+    const value = this.shape.write ? this.shape.write(record) : record;
+    let from: number | null = 0;
+    const step = (more: () => boolean) => {
+      // A later read is prepared on its own.
+      if (this.saved !== record) return;
+      from = prepareTexts(value, more, from ?? 0);
+      if (from !== null) idle(step);
+    };
+    idle(step);
   }
 
   /** Applies operations to the record as stored now and writes the result. */

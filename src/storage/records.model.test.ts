@@ -152,6 +152,8 @@ function hostOf(world: World, sim: Sim): WindowHost {
     storage: () => facade,
     locks: () => locks,
     listen: (type, listener) => sim.listeners.set(type, [...(sim.listeners.get(type) ?? []), listener]),
+    // Idle moments between the steps, some cut short, in which the texts of what was read are prepared.
+    idle: (work) => later(world, () => sim.alive && work(() => world.rand() < 0.7)),
     channel: (_name, heard) => {
       sim.heard = heard;
       return (message) => {

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { memoryStorage } from './memoryStorage';
-import { corruptKey, readStored, storeValue, StoredRecord, writeStored, writesSettled } from './storage';
+import { corruptKey, readStored, storeValue, StoredRecord, writeStored, writesSettled, type RecordShape } from './storage';
+import { StoreWindow } from './storeWindow';
 
 let store: ReturnType<typeof memoryStorage>;
 beforeEach(() => {
@@ -268,5 +269,37 @@ describe('StoredRecord under a lock', () => {
     await done;
     expect(storedRec()).toEqual({ a: 1 });
     expect(JSON.parse(store.getItem('j')!)).toEqual({ b: 1 });
+  });
+});
+
+describe('StoredRecord in idle moments', () => {
+  type Days = Record<string, { n: number }[]>;
+  const days: RecordShape<Days, { day: string; n: number }> = {
+    read: (v) => (typeof v === 'object' && v !== null ? (v as Days) : {}),
+    apply: (r, ops) => ops.reduce<Days>((acc, op) => ({ ...acc, [op.day]: [...(acc[op.day] ?? []), { n: op.n }] }), r),
+    isOp: (v): v is { day: string; n: number } => typeof v === 'object' && v !== null && 'day' in v,
+  };
+
+  it('works out the text of the record read, a field a moment, so that its first write makes the changed one alone', async () => {
+    const moments: ((more: () => boolean) => void)[] = [];
+    const win = new StoreWindow({
+      storage: () => store,
+      locks: () => null,
+      listen: null,
+      channel: null,
+      idle: (work) => void moments.push(work),
+    });
+    store.setItem('k', JSON.stringify({ d1: [{ n: 1 }], d2: [{ n: 2 }], d3: [{ n: 3 }] }));
+    const record = new StoredRecord('k', days, undefined, win);
+    const { d2, d3 } = record.saved;
+    let count = 0;
+    for (; moments.length > 0; count++) moments.shift()!(() => false);
+    expect(count).toBe(3);
+    const stringify = vi.spyOn(JSON, 'stringify');
+    expect(await record.update({ day: 'd1', n: 9 })).toBeNull();
+    const made: unknown[] = stringify.mock.calls.map(([v]) => v as unknown);
+    stringify.mockRestore();
+    expect(made.includes(d2) || made.includes(d3)).toBe(false);
+    expect(storedRec()).toEqual({ d1: [{ n: 1 }, { n: 9 }], d2: [{ n: 2 }], d3: [{ n: 3 }] });
   });
 });

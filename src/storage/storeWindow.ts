@@ -30,6 +30,8 @@ export interface WindowHost {
   channel: OpenChannel | null;
   /** Tells this page's own listeners that a record changed in storage, as another window's write would. */
   announce?: (key: string) => void;
+  /** Runs work in an idle moment of the page, `more` saying whether the moment lasts; absent where there are none. */
+  idle?: (work: (more: () => boolean) => void) => void;
 }
 
 /** A record of this window, as the window drives it. */
@@ -44,6 +46,10 @@ export interface WindowRecord {
 
 /** Longest wait for room that another window made to reach this one. */
 const ROOM_WAIT_MS = 5_000;
+/** Idle work stops with this much of the idle moment left, as the frame's own work follows it. */
+const IDLE_MARGIN_MS = 1;
+/** The least idle work done at a time, however short the moment the browser offers: input waits no longer. */
+const IDLE_LEAST_MS = 5;
 
 function newId(): string {
   return `${Date.now().toString(36)}${Math.random().toString(36).slice(2)}`;
@@ -255,6 +261,14 @@ function pageHost(): WindowHost {
             return (message) => channel.postMessage(message);
           }
         : null,
+    idle:
+      typeof requestIdleCallback === 'function'
+        ? (work) =>
+            void requestIdleCallback((deadline) => {
+              const untilMs = performance.now() + Math.max(deadline.timeRemaining() - IDLE_MARGIN_MS, IDLE_LEAST_MS);
+              work(() => performance.now() < untilMs);
+            })
+        : undefined,
     announce: (key) => {
       const store = globalThis.localStorage;
       if (!events || typeof StorageEvent !== 'function') return;

@@ -19,7 +19,11 @@ const lastParsed = new Map<string, { text: string; value: unknown }>();
  */
 export function parseStored(key: string, text: string): unknown {
   const last = lastParsed.get(key);
-  if (last && last.text === text) return last.value;
+  if (last && last.text === text) {
+    // Storage answers this very string until the key changes: the next compare is by identity, not of every character.
+    last.text = text;
+    return last.value;
+  }
   const value: unknown = JSON.parse(text);
   lastParsed.set(key, { text, value });
   return value;

@@ -6,9 +6,9 @@
  * notes themselves live only in the frame's store.
  */
 import { isoDate } from '../../engine';
-import { patch } from '../../format/patch';
+import { patchParts } from '../../format/patch';
 import { splitTopicKey } from '../../format/topicKey';
-import { journalMarkup, type JournalOptions } from './journalMarkup';
+import { journalParts, type JournalOptions } from './journalMarkup';
 import { overLimitMessage } from './noteLength';
 
 /** The part of the platform's speech recogniser that dictation uses. */
@@ -303,7 +303,8 @@ export function renderJournal(host: HTMLElement, opts: JournalOptions): void {
   st.opts = opts;
   st.replacing = true;
   try {
-    patch(host, journalMarkup(opts, canDictate(), st.whole));
+    const { layout, parts } = journalParts(opts, canDictate(), st.whole);
+    patchParts(host, layout, parts);
   } finally {
     st.replacing = false;
   }

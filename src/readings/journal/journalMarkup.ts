@@ -134,6 +134,23 @@ export function entryCount(n: number): string {
   return `${n} ${n === 1 ? 'entry' : 'entries'}`;
 }
 
+/** The head card: the day and its count of notes, and how the rows are laid out. */
+function headCard(o: JournalOptions, count: number, dictate: boolean): SafeHtml {
+  const { d, date, now, tz } = o;
+  const polar = d.day ? dayNote(d.day, now, tz) : null;
+  const hint =
+    `The day is laid out as its ${d.horas.length} horas: each slot shows the hora lord, the choghadiya running ` +
+    'inside it and any kaal window it overlaps, so a note is filed against Vedic time and not just the clock. ' +
+    (polar ? `${polar} ` : '') +
+    (dictate
+      ? 'Use 🎙 to dictate; the text is transcribed by the system speech engine and stays on this machine.'
+      : 'Dictation is unavailable in this webview, so only typing is offered.');
+  return html`<section class="card jr-head-card">
+<div class="card-h"><span class="jr-title">Journal · ${weekdayDate(date, tz)}</span><span class="lbl jr-count">${entryCount(count)}</span></div>
+<p class="hint">${hint}</p>
+</section>`;
+}
+
 /**
  * The whole Journal tab as markup text.
  * @param o the options
@@ -141,20 +158,28 @@ export function entryCount(n: number): string {
  * @param whole the ids of the long notes the user asked to see whole
  */
 export function journalMarkup(o: JournalOptions, dictate: boolean, whole: ReadonlySet<string> = NONE): SafeHtml {
-  const { d, date, now, tz } = o;
   const notes = o.entries ?? [];
-  const horas = d.horas;
-  const polar = d.day ? dayNote(d.day, now, tz) : null;
-  const hint =
-    `The day is laid out as its ${horas.length} horas: each slot shows the hora lord, the choghadiya running ` +
-    'inside it and any kaal window it overlaps, so a note is filed against Vedic time and not just the clock. ' +
-    (polar ? `${polar} ` : '') +
-    (dictate
-      ? 'Use 🎙 to dictate; the text is transcribed by the system speech engine and stays on this machine.'
-      : 'Dictation is unavailable in this webview, so only typing is offered.');
-  return html`<section class="card jr-head-card">
-<div class="card-h"><span class="jr-title">Journal · ${weekdayDate(date, tz)}</span><span class="lbl jr-count">${entryCount(notes.length)}</span></div>
-<p class="hint">${hint}</p>
-</section>
-<div class="jr-list">${horas.map((h) => journalHoraRow(h, d, notes, now, tz, dictate, whole))}</div>`;
+  return html`${headCard(o, notes.length, dictate)}
+<div class="jr-list">${o.d.horas.map((h) => journalHoraRow(h, o.d, notes, o.now, o.tz, dictate, whole))}</div>`;
+}
+
+/**
+ * The Journal tab as `patchParts` parts, as `journalMarkup` lays it out: a
+ * stand-in for each hora row in the layout and the rows by name, so that a
+ * note filed or saved redraws its own row only.
+ * @param o the options
+ * @param dictate whether the page offers speech recognition
+ * @param whole the ids of the long notes the user asked to see whole
+ */
+export function journalParts(
+  o: JournalOptions,
+  dictate: boolean,
+  whole: ReadonlySet<string> = NONE,
+): { layout: SafeHtml; parts: Record<string, SafeHtml> } {
+  const notes = o.entries ?? [];
+  const name = (h: Hora) => `hora${h.index}`;
+  const parts = Object.fromEntries(o.d.horas.map((h) => [name(h), journalHoraRow(h, o.d, notes, o.now, o.tz, dictate, whole)]));
+  const layout = html`${headCard(o, notes.length, dictate)}
+<div class="jr-list">${o.d.horas.map((h) => html`<div data-part="${name(h)}"></div>`)}</div>`;
+  return { layout, parts };
 }

@@ -79,7 +79,17 @@ export function bindDayScrubber(host: HTMLElement, options: { dayOffset: number;
  * @param active the active profile, or null
  */
 export function profileChooser(profiles: readonly ChooserProfile[], active: ChooserProfile | null): SafeHtml {
+  return html`<div class="${profileRowClass(profiles)}">${profileChooserBody(profiles, active)}</div>`;
+}
+
+/** The class of the profile row (see profileChooser). */
+export function profileRowClass(profiles: readonly ChooserProfile[]): string {
+  return profiles.length ? 'who' : 'who is-none';
+}
+
+/** What the profile row holds (see profileChooser). */
+export function profileChooserBody(profiles: readonly ChooserProfile[], active: ChooserProfile | null): SafeHtml {
   const name = active ? active.name : profiles.length ? 'Choose a profile' : 'No profile \u2014 add one';
   const noBirth = active && !active.birth?.date;
-  return html`<div class="who${profiles.length ? '' : ' is-none'}"><span class="who-lbl">Profile</span><button type="button" class="who-select" id="who-pick" aria-haspopup="dialog" title="${name}"><span class="who-name" dir="auto">${name}</span>${noBirth ? html`<span class="who-tag">no birth data</span>` : ''}<span class="who-caret">\u25be</span></button>${active ? html`<button type="button" class="icon-btn who-edit" data-edit-profile title="Edit this profile" aria-label="Edit this profile">${PENCIL_ICON}</button>` : ''}<button type="button" class="icon-btn who-add" data-add-profile title="Add a profile" aria-label="Add a profile">${PLUS_ICON}</button><span class="who-count">${profiles.length}</span></div>`;
+  return html`<span class="who-lbl">Profile</span><button type="button" class="who-select" id="who-pick" aria-haspopup="dialog" title="${name}"><span class="who-name" dir="auto">${name}</span>${noBirth ? html`<span class="who-tag">no birth data</span>` : ''}<span class="who-caret">\u25be</span></button>${active ? html`<button type="button" class="icon-btn who-edit" data-edit-profile title="Edit this profile" aria-label="Edit this profile">${PENCIL_ICON}</button>` : ''}<button type="button" class="icon-btn who-add" data-add-profile title="Add a profile" aria-label="Add a profile">${PLUS_ICON}</button><span class="who-count">${profiles.length}</span>`;
 }

@@ -8,13 +8,14 @@ import { houseTable, type GenericReading, type Reading } from '../../analysis';
 import { drawKundli, drishtiCaption, type GrahaHoverDetail, type KundliDrawing } from '../../drawings/kundli';
 import { areaWhy, drawRadar } from '../../drawings/radar';
 import { GRAHA_BY_KEY, type GrahaPosition } from '../../engine';
-import { listen, patch } from '../../format/patch';
+import type { SafeHtml } from '../../format/html';
+import { listen, patch, patchParts } from '../../format/patch';
 import { splitTopicKey } from '../../format/topicKey';
 import { bindDayScrubber } from './controlsMarkup';
 import { openIndex, openRows, runningIndex, type DashaOpen } from './dashaMarkup';
 import { hoverHint } from './grahaMarkup';
 import type { GenericOptions, PersonalLearnContext, PersonalOptions } from './options';
-import { areaScores, genericMarkup, leadingArea, personalMarkup, personalModes } from './personalMarkup';
+import { areaScores, genericMarkup, leadingArea, personalModes, personalParts } from './personalMarkup';
 import { bindVargaCard } from './vargaCard';
 import { vargaCard, vargaCardKey } from './vargaMarkup';
 
@@ -32,11 +33,13 @@ interface HostState {
   dashaOpen: DashaOpen;
   leadCaption: string;
   areas: ReturnType<typeof areaScores>;
+  /** The divisional card's markup as last drawn, with its key. */
+  varga: { key: string; markup: SafeHtml } | null;
 }
 
 const hosts = new WeakMap<HTMLElement, HostState>();
-/** The key each divisional card was wired for. */
-const boundCards = new WeakMap<HTMLElement, string>();
+/** The divisional charts each card was wired for: a rename keeps them, and the card's sixteen drawings. */
+const boundCards = new WeakMap<HTMLElement, Reading['vargas']>();
 
 /** Clicks inside the drawn charts are the charts' own. */
 const CHART_HOSTS = '#chart-host, #radar-host, #bala-host, [data-vg-chart], [data-vg-go]';
@@ -143,6 +146,7 @@ function stateOf(host: HTMLElement, opts: PersonalOptions | GenericOptions, ctx:
       dashaOpen: { maha: null, antar: null },
       leadCaption: '',
       areas: [],
+      varga: null,
     };
     hosts.set(host, st);
     bind(host, st);
@@ -269,10 +273,12 @@ export function renderPersonal(host: HTMLElement, options: PersonalOptions): voi
   const active = options.profiles.find((x) => x.id === options.activeId) ?? options.profiles[0] ?? null;
 
   const key = p.vargas ? vargaCardKey(p) : null;
-  // The divisional card is left alone while its key holds.
-  const sameCard = (from: Element, to: Element) =>
-    key !== null && from.classList.contains('vg-card') && from.getAttribute('data-vg-key') === to.getAttribute('data-vg-key');
-  const markup = personalMarkup({
+  // The divisional card is left alone while its key holds: its markup as drawn is given again, unmade.
+  const drawn = host.querySelector<HTMLElement>('.vg-card');
+  const kept = key !== null && drawn !== null && boundCards.has(drawn) && st.varga?.key === key ? st.varga.markup : null;
+  const varga = kept ?? vargaCard(p, options.vargaAt ?? 0);
+  st.varga = key === null ? null : { key, markup: varga };
+  const { layout, parts } = personalParts({
     reading: p,
     profiles: options.profiles,
     active,
@@ -287,13 +293,13 @@ export function renderPersonal(host: HTMLElement, options: PersonalOptions): voi
     showAspects: options.showAspects ?? false,
     dashaOpen: st.dashaOpen,
     yogaTab: options.yogaTab ?? null,
-    varga: vargaCard(p, options.vargaAt ?? 0),
+    varga,
   });
-  patch(host, markup, sameCard);
+  patchParts(host, layout, parts);
 
   const card = host.querySelector<HTMLElement>('.vg-card');
-  if (card && boundCards.get(card) !== (key ?? '')) {
-    boundCards.set(card, key ?? '');
+  if (card && (!boundCards.has(card) || boundCards.get(card) !== p.vargas)) {
+    boundCards.set(card, p.vargas);
     bindVargaCard(card, p, {
       at: options.vargaAt ?? 0,
       onAt: (i) => (st.opts as PersonalOptions).onVargaAt?.(i),

@@ -4,7 +4,7 @@ import { meanScore, areaWhy } from '../../drawings/radar';
 import { GRAHA_BY_KEY, RASHIS, type GrahaPosition, type NextChange, type TransitClockRow } from '../../engine';
 import { ordinal, weekdayDate } from '../../format/format';
 import { html, type SafeHtml } from '../../format/html';
-import { chartControls, dayScrubber, profileChooser, type ChooserProfile } from './controlsMarkup';
+import { chartControls, dayScrubber, profileChooser, profileChooserBody, profileRowClass, type ChooserProfile } from './controlsMarkup';
 import { dashaCard, type DashaOpen } from './dashaMarkup';
 import type { DashaMode } from './options';
 import { changeRow, grahaRow, hoverHint } from './grahaMarkup';
@@ -105,8 +105,13 @@ function changesCard(rows: SafeHtml[]): SafeHtml {
   return html`<section class="card ev-card"><div class="card-h"><span class="lbl">Next change per graha</span><span class="lbl">soonest first</span></div>${rows}</section>`;
 }
 
-/** Everything renderPersonal writes; without `varga`, the divisional card's placeholder. */
-export function personalMarkup(options: {
+/**
+ * Everything renderPersonal writes, as `patchParts` parts: the profile row,
+ * the two columns of cards and the divisional card (a section), so that a
+ * change of the profile's name redraws its row alone, and a divisional card
+ * left as it is costs nothing.
+ */
+export function personalParts(options: {
   reading: Reading;
   profiles: readonly ChooserProfile[];
   active: ChooserProfile | null;
@@ -121,8 +126,8 @@ export function personalMarkup(options: {
   showAspects: boolean;
   dashaOpen: DashaOpen;
   yogaTab: string | null;
-  varga?: SafeHtml;
-}): SafeHtml {
+  varga: SafeHtml;
+}): { layout: SafeHtml; parts: Record<'who' | 'cols' | 'varga', SafeHtml> } {
   const { reading: p, modes } = options;
   const clockOf = new Map(options.clock.map((c) => [c.graha, c]));
   const houseOf = new Map(p.houses.map((h) => [h.signIndex, h.house]));
@@ -140,7 +145,14 @@ export function personalMarkup(options: {
   );
   const strength = modes.balaChart === 'natal' && p.natalBala ? p.natalBala : p.bala;
   const changes = options.changes.map((c) => changeRow(c, (s) => houseOf.get(s) ?? 0, options.tz, options.now));
-  return html`${profileChooser(options.profiles, options.active)}<div class="cols pe-cols"><div class="pe-col">${kundli}${areasCard(options.areas, modes.areaChart, modes.hasNatal)}${dasha}${yogasCard(p, options.yogaTab)}</div><div class="pe-col">${grahasCard(grahas, options.now, options.tz, true)}${strengthCard(strength, { mode: modes.balaChart, hasNatal: modes.hasNatal })}${changesCard(changes)}</div></div>${options.varga ?? html`<div id="vg-host"></div>`}`;
+  return {
+    layout: html`<div class="${profileRowClass(options.profiles)}" data-part-body="who"></div><div class="cols pe-cols" data-part-body="cols"></div><section data-part="varga"></section>`,
+    parts: {
+      who: profileChooserBody(options.profiles, options.active),
+      cols: html`<div class="pe-col">${kundli}${areasCard(options.areas, modes.areaChart, modes.hasNatal)}${dasha}${yogasCard(p, options.yogaTab)}</div><div class="pe-col">${grahasCard(grahas, options.now, options.tz, true)}${strengthCard(strength, { mode: modes.balaChart, hasNatal: modes.hasNatal })}${changesCard(changes)}</div>`,
+      varga: options.varga,
+    },
+  };
 }
 
 /** The view without a profile: the sky by sign, the grahas, their changes and an invitation. */
