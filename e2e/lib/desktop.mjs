@@ -138,7 +138,10 @@ export async function startDisplay({ tray = false, width = 1920, height = 1080 }
     const startTray = async () => {
       trayer = spawn(
         'trayer',
-        ['--edge', 'bottom', '--align', 'right', '--widthtype', 'request', '--height', '32', '--SetDockType', 'true', '--expand', 'true'],
+        // A fixed width, as a panel's notification area has: grown to fit each icon, trayer would first wait
+        // for the window manager to give it a new size, which the launch-to-icon figure would count.
+        // prettier-ignore
+        ['--edge', 'bottom', '--align', 'right', '--widthtype', 'pixel', '--width', '96', '--height', '32', '--SetDockType', 'true', '--expand', 'true'],
         { env, stdio: 'ignore' },
       );
       helpers.push(trayer);
