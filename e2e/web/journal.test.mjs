@@ -43,7 +43,7 @@ describe('the Journal tab', () => {
     const day = (await stored(page))['2026-03-09'];
     assert.equal(day.length, 1);
     assert.deepEqual({ slot: day[0].slot, text: day[0].text }, { slot, text: 'first thought, then more' });
-    assert.match(day[0].id, /^e[0-9a-z]+-[0-9a-f]{16}$/);
+    assert.match(day[0].id, /^e[0-9a-z]{22}$/);
     assert.ok(day[0].at >= MORNING.getTime() + 90_000, 'dated now on today');
     // leaving the emptied box files nothing more
     await page.click('#pane-journal .jr-head-card');
