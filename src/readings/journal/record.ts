@@ -199,6 +199,8 @@ export type JournalOp =
 const DAY_KEY = /^\d{4}-\d{2}-\d{2}$/;
 const dayKey = (v: unknown): v is string => typeof v === 'string' && DAY_KEY.test(v);
 const dayKeys = (v: unknown): v is string[] => Array.isArray(v) && v.length <= 2 && v.every(dayKey);
+// What an earlier version filed is read as it stored it: an invisible note it
+// let through stays readable, though no note is filed blank now (isBlank).
 const noteText = (v: unknown): v is string => typeof v === 'string' && v.trim() !== '';
 const noteId = (v: unknown): v is string => typeof v === 'string' && v !== '';
 
