@@ -121,6 +121,16 @@ describe('Journal view in the page', () => {
       await page.locator('.jr-head-card').click();
       await settle(page);
       assert.deepEqual(await adds(), [], 'blanks are never filed');
+      // nor are invisible characters among blanks, by Enter or by leaving the box
+      for (const leave of ['Enter', 'blur']) {
+        await box(page, 8).click();
+        await page.keyboard.insertText(' \u200b\u2060 \ufeff\u200d ');
+        if (leave === 'Enter') await page.keyboard.press('Enter');
+        else await page.locator('.jr-head-card').click();
+        await settle(page);
+        assert.deepEqual(await adds(), [], `invisible text is not filed (${leave})`);
+        assert.equal(await box(page, 8).inputValue(), '', `and the box is emptied (${leave})`);
+      }
       assert.deepEqual(errors(), []);
     } finally {
       await context.close();

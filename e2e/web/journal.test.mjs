@@ -43,7 +43,7 @@ describe('the Journal tab', () => {
     const day = (await stored(page))['2026-03-09'];
     assert.equal(day.length, 1);
     assert.deepEqual({ slot: day[0].slot, text: day[0].text }, { slot, text: 'first thought, then more' });
-    assert.match(day[0].id, /^e[0-9a-z]+-[0-9a-f]{16}$/);
+    assert.match(day[0].id, /^e[0-9a-z]{22}$/);
     assert.ok(day[0].at >= MORNING.getTime() + 90_000, 'dated now on today');
     // leaving the emptied box files nothing more
     await page.click('#pane-journal .jr-head-card');
@@ -52,6 +52,54 @@ describe('the Journal tab', () => {
     assert.equal(await page.textContent('#pane-journal .jr-count'), '1 entry');
     assert.deepEqual(errors, []);
     await context.close();
+  });
+
+  it('before sunrise names the Vedic day shown, and a note filed then is found under that day later', async () => {
+    // Friday 18 December 2026, 03:00 at Hyderabad: still Thursday's Vedic day, until sunrise at 06:39
+    const { context, page, errors } = await openPage(web.browser, web.server.url, {
+      ...ZONE,
+      clockAt: new Date('2026-12-17T21:30:00Z'),
+      storage: onJournal(),
+    });
+    try {
+      const title = page.locator('#pane-journal .jr-title');
+      const count = page.locator('#pane-journal .jr-count');
+      assert.equal(await title.textContent(), 'Journal · Thu 17 Dec · until sunrise Fri 06:39');
+      assert.equal(await page.inputValue('#hud-date-input'), '2026-12-18');
+      const slot = await fileNow(page, 'before dawn');
+      await page.waitForFunction((key) => localStorage.getItem(key)?.includes('before dawn'), JOURNAL);
+      assert.deepEqual(Object.keys(await stored(page)), ['2026-12-17'], 'stored under the day the title names');
+      assert.equal(await page.locator(`#pane-journal .jr[data-slot="${slot}"] .jr-at`).textContent(), 'Fri 03:00');
+      const toTop = () => page.locator('#pane-journal').evaluate((el) => el.scrollTo(0, 0));
+      await toTop();
+      await screenshot(page, 'journal-before-sunrise-1080');
+      await page.setViewportSize({ width: 320, height: 640 });
+      await toTop();
+      await screenshot(page, 'journal-before-sunrise-320');
+      const width = await page.locator('#pane-journal .jr-head-card').evaluate((el) => el.scrollWidth - el.clientWidth);
+      assert.ok(width <= 0, `the head card holds its title at 320 px (${width} px over)`);
+      await page.setViewportSize({ width: 1080, height: 780 });
+
+      // later that Friday the day shown is Friday's: no note, and no "until"
+      await page.clock.setSystemTime(new Date('2026-12-18T04:30:00Z'));
+      await page.clock.runFor(31_000);
+      await page.waitForFunction(() => document.querySelector('#pane-journal .jr-title')?.textContent === 'Journal · Fri 18 Dec');
+      assert.equal(await count.textContent(), '0 entries');
+      // a day back, and Thursday picked in the date picker, both show the note where the title said
+      await page.click('#btn-prev-day');
+      await page.waitForFunction(() => document.querySelector('#pane-journal .jr-title')?.textContent === 'Journal · Thu 17 Dec');
+      assert.equal(await count.textContent(), '1 entry');
+      assert.equal(await page.locator('#pane-journal .jr-text').textContent(), 'before dawn');
+      await page.click('#btn-next-day');
+      await page.waitForFunction(() => document.querySelector('#pane-journal .jr-title')?.textContent === 'Journal · Fri 18 Dec');
+      await page.click('#hud-date-input');
+      await page.click('.dp[data-dp-for="hud-date-input"] [data-pick="2026-12-17"]');
+      await page.waitForFunction(() => document.querySelector('#pane-journal .jr-title')?.textContent === 'Journal · Thu 17 Dec');
+      assert.equal(await page.locator('#pane-journal .jr-text').textContent(), 'before dawn');
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
   });
 
   it('shows markup in a note as its characters', async () => {

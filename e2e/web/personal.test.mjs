@@ -269,6 +269,14 @@ describe('the Personal tab', () => {
         for (const i of [0, 1]) {
           await page.locator('[data-add-profile]').nth(i).click();
           await page.waitForSelector('.pf-dialog.is-open');
+          // the bar names the profile as typed (the name field opens focused, its text selected)
+          const sub = page.locator('.pf-dialog .modal-sub');
+          assert.equal(await sub.textContent(), 'Profile 1');
+          await page.keyboard.type('Meera');
+          assert.equal(await sub.textContent(), 'Meera');
+          await page.keyboard.press('Control+A');
+          await page.keyboard.insertText(' \u200b ');
+          assert.equal(await sub.textContent(), 'Profile 1', 'a blank name names the profile as opened');
           await page.keyboard.press('Escape');
           await page.waitForSelector('.pf-dialog.is-open', { state: 'detached' });
         }

@@ -151,6 +151,22 @@ describe('typed numbers', () => {
       await page.keyboard.press('Tab');
       await page.waitForFunction((name) => JSON.parse(localStorage.getItem(name)).place.lat === 10, SETTINGS);
       assert.equal(await page.locator('#coord-note').isHidden(), true);
+      // an emptied coordinate is told the same way, and the place stays
+      const mended = (await stored(page)).place;
+      for (const [id, name] of [
+        ['#lat', 'Latitude'],
+        ['#lon', 'Longitude'],
+      ]) {
+        const value = await page.inputValue(id);
+        await retype(page, id, '');
+        await page.keyboard.press('Tab');
+        await page.locator('#coord-note').waitFor();
+        assert.equal(await page.locator('#coord-note').innerText(), `${name} is not a number. The place is unchanged.`);
+        assert.deepEqual((await stored(page)).place, mended);
+        await retype(page, id, value);
+        await page.keyboard.press('Tab');
+        await page.locator('#coord-note').waitFor({ state: 'hidden' });
+      }
       assert.deepEqual(errors(), []);
     } finally {
       await context.close();

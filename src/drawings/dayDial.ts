@@ -9,7 +9,9 @@ import {
   GRAHA_BY_KEY,
   KAAL_KEYS,
   html,
-  timeSpan,
+  shownDay,
+  timeSpanOn,
+  type DayMark,
   type SafeHtml,
   type ChoghadiyaSlot,
   type Hora,
@@ -278,8 +280,11 @@ function dialPieces(input: DayDialInput): { body: SafeHtml; needle: SafeHtml; fa
   const current = segments.find((s) => !s.base && s.start.getTime() <= t && t < s.end.getTime()) ?? null;
   // The ring moves only when the running segment changes: a live render within one draws the same ring.
   const divisions = mode === 'choghadiya' ? input.choghadiya : mode === 'kaal' ? input.kaal : input.horas;
-  const from = [day, divisions, mode, input.tz, current ? segments.indexOf(current) : -1];
-  if (!lastRing || lastRing.from.some((x, i) => x !== from[i])) lastRing = { from, body: ringOf(day, mode, segments, current, input.tz) };
+  // the day the segments' times are read against: a new one redraws the ring
+  const on = input.tz === undefined ? null : shownDay(day, now, input.tz);
+  const from = [day, divisions, mode, input.tz, on, current ? segments.indexOf(current) : -1];
+  if (!lastRing || lastRing.from.some((x, i) => x !== from[i]))
+    lastRing = { from, body: ringOf(day, mode, segments, current, input.tz, on) };
   const n0 = p2(73, needle);
   const n1 = p2(110, needle);
   return {
@@ -290,7 +295,14 @@ function dialPieces(input: DayDialInput): { body: SafeHtml; needle: SafeHtml; fa
 }
 
 /** The dial's svg up to the needle: the ring of segments with their labels, the day and night band and its ticks. */
-function ringOf(day: VedicDay, mode: DialMode, segments: readonly Segment[], current: Segment | null, tz: string | undefined): SafeHtml {
+function ringOf(
+  day: VedicDay,
+  mode: DialMode,
+  segments: readonly Segment[],
+  current: Segment | null,
+  tz: string | undefined,
+  on: DayMark,
+): SafeHtml {
   const sunsetAngle = angleOf(day, day.sunset);
 
   const out: SafeHtml[] = [];
@@ -314,7 +326,7 @@ function ringOf(day: VedicDay, mode: DialMode, segments: readonly Segment[], cur
       out.push(html`<path ${attrs}/>`);
       continue;
     }
-    const when = timeSpan(seg.start, seg.end, tz);
+    const when = timeSpanOn(seg.start, seg.end, on, tz);
     out.push(html`<path ${attrs} aria-label="${seg.name} · ${seg.sub} · ${when}"><title>${seg.name} · ${seg.sub}\n${when}</title></path>`);
   }
 

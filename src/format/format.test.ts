@@ -8,7 +8,10 @@ import {
   dayMonYear,
   monYear,
   weekdayDate,
+  dayOf,
   endTime,
+  timeOn,
+  timeSpanOn,
   duration,
   daysLeft,
   escapeHtml,
@@ -76,6 +79,16 @@ describe('endTime', () => {
 
   it('a missing end reads a dash', () => {
     expect(endTime(null, at, 'Asia/Kolkata')).toBe('—');
+  });
+
+  it("against no day every time is dated; a span dates its end only off its start's day", () => {
+    const tz = 'Asia/Kolkata';
+    expect(timeOn(ist(9, 6, 39), null, tz)).toBe('Mon 06:39');
+    expect(timeOn(ist(9, 6, 39), dayOf(at, tz), tz)).toBe('06:39');
+    expect(timeOn(undefined, null, tz)).toBe('—');
+    expect(timeSpanOn(ist(9, 23, 10), ist(10, 0, 46), dayOf(at, tz), tz)).toBe('23:10–Tue 00:46');
+    expect(timeSpanOn(ist(10, 0, 46), ist(10, 2, 20), null, tz)).toBe('Tue 00:46–02:20');
+    expect(dayOf(NaN, tz)).toBeNull();
   });
 });
 

@@ -101,20 +101,48 @@ const localDay = keptForm({ year: 'numeric', month: '2-digit', day: '2-digit' })
 const weekdayShort = keptForm({ weekday: 'short' });
 
 /**
- * The time of an end, with the short weekday of its day ("Fri 15:12") when it
- * falls on another calendar day of the zone than the instant it is read at,
- * so that tomorrow's 15:12 does not read as already over.
+ * The calendar day that a view's times are read against: a time on it reads
+ * plain, a time on any other day carries its weekday. null when no day is
+ * (every time carries its weekday). Made by `dayOf`; compared only by `timeOn`.
+ */
+export type DayMark = string | null;
+
+/**
+ * The calendar day of the zone that an instant falls on, as a `DayMark`.
+ * @param t the instant; null for a missing or invalid one
+ * @param tz the place's zone
+ */
+export function dayOf(t: Date | number, tz?: string | null): DayMark {
+  const ms = new Date(t).getTime();
+  return Number.isFinite(ms) ? localDay(ms, tz) : null;
+}
+
+/**
+ * The one form of a time shown against a day: HH:MM, with the short weekday
+ * of its own day ("Fri 00:38") when it falls on another calendar day of the
+ * zone than `on`, so that tonight's 00:38 never reads as this morning's.
+ * @param t the time; "—" when missing
+ * @param on the day it is read against (`dayOf`); null dates every time
+ * @param tz the place's zone
+ */
+export function timeOn(t: Instant, on: DayMark, tz?: string | null): string {
+  const text = time(t, tz);
+  if (text === DASH) return text;
+  const ms = new Date(t as Date | number).getTime();
+  return on !== null && localDay(ms, tz) === on ? text : `${weekdayShort(ms, tz)} ${text}`;
+}
+
+/**
+ * The time of an end read at an instant: `timeOn` against the instant's own
+ * day ("Fri 15:12" read on a Thursday), so that tomorrow's 15:12 does not
+ * read as already over.
  * @param end the end; "—" when missing
- * @param at the reading instant
+ * @param at the reading instant (an invalid one dates nothing)
  * @param tz the place's zone
  */
 export function endTime(end: Instant, at: Date | number, tz?: string | null): string {
-  const text = time(end, tz);
-  if (text === DASH) return text;
-  const e = new Date(end as Date | number).getTime();
-  const ref = new Date(at).getTime();
-  if (!Number.isFinite(ref) || localDay(e, tz) === localDay(ref, tz)) return text;
-  return `${weekdayShort(e, tz)} ${text}`;
+  const on = dayOf(at, tz);
+  return on === null ? time(end, tz) : timeOn(end, on, tz);
 }
 
 /** Start and end in the zone joined by an en dash ("10:28–11:28"); "—" stands for a missing end. */
@@ -123,14 +151,19 @@ export function timeSpan(start: Instant, end: Instant, tz?: string | null): stri
 }
 
 /**
- * Start and end joined by an en dash, each with its weekday when it falls on
- * another calendar day of the zone than the one before it ("Tue 11:20–13:04"
- * read on a Monday, "23:10–Tue 00:46").
- * @param at the reading instant
+ * Start and end joined by an en dash: the start as `timeOn` the day, the end
+ * with its weekday when it falls on another calendar day than the start
+ * ("Tue 11:20–13:04" read on a Monday, "23:10–Tue 00:46").
+ * @param on the day the span is read against (`dayOf`)
  */
+export function timeSpanOn(start: Instant, end: Instant, on: DayMark, tz?: string | null): string {
+  const valid = (start instanceof Date || typeof start === 'number') && time(start, tz) !== DASH;
+  return `${timeOn(start, on, tz)}–${timeOn(end, valid ? dayOf(start, tz) : on, tz)}`;
+}
+
+/** `timeSpanOn` against the day of a reading instant. */
 export function timeSpanAt(start: Instant, end: Instant, at: Date | number, tz?: string | null): string {
-  const from = start instanceof Date || typeof start === 'number' ? start : at;
-  return `${endTime(start, at, tz)}–${endTime(end, from, tz)}`;
+  return timeSpanOn(start, end, dayOf(at, tz), tz);
 }
 
 const pad2 = (n: number): string => String(n).padStart(2, '0');

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { VedicDay } from '../engine/vedicDay';
+import { dayOf } from './format';
 import { dayNote, polarDayNote, sunTimes } from './polarDay';
 
 const H = 3_600_000;
@@ -66,14 +67,14 @@ describe('what a day near the polar circles says for its sunrise and sunset', ()
     const day: VedicDay = { ...bounds, degenerate: true, ...fields };
     expect(polarDayNote(day, tz)).toBe(note);
     expect(dayNote(day, noon, tz)).toBe(note);
-    expect(sunTimes(day, noon, tz)).toEqual({ rise, set });
+    expect(sunTimes(day, dayOf(noon, tz), tz)).toEqual({ rise, set });
   });
 
   it('a day the Sun rose on says nothing, its times weekday-marked only off the day read', () => {
     const day: VedicDay = { ...bounds, degenerate: false };
     expect(polarDayNote(day, 'UTC')).toBeNull();
     expect(dayNote(day, noon, 'UTC')).toBeNull();
-    expect(sunTimes(day, noon, 'UTC')).toEqual({ rise: '06:00', set: '18:00' });
+    expect(sunTimes(day, dayOf(noon, 'UTC'), 'UTC')).toEqual({ rise: '06:00', set: '18:00' });
   });
 
   it.each([
@@ -96,7 +97,7 @@ describe('what a day near the polar circles says for its sunrise and sunset', ()
     };
     const now = new Date(Date.UTC(2027, 1, 15, 11));
     expect(dayNote(day, now, 'Arctic/Longyearbyen')).toBe(note);
-    expect(sunTimes(day, now, 'Arctic/Longyearbyen')).toEqual({ rise: 'Tue 11:21', set: 'Tue 13:04' });
+    expect(sunTimes(day, dayOf(now, 'Arctic/Longyearbyen'), 'Arctic/Longyearbyen')).toEqual({ rise: 'Tue 11:21', set: 'Tue 13:04' });
     // once the day has begun it is an ordinary one
     expect(dayNote(day, new Date(+sunrise + H), 'Arctic/Longyearbyen')).toBeNull();
   });

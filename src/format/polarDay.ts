@@ -3,7 +3,7 @@
  * and sunset, worded once so that every view of the day reads the same.
  */
 import { beginsAfter, type VedicDay } from '../engine/vedicDay';
-import { endTime, formatterFor, time, weekdayDate } from './format';
+import { formatterFor, time, timeOn, weekdayDate, type DayMark } from './format';
 
 /**
  * The sentence that stands for the sunrise and the sunset of a fallback day,
@@ -48,10 +48,11 @@ export function dayNote(day: VedicDay, now: Date, tz?: string | null): string | 
 
 /**
  * The Sun's own rise and set of a day as shown: for a fallback day the rise
- * and set it still has, "—" where there is none; the time carries its
- * weekday when it falls on another calendar day of the place than now.
+ * and set it still has, "—" where there is none; each time as `timeOn`
+ * the day it is read against.
+ * @param on the day the view shows its times against (`shownDay`)
  */
-export function sunTimes(day: VedicDay, now: Date, tz?: string | null): { rise: string; set: string } {
+export function sunTimes(day: VedicDay, on: DayMark, tz?: string | null): { rise: string; set: string } {
   const [rise, set] = day.degenerate ? [day.sun.rise, day.sun.set] : [day.sunrise, day.sunset];
-  return { rise: endTime(rise, now, tz), set: endTime(set, now, tz) };
+  return { rise: timeOn(rise, on, tz), set: timeOn(set, on, tz) };
 }

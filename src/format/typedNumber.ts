@@ -18,13 +18,16 @@ export interface NumberField {
 /** A number as the messages write it: the minus sign U+2212. */
 export const signed = (n: number): string => String(n).replace('-', '\u2212');
 
+/** The words for a field that holds no number: "Latitude is not a number." */
+export const notANumber = (name: string): string => `${name} is not a number.`;
+
 /**
  * Reads a typed number.
  * @param field the input (or its value and validity)
  * @param name the field's name as the message begins ("Latitude")
  */
 export function readTypedNumber(field: NumberField | null | undefined, name: string): TypedNumber {
-  if (field?.validity?.badInput) return { kind: 'refused', message: `${name} is not a number.` };
+  if (field?.validity?.badInput) return { kind: 'refused', message: notANumber(name) };
   const text = field?.value.trim() ?? '';
   if (text === '') return { kind: 'empty' };
   const value = Number(text);

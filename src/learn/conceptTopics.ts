@@ -142,7 +142,7 @@ export const CONCEPT_TOPICS: Readonly<Record<string, Topic>> = Object.freeze({
     ],
     body: [
       'Life is divided into periods ruled by the grahas in a fixed sequence and for fixed lengths: Ketu 7 years, Venus 20, Sun 6, Moon 10, Mars 7, Rahu 18, Jupiter 16, Saturn 19 and Mercury 17. Where you start in that sequence is set by the nakshatra the Moon was in at birth.',
-      'Each Mahadasha is divided into Antardashas of all nine grahas in the same proportions, and each Antardasha again into Pratyantardashas. So at any moment three grahas are in charge at once.',
+      'Each Mahadasha is divided into Antardashas of all nine grahas in the same proportions, and each Antardasha again into Pratyantardashas. The first Mahadasha, the one running at birth, is only the rest of a period begun before it, so it shows only the Antardashas still to run at birth. So at any moment three grahas are in charge at once.',
       'This is why the same transit does not land the same way for everyone: it is read through the grahas whose period is running for that person.',
     ],
   },

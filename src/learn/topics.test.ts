@@ -63,6 +63,10 @@ describe('TOPICS', () => {
     expect(TOPICS.get('graha-mercury')!.facts![3]).toEqual(['Stays', '3–4 weeks per rashi']);
     expect(TOPICS.get('concept-bala')!.sub).toBe('six of Shadbala’s measures, not Shadbala');
     expect(TOPICS.get('concept-dasha')!.facts![2]).toEqual(['Levels', 'Maha → Antar → Pratyantar']);
+    // the birth mahadasha is the rest of a period begun before birth: not all nine of its antardashas are shown
+    expect(TOPICS.get('concept-dasha')!.body.join(' ')).toMatch(
+      /first Mahadasha, the one running at birth.*only the Antardashas still to run/,
+    );
     expect(TOPICS.get('concept-ayanamsa')!.body[2]).toContain('23°15′');
     expect(TOPICS.get('time-nakshatra')!.facts![1]).toEqual(['Each spans', '13°20′']);
     expect(TOPICS.get('concept-kantaka')!.sub).toBe('the “small panoti” — Saturn in the 4th or 8th');

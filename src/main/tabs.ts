@@ -3,6 +3,7 @@
  * the render context and the callbacks through which the tab changes state.
  */
 import { parseIsoDate } from '../engine';
+import { isBlank } from '../lib/blank';
 import { newNoteOp, removeNoteOp, renderJournal, type JournalBook, type JournalOp } from '../readings/journal';
 import { renderCalendar, renderKaala } from '../views/kaala';
 import { drawCombine } from './combineWiring';
@@ -77,7 +78,7 @@ function drawJournal(host: PaneHost, ctx: RenderContext, pane: HTMLElement): voi
     tz: ctx.tz,
     onLearn,
     onAdd: (note) => {
-      if (!Number.isInteger(note.slot) || typeof note.text !== 'string' || !note.text.trim()) return;
+      if (!Number.isInteger(note.slot) || typeof note.text !== 'string' || isBlank(note.text)) return;
       const nowMs = host.now();
       host.changeJournal(newNoteOp(ctx.dayTimes, note, ctx.live, nowMs));
     },

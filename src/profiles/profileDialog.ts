@@ -8,7 +8,7 @@ import { openLayer, type Layer } from '../format/focusTrap';
 import { patch as patchInto } from '../format/patch';
 import { html } from '../format/html';
 import type { Place } from '../places/places';
-import { bindProfileForm, profileFormHtml, type ProfileChange } from './profileForm';
+import { bindProfileForm, profileFormHtml, typedName, type ProfileChange } from './profileForm';
 import type { Profile } from './profiles';
 
 /** What the dialog is opened with. */
@@ -94,6 +94,11 @@ export function openProfileDialog(opts: ProfileDialogOptions): HTMLElement {
     close();
   });
   const name = layer.querySelector<HTMLInputElement>(`#${NS}pname`);
+  // The bar names the profile as typed so far, not as it was opened.
+  const sub = layer.querySelector<HTMLElement>('.modal-sub');
+  name?.addEventListener('input', () => {
+    if (sub) sub.textContent = typedName(name.value, editing.name);
+  });
   const card = layer.querySelector<HTMLElement>('.modal-card')!;
   focus = openLayer(card, { modal: true, onEscape: close, initial: name, ...(opener ? { returnTo: opener } : {}) });
   openFocus = focus;

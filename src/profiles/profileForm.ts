@@ -11,6 +11,7 @@ import { html, type SafeHtml } from '../format/html';
 import { listen, patch as patchInto } from '../format/patch';
 import { readNumberWithin } from '../format/typedNumber';
 import { isEarthPoint } from '../places/geocoder';
+import { isBlank } from '../lib/blank';
 import { formatLatLon, offsetAt, utcOffsetMinutes, type Place } from '../places/places';
 import { attachPlaceSearch } from '../places/placeSearch';
 import type { BirthDetails, Profile } from './profiles';
@@ -282,6 +283,15 @@ const NUMBER_FIELDS = {
 type NumberFieldRule = (typeof NUMBER_FIELDS)[keyof typeof NUMBER_FIELDS];
 
 /**
+ * The name a typed name field says: its trimmed text, or the name as opened
+ * when it is blank (invisible characters alone included).
+ */
+export function typedName(text: string, opened: string): string {
+  const name = text.trim();
+  return isBlank(name) ? opened : name;
+}
+
+/**
  * Wires the form drawn by `profileFormHtml` inside `container`.
  * @returns readers of the inputs and the status refresh
  */
@@ -326,7 +336,7 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
   };
   const readBirth = (): BirthDetails => readBirthWith(typedDate());
 
-  const nameOf = (): string => input('pname')?.value.trim() || editing.name;
+  const nameOf = (): string => typedName(input('pname')?.value ?? '', editing.name);
 
   const readAllWith = (date: string | null): ProfileFields => {
     const read = readBirthWith(date);

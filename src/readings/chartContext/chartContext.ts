@@ -22,6 +22,7 @@ import {
 } from '../../engine';
 import { dayMonYear, time, weekdayDate, wrapText, formatterFor } from '../../format/format';
 import { dayNote, sunTimes } from '../../format/polarDay';
+import { shownDay } from '../../format/shownDay';
 import { offsetAt } from '../../places/places';
 import { grahaLabel } from '../combine/words';
 
@@ -200,7 +201,7 @@ function birthChartLines(p: ContextReading, tz: string): string[] {
 
 /** The sunrise and sunset, with what a day near the polar circles says of them. */
 function sunLine(day: VedicDay, now: Date, tz: string): string {
-  const { rise, set } = sunTimes(day, now, tz);
+  const { rise, set } = sunTimes(day, shownDay(day, now, tz), tz);
   const note = dayNote(day, now, tz);
   if (rise === DASH && set === DASH && note) return note;
   const both = `Sunrise ${rise}, sunset ${set}`;

@@ -6,6 +6,7 @@
  * notes themselves live only in the frame's store.
  */
 import { isoDate } from '../../engine';
+import { isBlank } from '../../lib/blank';
 import { patchParts } from '../../format/patch';
 import { splitTopicKey } from '../../format/topicKey';
 import { journalParts, type JournalOptions } from './journalMarkup';
@@ -88,14 +89,14 @@ function judge(host: HTMLElement, box: HTMLTextAreaElement): boolean {
 
 /**
  * Empties the box and answers its trimmed text to be filed, unless it is
- * blank. A text longer than a note may be stays in the box, unfiled.
+ * blank (white space and invisible characters alone). A text longer than a note may be stays in the box, unfiled.
  */
 function takeText(box: HTMLTextAreaElement): { slot: number; text: string } | null {
   const text = box.value.trim();
   if (overLimitMessage(text.length)) return null;
   box.value = '';
   box.style.height = '';
-  if (!text) return null;
+  if (isBlank(text)) return null;
   return { slot: Number(box.dataset.write), text };
 }
 

@@ -34,7 +34,7 @@ const kaal: KaalWindows = {
   gulika: { name: 'Gulika Kaal', tone: 'bad', start: min(585), end: min(680) },
   abhijit: { name: 'Abhijit Muhurta', tone: 'good', start: min(364), end: min(416) },
 };
-const d = { horas, choghadiya, kaal } as unknown as DayTimes;
+const d = { day: { sunrise: min(0), sunset: min(780), nextSunrise: min(1440) }, horas, choghadiya, kaal } as unknown as DayTimes;
 
 const options = (extra: Partial<JournalOptions> = {}): JournalOptions => ({
   d,
@@ -72,6 +72,21 @@ describe('journal rows', () => {
       '<span class="jr-lord" data-learn="graha:jupiter" role="button" tabindex="0"><span class="jr-glyph">♃</span> Guru</span>',
     );
     expect(html).toContain('style="--g:var(--g-jupiter)"');
+  });
+
+  it('names the Vedic day it lays out, and before sunrise until when; times past midnight carry their weekday', () => {
+    const title = (o: JournalOptions) => elements(journalMarkup(o, false).text, 'span').find((x) => x.attrs.class === 'jr-title')?.text;
+    expect(title(options())).toBe('Journal · Mon 09 Mar');
+    // Tuesday 03:00, before its sunrise: the rows and the notes are Monday's Vedic day
+    const night = options({ date: min(1260), now: min(1260), entries: [{ id: 'e1', slot: 22, at: min(1260).getTime(), text: 'late' }] });
+    expect(title(night)).toBe('Journal · Mon 09 Mar · until sunrise Tue 06:00');
+    const html = journalMarkup(night, false).text;
+    expect(
+      rows(html)
+        .map((r) => r.time)
+        .filter((_, i) => [0, 12, 21, 23].includes(i)),
+    ).toEqual(['06:00', '19:00', 'Tue 03:15', 'Tue 05:05']);
+    expect(elements(html, 'span').find((x) => x.attrs.class === 'jr-at')?.text).toBe('Tue 03:00');
   });
 
   it('shows the choghadiyas and kaal windows that overlap each hora; touching ends do not count', () => {

@@ -6,7 +6,7 @@
  */
 import { KAAL_TOPICS, QUALITY_COLOURS } from '../../drawings/dayVocabulary';
 import { GRAHA_BY_KEY, KAAL_KEYS, sunUpSpans, type ChoghadiyaSlot, type DayTimes, type Hora, type RunningKaal } from '../../engine';
-import { time, weekdayDate } from '../../format/format';
+import { dayOf, timeOn, weekdayDate, type DayMark } from '../../format/format';
 import { html, type SafeHtml } from '../../format/html';
 import { dayNote } from '../../format/polarDay';
 import { SHOWN_LENGTH, shownNote, wholeNoteLabel } from './noteLength';
@@ -78,12 +78,9 @@ function noteText(n: JournalNote, whole: boolean): SafeHtml {
   }</button>`;
 }
 
-function entryMarkup(n: JournalNote, tz: string, whole: boolean): SafeHtml {
+function entryMarkup(n: JournalNote, tz: string, on: DayMark, whole: boolean): SafeHtml {
   const unsaved = n.unsaved ? html`<span class="jr-unsaved" title="This note is not saved yet">not saved</span>` : null;
-  return html`<div class="${n.unsaved ? 'jr-entry is-unsaved' : 'jr-entry'}" data-entry="${n.id}"><div class="jr-entry-h"><span class="jr-at">${time(
-    n.at,
-    tz,
-  )}</span>${unsaved}<button class="jr-del" type="button" data-del="${n.id}" aria-label="Delete entry">✕</button></div>${noteText(n, whole)}</div>`;
+  return html`<div class="${n.unsaved ? 'jr-entry is-unsaved' : 'jr-entry'}" data-entry="${n.id}"><div class="jr-entry-h"><span class="jr-at">${timeOn(n.at, on, tz)}</span>${unsaved}<button class="jr-del" type="button" data-del="${n.id}" aria-label="Delete entry">✕</button></div>${noteText(n, whole)}</div>`;
 }
 
 /**
@@ -113,12 +110,14 @@ export function journalHoraRow(
   // On a 06:00 stand-in day a hora is night unless the Sun is up in some of it, not after its 18:00.
   const night = d.day?.degenerate ? !sunUpSpans(d.day).some((u) => u.start < hora.end && hora.start < u.end) : !hora.isDay;
   if (night) chips.push(html`<span class="chip jr-chip dim">night</span>`);
-  const notes = entries.filter((e) => e.slot === hora.index).map((e) => entryMarkup(e, tz, whole.has(e.id)));
+  // the head names the Vedic day by its sunrise: times after midnight carry the next day's weekday
+  const on = dayOf(d.day.sunrise, tz);
+  const notes = entries.filter((e) => e.slot === hora.index).map((e) => entryMarkup(e, tz, on, whole.has(e.id)));
   const mic = dictate
     ? html`<button class="icon-btn jr-mic" type="button" data-mic="${hora.index}" title="Dictate" aria-label="Dictate">🎙</button>`
     : null;
   return html`<div class="${current ? 'jr is-now' : 'jr'}" data-slot="${hora.index}">
-<div class="jr-side" style="--g:var(--g-${hora.lord})"><span class="jr-time">${time(hora.start, tz)}</span><span class="jr-lord" data-learn="graha:${
+<div class="jr-side" style="--g:var(--g-${hora.lord})"><span class="jr-time">${timeOn(hora.start, on, tz)}</span><span class="jr-lord" data-learn="graha:${
     hora.lord
   }" role="button" tabindex="0"><span class="jr-glyph">${g.glyph}</span> ${g.sa}</span><span class="jr-ctx">${chips}</span></div>
 <div class="jr-main">${notes}<div class="jr-add"><textarea class="jr-input" rows="1" dir="auto" data-write="${
@@ -134,9 +133,23 @@ export function entryCount(n: number): string {
   return `${n} ${n === 1 ? 'entry' : 'entries'}`;
 }
 
+/**
+ * The head's name of the day shown: the Vedic day whose rows these are and
+ * whose notes they hold, by its sunrise, and, while it runs on past the
+ * calendar day it began on (before sunrise), until when ("Journal · Thu 17
+ * Dec · until sunrise Fri 06:39").
+ */
+export function journalTitle(d: Pick<DayTimes, 'day'>, now: Date, tz: string): string {
+  const { sunrise, nextSunrise } = d.day;
+  const title = `Journal · ${weekdayDate(sunrise, tz)}`;
+  const begun = sunrise.getTime() <= now.getTime();
+  if (!begun || dayOf(sunrise, tz) === dayOf(now, tz)) return title;
+  return `${title} · until sunrise ${timeOn(nextSunrise, dayOf(sunrise, tz), tz)}`;
+}
+
 /** The head card: the day and its count of notes, and how the rows are laid out. */
 function headCard(o: JournalOptions, count: number, dictate: boolean): SafeHtml {
-  const { d, date, now, tz } = o;
+  const { d, now, tz } = o;
   const polar = d.day ? dayNote(d.day, now, tz) : null;
   const hint =
     `The day is laid out as its ${d.horas.length} horas: each slot shows the hora lord, the choghadiya running ` +
@@ -146,7 +159,7 @@ function headCard(o: JournalOptions, count: number, dictate: boolean): SafeHtml 
       ? 'Use 🎙 to dictate; the text is transcribed by the system speech engine and stays on this machine.'
       : 'Dictation is unavailable in this webview, so only typing is offered.');
   return html`<section class="card jr-head-card">
-<div class="card-h"><span class="jr-title">Journal · ${weekdayDate(date, tz)}</span><span class="lbl jr-count">${entryCount(count)}</span></div>
+<div class="card-h"><span class="jr-title">${journalTitle(d, now, tz)}</span><span class="lbl jr-count">${entryCount(count)}</span></div>
 <p class="hint">${hint}</p>
 </section>`;
 }

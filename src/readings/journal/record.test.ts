@@ -142,9 +142,11 @@ describe('the journal record', () => {
   });
 
   describe('note ids', () => {
-    it('are "e", the time in base 36 and 64 random bits', () => {
-      expect(entryId(36 ** 2 + 0.7, (b) => b.set([0, 1, 2, 171, 205, 239, 16, 255]))).toBe('e100-000102abcdef10ff');
-      expect(entryId(Date.UTC(2026, 2, 9))).toMatch(/^e[0-9a-z]+-[0-9a-f]{16}$/);
+    it('are "e", the time in base 36 and 64 random bits as 14 base-36 digits', () => {
+      // 0x000102ab is "1f3f" and 0xcdef10ff "1l50kjj" in base 36
+      expect(entryId(36 ** 2 + 0.7, (b) => b.set([0, 1, 2, 171, 205, 239, 16, 255]))).toBe('e100' + '0001f3f' + '1l50kjj');
+      expect(entryId(0, (b) => b.fill(255))).toBe('e0' + '1z141z3'.repeat(2));
+      expect(entryId(Date.UTC(2026, 2, 9))).toMatch(/^e[0-9a-z]{22}$/);
     });
 
     it('differ for notes filed in one millisecond', () => {

@@ -148,23 +148,28 @@ export function notesOfDay(store: JournalStore, day: VedicDay): JournalEntry[] {
 
 /** The random bytes (64 bits) of a note id: two windows filing in one millisecond never share one. */
 const ID_RANDOM_BYTES = 8;
+/** Base-36 digits that hold any 32 random bits (36^7 > 2^32), so every id's random part has one width. */
+const WORD_DIGITS = 7;
 
 /** Fills a byte array with random values (the page's crypto). */
 export type RandomFill = (bytes: Uint8Array) => void;
 const cryptoFill: RandomFill = (bytes) => void globalThis.crypto.getRandomValues(bytes);
 
 /**
- * A new note's id: "e", the creation time in base 36, "-" and 16 random hex
- * digits. Ids of earlier versions ("e" and the time alone, or any other
- * text) stay valid: an id is only ever compared whole.
+ * A new note's id: "e", the creation time in base 36, then 64 random bits as
+ * 14 base-36 digits, so the whole id is "e" and base-36 text. Ids of earlier
+ * versions ("e" and the time alone, "e…-" and hex digits, or any other text)
+ * stay valid: an id is only ever compared whole, and none of those has this
+ * length without a hyphen.
  * @param nowMs the creation time, ms since 1970
  * @param fill the randomness source (default the page's crypto)
  */
 export function entryId(nowMs: number, fill: RandomFill = cryptoFill): string {
   const bytes = new Uint8Array(ID_RANDOM_BYTES);
   fill(bytes);
-  const hex = Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
-  return `e${Math.floor(nowMs).toString(36)}-${hex}`;
+  const words = new DataView(bytes.buffer);
+  const random = [0, 4].map((at) => words.getUint32(at).toString(36).padStart(WORD_DIGITS, '0')).join('');
+  return `e${Math.floor(nowMs).toString(36)}${random}`;
 }
 
 /**
@@ -194,6 +199,8 @@ export type JournalOp =
 const DAY_KEY = /^\d{4}-\d{2}-\d{2}$/;
 const dayKey = (v: unknown): v is string => typeof v === 'string' && DAY_KEY.test(v);
 const dayKeys = (v: unknown): v is string[] => Array.isArray(v) && v.length <= 2 && v.every(dayKey);
+// What an earlier version filed is read as it stored it: an invisible note it
+// let through stays readable, though no note is filed blank now (isBlank).
 const noteText = (v: unknown): v is string => typeof v === 'string' && v.trim() !== '';
 const noteId = (v: unknown): v is string => typeof v === 'string' && v !== '';
 

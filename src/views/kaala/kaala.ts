@@ -4,7 +4,8 @@
  * render only swaps the options they read.
  */
 import { dialModeOf, type DaySegment } from '../../drawings/dayDial';
-import { timeSpan } from '../../format/format';
+import { timeSpanOn } from '../../format/format';
+import { shownDay } from '../../format/shownDay';
 import { patchParts } from '../../format/patch';
 import { splitTopicKey } from '../../format/topicKey';
 import { dialCaption, kaalaLayout, kaalaParts, type KaalaOptions } from './kaalaMarkup';
@@ -54,7 +55,8 @@ function enter(host: HTMLElement, target: EventTarget | null): void {
   const hit = segmentOf(target);
   if (!st || !hit) return;
   hit.el.classList.add('is-hovered');
-  showCaption(host, [hit.seg.name, hit.seg.sub, timeSpan(hit.seg.start, hit.seg.end, st.opts.tz)].join(' · '));
+  const { dayTimes, now, tz } = st.opts;
+  showCaption(host, [hit.seg.name, hit.seg.sub, timeSpanOn(hit.seg.start, hit.seg.end, shownDay(dayTimes.day, now, tz), tz)].join(' · '));
 }
 
 function leave(host: HTMLElement, target: EventTarget | null, to: EventTarget | null): void {

@@ -1,11 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { elements } from '../../drawings/testMarkup';
-import { panchangAt, type DayTimes, type PolarKind } from '../../engine';
+import { dayTimes, panchangAt, type DayTimes, type PolarKind } from '../../engine';
 import type { DialMode } from '../../drawings/dayDial';
 import { dialCaption, kaalaMarkup, type KaalaOptions } from './kaalaMarkup';
 import { at, dayAt, panchang } from './testDay';
 
 const tz = 'UTC';
+const KOLKATA = { lat: 22.5726, lon: 88.3639 };
+const HYDERABAD = { lat: 17.385, lon: 78.4867 };
 const options = (now: Date, extra: Partial<KaalaOptions> = {}): KaalaOptions => ({
   dayTimes: dayAt(now),
   limbs: panchang,
@@ -89,7 +91,7 @@ describe('Kaala tab: dial card and captions', () => {
     const lbl = elements(html, 'span')
       .filter((s) => s.attrs.class?.startsWith('lbl'))
       .map((s) => s.text);
-    expect(lbl.slice(0, 2)).toEqual(['Choghadiya · 8 by day, 8 by night', '06:00 → 06:00']);
+    expect(lbl.slice(0, 2)).toEqual(['Choghadiya · 8 by day, 8 by night', '06:00 → Tue 06:00']);
     const buttons = elements(html, 'button').filter((b) => 'data-dial' in b.attrs);
     expect(buttons.map((b) => [b.attrs['data-dial'], b.text, b.attrs.class])).toEqual([
       ['hora', 'Hora', 'seg-btn'],
@@ -134,11 +136,27 @@ describe('Kaala tab: Sun and Moon, panchang, choghadiyas', () => {
   it('an end on another calendar day of the place carries its weekday', () => {
     // 16:45 in Kolkata on Saturday 14 March 2026: tithi, nakshatra and yoga end on Sunday morning, the karana that evening
     const now = new Date(Date.UTC(2026, 2, 14, 11, 15));
-    const html = kaalaMarkup({ dayTimes: dayAt(at(2.5)), limbs: panchangAt(now), now, tz: 'Asia/Kolkata' }).text;
+    const html = kaalaMarkup({ dayTimes: dayTimes(now, KOLKATA), limbs: panchangAt(now), now, tz: 'Asia/Kolkata' }).text;
     const ends = cells(html)
       .slice(4, 8)
       .map((c) => c[2]);
     expect(ends).toEqual(['till Sun 09:16', 'till Sun 04:49', 'till Sun 10:25', 'till 20:49']);
+  });
+
+  it.each([
+    // Thursday 17 December 2026 at Hyderabad, read at its noon: the moonset falls after midnight
+    ['read in its own day', '2026-12-17T06:30:00Z', '06:39 → Fri 06:39', ['06:39', '17:44', '12:11', 'Fri 00:38']],
+    // Friday 03:00, before sunrise, the day shown is still Thursday's: every time is dated
+    ['read before the next sunrise', '2026-12-17T21:30:00Z', 'Thu 06:39 → Fri 06:39', ['Thu 06:39', 'Thu 17:44', 'Thu 12:11', 'Fri 00:38']],
+  ])('a time on another day than the one shown carries its weekday: %s', (_name, iso, span, sunMoon) => {
+    const now = new Date(iso);
+    const html = kaalaMarkup({ dayTimes: dayTimes(now, HYDERABAD), limbs: panchangAt(now), now, tz: 'Asia/Kolkata' }).text;
+    expect(
+      cells(html)
+        .slice(0, 4)
+        .map((c) => c[1]),
+    ).toEqual(sunMoon);
+    expect(elements(html, 'span').find((s) => s.attrs.class === 'lbl mono')?.text).toBe(span);
   });
 
   it.each([

@@ -6,9 +6,10 @@
 import { dayDialParts, drawDayDial, type DayDialInput, type DialMode } from '../../drawings/dayDial';
 import { QUALITY_COLOURS, toneColour } from '../../drawings/dayVocabulary';
 import { beginsAfter, KAAL_KEYS, type DayTimes, type KaalWindow, type PanchangLimbs } from '../../engine';
-import { duration, endTime, time, timeSpanAt } from '../../format/format';
+import { duration, time, timeOn, timeSpanOn, type DayMark } from '../../format/format';
 import { html, type SafeHtml } from '../../format/html';
 import { dayNote, sunTimes } from '../../format/polarDay';
+import { shownDay } from '../../format/shownDay';
 import { DIAL_MODES, DIAL_TITLES } from './tables';
 
 /** What `renderKaala` reads: the frame's render context and settings satisfy it. */
@@ -61,22 +62,23 @@ function kaalList(d: DayTimes): KaalWindow[] {
  */
 export function dialCaption(d: DayTimes, mode: DialMode | undefined, now: Date, tz: string): string {
   const t = now.getTime();
+  const on = shownDay(d.day, now, tz);
   if (mode === 'choghadiya') {
     const c = d.choghadiya.find((s) => holds(s, t));
     if (!c) return 'outside the computed day';
-    return `${timeSpanAt(c.start, c.end, now, tz)} · ${c.isDay ? 'day' : 'night'} choghadiya ${c.index + 1} of 8`;
+    return `${timeSpanOn(c.start, c.end, on, tz)} · ${c.isDay ? 'day' : 'night'} choghadiya ${c.index + 1} of 8`;
   }
   if (mode === 'kaal') {
     const windows = kaalList(d);
     const open = windows.find((w) => holds(w, t));
-    if (open) return `${timeSpanAt(open.start, open.end, now, tz)} · ${open.name}`;
+    if (open) return `${timeSpanOn(open.start, open.end, on, tz)} · ${open.name}`;
     const next = windows.filter((w) => ms(w.start) > t).sort((a, b) => ms(a.start) - ms(b.start))[0];
-    if (next) return `No kaal window open · next is ${next.name} at ${endTime(next.start, now, tz)}`;
+    if (next) return `No kaal window open · next is ${next.name} at ${timeOn(next.start, on, tz)}`;
     return 'No kaal window open for the rest of this Vedic day';
   }
   const h = d.horas.find((x) => holds(x, t));
   if (!h) return 'outside the computed day';
-  return `${timeSpanAt(h.start, h.end, now, tz)} · hora ${h.index + 1} of ${d.horas.length}`;
+  return `${timeSpanOn(h.start, h.end, on, tz)} · hora ${h.index + 1} of ${d.horas.length}`;
 }
 
 /**
@@ -93,11 +95,12 @@ export function kvCell(key: string, value: string, third?: string | null): SafeH
  * @param per the period
  * @param now reading instant
  * @param tz the place's zone
+ * @param on the day its times are read against (`shownDay`)
  */
-export function periodRow(per: Period, now: Date, tz: string): SafeHtml {
+export function periodRow(per: Period, now: Date, tz: string, on: DayMark): SafeHtml {
   const t = now.getTime();
   const state = holds(per, t) ? ' is-now' : t >= ms(per.end) ? ' is-past' : '';
-  return html`<div class="${`per${state}`}" style="--pc:${per.colour}"><span class="per-dot"></span><span class="per-name">${per.name} <small>${per.label}</small></span><span class="per-time">${timeSpanAt(per.start, per.end, now, tz)}</span></div>`;
+  return html`<div class="${`per${state}`}" style="--pc:${per.colour}"><span class="per-dot"></span><span class="per-name">${per.name} <small>${per.label}</small></span><span class="per-time">${timeSpanOn(per.start, per.end, on, tz)}</span></div>`;
 }
 
 /** The four kaal windows as tab rows, in the order the engine gives them. */
@@ -144,10 +147,11 @@ function clearRow(gap: ClearGap, now: Date, tz: string): SafeHtml {
 export function kaalWindowList(d: DayTimes, now: Date, tz: string): SafeHtml {
   const rows = kaalPeriods(d).sort((a, b) => ms(a.start) - ms(b.start));
   const gap = clearGap(rows, now);
+  const on = shownDay(d.day, now, tz);
   const out: SafeHtml[] = [];
   rows.forEach((r, i) => {
     if (gap && gap.index === i) out.push(clearRow(gap, now, tz));
-    out.push(periodRow(r, now, tz));
+    out.push(periodRow(r, now, tz, on));
   });
   if (gap && gap.index >= rows.length) out.push(clearRow(gap, now, tz));
   return html`${out}`;
@@ -165,8 +169,8 @@ function choghadiyaPeriods(d: DayTimes, isDay: boolean): Period[] {
     }));
 }
 
-function limbEnd(t: Date | null | undefined, now: Date, tz: string): string {
-  return `till ${endTime(t, now, tz)}`;
+function limbEnd(t: Date | null | undefined, on: DayMark, tz: string): string {
+  return `till ${timeOn(t, on, tz)}`;
 }
 
 /** The Kaala tab's cards, each drawn on its own. */
@@ -226,15 +230,16 @@ function kaalaCards(options: KaalaOptions, dial: SafeHtml): Record<KaalaCard, Sa
         m.mode === mode ? 'true' : 'false'
       }" data-dial="${m.mode}">${m.label}</button>`,
   );
-  const rows = (isDay: boolean) => choghadiyaPeriods(dayTimes, isDay).map((r) => periodRow(r, now, tz));
+  const on = shownDay(day, now, tz);
+  const rows = (isDay: boolean) => choghadiyaPeriods(dayTimes, isDay).map((r) => periodRow(r, now, tz, on));
   // A 06:00 stand-in shows the Sun's own rise and set, not its 06:00 and 18:00; a day
-  // found before it began says so. Times on another day of the place carry their weekday.
+  // found before it began says so. Times on another day than the one shown carry their weekday.
   const note = dayNote(day, now, tz);
-  const sun = sunTimes(day, now, tz);
+  const sun = sunTimes(day, on, tz);
   const ahead = beginsAfter(day, now);
   return {
     dial: html`
-<div class="card-h"><span class="lbl">${DIAL_TITLES[mode]}</span><span class="lbl mono">${endTime(day.sunrise, now, tz)} → ${ahead ? endTime(day.nextSunrise, now, tz) : time(day.nextSunrise, tz)}</span></div>
+<div class="card-h"><span class="lbl">${DIAL_TITLES[mode]}</span><span class="lbl mono">${timeOn(day.sunrise, on, tz)} → ${timeOn(day.nextSunrise, on, tz)}</span></div>
 <div class="seg dial-modes" role="tablist">${modes}</div>
 <div class="dial-wrap">${dial}</div>
 <div class="hora-now"><span class="hn-sub">${dialCaption(dayTimes, mode, now, tz)}</span></div>
@@ -244,19 +249,19 @@ function kaalaCards(options: KaalaOptions, dial: SafeHtml): Record<KaalaCard, Sa
 <div class="kv">${[
       kvCell('Sunrise', sun.rise),
       kvCell('Sunset', sun.set),
-      kvCell('Moonrise', endTime(dayTimes.moon.rise, now, tz)),
-      kvCell('Moonset', endTime(dayTimes.moon.set, now, tz)),
+      kvCell('Moonrise', timeOn(dayTimes.moon.rise, on, tz)),
+      kvCell('Moonset', timeOn(dayTimes.moon.set, on, tz)),
     ]}</div>
 <p class="hint">${note ?? `Day ${duration(day.dayLength)} · night ${duration(day.nightLength)} · currently ${dayTimes.isDaytime ? 'daytime' : 'night'}`}</p>
 `,
     panchang: html`
 <div class="card-h"><span class="lbl">Panchang</span><span class="lbl mono">${live ? 'now' : 'at'} ${time(now, tz)}</span></div>
 <div class="kv">${[
-      kvCell('Tithi', `${limbs.tithi.paksha} ${limbs.tithi.name}`, limbEnd(limbs.tithi.endsAt, now, tz)),
-      kvCell('Nakshatra', `${limbs.nakshatra.name} · ${limbs.nakshatra.pada}`, limbEnd(limbs.nakshatra.endsAt, now, tz)),
-      kvCell('Yoga', limbs.yoga.name, limbEnd(limbs.yoga.endsAt, now, tz)),
-      kvCell('Karana', limbs.karana.name, limbEnd(limbs.karana.endsAt, now, tz)),
-      kvCell('Vara', limbs.vara.sa, ahead ? `${limbs.vara.en}, from its sunrise ${endTime(day.sunrise, now, tz)}` : limbs.vara.en),
+      kvCell('Tithi', `${limbs.tithi.paksha} ${limbs.tithi.name}`, limbEnd(limbs.tithi.endsAt, on, tz)),
+      kvCell('Nakshatra', `${limbs.nakshatra.name} · ${limbs.nakshatra.pada}`, limbEnd(limbs.nakshatra.endsAt, on, tz)),
+      kvCell('Yoga', limbs.yoga.name, limbEnd(limbs.yoga.endsAt, on, tz)),
+      kvCell('Karana', limbs.karana.name, limbEnd(limbs.karana.endsAt, on, tz)),
+      kvCell('Vara', limbs.vara.sa, ahead ? `${limbs.vara.en}, from its sunrise ${timeOn(day.sunrise, on, tz)}` : limbs.vara.en),
     ]}</div>
 `,
     kaal: html`

@@ -7,7 +7,7 @@ import { attachPlaceSearch } from '../../places/placeSearch';
 import { bindProfileForm } from '../../profiles/profileForm';
 import { activeProfileOf } from '../../profiles/profiles';
 import { listen, patch } from '../../format/patch';
-import { readTypedNumber } from '../../format/typedNumber';
+import { notANumber, readTypedNumber, type TypedNumber } from '../../format/typedNumber';
 import { settingsMarkup, type SettingsOptions } from './settingsMarkup';
 
 const clamp = (x: number, limit: number): number => Math.min(limit, Math.max(-limit, x));
@@ -62,10 +62,13 @@ export function renderSettings(host: HTMLElement, options: SettingsOptions): voi
       tzNote.textContent = unknown ? unknownZoneText(tzText) : '';
     }
     if (unknown) return;
-    // Text the number field could not read is refused aloud rather than taken for an empty field.
-    const refused = [readTypedNumber($<HTMLInputElement>('lat'), 'Latitude'), readTypedNumber($<HTMLInputElement>('lon'), 'Longitude')]
-      .map((r) => (r.kind === 'refused' ? r.message : ''))
-      .filter(Boolean);
+    // Text the number field could not read, and a field left empty, are refused aloud: a place needs both.
+    const refusal = (r: TypedNumber, name: string): string =>
+      r.kind === 'refused' ? r.message : r.kind === 'empty' ? notANumber(name) : '';
+    const refused = [
+      refusal(readTypedNumber($<HTMLInputElement>('lat'), 'Latitude'), 'Latitude'),
+      refusal(readTypedNumber($<HTMLInputElement>('lon'), 'Longitude'), 'Longitude'),
+    ].filter(Boolean);
     const coordNote = $('coord-note');
     if (coordNote) {
       coordNote.hidden = refused.length === 0;

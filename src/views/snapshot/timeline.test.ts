@@ -32,7 +32,7 @@ describe('day timeline', () => {
   it('after sunset: the night span, an empty kaal track and sunset first', () => {
     const card = todayTimelineCard(dayAt(at(13)), 'UTC', at(13)).text;
     expect(card).toContain('<span class="tdl-empty">reckoned in daylight</span>');
-    expect(card).toMatch(/<div class="sn-ends"><span>sunset <b>18:00<\/b><\/span><span>sunrise <b>06:00<\/b>/);
+    expect(card).toMatch(/<div class="sn-ends"><span>sunset <b>18:00<\/b><\/span><span>sunrise <b>Tue 06:00<\/b>/);
     expect(segs(card, 'is-hora')).toHaveLength(12);
   });
 

@@ -1,8 +1,9 @@
 /** The Snapshot tab's day timeline: the running half of the Vedic day with hora, choghadiya and kaal tracks. */
 import { GRAHA_BY_KEY, type DayTimes, type KaalWindow } from '../../engine';
-import { duration, endTime, formatterFor, time } from '../../format/format';
+import { duration, formatterFor, time, timeOn } from '../../format/format';
 import { html, type SafeHtml } from '../../format/html';
 import { notRisenNote, polarDayNote, sunTimes } from '../../format/polarDay';
+import { shownDay } from '../../format/shownDay';
 import { grahaStyle, pct, pointName } from './small';
 
 /** The learning topic of each kaal window by name; any other name reads as Rahu Kaal. */
@@ -168,6 +169,9 @@ function timelinePieces(
     return { card: () => none, marker: null, caption: null, tracks: null };
   }
   const day = now < sunset;
+  // Before sunrise the day is yesterday's: its times carry their weekdays.
+  const on = shownDay({ sunrise: new Date(sunrise) }, new Date(now), tz);
+  const spanText = (start: Date | number, end: Date | number) => `${timeOn(start, on, tz)} – ${timeOn(end, on, tz)}`;
   const span: Span = day ? { start: sunrise, end: sunset } : { start: sunset, end: next };
   const len = span.end - span.start || 1;
   const pos = (t: number) => pct(((t - span.start) / len) * 100);
@@ -181,7 +185,7 @@ function timelinePieces(
     cls: 'is-hora',
     label: GRAHA_BY_KEY[h.lord]?.abbr ?? h.lord,
     topic: `graha:${h.lord}`,
-    title: `${pointName(h.lord)} hora · ${time(h.start, tz)} – ${time(h.end, tz)}`,
+    title: `${pointName(h.lord)} hora · ${spanText(h.start, h.end)}`,
     style: grahaStyle(h.lord),
   }));
   const choghs = clip(
@@ -193,7 +197,7 @@ function timelinePieces(
     cls: `q-${c.quality}`,
     label: c.name,
     topic: 'time:choghadiya',
-    title: `${c.name} · ${c.quality} · ${time(c.start, tz)} – ${time(c.end, tz)}`,
+    title: `${c.name} · ${c.quality} · ${spanText(c.start, c.end)}`,
   }));
   const windows = Object.values(d.kaal ?? {})
     .filter((w): w is KaalWindow => Boolean(w?.name) && Number.isFinite(ms(w.start)) && Number.isFinite(ms(w.end)))
@@ -217,7 +221,7 @@ function timelinePieces(
           cls: `is-${w.tone}`,
           label: shortKaal(w.name),
           topic: KAAL_TOPICS[w.name] ?? 'time:rahukaal',
-          title: `${w.name} · ${time(w.start, tz)} – ${time(w.end, tz)}`,
+          title: `${w.name} · ${spanText(w.start, w.end)}`,
         }))
     : [];
   const track = (segs: Seg[], empty?: string) =>
@@ -243,10 +247,10 @@ function timelinePieces(
   const running = (list: Piece[]) => list.find((w) => now >= w.start && now < w.end);
   const runningWindow = running(bad) ?? running(windows.filter((w) => w.tone === 'good'));
   if (runningWindow) {
-    parts.push(html`in <span class="is-${runningWindow.tone}">${runningWindow.name}</span> till ${endTime(runningWindow.end, now, tz)}`);
+    parts.push(html`in <span class="is-${runningWindow.tone}">${runningWindow.name}</span> till ${timeOn(runningWindow.end, on, tz)}`);
   } else if (day) {
     const coming = bad.filter((w) => w.start > now).sort((a, b) => a.start - b.start)[0];
-    if (coming) parts.push(html`<span class="is-bad">${coming.name}</span> from ${time(coming.start, tz)}`);
+    if (coming) parts.push(html`<span class="is-bad">${coming.name}</span> from ${timeOn(coming.start, on, tz)}`);
   }
   const caption =
     parts.length && inSpan ? html`<div class="tdl-caption">Now · ${parts.flatMap((p, i) => (i ? [html` · `, p] : [p]))}</div>` : null;
@@ -255,19 +259,19 @@ function timelinePieces(
   const polar = d.day ? polarDayNote(d.day, tz) : null;
   const ahead = d.day ? notRisenNote(d.day, new Date(now), tz) : null;
   const title = polar ? `Today, from ${time(sunrise, tz)}` : ahead ? 'From the next sunrise' : 'Today, from your sunrise';
-  const sun = d.day ? sunTimes(d.day, new Date(now), tz) : null;
+  const sun = d.day ? sunTimes(d.day, on, tz) : null;
   const sunEnds = (which: 'rise' | 'set') => (sun && sun[which] !== '—' ? html`<span>sun${which} <b>${sun[which]}</b></span>` : null);
   const ends =
     polar || ahead
       ? html`<span class="sn-ends-note">${polar ?? ahead}</span>${sunEnds('rise')}${sunEnds('set')}`
       : day
-        ? html`<span>sunrise <b>${time(span.start, tz)}</b></span><span>sunset <b>${time(span.end, tz)}</b></span>`
-        : html`<span>sunset <b>${time(span.start, tz)}</b></span><span>sunrise <b>${time(span.end, tz)}</b></span>`;
+        ? html`<span>sunrise <b>${timeOn(span.start, on, tz)}</b></span><span>sunset <b>${timeOn(span.end, on, tz)}</b></span>`
+        : html`<span>sunset <b>${timeOn(span.start, on, tz)}</b></span><span>sunrise <b>${timeOn(span.end, on, tz)}</b></span>`;
   // The kaal windows of a stand-in day are cut from its 06:00 to 18:00, not from daylight.
   const kaalEmpty = day
     ? 'none today'
     : d.day?.degenerate
-      ? `reckoned from ${time(sunrise, tz)} to ${time(sunset, tz)}`
+      ? `reckoned from ${timeOn(sunrise, on, tz)} to ${timeOn(sunset, on, tz)}`
       : 'reckoned in daylight';
 
   const tracks: Record<TodayTrack, SafeHtml> = {
