@@ -13,10 +13,12 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <libsoup/soup.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -65,6 +67,12 @@ bool turn_loop_until(const std::function<bool()> &done, std::chrono::millisecond
 /** How long the end of the program waits for the web helper processes to end. */
 constexpr std::chrono::milliseconds helpers_end_limit{5000};
 
+/** The exit code of a program whose display went away under it. */
+constexpr int display_lost_exit_code = 1;
+
+/** The backend whose display Xlib reports lost: Xlib keeps one such handler per process. */
+gtk_backend *display_owner = nullptr;
+
 struct idle_work {
   std::function<void()> work;
 };
@@ -82,6 +90,8 @@ gtk_backend::gtk_backend() = default;
 
 gtk_backend::~gtk_backend() {
   if (m_replacing != 0) g_source_remove(m_replacing);
+  for (const auto &watch : m_stop_watches)
+    if (watch.source != 0) g_source_remove(watch.source);
   m_tray.reset();
   // Dropping the last reference to the context and its data manager closes
   // the storage session: the storage process writes local storage out and
@@ -97,6 +107,7 @@ gtk_backend::~gtk_backend() {
   if (m_filtering) {
     gdk_window_remove_filter(nullptr, &gtk_backend::on_x_event, this);
   }
+  if (display_owner == this) display_owner = nullptr;
 }
 
 status gtk_backend::init(host_core &core, const context &ctx) {
@@ -118,6 +129,11 @@ status gtk_backend::init(host_core &core, const context &ctx) {
     // Sees each focus change with its mode before the toolkit hides the mode.
     gdk_window_add_filter(nullptr, &gtk_backend::on_x_event, this);
     m_filtering = true;
+    // The toolkit's own handler ends the process where the display is lost,
+    // before the pages could store what they hold.
+    display_owner = this;
+    XSetIOErrorHandler(&gtk_backend::on_display_lost);
+    XSetIOErrorExitHandler(gdk_x11_display_get_xdisplay(m_display), &gtk_backend::after_display_lost, this);
   }
 
   gobject_ptr<WebKitWebsiteDataManager> data;
@@ -175,6 +191,7 @@ int gtk_backend::run_loop() {
   m_running = true;
   gtk_main();
   m_running = false;
+  m_loop_ended = true;
   // The program is ending: its icon goes at once, while the pages settle.
   m_tray.reset();
   return m_exit_code;
@@ -185,6 +202,8 @@ bool gtk_backend::run_until(const std::function<bool()> &done, std::chrono::mill
 }
 
 status gtk_backend::quit(int code) {
+  // Once the loop has ended the program is ending already.
+  if (m_loop_ended) return ok_status();
   m_exit_code = code;
   if (!m_running && gtk_main_level() == 0) {
     // Asked before the loop runs: the loop ends as soon as it starts.
@@ -195,17 +214,55 @@ status gtk_backend::quit(int code) {
   return ok_status();
 }
 
+void gtk_backend::watch_stop_signals() {
+  const std::array<int, 3> signals{SIGTERM, SIGINT, SIGHUP};
+  for (std::size_t i = 0; i < signals.size(); ++i) {
+    stop_watch &watch = m_stop_watches.at(i);
+    if (watch.source != 0) continue;
+    watch.owner = this;
+    watch.signo = signals.at(i);
+    watch.source = g_unix_signal_add(watch.signo, &gtk_backend::on_stop_signal, &watch);
+  }
+}
+
+gboolean gtk_backend::on_stop_signal(gpointer data) noexcept {
+  const auto *watch = static_cast<const stop_watch *>(data);
+  // After the loop the program is ending already, within its own bound.
+  if (watch->owner->m_running) {
+    guarded("a stop signal", [&] { watch->owner->m_core->on_stop_signal(watch->signo); });
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+int gtk_backend::on_display_lost(Display * /*display*/) noexcept {
+  gtk_backend *self = display_owner;
+  if (self == nullptr || self->m_display_lost) return 0;
+  self->m_display_lost = true;
+  guarded("the end of the display", [&] {
+    log_failure("the display",
+                "the connection to the X server is lost; ending once the pages have stored their writes");
+    log_if_failed(self->quit(display_lost_exit_code), "ending the loop after the display was lost");
+  });
+  return 0;
+}
+
+void gtk_backend::after_display_lost(Display * /*display*/, void * /*data*/) noexcept {
+  // Returning lets the toolkit unwind: Xlib fails every later request at once,
+  // and the end of run() settles the pages, whose web processes need no display.
+}
+
 void gtk_backend::dispatch(std::function<void()> work) {
   g_idle_add_full(G_PRIORITY_DEFAULT, &run_idle, new idle_work{std::move(work)}, nullptr);
 }
 
-void gtk_backend::deliver(window &to, const std::string &message) {
+bool gtk_backend::deliver(window &to, const std::string &message) {
   auto &w = static_cast<gtk_window &>(to);
-  if (w.view() == nullptr) {
-    return;
+  if (w.view() == nullptr || w.process_gone()) {
+    return false;
   }
   const std::string script = deliver_script(message);
   webkit_web_view_evaluate_javascript(w.view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  return true;
 }
 
 GdkFilterReturn gtk_backend::on_x_event(GdkXEvent *native_event, GdkEvent * /*event*/, gpointer data) noexcept {
