@@ -3,6 +3,7 @@
 // notification area.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
 import { mkdir, readFile, readlink, symlink, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import {
@@ -176,28 +177,34 @@ test('a widget hidden by its close button, Alt+F4 or "Open full window" comes ba
   await driver.eval('panel', `await window.__KORVAN__.window('hide', 'panel'); return null;`);
 });
 
-test('save_text writes a new file into the download folder, never over a dotfile, a file or a link, and answers the path', async () => {
+test('save_text writes a new file into the download folder, else the home folder, never over a dotfile, a file or a link', async () => {
   const text = 'Nakshatra: Rohiṇī\n— line two\n';
   const downloads = join(home.path, 'Downloads');
   await writeFile(join(home.path, '.bashrc'), 'the user’s own');
-  // No Downloads folder yet: it is made, and the home folder itself is never written to.
+  // No Downloads folder: the home folder takes the reading, and no folder is made.
   const first = await invoke('main', 'save_text', { name: '../x/reading.txt', text });
-  assert.equal(first, join(downloads, 'reading.txt'));
+  assert.equal(first, join(home.path, 'reading.txt'));
+  assert.equal(existsSync(downloads), false, 'no Downloads folder is made');
   const dot = await invoke('main', 'save_text', { name: '.bashrc', text: 'not yours' });
-  assert.equal(dot, join(downloads, 'bashrc'));
+  assert.equal(dot, join(home.path, 'bashrc'));
+  assert.deepEqual(await readFile(first), Buffer.from(text, 'utf8'));
+  await mkdir(downloads);
   await writeFile(join(home.path, 'target.txt'), 'link target');
   await symlink(join(home.path, 'target.txt'), join(downloads, 'linked.txt'));
+  await writeFile(join(downloads, 'reading.txt'), 'older');
   const second = await invoke('main', 'save_text', { name: 'reading.txt', text: 'second' });
   const linked = await invoke('main', 'save_text', { name: 'linked.txt', text: 'through?' });
   assert.deepEqual([second, linked], [join(downloads, 'reading (2).txt'), join(downloads, 'linked (2).txt')]);
-  assert.deepEqual(await readFile(first), Buffer.from(text, 'utf8'));
   assert.equal(await readFile(second, 'utf8'), 'second');
+  assert.equal(await readFile(join(downloads, 'reading.txt'), 'utf8'), 'older');
   assert.equal(await readFile(join(home.path, '.bashrc'), 'utf8'), 'the user’s own');
   assert.equal(await readFile(join(home.path, 'target.txt'), 'utf8'), 'link target');
   assert.equal(await readlink(join(downloads, 'linked.txt')), join(home.path, 'target.txt'));
-  // A download folder named in user-dirs.dirs is the one used.
+  // A download folder named in user-dirs.dirs is the one used, once it exists.
   await mkdir(join(home.path, '.config'), { recursive: true });
   await writeFile(join(home.path, '.config', 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Saved readings"\n');
+  assert.equal(await invoke('main', 'save_text', { name: 'r.txt', text }), join(home.path, 'r.txt'));
+  await mkdir(join(home.path, 'Saved readings'));
   assert.equal(await invoke('main', 'save_text', { name: 'r.txt', text }), join(home.path, 'Saved readings', 'r.txt'));
 });
 
