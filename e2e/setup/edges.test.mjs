@@ -89,7 +89,7 @@ test('the uninstaller removes its own install whatever the entry says, and never
   assert.equal(existsSync(join(b, 'korvan.exe')), false);
 });
 
-test('an install onto a full target fails and leaves nothing of its own', async (t) => {
+test("an install onto a full target fails with the disk's reason, keeps the program it wrote and leaves no partial file", async (t) => {
   const target = join(home.path, 'small');
   await mkdir(target, { recursive: true });
   // Room for the program but not for its uninstaller beside it.
@@ -104,9 +104,10 @@ test('an install onto a full target fails and leaves nothing of its own', async 
     const dir = join(target, 'KORVAN');
     const result = await install(dir);
     assert.equal(result.state, 'error');
-    assert.match(result.err, /No space left on device/);
-    assert.equal(existsSync(join(dir, 'korvan.exe')), false, 'no program is left without its uninstaller');
-    assert.equal(existsSync(dir), false, 'the folder it made goes too');
+    assert.equal(result.err, 'cannot write the uninstaller: No space left on device (os error 28)');
+    // Nothing is rolled back: the program written before the failure stays, whole.
+    assert.equal(statSync(join(dir, 'korvan.exe')).size, statSync(payloadPath).size);
+    assert.deepEqual(readdirSync(dir), ['korvan.exe']);
   } finally {
     await run('umount', ['-l', target]).catch(() => {});
   }
