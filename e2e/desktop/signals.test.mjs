@@ -1,14 +1,16 @@
 // The program asked to end from outside right after a note is filed: SIGTERM
-// (a logout), SIGINT (Ctrl+C) and SIGHUP (a closed terminal) end it as Quit
-// does, with 0 once the pages have stored what they hold; the X server going
+// (a logout), SIGINT (Ctrl+C) and SIGHUP (a closed terminal), sent to the
+// program alone or to its whole process group (as a logout ending the session
+// and Ctrl+C do, which reaches the web helpers too), end it as Quit does, with
+// 0 once the pages have stored what they hold; the X server going
 // away (the end of an X session) ends it with 1, and keeps what the pages had
 // stored. Each note is counted at the next start. KORVAN_SIGNAL_RUNS sets the
-// notes filed per signal and delay (2 in the suite).
+// notes filed per signal, target and delay (1 in the suite).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startDisplay, tempHome, startDriver, keptRecords, sleep, waitFor, within } from '../lib/desktop.mjs';
 
-const RUNS = Number(process.env.KORVAN_SIGNAL_RUNS || 2);
+const RUNS = Number(process.env.KORVAN_SIGNAL_RUNS || 1);
 /** After filing, before the signal: at once, within the page's first frames, and later. */
 const DELAYS_MS = [0, 20, 50, 150];
 /** How long an ending may take: the pages' settle and the web helpers' end are bounded below it. */
@@ -47,20 +49,27 @@ async function startCounting(on, home) {
   return { driver, notes: (await keptRecords(driver)).notes };
 }
 
-test(`SIGTERM, SIGINT and SIGHUP right after a note is filed end the program with 0 and keep the note`, { timeout: 600_000 }, async (t) => {
-  const home = await tempHome();
-  const counts = {};
-  try {
-    let { driver } = await startCounting(display, home.path);
-    for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
-      for (const delay of DELAYS_MS) {
-        const key = `${signal} after ${delay} ms`;
+/** Each signal to the program alone and to its whole group, at each delay. */
+const CASES = ['the program', 'its group'].flatMap((target) =>
+  ['SIGTERM', 'SIGINT', 'SIGHUP'].flatMap((signal) => DELAYS_MS.map((delay) => ({ target, signal, delay }))),
+);
+
+test(
+  'SIGTERM, SIGINT and SIGHUP right after a note is filed, to the program or its group, end it with 0 and keep the note',
+  { timeout: 600_000 },
+  async (t) => {
+    const home = await tempHome();
+    const counts = {};
+    try {
+      let { driver } = await startCounting(display, home.path);
+      for (const { target, signal, delay } of CASES) {
+        const key = `${signal} to ${target} after ${delay} ms`;
         counts[key] = { filed: 0, kept: 0 };
         for (let run = 0; run < RUNS; run++) {
-          const text = `${signal}-${delay}-${run}`;
+          const text = `${signal}-${target}-${delay}-${run}`;
           await fileShown(driver, text);
           if (delay > 0) await sleep(delay);
-          process.kill(driver.pid, signal);
+          process.kill(target === 'its group' ? -driver.pid : driver.pid, signal);
           const how = await within(driver.exited, END_MS, 'still running');
           assert.deepEqual(how, { code: 0, signal: null }, `${key}: ${driver.stderr().slice(-2000)}`);
           await driver.stop();
@@ -70,16 +79,16 @@ test(`SIGTERM, SIGINT and SIGHUP right after a note is filed end the program wit
           if (notes.includes(text)) counts[key].kept++;
         }
       }
+      await driver.quit();
+      const summary = Object.entries(counts).map(([k, c]) => `${k}: ${c.kept} of ${c.filed} kept`);
+      t.diagnostic(summary.join('; '));
+      const lost = Object.entries(counts).filter(([, c]) => c.kept !== c.filed);
+      assert.deepEqual(lost, [], summary.join('\n'));
+    } finally {
+      await home.remove();
     }
-    await driver.quit();
-    const summary = Object.entries(counts).map(([k, c]) => `${k}: ${c.kept} of ${c.filed} kept`);
-    t.diagnostic(summary.join('; '));
-    const lost = Object.entries(counts).filter(([, c]) => c.kept !== c.filed);
-    assert.deepEqual(lost, [], summary.join('\n'));
-  } finally {
-    await home.remove();
-  }
-});
+  },
+);
 
 test(
   'the X server going away right after the pages stored their notes ends the program with 1 and keeps them',

@@ -9,12 +9,15 @@
 #include "gtk_window.hpp"
 
 #include <korvan/builder.hpp>
+#include <korvan/startup.hpp>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <libsoup/soup.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -92,6 +95,8 @@ gtk_backend::~gtk_backend() {
   if (m_replacing != 0) g_source_remove(m_replacing);
   for (const auto &watch : m_stop_watches)
     if (watch.source != 0) g_source_remove(watch.source);
+  if (m_held_source != 0) g_source_remove(m_held_source);
+  if (m_held_signals >= 0) ::close(m_held_signals);
   m_tray.reset();
   // Dropping the last reference to the context and its data manager closes
   // the storage session: the storage process writes local storage out and
@@ -215,6 +220,20 @@ status gtk_backend::quit(int code) {
 }
 
 void gtk_backend::watch_stop_signals() {
+  if (stop_signals_held() && m_held_signals < 0) {
+    // Held back in the threads and helpers started since: a signal that none
+    // of the threads takes waits, and is read here.
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, s);
+    m_held_signals = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (m_held_signals >= 0)
+      m_held_source = g_unix_fd_add(m_held_signals, G_IO_IN, &gtk_backend::on_held_signal, this);
+    else
+      log_failure("watching the stop signals", "signalfd failed");
+  }
+  // A thread that a library started before they were held takes them as they
+  // come: the handlers turn that into the same call on the loop.
   const std::array<int, 3> signals{SIGTERM, SIGINT, SIGHUP};
   for (std::size_t i = 0; i < signals.size(); ++i) {
     stop_watch &watch = m_stop_watches.at(i);
@@ -223,6 +242,18 @@ void gtk_backend::watch_stop_signals() {
     watch.signo = signals.at(i);
     watch.source = g_unix_signal_add(watch.signo, &gtk_backend::on_stop_signal, &watch);
   }
+}
+
+gboolean gtk_backend::on_held_signal(gint fd, GIOCondition /*condition*/, gpointer data) noexcept {
+  auto *self = static_cast<gtk_backend *>(data);
+  signalfd_siginfo info{};
+  // Read whatever came, so the descriptor quiets down, after the loop too.
+  while (::read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    if (self->m_running) {
+      guarded("a stop signal", [&] { self->m_core->on_stop_signal(static_cast<int>(info.ssi_signo)); });
+    }
+  }
+  return G_SOURCE_CONTINUE;
 }
 
 gboolean gtk_backend::on_stop_signal(gpointer data) noexcept {

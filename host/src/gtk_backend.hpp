@@ -59,6 +59,7 @@ public:
 private:
   static GdkFilterReturn on_x_event(GdkXEvent *native_event, GdkEvent *event, gpointer data) noexcept;
   static gboolean on_stop_signal(gpointer data) noexcept;
+  static gboolean on_held_signal(gint fd, GIOCondition condition, gpointer data) noexcept;
   static int on_display_lost(Display *display) noexcept;
   static void after_display_lost(Display *display, void *data) noexcept;
 
@@ -82,8 +83,10 @@ private:
   int m_exit_code = 0;
   bool m_running = false;
   bool m_loop_ended = false;
-  guint m_replacing = 0; // the pending replace_dead_views_soon source
-  std::array<stop_watch, 3> m_stop_watches{};
+  guint m_replacing = 0;                      // the pending replace_dead_views_soon source
+  std::array<stop_watch, 3> m_stop_watches{}; // where the signals are not held back
+  int m_held_signals = -1;                    // the signalfd of the held stop signals
+  guint m_held_source = 0;
   bool m_display_lost = false;
 };
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -143,6 +144,22 @@ TEST(Startup, AStopSignalReachesItsHandlerOnlyWhileTheLoopRunsAndEndsThroughTheS
   ASSERT_TRUE(unwatched.ok());
   (void)unwatched.value().application->run();
   EXPECT_FALSE(unwatched.value().backend->watching_stop_signals) << "without a handler the default stays";
+}
+
+TEST(Startup, HeldStopSignalsAreHeldInEveryThreadStartedAfter) {
+  // On a thread of its own: the test program's own thread keeps its signals.
+  bool before = true;
+  bool after = false;
+  bool inherited = false;
+  std::thread([&] {
+    before = korvan::stop_signals_held();
+    korvan::hold_stop_signals();
+    after = korvan::stop_signals_held();
+    std::thread([&] { inherited = korvan::stop_signals_held(); }).join();
+  }).join();
+  EXPECT_FALSE(before);
+  EXPECT_TRUE(after);
+  EXPECT_TRUE(inherited);
 }
 
 TEST(Startup, RunsWorkOnAThreadWithTheRequestedStack) {

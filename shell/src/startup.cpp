@@ -70,6 +70,7 @@ void adopt_start(app &application, start_claim &claim) {
 
 void run() {
   start_claim claim = claim_start();
+  hold_stop_signals();
   builder b;
   configure(b);
   context ctx = build_context_on_worker();
