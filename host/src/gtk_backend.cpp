@@ -271,15 +271,17 @@ int gtk_backend::on_display_lost(Display * /*display*/) noexcept {
   self->m_display_lost = true;
   guarded("the end of the display", [&] {
     log_failure("the display",
-                "the connection to the X server is lost; ending once the pages have stored their writes");
+                "the connection to the X server is lost; ending once the pages still running have stored their writes");
     log_if_failed(self->quit(display_lost_exit_code), "ending the loop after the display was lost");
   });
   return 0;
 }
 
 void gtk_backend::after_display_lost(Display * /*display*/, void * /*data*/) noexcept {
-  // Returning lets the toolkit unwind: Xlib fails every later request at once,
-  // and the end of run() settles the pages, whose web processes need no display.
+  // Returning lets the toolkit unwind: Xlib fails every later request at once.
+  // The end of run() then settles the pages still running (those whose web
+  // process held a connection of its own end with the display) and closes the
+  // web context, so the storage process writes out what it holds.
 }
 
 void gtk_backend::dispatch(std::function<void()> work) {
