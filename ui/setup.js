@@ -32,16 +32,12 @@ function setPct(p) {
   $('pct').firstChild.nodeValue = String(Math.round(p));
 }
 
-/** Set when a hiding button took the focus with it; the next button shown in its place gets it. */
+/** Set by each state shown: the action it offers gets the focus, once there is one. */
 let focusOwed = false;
 
 /** Switches to the state `next` (ready, work, done or error) and sets the foot buttons. */
 function show(next) {
-  const leaving = [$('btn-go'), $('btn-cancel'), $('s-' + state)];
-  const active = document.activeElement;
-  // A run's end also owes the focus when it already fell to the page while the buttons were hidden.
-  const unfocused = active === null || active === document.body;
-  if (leaving.some((el) => el.contains(active)) || (state === 'work' && unfocused)) focusOwed = true;
+  focusOwed = true;
   state = next;
   for (const s of ['ready', 'work', 'done', 'error']) $('s-' + s).classList.toggle('is-on', s === next);
   document.body.classList.toggle('is-working', next === 'work');
@@ -75,13 +71,14 @@ function show(next) {
   passFocus();
 }
 
-/** Gives an owed focus to the button now in the hidden one's place, "Open KORVAN" else "Close", unless the user
- *  has put it somewhere else meanwhile. */
+/** Gives an owed focus to the action the state offers: the main button ("Install", "Uninstall", "Open KORVAN"),
+ *  else "Close"; unless the user has put it on another control meanwhile. */
 function passFocus() {
   if (!focusOwed) return;
   const foot = [$('btn-go'), $('btn-cancel')];
   const active = document.activeElement;
-  if (active !== null && active !== document.body && !foot.includes(active) && active.offsetParent !== null) {
+  const own = active === null || active === document.body || foot.includes(active) || active.offsetParent === null;
+  if (!own) {
     focusOwed = false;
     return;
   }
@@ -162,7 +159,10 @@ function start() {
     $('step').textContent = payload.step;
   });
   bridge.listen('setup:done', ({ payload }) => {
-    if (typeof payload === 'string' && payload !== '') installedAt = payload;
+    const said = typeof payload === 'string' && payload !== '';
+    // After an uninstall the text says what stays, when anything does: then nothing is "removed".
+    if (mode === 'uninstall') $('done-lede').textContent = said ? payload : TEXT.uninstallDone;
+    else if (said) installedAt = payload;
     setPct(100);
     $('done-where').textContent = mode === 'install' ? installedAt : '';
     setTimeout(() => show('done'), DONE_PAUSE_MS);

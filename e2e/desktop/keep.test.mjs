@@ -23,6 +23,8 @@ import {
   waitFor,
   within,
   xdotool,
+  fileNotes,
+  keptRecords,
 } from '../lib/desktop.mjs';
 
 const run = promisify(execFile);
@@ -48,23 +50,6 @@ async function mountTmpfs(dir, size, ro = false) {
 }
 const unmount = (dir) => run('umount', ['-l', dir]).catch(() => {});
 
-/** Files `n` notes in `label`'s journal through the box and Enter, as a user does. */
-async function fileNotes(driver, label, prefix, n) {
-  await driver.eval(label, `document.querySelector('.tab[data-tab="journal"]').click(); return null;`);
-  await waitFor(() => driver.eval(label, `return !!document.querySelector('#pane-journal .jr.is-now textarea.jr-input')`), {
-    what: 'the journal box',
-  });
-  await driver.eval(
-    label,
-    `for (let i = 0; i < ${n}; i++) {
-       const box = document.querySelector('#pane-journal .jr.is-now textarea.jr-input');
-       box.value = '${prefix}-' + i;
-       box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
-     }
-     return null;`,
-  );
-}
-
 /** Adds a profile from the Settings tab of `label`. */
 async function addProfile(driver, label) {
   await driver.eval(label, `document.getElementById('btn-setup').click(); return null;`);
@@ -73,18 +58,6 @@ async function addProfile(driver, label) {
   await waitFor(() => driver.eval(label, `return !!document.querySelector('[data-dlg-save]')`), { what: 'the new-profile dialog' });
   await driver.eval(label, `document.querySelector('[data-dlg-save]').click(); return null;`);
 }
-
-/** What storage holds now: the notes' texts (sorted) and the number of profiles. */
-const kept = (driver) =>
-  driver.eval(
-    'main',
-    `const j = JSON.parse(localStorage.getItem('korvan.journal.v1') || '{}');
-     const s = JSON.parse(localStorage.getItem('korvan.settings.v1') || '{}');
-     return {
-       notes: Object.values(j).flatMap((list) => (Array.isArray(list) ? list.map((e) => e.text) : [])).sort(),
-       profiles: Array.isArray(s.profiles) ? s.profiles.length : 0,
-     };`,
-  );
 
 /** The texts of the page's two notices in `label` ('' when hidden). */
 const notices = (driver, label) =>
@@ -98,7 +71,7 @@ async function restartCount(home, env = {}, options = {}) {
   const again = await startDriver(display, home, { env, ...options });
   try {
     await again.waitLoaded('main');
-    return await kept(again);
+    return await keptRecords(again);
   } finally {
     await again.quit();
   }
@@ -113,7 +86,7 @@ test('two starts at once: the second hands over to the running copy, and what bo
     let before;
     try {
       await first.waitLoaded('main');
-      before = await kept(first);
+      before = await keptRecords(first);
       const second = startProgram(display, home.path);
       assert.deepEqual(await within(second.exited, 20000, 'still running'), { code: 0, signal: null }, second.stderr());
       await waitFor(() => first.eval('main', `return window.__KORVAN__.window('is_visible', 'panel')`), { what: 'the panel shown' });
@@ -123,7 +96,7 @@ test('two starts at once: the second hands over to the running copy, and what bo
       await addProfile(first, 'main');
       await waitFor(
         async () => {
-          const now = await kept(first);
+          const now = await keptRecords(first);
           return now.notes.length === 6 && now.profiles === before.profiles + 1;
         },
         { what: 'the notes and the profile stored' },
@@ -153,7 +126,7 @@ test('a full data disk: the page says so and keeps the changes until there is ro
     const first = await startDriver(display, home.path);
     await first.waitLoaded('main');
     await fileNotes(first, 'main', 'before', 2);
-    await waitFor(async () => (await kept(first)).notes.length === 2, { what: 'the first notes' });
+    await waitFor(async () => (await keptRecords(first)).notes.length === 2, { what: 'the first notes' });
     await first.quit();
     const { stdout } = await run('df', ['-B1', '--output=avail', data]);
     const avail = Number(stdout.trim().split('\n').pop());
@@ -169,7 +142,7 @@ test('a full data disk: the page says so and keeps the changes until there is ro
       await rm(join(data, 'filler'));
       await waitFor(async () => (await notices(full, 'main')).host === '', { what: 'the full-disk notice gone', timeoutMs: 30000 });
       await fileNotes(full, 'main', 'after', 1);
-      await waitFor(async () => (await kept(full)).notes.length === 6, { what: 'every note stored' });
+      await waitFor(async () => (await keptRecords(full)).notes.length === 6, { what: 'every note stored' });
     } finally {
       await full.quit();
     }
@@ -251,7 +224,7 @@ for (const after of ['a Quit at once', 'a Quit as the notice goes']) {
       try {
         await driver.waitLoaded('main');
         await fileNotes(driver, 'main', 'before', 1);
-        await waitFor(async () => (await kept(driver)).notes.length === 1, { what: 'the first note' });
+        await waitFor(async () => (await keptRecords(driver)).notes.length === 1, { what: 'the first note' });
         const disk = await fillDisk(data);
         await fileNotes(driver, 'main', 'full', 3);
         await waitFor(async () => /is full/.test((await notices(driver, 'main')).host), { what: 'the full-disk notice' });
@@ -378,7 +351,7 @@ for (const c of damages) {
       const first = await start();
       await first.waitLoaded('main');
       await fileNotes(first, 'main', 'old', 2);
-      await waitFor(async () => (await kept(first)).notes.length === 2, { what: 'the first notes' });
+      await waitFor(async () => (await keptRecords(first)).notes.length === 2, { what: 'the first notes' });
       await first.quit();
       const [file] = await storeFiles(join(home.path, '.local', 'share', 'korvan'));
       assert.ok(file, 'the store exists');
@@ -401,14 +374,14 @@ for (const c of damages) {
           assert.deepEqual(await readFile(note), damaged, 'moved aside unchanged');
         } else assert.ok((await stat(join(note, 'inside'))).isDirectory());
         await fileNotes(second, 'main', 'new', 2);
-        await waitFor(async () => (await kept(second)).notes.length === 2, { what: 'the new notes' });
+        await waitFor(async () => (await keptRecords(second)).notes.length === 2, { what: 'the new notes' });
       } finally {
         await second.quit();
       }
       const again = await start();
       try {
         await again.waitLoaded('main');
-        assert.deepEqual((await kept(again)).notes, names('new', 2));
+        assert.deepEqual((await keptRecords(again)).notes, names('new', 2));
         assert.equal((await notices(again, 'main')).host, '', 'nothing more to say at the next start');
       } finally {
         await again.quit();
@@ -467,7 +440,7 @@ test('a page whose web process dies is loaded again, shows what was kept, and th
     try {
       await allLoaded(driver);
       await fileNotes(driver, 'main', 'before', 2);
-      await waitFor(async () => (await kept(driver)).notes.length === 2, { what: 'the notes stored' });
+      await waitFor(async () => (await keptRecords(driver)).notes.length === 2, { what: 'the notes stored' });
       for (const label of ['main', 'panel', 'learn', 'profiles']) await driver.eval(label, `window.__e2eBefore = true; return null;`);
       const web = await webProcesses(driver.pid);
       assert.equal(web.length, 1, 'the four windows share one web process');
@@ -490,7 +463,7 @@ test('a page whose web process dies is loaded again, shows what was kept, and th
       const after = await footprintMb(driver.pid);
       t.diagnostic(`memory of the program and its helpers: ${before.toFixed(0)} MB before the crash, ${after.toFixed(0)} MB after`);
       await fileNotes(driver, 'main', 'after', 1);
-      await waitFor(async () => (await kept(driver)).notes.length === 3, { what: 'a note filed after it stored' });
+      await waitFor(async () => (await keptRecords(driver)).notes.length === 3, { what: 'a note filed after it stored' });
       assert.match(driver.stderr(), /its web process crashed; loading it again/);
     } finally {
       await driver.quit();
@@ -514,7 +487,7 @@ test("no tray: the panel shows and says that no tray is running; its notes are k
       await driver.painted('panel');
       await screenshot(display, 'desktop-no-tray-panel');
       await fileNotes(driver, 'panel', 'panel', 2);
-      await waitFor(async () => (await kept(driver)).notes.length === 2, { what: 'the notes stored' });
+      await waitFor(async () => (await keptRecords(driver)).notes.length === 2, { what: 'the notes stored' });
       // Nothing else can end it here: the notice offers Quit, and it cannot be dismissed away.
       const buttons = await driver.eval('panel', `return [...document.querySelectorAll('#host-notice button')].map((b) => b.textContent)`);
       assert.deepEqual(buttons, ['Quit KORVAN']);

@@ -3,6 +3,7 @@
 // notification area.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
 import { mkdir, readFile, readlink, symlink, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import {
@@ -123,28 +124,87 @@ test('widget mode keeps the panel below other windows and shown after a focus lo
   assert.equal(await invoke('panel', 'set_widget_mode', { on: false }), null);
 });
 
-test('save_text writes a new file into the download folder, never over a dotfile, a file or a link, and answers the path', async () => {
+const storedWidgetPos = (d = driver) =>
+  d.eval('panel', `return JSON.parse(localStorage.getItem(${JSON.stringify(SETTINGS_KEY)}) || '{}').widgetPos ?? null`);
+const near = (g, pos) => Math.abs(g.x - pos.x) <= 2 && Math.abs(g.y - pos.y) <= 2;
+
+/** Flips "Keep on the desktop" in the panel's Settings tab, as a user does. */
+async function toggleWidget(d = driver) {
+  await d.eval('panel', `document.getElementById('btn-setup').click(); return null;`);
+  await waitFor(() => d.eval('panel', `return !!document.getElementById('widget-tgl')`), { what: 'the widget switch' });
+  await d.eval('panel', `document.getElementById('widget-tgl').click(); return null;`);
+}
+
+test('a widget hidden by its close button, Alt+F4 or "Open full window" comes back where it was left, then and at the next start', async () => {
+  await toggleWidget();
+  await waitVisible('panel', true);
+  const { panel } = await xWindows();
+  // The user drags it to a place of their own; the page stores that place.
+  const place = { x: 640, y: 300 };
+  await xdotool(display, 'windowmove', '--sync', panel.id, place.x, place.y);
+  await waitFor(
+    async () => {
+      const pos = await storedWidgetPos();
+      return pos && near(pos, place);
+    },
+    { what: 'the place stored' },
+  );
+  const ways = {
+    'its close button': () => driver.eval('panel', `document.getElementById('btn-close').click(); return null;`),
+    'Alt+F4': async () => {
+      await xdotool(display, 'windowactivate', '--sync', panel.id);
+      await xdotool(display, 'key', '--clearmodifiers', 'alt+F4');
+    },
+    '"Open full window"': () => menuItem(2),
+  };
+  for (const [way, hide] of Object.entries(ways)) {
+    await hide();
+    await waitVisible('panel', false);
+    await clickIcon(1);
+    await waitVisible('panel', true);
+    await waitFor(async () => near(await windowGeometry(display, panel.id), place), { what: `the widget back at its place after ${way}` });
+    assert.ok(near(await storedWidgetPos(), place), `the stored place after ${way}`);
+  }
+  await driver.eval('main', `await window.__KORVAN__.window('hide', 'main'); return null;`);
+  await driver.quit();
+  driver = await startDriver(display, home.path);
+  await driver.waitLoaded('panel');
+  await waitVisible('panel', true);
+  const again = (await xWindows()).panel;
+  await waitFor(async () => near(await windowGeometry(display, again.id), place), { what: 'the widget at its place after a restart' });
+  await toggleWidget();
+  await waitFor(async () => !(await netWmState(display, again.id)).includes('_NET_WM_STATE_BELOW'), { what: 'the widget released' });
+  await driver.eval('panel', `await window.__KORVAN__.window('hide', 'panel'); return null;`);
+});
+
+test('save_text writes a new file into the download folder, else the home folder, never over a dotfile, a file or a link', async () => {
   const text = 'Nakshatra: Rohiṇī\n— line two\n';
   const downloads = join(home.path, 'Downloads');
   await writeFile(join(home.path, '.bashrc'), 'the user’s own');
-  // No Downloads folder yet: it is made, and the home folder itself is never written to.
+  // No Downloads folder: the home folder takes the reading, and no folder is made.
   const first = await invoke('main', 'save_text', { name: '../x/reading.txt', text });
-  assert.equal(first, join(downloads, 'reading.txt'));
+  assert.equal(first, join(home.path, 'reading.txt'));
+  assert.equal(existsSync(downloads), false, 'no Downloads folder is made');
   const dot = await invoke('main', 'save_text', { name: '.bashrc', text: 'not yours' });
-  assert.equal(dot, join(downloads, 'bashrc'));
+  assert.equal(dot, join(home.path, 'bashrc'));
+  assert.deepEqual(await readFile(first), Buffer.from(text, 'utf8'));
+  await mkdir(downloads);
   await writeFile(join(home.path, 'target.txt'), 'link target');
   await symlink(join(home.path, 'target.txt'), join(downloads, 'linked.txt'));
+  await writeFile(join(downloads, 'reading.txt'), 'older');
   const second = await invoke('main', 'save_text', { name: 'reading.txt', text: 'second' });
   const linked = await invoke('main', 'save_text', { name: 'linked.txt', text: 'through?' });
   assert.deepEqual([second, linked], [join(downloads, 'reading (2).txt'), join(downloads, 'linked (2).txt')]);
-  assert.deepEqual(await readFile(first), Buffer.from(text, 'utf8'));
   assert.equal(await readFile(second, 'utf8'), 'second');
+  assert.equal(await readFile(join(downloads, 'reading.txt'), 'utf8'), 'older');
   assert.equal(await readFile(join(home.path, '.bashrc'), 'utf8'), 'the user’s own');
   assert.equal(await readFile(join(home.path, 'target.txt'), 'utf8'), 'link target');
   assert.equal(await readlink(join(downloads, 'linked.txt')), join(home.path, 'target.txt'));
-  // A download folder named in user-dirs.dirs is the one used.
+  // A download folder named in user-dirs.dirs is the one used, once it exists.
   await mkdir(join(home.path, '.config'), { recursive: true });
   await writeFile(join(home.path, '.config', 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Saved readings"\n');
+  assert.equal(await invoke('main', 'save_text', { name: 'r.txt', text }), join(home.path, 'r.txt'));
+  await mkdir(join(home.path, 'Saved readings'));
   assert.equal(await invoke('main', 'save_text', { name: 'r.txt', text }), join(home.path, 'Saved readings', 'r.txt'));
 });
 

@@ -159,6 +159,8 @@ export async function startDisplay({ tray = false, width = 1920, height = 1080 }
       startTray,
       /** The window manager's process. */
       wm,
+      /** The X server's process: ending it ends the display, as the end of an X session does. */
+      server: xvfb,
       /** The trayer process, once started (null before). */
       get tray() {
         return trayer;
@@ -282,6 +284,35 @@ export async function startDriver(display, home, options = {}) {
     },
   };
 }
+
+/** Files `n` notes in `label`'s journal through the box and Enter, as a user does. */
+export async function fileNotes(driver, label, prefix, n) {
+  await driver.eval(label, `document.querySelector('.tab[data-tab="journal"]').click(); return null;`);
+  await waitFor(() => driver.eval(label, `return !!document.querySelector('#pane-journal .jr.is-now textarea.jr-input')`), {
+    what: 'the journal box',
+  });
+  await driver.eval(
+    label,
+    `for (let i = 0; i < ${n}; i++) {
+       const box = document.querySelector('#pane-journal .jr.is-now textarea.jr-input');
+       box.value = '${prefix}-' + i;
+       box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+     }
+     return null;`,
+  );
+}
+
+/** What storage holds now: the notes' texts (sorted) and the number of profiles. */
+export const keptRecords = (driver) =>
+  driver.eval(
+    'main',
+    `const j = JSON.parse(localStorage.getItem('korvan.journal.v1') || '{}');
+     const s = JSON.parse(localStorage.getItem('korvan.settings.v1') || '{}');
+     return {
+       notes: Object.values(j).flatMap((list) => (Array.isArray(list) ? list.map((e) => e.text) : [])).sort(),
+       profiles: Array.isArray(s.profiles) ? s.profiles.length : 0,
+     };`,
+  );
 
 /**
  * The title of X window `id` as the window manager reads it: _NET_WM_NAME (UTF-8),

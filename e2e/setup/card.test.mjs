@@ -148,6 +148,15 @@ test('uninstall mode: red Uninstall, no options, and the removed text with only 
   assert.equal(v.go, null);
   assert.deepEqual(v.cancel, { text: 'Close', danger: false });
   await context.close();
+
+  // A folder that stays (files of the user's own in it) is said, never "removed".
+  const stays = await card('?mode=uninstall&manual=1');
+  await click(stays.page, 'btn-go');
+  const said = "KORVAN is uninstalled, but its folder /home/you/KORVAN stays: it holds files that are not KORVAN's (notes.txt).";
+  await stays.page.evaluate((text) => window.__KORVAN_STUB__.emit('setup:done', text), said);
+  await stays.page.waitForFunction(() => document.getElementById('s-done').classList.contains('is-on'));
+  assert.equal((await view(stays.page)).doneLede, said);
+  await stays.context.close();
 });
 
 test('a failed install shows the message verbatim with only Close, and a long one scrolls in its note', async () => {
@@ -227,6 +236,22 @@ test('the dial: twelve ticks at one decimal, still at rest, turning while workin
   }));
   assert.deepEqual(motion, { hand: 'none', scan: 'none', state: 'none' });
   await still.context.close();
+});
+
+test('the card opens with the focus on its first action, so Enter starts the run', async () => {
+  const cases = [
+    { query: '?manual=1', go: 'Install', cmd: 'install' },
+    { query: '?installed=1.5.2&manual=1', go: 'Reinstall', cmd: 'install' },
+    { query: '?mode=uninstall&manual=1', go: 'Uninstall', cmd: 'uninstall' },
+  ];
+  for (const c of cases) {
+    const { page, context } = await card(c.query);
+    await page.waitForFunction(() => document.activeElement?.id === 'btn-go');
+    assert.equal(await page.textContent('#btn-go'), c.go, c.query);
+    await page.keyboard.press('Enter');
+    assert.equal((await view(page)).calls.at(-1).cmd, c.cmd, c.query);
+    await context.close();
+  }
 });
 
 /** Presses Tab until the element `id` has the focus; fails after a round of the page. */

@@ -89,7 +89,7 @@ test('the uninstaller removes its own install whatever the entry says, and never
   assert.equal(existsSync(join(b, 'korvan.exe')), false);
 });
 
-test('an install onto a full target fails and leaves nothing of its own', async (t) => {
+test("an install onto a full target fails with the disk's reason, keeps the program it wrote and leaves no partial file", async (t) => {
   const target = join(home.path, 'small');
   await mkdir(target, { recursive: true });
   // Room for the program but not for its uninstaller beside it.
@@ -104,9 +104,10 @@ test('an install onto a full target fails and leaves nothing of its own', async 
     const dir = join(target, 'KORVAN');
     const result = await install(dir);
     assert.equal(result.state, 'error');
-    assert.match(result.err, /No space left on device/);
-    assert.equal(existsSync(join(dir, 'korvan.exe')), false, 'no program is left without its uninstaller');
-    assert.equal(existsSync(dir), false, 'the folder it made goes too');
+    assert.equal(result.err, 'cannot write the uninstaller: No space left on device (os error 28)');
+    // Nothing is rolled back: the program written before the failure stays, whole.
+    assert.equal(statSync(join(dir, 'korvan.exe')).size, statSync(payloadPath).size);
+    assert.deepEqual(readdirSync(dir), ['korvan.exe']);
   } finally {
     await run('umount', ['-l', target]).catch(() => {});
   }
@@ -208,4 +209,43 @@ test('a temporary folder that takes no file is told on the card, and an uninstal
     `KORVAN is removed, but ${join(dir, 'uninstall.exe')} and its folder stay: cannot create the clean-up script in ${missing}: No such file or directory (os error 2)`,
   );
   assert.equal(existsSync(join(dir, 'korvan.exe')), false);
+});
+
+test('what an interrupted reinstall left goes with the uninstall, and a folder kept by files of the user is said, not "removed"', async () => {
+  const dir = join(home.path, 'interrupted');
+  assert.equal((await install(dir)).state, 'done');
+  // A reinstall ended while it wrote the program leaves its partial file.
+  await writeFile(join(dir, 'korvan.exe.partial'), 'half of a program');
+  const removed = await uninstall(dir);
+  assert.deepEqual([removed.state, removed.lede], ['done', 'KORVAN has been removed.']);
+  await waitFor(() => !existsSync(dir), { timeoutMs: 10000, what: 'the clean-up script to remove the folder' });
+
+  const kept = join(home.path, 'with-notes');
+  assert.equal((await install(kept)).state, 'done');
+  await writeFile(join(kept, 'notes.txt'), 'the user’s own');
+  const stays = await uninstall(kept);
+  assert.deepEqual(
+    [stays.state, stays.lede],
+    ['done', `KORVAN is uninstalled, but its folder ${kept} stays: it holds files that are not KORVAN's (notes.txt).`],
+  );
+  assert.equal(existsSync(join(kept, 'korvan.exe')), false);
+  assert.equal(readFileSync(join(kept, 'notes.txt'), 'utf8'), 'the user’s own');
+});
+
+test('a configuration folder that takes no new folder: the card says which folder could not be made and why', async (t) => {
+  const ro = join(home.path, '.config', 'Microsoft');
+  await mkdir(ro, { recursive: true });
+  try {
+    await run('mount', ['-t', 'tmpfs', '-o', 'size=64k,ro', 'tmpfs', ro]);
+  } catch {
+    t.skip('mounting a tmpfs was refused (not root): the read-only case is not run');
+    return;
+  }
+  try {
+    const result = await install(join(home.path, 'ro-config'));
+    assert.equal(result.state, 'error');
+    assert.equal(result.err, `cannot create ${join(ro, 'Windows', 'Start Menu', 'Programs')}: Read-only file system (os error 30)`);
+  } finally {
+    await run('umount', ['-l', ro]).catch(() => {});
+  }
 });

@@ -83,10 +83,11 @@ const app::page_window_op app::page_window_ops[] = {
 };
 
 app::app(context ctx, detail::state_store state, std::vector<command_spec> commands, command_handler handler,
-         setup_hook setup, window_event_handler on_event, std::unique_ptr<detail::backend> backend)
+         setup_hook setup, window_event_handler on_event, stop_signal_handler on_stop,
+         std::unique_ptr<detail::backend> backend)
     : m_context(std::move(ctx)), m_state(std::move(state)), m_commands(std::move(commands)),
       m_handler(std::move(handler)), m_setup(std::move(setup)), m_on_event(std::move(on_event)),
-      m_backend(std::move(backend)) {}
+      m_on_stop(std::move(on_stop)), m_backend(std::move(backend)) {}
 
 app::~app() {
   // Windows go before the backend that made them.
@@ -178,6 +179,7 @@ status app::start() {
 }
 
 result<int> app::run() {
+  if (m_on_stop) m_backend->watch_stop_signals();
   bool failed = false;
   m_backend->dispatch([this, &failed] {
     const auto started = start();
@@ -204,8 +206,8 @@ void app::settle_pages() {
   m_unsettled.clear();
   const std::string request = json{{"type", "settle"}, {"id", m_settle_round}}.dump();
   for (const auto &w : m_windows) {
-    m_unsettled.push_back(w->label());
-    m_backend->deliver(*w, request);
+    // A page that is gone (its process ended with the display, say) has nothing left to settle.
+    if (m_backend->deliver(*w, request)) m_unsettled.push_back(w->label());
   }
   if (!m_backend->run_until([this] { return m_unsettled.empty(); }, page_settle_limit)) {
     std::string labels;
@@ -318,6 +320,15 @@ void app::on_window_event(window &from, window_event &event) {
     break;
   case window_event_kind::resized: break;
   }
+}
+
+void app::on_page_gone(window &from) {
+  // A page loaded again knows nothing of the settle round sent to the one that went.
+  std::erase(m_unsettled, from.label());
+}
+
+void app::on_stop_signal(int signo) {
+  if (m_on_stop) m_on_stop(*this, signo);
 }
 
 result<served_asset> app::on_asset_request(std::string_view path) {

@@ -18,6 +18,11 @@ builder &builder::on_window_event(window_event_handler handler) {
   return *this;
 }
 
+builder &builder::on_stop_signal(stop_signal_handler handler) {
+  m_on_stop = std::move(handler);
+  return *this;
+}
+
 result<std::unique_ptr<app>> builder::build(context ctx, std::unique_ptr<detail::backend> backend) {
   if (!backend) {
     return fail("no window backend for this platform");
@@ -36,7 +41,8 @@ result<std::unique_ptr<app>> builder::build(context ctx, std::unique_ptr<detail:
     return fail("the configuration carries no assets");
   }
   std::unique_ptr<app> built(new app(std::move(ctx), std::move(m_state), std::move(m_commands), std::move(m_handler),
-                                     std::move(m_setup), std::move(m_on_event), std::move(backend)));
+                                     std::move(m_setup), std::move(m_on_event), std::move(m_on_stop),
+                                     std::move(backend)));
   if (auto s = built->m_backend->init(*built, built->m_context); !s) {
     return fail(s.message());
   }

@@ -168,6 +168,14 @@ status fake_backend::quit(int code) {
   return ok_status();
 }
 
+void fake_backend::page_gone(window &from) {
+  if (m_core != nullptr) m_core->on_page_gone(from);
+}
+
+void fake_backend::stop_signal(int signo) {
+  if (watching_stop_signals && m_core != nullptr) m_core->on_stop_signal(signo);
+}
+
 void fake_backend::dispatch(std::function<void()> work) { m_queue.push_back(std::move(work)); }
 
 void fake_backend::drain() {
@@ -178,7 +186,11 @@ void fake_backend::drain() {
   }
 }
 
-void fake_backend::deliver(window &to, const std::string &message) { delivered.emplace_back(to.label(), message); }
+bool fake_backend::deliver(window &to, const std::string &message) {
+  if (std::find(dead_pages.begin(), dead_pages.end(), to.label()) != dead_pages.end()) return false;
+  delivered.emplace_back(to.label(), message);
+  return true;
+}
 
 command_result fake_backend::page_message(window &from, const std::string &message, std::string_view uri) {
   return m_core->on_page_message(from, uri, message);

@@ -9,14 +9,19 @@
 #include "gtk_window.hpp"
 
 #include <korvan/builder.hpp>
+#include <korvan/startup.hpp>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <libsoup/soup.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -65,6 +70,12 @@ bool turn_loop_until(const std::function<bool()> &done, std::chrono::millisecond
 /** How long the end of the program waits for the web helper processes to end. */
 constexpr std::chrono::milliseconds helpers_end_limit{5000};
 
+/** The exit code of a program whose display went away under it. */
+constexpr int display_lost_exit_code = 1;
+
+/** The backend whose display Xlib reports lost: Xlib keeps one such handler per process. */
+gtk_backend *display_owner = nullptr;
+
 struct idle_work {
   std::function<void()> work;
 };
@@ -82,6 +93,10 @@ gtk_backend::gtk_backend() = default;
 
 gtk_backend::~gtk_backend() {
   if (m_replacing != 0) g_source_remove(m_replacing);
+  for (const auto &watch : m_stop_watches)
+    if (watch.source != 0) g_source_remove(watch.source);
+  if (m_held_source != 0) g_source_remove(m_held_source);
+  if (m_held_signals >= 0) ::close(m_held_signals);
   m_tray.reset();
   // Dropping the last reference to the context and its data manager closes
   // the storage session: the storage process writes local storage out and
@@ -97,6 +112,7 @@ gtk_backend::~gtk_backend() {
   if (m_filtering) {
     gdk_window_remove_filter(nullptr, &gtk_backend::on_x_event, this);
   }
+  if (display_owner == this) display_owner = nullptr;
 }
 
 status gtk_backend::init(host_core &core, const context &ctx) {
@@ -118,6 +134,11 @@ status gtk_backend::init(host_core &core, const context &ctx) {
     // Sees each focus change with its mode before the toolkit hides the mode.
     gdk_window_add_filter(nullptr, &gtk_backend::on_x_event, this);
     m_filtering = true;
+    // The toolkit's own handler ends the process where the display is lost,
+    // before the pages could store what they hold.
+    display_owner = this;
+    XSetIOErrorHandler(&gtk_backend::on_display_lost);
+    XSetIOErrorExitHandler(gdk_x11_display_get_xdisplay(m_display), &gtk_backend::after_display_lost, this);
   }
 
   gobject_ptr<WebKitWebsiteDataManager> data;
@@ -175,6 +196,7 @@ int gtk_backend::run_loop() {
   m_running = true;
   gtk_main();
   m_running = false;
+  m_loop_ended = true;
   // The program is ending: its icon goes at once, while the pages settle.
   m_tray.reset();
   return m_exit_code;
@@ -185,6 +207,8 @@ bool gtk_backend::run_until(const std::function<bool()> &done, std::chrono::mill
 }
 
 status gtk_backend::quit(int code) {
+  // Once the loop has ended the program is ending already.
+  if (m_loop_ended) return ok_status();
   m_exit_code = code;
   if (!m_running && gtk_main_level() == 0) {
     // Asked before the loop runs: the loop ends as soon as it starts.
@@ -195,17 +219,83 @@ status gtk_backend::quit(int code) {
   return ok_status();
 }
 
+void gtk_backend::watch_stop_signals() {
+  if (stop_signals_held() && m_held_signals < 0) {
+    // Held back in the threads and helpers started since: a signal that none
+    // of the threads takes waits, and is read here.
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, s);
+    m_held_signals = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (m_held_signals >= 0)
+      m_held_source = g_unix_fd_add(m_held_signals, G_IO_IN, &gtk_backend::on_held_signal, this);
+    else
+      log_failure("watching the stop signals", "signalfd failed");
+  }
+  // A thread that a library started before they were held takes them as they
+  // come: the handlers turn that into the same call on the loop.
+  const std::array<int, 3> signals{SIGTERM, SIGINT, SIGHUP};
+  for (std::size_t i = 0; i < signals.size(); ++i) {
+    stop_watch &watch = m_stop_watches.at(i);
+    if (watch.source != 0) continue;
+    watch.owner = this;
+    watch.signo = signals.at(i);
+    watch.source = g_unix_signal_add(watch.signo, &gtk_backend::on_stop_signal, &watch);
+  }
+}
+
+gboolean gtk_backend::on_held_signal(gint fd, GIOCondition /*condition*/, gpointer data) noexcept {
+  auto *self = static_cast<gtk_backend *>(data);
+  signalfd_siginfo info{};
+  // Read whatever came, so the descriptor quiets down, after the loop too.
+  while (::read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    if (self->m_running) {
+      guarded("a stop signal", [&] { self->m_core->on_stop_signal(static_cast<int>(info.ssi_signo)); });
+    }
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+gboolean gtk_backend::on_stop_signal(gpointer data) noexcept {
+  const auto *watch = static_cast<const stop_watch *>(data);
+  // After the loop the program is ending already, within its own bound.
+  if (watch->owner->m_running) {
+    guarded("a stop signal", [&] { watch->owner->m_core->on_stop_signal(watch->signo); });
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+int gtk_backend::on_display_lost(Display * /*display*/) noexcept {
+  gtk_backend *self = display_owner;
+  if (self == nullptr || self->m_display_lost) return 0;
+  self->m_display_lost = true;
+  guarded("the end of the display", [&] {
+    log_failure("the display",
+                "the connection to the X server is lost; ending once the pages still running have stored their writes");
+    log_if_failed(self->quit(display_lost_exit_code), "ending the loop after the display was lost");
+  });
+  return 0;
+}
+
+void gtk_backend::after_display_lost(Display * /*display*/, void * /*data*/) noexcept {
+  // Returning lets the toolkit unwind: Xlib fails every later request at once.
+  // The end of run() then settles the pages still running (those whose web
+  // process held a connection of its own end with the display) and closes the
+  // web context, so the storage process writes out what it holds.
+}
+
 void gtk_backend::dispatch(std::function<void()> work) {
   g_idle_add_full(G_PRIORITY_DEFAULT, &run_idle, new idle_work{std::move(work)}, nullptr);
 }
 
-void gtk_backend::deliver(window &to, const std::string &message) {
+bool gtk_backend::deliver(window &to, const std::string &message) {
   auto &w = static_cast<gtk_window &>(to);
-  if (w.view() == nullptr) {
-    return;
+  if (w.view() == nullptr || w.process_gone()) {
+    return false;
   }
   const std::string script = deliver_script(message);
   webkit_web_view_evaluate_javascript(w.view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  return true;
 }
 
 GdkFilterReturn gtk_backend::on_x_event(GdkXEvent *native_event, GdkEvent * /*event*/, gpointer data) noexcept {

@@ -7,6 +7,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <X11/Xlib.h>
+
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -28,8 +31,9 @@ public:
   int run_loop() override;
   bool run_until(const std::function<bool()> &done, std::chrono::milliseconds limit) override;
   status quit(int code) override;
+  void watch_stop_signals() override;
   void dispatch(std::function<void()> work) override;
-  void deliver(window &to, const std::string &message) override;
+  bool deliver(window &to, const std::string &message) override;
 
   void add_live(gtk_window *w);
   void remove_live(gtk_window *w) noexcept;
@@ -49,9 +53,22 @@ public:
    */
   void replace_dead_views_soon();
   [[nodiscard]] GdkDisplay *display() const noexcept { return m_display; }
+  /** Whether the X server went away: pages are then neither loaded again nor waited for. */
+  [[nodiscard]] bool display_lost() const noexcept { return m_display_lost; }
 
 private:
   static GdkFilterReturn on_x_event(GdkXEvent *native_event, GdkEvent *event, gpointer data) noexcept;
+  static gboolean on_stop_signal(gpointer data) noexcept;
+  static gboolean on_held_signal(gint fd, GIOCondition condition, gpointer data) noexcept;
+  static int on_display_lost(Display *display) noexcept;
+  static void after_display_lost(Display *display, void *data) noexcept;
+
+  /** One watched stop signal. */
+  struct stop_watch {
+    gtk_backend *owner = nullptr;
+    int signo = 0;
+    guint source = 0;
+  };
   static void on_asset_request(WebKitURISchemeRequest *request, gpointer data) noexcept;
 
   host_core *m_core = nullptr;
@@ -65,7 +82,12 @@ private:
   bool m_filtering = false;
   int m_exit_code = 0;
   bool m_running = false;
-  guint m_replacing = 0; // the pending replace_dead_views_soon source
+  bool m_loop_ended = false;
+  guint m_replacing = 0;                      // the pending replace_dead_views_soon source
+  std::array<stop_watch, 3> m_stop_watches{}; // where the signals are not held back
+  int m_held_signals = -1;                    // the signalfd of the held stop signals
+  guint m_held_source = 0;
+  bool m_display_lost = false;
 };
 
 } // namespace korvan::detail::gtk

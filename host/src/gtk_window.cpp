@@ -481,6 +481,12 @@ void gtk_window::on_web_process_terminated(WebKitWebView * /*view*/, WebKitWebPr
   auto *self = static_cast<gtk_window *>(data);
   // Ended on purpose by the program itself: nothing to bring back.
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  guarded("the end of the page of the window " + self->m_label, [&] { self->m_owner.core().on_page_gone(*self); });
+  if (self->m_owner.display_lost()) {
+    // Its process ended with the display; without one no page can be loaded again.
+    self->m_process_gone = true;
+    return;
+  }
   // A dead page stays blank and answers nothing; loaded again, it reads what storage holds,
   // and the writes it left waiting are taken up as a closed window's are.
   self->page_lost(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "web process ran out of memory"
@@ -500,7 +506,7 @@ void gtk_window::on_uri_changed(WebKitWebView *view, GParamSpec * /*spec*/, gpoi
 }
 
 void gtk_window::recover_if_blank() noexcept {
-  if (m_view == nullptr) return;
+  if (m_view == nullptr || m_owner.display_lost()) return;
   const char *uri = webkit_web_view_get_uri(m_view);
   if (uri != nullptr && *uri != '\0') return;
   // On a loaded machine WebKit has been seen to end the web process our views share while

@@ -2,9 +2,12 @@
 
 #include <korvan/thread.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+
+#include <pthread.h>
 
 namespace korvan {
 
@@ -24,6 +27,31 @@ context build_context_on_thread(const std::function<result<context>()> &build) {
          exit_config_failed);
   }
   return std::move(*built).value();
+}
+
+namespace {
+
+sigset_t stop_signal_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, s);
+  return set;
+}
+
+} // namespace
+
+void hold_stop_signals() {
+  const sigset_t set = stop_signal_set();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+bool stop_signals_held() {
+  sigset_t now;
+  sigemptyset(&now);
+  if (pthread_sigmask(SIG_BLOCK, nullptr, &now) != 0) return false;
+  for (const int s : {SIGTERM, SIGINT, SIGHUP})
+    if (sigismember(&now, s) != 1) return false;
+  return true;
 }
 
 } // namespace korvan

@@ -9,6 +9,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <csignal>
+#include <thread>
 
 namespace {
 
@@ -77,21 +79,24 @@ TEST(Startup, ClosingTheLastWindowEndsTheLoop) {
   EXPECT_EQ(backend->exit_code, 0);
 }
 
-TEST(Startup, TheEndOfTheLoopHidesTheWindowsAndWaitsForEachPageToSettle) {
+TEST(Startup, TheEndOfTheLoopHidesTheWindowsAndWaitsForEachLivePageToSettle) {
   korvan::builder b;
   auto backend = std::make_unique<korvan::testing::fake_backend>();
   auto *fake = backend.get();
-  auto built = b.build(windows({"panel", "main", "learn"}), std::move(backend));
+  // profiles has no page left to ask; side's page goes while the others settle.
+  fake->dead_pages = {"profiles"};
+  auto built = b.build(windows({"panel", "main", "learn", "profiles", "side"}), std::move(backend));
   ASSERT_TRUE(built.ok()) << built.message();
   korvan::app &a = *built.value();
   fake->on_run_until = [&](korvan::testing::fake_backend &f) {
     std::erase_if(f.delivered, [](const auto &d) { return d.second.find("\"settle\"") == std::string::npos; });
-    ASSERT_EQ(f.delivered.size(), 3u);
+    ASSERT_EQ(f.delivered.size(), 4u);
     const auto id = nlohmann::json::parse(f.delivered[0].second).at("id");
     // main answers an earlier round first, which counts for nothing; learn never answers.
     for (const auto &[label, answer] : {std::pair{"main", id.get<int>() - 1}, {"panel", id.get<int>()}}) {
       EXPECT_TRUE(f.page_message(*a.get_window(label), nlohmann::json{{"kind", "settled"}, {"id", answer}}.dump()));
     }
+    f.page_gone(*a.get_window("side"));
   };
   std::vector<std::string> lines;
   korvan::set_log_sink([&](const std::string &line) { lines.push_back(line); });
@@ -104,6 +109,57 @@ TEST(Startup, TheEndOfTheLoopHidesTheWindowsAndWaitsForEachPageToSettle) {
   for (auto *w : fake->windows) {
     EXPECT_EQ(std::count(w->calls.begin(), w->calls.end(), "hide"), 1) << w->label();
   }
+}
+
+TEST(Startup, AStopSignalReachesItsHandlerOnlyWhileTheLoopRunsAndEndsThroughTheSettle) {
+  korvan::builder b;
+  std::vector<int> heard;
+  b.on_stop_signal([&](korvan::app &a, int signo) {
+    heard.push_back(signo);
+    (void)a.exit(0);
+  });
+  auto backend = std::make_unique<korvan::testing::fake_backend>();
+  auto *fake = backend.get();
+  auto built = b.build(windows({"main"}), std::move(backend));
+  ASSERT_TRUE(built.ok()) << built.message();
+  korvan::app &a = *built.value();
+  fake->stop_signal(SIGTERM);
+  EXPECT_TRUE(heard.empty()) << "before the loop runs a signal keeps its default";
+  fake->dispatch([&] { fake->stop_signal(SIGHUP); });
+  bool settled = false;
+  fake->on_run_until = [&](korvan::testing::fake_backend &f) {
+    settled = std::any_of(f.delivered.begin(), f.delivered.end(),
+                          [](const auto &d) { return d.second.find("\"settle\"") != std::string::npos; });
+  };
+  korvan::set_log_sink([](const std::string &) {});
+  const auto code = a.run();
+  korvan::set_log_sink({});
+  ASSERT_TRUE(code.ok()) << code.message();
+  EXPECT_EQ(code.value(), 0);
+  EXPECT_EQ(heard, std::vector<int>{SIGHUP});
+  EXPECT_TRUE(settled);
+
+  korvan::builder plain;
+  auto unwatched = korvan::testing::start_fake(plain, windows({"main"}));
+  ASSERT_TRUE(unwatched.ok());
+  (void)unwatched.value().application->run();
+  EXPECT_FALSE(unwatched.value().backend->watching_stop_signals) << "without a handler the default stays";
+}
+
+TEST(Startup, HeldStopSignalsAreHeldInEveryThreadStartedAfter) {
+  // On a thread of its own: the test program's own thread keeps its signals.
+  bool before = true;
+  bool after = false;
+  bool inherited = false;
+  std::thread([&] {
+    before = korvan::stop_signals_held();
+    korvan::hold_stop_signals();
+    after = korvan::stop_signals_held();
+    std::thread([&] { inherited = korvan::stop_signals_held(); }).join();
+  }).join();
+  EXPECT_FALSE(before);
+  EXPECT_TRUE(after);
+  EXPECT_TRUE(inherited);
 }
 
 TEST(Startup, RunsWorkOnAThreadWithTheRequestedStack) {

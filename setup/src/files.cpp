@@ -3,9 +3,11 @@
 #include <korvan/platform/files.hpp>
 #include <korvan/platform/known_folders.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,6 +122,19 @@ os_status file_system::remove_empty_folder(const std::string &path) {
 }
 
 os_result<std::string> file_system::read_all(const std::string &path) { return platform::read_file(path); }
+
+os_result<std::vector<std::string>> file_system::folder_entries(const std::string &folder) {
+  DIR *dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return errno_error(errno);
+  std::vector<std::string> names;
+  while (const dirent *e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 file_system &real_files() {
   static file_system files;

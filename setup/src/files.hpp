@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvan::setup {
 
@@ -55,6 +56,8 @@ public:
   /** Removes `path` when it is an empty folder. */
   virtual platform::os_status remove_empty_folder(const std::string &path);
   virtual platform::os_result<std::string> read_all(const std::string &path);
+  /** The names in `folder` (not "." and ".."), sorted. */
+  virtual platform::os_result<std::vector<std::string>> folder_entries(const std::string &folder);
 };
 
 /** The real file system. */

@@ -32,7 +32,7 @@ std::string intact_message(std::uint64_t on_disk, std::uint64_t expected) {
  *  broken program where a working one was. */
 status write_program(const setup_services &s, const std::string &app, const std::vector<std::uint8_t> &bytes) {
   file_system &files = *s.files;
-  const std::string beside = app + ".partial";
+  const std::string beside = partial_path(app);
   auto cannot = [&](const platform::os_error &e) { return fail("cannot write " + app + ": " + e.message()); };
   (void)files.remove_file(beside);
   auto fd = files.create(beside, 0755);
@@ -75,7 +75,7 @@ status write_uninstaller(const setup_services &s, const std::string &target) {
   file_system &files = *s.files;
   auto bytes = files.read_all(self.value());
   if (!bytes) return fail("cannot write the uninstaller: " + bytes.error().message());
-  const std::string beside = target + ".partial";
+  const std::string beside = partial_path(target);
   (void)files.remove_file(beside);
   auto fd = files.create(beside, 0755);
   if (!fd) return fail("cannot write the uninstaller: " + fd.error().message());
@@ -94,46 +94,19 @@ status write_uninstaller(const setup_services &s, const std::string &target) {
   return ok_status();
 }
 
-/** What a run made that was not there before it, taken away again when it fails:
- *  a failed first install leaves nothing, and a failed reinstall the install it found. */
-class run_undo {
-public:
-  explicit run_undo(const setup_services &s) : m_s(s) {}
-  run_undo(const run_undo &) = delete;
-  run_undo &operator=(const run_undo &) = delete;
-  ~run_undo() {
-    if (m_kept) return;
-    for (auto it = m_files.rbegin(); it != m_files.rend(); ++it) (void)m_s.files->remove_file(*it);
-    if (m_entry && m_s.registry != nullptr) delete_uninstall_entry(*m_s.registry);
-    for (auto it = m_folders.rbegin(); it != m_folders.rend(); ++it) (void)m_s.files->remove_empty_folder(*it);
+/** Adds `folder` and each missing folder above it to `made`, outermost first:
+ *  the folders the installs made are the uninstall's to remove once empty. */
+void note_missing_folders(file_system &files, std::string folder, std::vector<std::string> &made) {
+  std::vector<std::string> missing;
+  while (!folder.empty() && folder != "/" && folder != "." && !files.exists(folder)) {
+    missing.insert(missing.begin(), folder);
+    const auto slash = folder.find_last_of('/');
+    if (slash == std::string::npos) break;
+    folder.resize(slash);
   }
-  /** Notes `path` as the run's own when nothing is there yet. */
-  void file(const std::string &path) {
-    if (!m_s.files->exists(path)) m_files.push_back(path);
-  }
-  /** Notes `folder` and each missing folder above it. */
-  void folders(std::string folder) {
-    while (!folder.empty() && folder != "/" && folder != "." && !m_s.files->exists(folder)) {
-      m_folders.insert(m_folders.begin(), folder);
-      const auto slash = folder.find_last_of('/');
-      if (slash == std::string::npos) break;
-      folder.resize(slash);
-    }
-  }
-  void entry() {
-    if (m_s.registry != nullptr && !read_uninstall_entry(*m_s.registry).install_location) m_entry = true;
-  }
-  /** The folders noted so far, each above the ones below it. */
-  [[nodiscard]] const std::vector<std::string> &made_folders() const { return m_folders; }
-  void keep() { m_kept = true; }
-
-private:
-  const setup_services &m_s;
-  std::vector<std::string> m_files;
-  std::vector<std::string> m_folders;
-  bool m_entry = false;
-  bool m_kept = false;
-};
+  for (auto &f : missing)
+    if (std::find(made.begin(), made.end(), f) == made.end()) made.push_back(std::move(f));
+}
 
 } // namespace
 
@@ -154,12 +127,17 @@ result<std::string> run_install(const setup_services &s, const std::string &dir,
   if (!unpacked) return fail("the embedded payload is unreadable: " + unpacked.message());
   const std::vector<std::uint8_t> &bytes = unpacked.value();
 
-  run_undo undo(s);
+  // Nothing done is undone when a later step fails: what a run made stays for
+  // the next install or the uninstall, and the card says what failed.
+  std::vector<std::string> made;
   emit_progress(s, 6, "Preparing the folder");
-  undo.folders(folder);
-  if (auto made = files.make_folders(folder); !made) {
-    return fail("cannot create " + folder + ": " + made.error().message());
+  note_missing_folders(files, folder, made);
+  if (auto made_folder = files.make_folders(folder); !made_folder) {
+    return fail("cannot create " + folder + ": " + made_folder.error().message());
   }
+  // What an interrupted run left half-written goes now.
+  for (const auto name : {app_file_name, uninstaller_file_name})
+    (void)files.remove_file(partial_path(join(folder, name)));
 
   if (files.exists(app)) {
     emit_progress(s, 8, "Closing the running copy");
@@ -167,29 +145,23 @@ result<std::string> run_install(const setup_services &s, const std::string &dir,
     if (s.pause) s.pause(release_pause_ms);
   }
 
-  undo.file(app);
   if (auto written = write_program(s, app, bytes); !written) return fail(written.message());
 
   emit_progress(s, 72, "Installing the uninstaller");
-  undo.file(join(folder, uninstaller_file_name));
   if (auto copied = write_uninstaller(s, join(folder, uninstaller_file_name)); !copied) return fail(copied.message());
 
   emit_progress(s, 82, "Start Menu shortcut");
-  for (const auto &path : {start_menu_shortcut_path(s.env), menu_launcher_path(s.env)}) {
-    undo.folders(folder_of(path));
-    undo.file(path);
-  }
-  if (auto made = make_shortcut(files, app, start_menu_shortcut_path(s.env)); !made) return fail(made.message());
-  if (auto made = make_launcher(files, app, menu_launcher_path(s.env)); !made) return fail(made.message());
+  for (const auto &path : {start_menu_shortcut_path(s.env), menu_launcher_path(s.env)})
+    note_missing_folders(files, folder_of(path), made);
+  if (auto link = make_shortcut(files, app, start_menu_shortcut_path(s.env)); !link) return fail(link.message());
+  if (auto link = make_launcher(files, app, menu_launcher_path(s.env)); !link) return fail(link.message());
 
   if (desktop) {
     emit_progress(s, 88, "Desktop shortcut");
-    for (const auto &path : {desktop_shortcut_path(s.env), desktop_launcher_path(s.env)}) {
-      undo.folders(folder_of(path));
-      undo.file(path);
-    }
-    if (auto made = make_shortcut(files, app, desktop_shortcut_path(s.env)); !made) return fail(made.message());
-    if (auto made = make_launcher(files, app, desktop_launcher_path(s.env)); !made) return fail(made.message());
+    for (const auto &path : {desktop_shortcut_path(s.env), desktop_launcher_path(s.env)})
+      note_missing_folders(files, folder_of(path), made);
+    if (auto link = make_shortcut(files, app, desktop_shortcut_path(s.env)); !link) return fail(link.message());
+    if (auto link = make_launcher(files, app, desktop_launcher_path(s.env)); !link) return fail(link.message());
   }
 
   emit_progress(s, 93, "Registering with Windows");
@@ -205,19 +177,17 @@ result<std::string> run_install(const setup_services &s, const std::string &dir,
                 platform::windows_error(platform::win_error::path_not_found).message());
   }
   // An earlier install's folders stay the installs' own for the uninstall to remove.
-  std::vector<std::string> made = read_uninstall_entry(*s.registry).made_folders;
-  for (const auto &f : undo.made_folders()) {
-    if (std::find(made.begin(), made.end(), f) == made.end()) made.push_back(f);
+  std::vector<std::string> recorded = read_uninstall_entry(*s.registry).made_folders;
+  for (const auto &f : made) {
+    if (std::find(recorded.begin(), recorded.end(), f) == recorded.end()) recorded.push_back(f);
   }
-  undo.entry();
-  if (auto entry = write_uninstall_entry(*s.registry, folder, kib, made); !entry) return fail(entry.message());
+  if (auto entry = write_uninstall_entry(*s.registry, folder, kib, recorded); !entry) return fail(entry.message());
 
   emit_progress(s, 97, "Verifying");
   auto on_disk = files.file_size(app);
   if (!on_disk) return fail("cannot stat the app: " + on_disk.error().message());
   if (on_disk.value() != bytes.size()) return fail(intact_message(on_disk.value(), bytes.size()));
 
-  undo.keep();
   emit_progress(s, 100, "Done");
   return folder;
 }

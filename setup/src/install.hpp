@@ -14,9 +14,11 @@ namespace korvan::setup {
 std::string install_folder_from(std::string_view dir);
 
 /** Runs every install step, emitting progress, and ends with exactly one
- *  "setup:done" (the install folder) or one "setup:error" (the message,
- *  also logged after "install FAILED: "). Nothing done is rolled back, but
- *  the program file itself is replaced only by a whole, checked copy. */
+ *  "setup:done" (the install folder) or one "setup:error" (the first
+ *  failure's message, also logged after "install FAILED: "). Nothing done is
+ *  rolled back: a failure leaves in place what the run wrote before it. Each
+ *  program file is written under a name of its own and moved over the old one
+ *  only whole and checked; what an interrupted run left so goes at the start. */
 void install_worker(const setup_services &services, const std::string &dir, bool desktop);
 
 /** The same steps, answering the install folder or the first failure. */

@@ -44,4 +44,7 @@ std::string folder_of(const std::string &path);
 /** `folder` joined with `name` by one "/"; `name` alone when `folder` is empty. */
 std::string join(std::string_view folder, std::string_view name);
 
+/** Where a program file is written before it is moved over `path` whole. */
+inline std::string partial_path(const std::string &path) { return path + ".partial"; }
+
 } // namespace korvan::setup

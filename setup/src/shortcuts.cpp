@@ -16,6 +16,15 @@ std::string file_of(const std::string &path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+/** Creates the folder of `path` with its missing parents. */
+status make_folders_for(file_system &files, const std::string &path) {
+  const std::string folder = folder_of(path);
+  if (folder.empty()) return ok_status();
+  if (auto made = files.make_folders(folder); !made)
+    return fail("cannot create " + folder + ": " + made.error().message());
+  return ok_status();
+}
+
 } // namespace
 
 status write_small_file(file_system &files, const std::string &path, std::string_view bytes, unsigned mode) {
@@ -35,7 +44,8 @@ status write_small_file(file_system &files, const std::string &path, std::string
 }
 
 status make_shortcut(file_system &files, const std::string &target, const std::string &link_path) {
-  (void)files.make_folders(folder_of(link_path)); // a failure shows when the link is created
+  // The folder's own failure tells why; the link's would only say the folder is missing.
+  if (auto made = make_folders_for(files, link_path); !made) return made;
   auto full = files.canonical(target);
   if (!full) return fail("cannot build a shortcut for " + target + ": " + full.error().message());
   auto size = files.file_size(full.value());
@@ -57,7 +67,7 @@ status make_shortcut(file_system &files, const std::string &target, const std::s
 }
 
 status make_launcher(file_system &files, const std::string &target, const std::string &path) {
-  (void)files.make_folders(folder_of(path));
+  if (auto made = make_folders_for(files, path); !made) return made;
   auto full = files.canonical(target);
   if (!full) return fail("cannot build a shortcut for " + target + ": " + full.error().message());
   // Desktops start only launchers marked executable from the Desktop folder.

@@ -118,7 +118,33 @@ std::vector<std::string> remove_made_folders(file_system &files, std::vector<std
   return above;
 }
 
+/** Names of `names` as a list: "a", "a and b", "a, b, c and 2 more". */
+std::string name_list(const std::vector<std::string> &names) {
+  constexpr std::size_t shown = 3;
+  std::string out;
+  const std::size_t n = std::min(names.size(), shown);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) out += i + 1 == n && names.size() <= shown ? " and " : ", ";
+    out += names[i];
+  }
+  if (names.size() > shown) out += " and " + std::to_string(names.size() - shown) + " more";
+  return out;
+}
+
 } // namespace
+
+std::string what_stays(file_system &files, const std::string &folder) {
+  if (!files.folder_exists(folder)) return {};
+  auto names = files.folder_entries(folder);
+  if (!names)
+    return "KORVAN is uninstalled, but its folder " + folder + " stays: it cannot be read (" + names.error().message() +
+           ").";
+  // The uninstaller itself goes with the clean-up script, once this program has ended.
+  std::erase(names.value(), std::string(uninstaller_file_name));
+  if (names.value().empty()) return {};
+  return "KORVAN is uninstalled, but its folder " + folder + " stays: it holds files that are not KORVAN's (" +
+         name_list(names.value()) + ").";
+}
 
 void uninstall_worker(const setup_services &s) {
   file_system &files = *s.files;
@@ -149,6 +175,9 @@ void uninstall_worker(const setup_services &s) {
   emit_progress(s, 75, "Removing files");
   const std::string app = join(folder, app_file_name);
   const auto removed = files.remove_file(app);
+  // What an interrupted install left half-written is the program's too.
+  for (const auto name : {app_file_name, uninstaller_file_name})
+    (void)files.remove_file(partial_path(join(folder, name)));
 
   emit_progress(s, 95, "Cleaning up");
   // Another install's folders are that install's to remove.
@@ -172,7 +201,7 @@ void uninstall_worker(const setup_services &s) {
     return;
   }
   emit_progress(s, 100, "Done");
-  if (s.emit) s.emit("setup:done", nlohmann::json(""));
+  if (s.emit) s.emit("setup:done", nlohmann::json(what_stays(files, folder)));
 }
 
 } // namespace korvan::setup

@@ -221,14 +221,36 @@ TEST(Install, EachFailingStepSendsItsOneMessageAndNoDone) {
        [&](const fake_platform &, const std::string &dir) {
          return "cannot build a shortcut for " + app_of(dir) + ": Input/output error (os error 5)";
        }},
-      {"the Start Menu link",
+      // The first error is told with its own reason, not the missing folder that follows from it.
+      {"the Start Menu folder",
        [](fake_platform &p, const std::string &) { write_text(p.home + "/.config/Microsoft", "in the way"); },
        [](const fake_platform &p, const std::string &) {
-         return "cannot create " + start_menu_shortcut_path(p.services.env) + ": Not a directory (os error 20)";
+         return "cannot create " + folder_of(start_menu_shortcut_path(p.services.env)) +
+                ": Not a directory (os error 20)";
        }},
-      {"the Desktop link", [](fake_platform &p, const std::string &) { write_text(p.home + "/Desktop", "in the way"); },
+      {"a read-only configuration folder",
+       [](fake_platform &p, const std::string &) {
+         p.files.fault = [&p](std::string_view op, const std::string &path) {
+           return op == "make_folders" && path.starts_with(p.home + "/.config") ? EROFS : 0;
+         };
+       },
        [](const fake_platform &p, const std::string &) {
-         return "cannot create " + desktop_shortcut_path(p.services.env) + ": Not a directory (os error 20)";
+         return "cannot create " + folder_of(start_menu_shortcut_path(p.services.env)) +
+                ": Read-only file system (os error 30)";
+       }},
+      {"the Start Menu link",
+       [](fake_platform &p, const std::string &) {
+         p.files.fault = [](std::string_view op, const std::string &path) {
+           return op == "create" && path.ends_with("KORVAN.lnk") ? EACCES : 0;
+         };
+       },
+       [](const fake_platform &p, const std::string &) {
+         return "cannot create " + start_menu_shortcut_path(p.services.env) + ": Permission denied (os error 13)";
+       }},
+      {"the Desktop folder",
+       [](fake_platform &p, const std::string &) { write_text(p.home + "/Desktop", "in the way"); },
+       [](const fake_platform &p, const std::string &) {
+         return "cannot create " + folder_of(desktop_shortcut_path(p.services.env)) + ": Not a directory (os error 20)";
        }},
       {"the uninstall key", [](fake_platform &p, const std::string &) { p.registry.deny_changes(true); },
        [](const fake_platform &, const std::string &) {
@@ -297,29 +319,34 @@ TEST(Install, AFailedWriteLeavesTheWorkingProgramInPlace) {
   EXPECT_FALSE(fs::exists(dir + "/korvan.exe.partial"));
 }
 
-TEST(Install, ALateFailureTakesAwayWhatTheRunMadeAndALostLogChangesNothing) {
+TEST(Install, AFailureLeavesWhatWasDoneInPlaceButNoPartialFile) {
+  // A failure after the program was written leaves it: nothing is rolled back.
   fake_platform p;
   p.registry.deny_changes(true);
   install_worker(p.services, p.default_dir(), false);
   EXPECT_EQ(p.events.back().name, "setup:error");
-  EXPECT_FALSE(fs::exists(p.default_dir() + "/korvan.exe")) << "no program left without its uninstaller and entry";
-  EXPECT_FALSE(fs::exists(p.default_dir() + "/uninstall.exe"));
-  EXPECT_FALSE(fs::exists(p.default_dir())) << "the folder it made goes too";
+  EXPECT_EQ(read_text(p.default_dir() + "/korvan.exe"), built_program());
+  EXPECT_TRUE(fs::exists(p.default_dir() + "/uninstall.exe"));
+  EXPECT_TRUE(fs::exists(start_menu_shortcut_path(p.services.env)));
+  for (const char *name : {"korvan.exe.partial", "uninstall.exe.partial"})
+    EXPECT_FALSE(fs::exists(p.default_dir() + "/" + name)) << name;
 
-  // A failed reinstall keeps the install it found (its program is whole: it is replaced in one step).
-  fake_platform r;
-  install_worker(r.services, r.default_dir(), false);
-  ASSERT_EQ(r.events.back().name, "setup:done");
-  r.registry.deny_changes(true);
-  install_worker(r.services, r.default_dir(), false);
-  EXPECT_EQ(r.events.back().name, "setup:error");
-  EXPECT_EQ(read_text(r.default_dir() + "/korvan.exe"), built_program());
-  EXPECT_TRUE(fs::exists(r.default_dir() + "/uninstall.exe"));
-
+  // What an interrupted run left half-written goes with the next install, even one that fails early.
   fake_platform q;
-  q.services.env = fixed_environment({{"HOME", q.home}, {"TMPDIR", q.root + "/no such folder"}});
+  for (const char *name : {"korvan.exe.partial", "uninstall.exe.partial"})
+    write_text(q.default_dir() + "/" + name, "half of a program");
+  q.services.self_path = [] { return korvan::platform::os_result<std::string>(errno_error(ENOENT)); };
   install_worker(q.services, q.default_dir(), false);
-  EXPECT_EQ(q.events.back().name, "setup:done");
+  EXPECT_EQ(q.events.back().name, "setup:error");
+  EXPECT_EQ(read_text(q.default_dir() + "/korvan.exe"), built_program()) << "the program written stays";
+  for (const char *name : {"korvan.exe.partial", "uninstall.exe.partial"})
+    EXPECT_FALSE(fs::exists(q.default_dir() + "/" + name)) << name;
+
+  // A lost log changes nothing.
+  fake_platform r;
+  r.services.env = fixed_environment({{"HOME", r.home}, {"TMPDIR", r.root + "/no such folder"}});
+  install_worker(r.services, r.default_dir(), false);
+  EXPECT_EQ(r.events.back().name, "setup:done");
 }
 
 TEST(Install, TheFolderIsTrimmedOfBlanksAndQuotes) {

@@ -58,6 +58,36 @@ TEST(Uninstall, RemovesWhatTheInstallWroteAndLeavesTheScriptToTakeTheFolder) {
   for (std::string line; std::getline(after, line);) EXPECT_TRUE(line.starts_with("  ")) << "only progress: " << line;
 }
 
+TEST(Uninstall, TakesWhatAnInterruptedInstallLeftAndSaysWhatStays) {
+  // A reinstall ended while it wrote the program left its partial file: it goes too,
+  // so the script can take the folder.
+  fake_platform p;
+  const std::string dir = p.default_dir();
+  install_worker(p.services, dir, false);
+  for (const char *name : {"korvan.exe.partial", "uninstall.exe.partial"}) write_text(dir + "/" + name, "half");
+  p.events.clear();
+  uninstall_worker(p.services);
+  ASSERT_EQ(p.events.back().name, "setup:done");
+  EXPECT_EQ(p.events.back().payload, "") << "everything goes";
+  for (const char *name : {"korvan.exe.partial", "uninstall.exe.partial"}) EXPECT_FALSE(fs::exists(dir + "/" + name));
+
+  // Files of the user's own keep the folder: the card is told which, never that KORVAN is removed.
+  fake_platform q;
+  install_worker(q.services, dir, false);
+  write_text(dir + "/notes.txt", "the user's");
+  write_text(dir + "/old/a.txt", "the user's");
+  q.events.clear();
+  uninstall_worker(q.services);
+  ASSERT_EQ(q.events.back().name, "setup:done");
+  EXPECT_EQ(q.events.back().payload, "KORVAN is uninstalled, but its folder " + dir +
+                                         " stays: it holds files that are not KORVAN's (notes.txt and old).");
+  write_text(dir + "/x", "");
+  write_text(dir + "/y", "");
+  EXPECT_EQ(what_stays(q.files, dir),
+            "KORVAN is uninstalled, but its folder " + dir +
+                " stays: it holds files that are not KORVAN's (notes.txt, old, x and 1 more).");
+}
+
 TEST(Uninstall, WithoutAnEntryItWorksOnTheDefaultFolderAndFindingNothingIsNoFailure) {
   fake_platform p;
   uninstall_worker(p.services);

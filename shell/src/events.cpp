@@ -12,9 +12,16 @@ void handle_window_event(app &application, window &w, window_event &event, insta
     log_if_failed(w.hide(), "hiding the window " + w.label() + " on a close request");
     return;
   }
-  if (event.kind() != window_event_kind::focused || event.has_focus() || w.label() != "panel") return;
-
+  if (w.label() != "panel") return;
   PanelState *state = application.state<PanelState>();
+  if (event.kind() == window_event_kind::moved) {
+    // Where the user leaves the widget is where it comes back (toggle_panel).
+    if (state != nullptr && state->widget_mode.load() && answers_visible(w))
+      state->widget_place.record(event.position());
+    return;
+  }
+  if (event.kind() != window_event_kind::focused || event.has_focus()) return;
+
   if (state != nullptr && state->widget_mode.load()) {
     // A widget only drops back below other windows: it stays shown, so its
     // page keeps running even though a widget hardly ever holds the focus.

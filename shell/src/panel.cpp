@@ -57,6 +57,17 @@ void place_and_show(const app &application, window &panel, const std::optional<r
   log_if_failed(panel.set_focus(), "focusing the panel");
 }
 
+/** Shows a widget with the focus, lifted above other windows, at its place
+ *  when it was hidden (the window manager would put it where it likes). */
+void lift_widget(window &panel, const PanelState &state) {
+  log_if_failed(panel.set_always_on_bottom(false), "lifting the widget: leaving the bottom layer");
+  if (!answers_visible(panel))
+    if (const auto place = state.widget_place.peek())
+      log_if_failed(panel.set_position(*place), "lifting the widget: putting it back where it was left");
+  log_if_failed(panel.show(), "lifting the widget: showing it");
+  log_if_failed(panel.set_focus(), "lifting the widget: focusing it");
+}
+
 } // namespace
 
 void toggle_panel(app &application, const std::optional<rect> &anchor, instant now) {
@@ -65,10 +76,8 @@ void toggle_panel(app &application, const std::optional<rect> &anchor, instant n
   PanelState *state = application.state<PanelState>();
 
   if (state != nullptr && state->widget_mode.load()) {
-    // Lift the widget; losing the focus drops it back below (handle_window_event).
-    log_if_failed(panel->set_always_on_bottom(false), "lifting the widget: leaving the bottom layer");
-    log_if_failed(panel->show(), "lifting the widget: showing it");
-    log_if_failed(panel->set_focus(), "lifting the widget: focusing it");
+    // Losing the focus drops it back below (handle_window_event).
+    lift_widget(*panel, *state);
     return;
   }
 
@@ -85,7 +94,11 @@ void show_panel(app &application) {
   window *panel = application.get_window("panel");
   if (panel == nullptr) return;
   const PanelState *state = application.state<PanelState>();
-  if ((state != nullptr && state->widget_mode.load()) || answers_visible(*panel)) {
+  if (state != nullptr && state->widget_mode.load()) {
+    lift_widget(*panel, *state);
+    return;
+  }
+  if (answers_visible(*panel)) {
     log_if_failed(panel->show(), "showing the panel");
     log_if_failed(panel->set_focus(), "focusing the panel");
     return;
@@ -129,7 +142,9 @@ status set_widget_position(app &application, double x, double y) {
   auto monitors = panel->available_monitors();
   if (!monitors) return fail(monitors.message());
   if (!widget_monitor(monitors.value(), x, y)) return fail(panel_text::off_monitor);
-  if (auto s = panel->set_position(physical_position{to_pixel(x), to_pixel(y)}); !s) return s;
+  const physical_position at{to_pixel(x), to_pixel(y)};
+  if (auto s = panel->set_position(at); !s) return s;
+  if (PanelState *state = application.state<PanelState>()) state->widget_place.record(at);
   return ok_status();
 }
 

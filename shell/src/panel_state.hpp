@@ -1,6 +1,8 @@
 #pragma once
 // `PanelState`: the one piece of native state that the shell's handlers
 // share, registered with the application's state store at start-up.
+#include <korvan/geometry.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -46,8 +48,28 @@ private:
   std::optional<instant> m_at;
 };
 
+/** Where the widget was left: the window manager forgets a hidden window's
+ *  place, so a widget shown again is put back here. */
+class place_mark {
+public:
+  void record(physical_position at) {
+    std::lock_guard lock(m_mutex);
+    m_at = at;
+  }
+  [[nodiscard]] std::optional<physical_position> peek() const {
+    std::lock_guard lock(m_mutex);
+    return m_at;
+  }
+
+private:
+  mutable std::mutex m_mutex;
+  std::optional<physical_position> m_at;
+};
+
 struct PanelState {
   hide_mark hidden_at;
+  /** The widget's last place: set by set_widget_position and by its moves while pinned. */
+  place_mark widget_place;
   /** True while the panel is pinned to the desktop as a widget. Plain atomic
    *  loads and stores; nothing is ordered against it. */
   std::atomic<bool> widget_mode{false};

@@ -6,6 +6,7 @@
 #include <korvan/log.hpp>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace korvan::shell {
 
@@ -20,10 +21,17 @@ std::string held_quit_text(const write_state &writes, const std::string &folder)
          ". If you quit now, they are lost.";
 }
 
+namespace {
+
+/** Set once a stop signal has ended the loop: a Quit still waiting then asks nothing more. */
+bool stopping = false;
+
+} // namespace
+
 void request_quit(app &application) {
   // A second Quit while this one waits or asks adds nothing.
   static bool busy = false;
-  if (busy) return;
+  if (busy || stopping) return;
   busy = true;
   struct done_t {
     ~done_t() { busy = false; }
@@ -36,6 +44,7 @@ void request_quit(app &application) {
       // Room again: the pages store what they held as soon as they hear of it.
       application.emit(host_state_event, nullptr);
       application.run_until([state] { return state->held_records() == 0; }, held_store_limit);
+      if (stopping) return;
       if (state->held_records() > 0 && state->store_folder) writes = probe_writes(*state->store_folder);
     }
     if (state->held_records() > 0) {
@@ -45,6 +54,17 @@ void request_quit(app &application) {
     }
   }
   // When the loop cannot be asked to end, end the process all the same: Quit must always quit, with 0.
+  if (!log_if_failed(application.exit(0), "quitting: ending the event loop")) std::exit(0);
+}
+
+void quit_on_signal(app &application, int signo) {
+  if (stopping) return;
+  stopping = true;
+  const char *name = ::strsignal(signo);
+  log_failure("quitting", std::string("asked to end by ") + (name != nullptr ? name : "a signal"));
+  if (const auto *state = application.state<HostState>(); state != nullptr && state->held_records() > 0)
+    log_failure("quitting", "the pages hold " + std::to_string(state->held_records()) +
+                                " records with changes that could not be stored; they are lost");
   if (!log_if_failed(application.exit(0), "quitting: ending the event loop")) std::exit(0);
 }
 

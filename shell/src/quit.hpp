@@ -24,4 +24,12 @@ std::string held_quit_text(const write_state &writes, const std::string &folder)
  */
 void request_quit(app &application);
 
+/**
+ * SIGTERM, SIGINT or SIGHUP (a logout, Ctrl+C, a closed terminal): ends the
+ * program with 0 as Quit does, so the pages settle their writes first, but
+ * without asking or waiting for a full disk: nobody may be there to answer.
+ * Changes the pages hold unstored are said on the error output.
+ */
+void quit_on_signal(app &application, int signo);
+
 } // namespace korvan::shell

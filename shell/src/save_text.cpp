@@ -51,16 +51,9 @@ std::optional<std::string> read_small_file(const std::string &path) {
   return s.str();
 }
 
-/** Makes `folder` and any missing folder above it (only for the user: 0700); errno on failure. */
-int make_folders(const std::string &folder) {
+bool is_folder(const std::string &path) {
   struct stat st {};
-  if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-  if (errno != ENOENT) return errno;
-  const auto slash = folder.find_last_of('/');
-  if (slash != std::string::npos && slash > 0)
-    if (const int err = make_folders(folder.substr(0, slash)); err != 0) return err;
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-  return 0;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 /** Writes `bytes` whole to `fd` and closes it; errno on failure. */
@@ -183,8 +176,15 @@ std::optional<std::string> download_folder(const platform::environment &env) {
   return platform::join_path(own, "Downloads");
 }
 
+std::optional<std::string> reading_folder(const platform::environment &env) {
+  auto downloads = download_folder(env);
+  if (!downloads) return std::nullopt;
+  if (is_folder(*downloads)) return downloads;
+  return without_trailing_slashes(*platform::home_folder(env));
+}
+
 result<std::string> save_text(const platform::environment &env, std::string_view name, std::string_view text) {
-  auto folder = download_folder(env);
+  auto folder = reading_folder(env);
   if (!folder) return fail("cannot find a home folder");
 
   const std::string file = reading_file_name(name);
@@ -192,8 +192,6 @@ result<std::string> save_text(const platform::environment &env, std::string_view
   // a different file than the one answered.
   if (file.find('\0') != std::string::npos)
     return fail("cannot write " + platform::join_path(*folder, file) + ": " + system_error_text(EINVAL));
-  if (const int err = make_folders(*folder); err != 0)
-    return fail("cannot write " + *folder + ": " + system_error_text(err));
 
   const int dir = ::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return fail("cannot write " + *folder + ": " + system_error_text(errno));

@@ -1,5 +1,6 @@
 #pragma once
-// Writing a reading to a new text file in the user's download folder.
+// Writing a reading to a new text file in the user's download folder, or in
+// the home folder when there is none.
 #include <korvan/platform/known_folders.hpp>
 #include <korvan/result.hpp>
 
@@ -52,8 +53,15 @@ std::optional<std::string> download_dir_from_user_dirs(std::string_view text, st
 std::optional<std::string> download_folder(const platform::environment &env);
 
 /**
+ * Where a reading is saved: the download folder when it is an existing
+ * folder (through a link too), else the home folder itself; no folder is
+ * ever made. None without a home folder.
+ */
+std::optional<std::string> reading_folder(const platform::environment &env);
+
+/**
  * `save_text`: writes `text` unchanged (its UTF-8 bytes, no byte-order mark)
- * into a new file of the download folder, which is made when missing. The
+ * into a new file of the reading folder (reading_folder). The
  * file is created exclusively and never through a symbolic link, so no
  * existing file or link is touched: when the name is taken, the first free
  * "name (2).txt", "name (3).txt", ... is used. Answers the written file's

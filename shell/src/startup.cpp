@@ -6,6 +6,7 @@
 #include "host_state.hpp"
 #include "panel.hpp"
 #include "panel_state.hpp"
+#include "quit.hpp"
 #include "single_instance.hpp"
 #include "store_check.hpp"
 #include "tray.hpp"
@@ -28,6 +29,7 @@ void configure(builder &b) {
   });
   b.setup([](app &a) { return build_tray(a); });
   b.on_window_event([](app &a, window &w, window_event &e) { handle_window_event(a, w, e); });
+  b.on_stop_signal([](app &a, int signo) { quit_on_signal(a, signo); });
 }
 
 context build_context_on_worker() { return build_context_on_thread(&build_context); }
@@ -68,6 +70,7 @@ void adopt_start(app &application, start_claim &claim) {
 
 void run() {
   start_claim claim = claim_start();
+  hold_stop_signals();
   builder b;
   configure(b);
   context ctx = build_context_on_worker();

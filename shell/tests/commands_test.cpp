@@ -73,6 +73,7 @@ TEST_F(Commands, Autostart) {
 TEST_F(Commands, SaveText) {
   std::string pattern = (std::filesystem::temp_directory_path() / "korvan-home-XXXXXX").string();
   const std::string home = ::mkdtemp(pattern.data());
+  std::filesystem::create_directory(home + "/Downloads");
   services.environment = platform::fixed_environment({{"HOME", home}});
   auto path = call("save_text", {{"name", "x/../reading.txt"}, {"text", "hello"}});
   ASSERT_TRUE(path) << path.message();

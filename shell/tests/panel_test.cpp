@@ -3,6 +3,9 @@
 #include "events.hpp"
 #include "panel_fixture.hpp"
 
+#include <algorithm>
+#include <functional>
+
 using namespace korvan;
 using namespace korvan::shell;
 using korvan::shell::testing::at_ms;
@@ -175,6 +178,49 @@ TEST_F(TogglePanel, OpenFullWindowShowsMainAndHidesThePanel) {
   EXPECT_TRUE(win("main").state.focused);
   EXPECT_FALSE(win("panel").state.visible);
   EXPECT_TRUE(state()->widget_mode.load()) << "widget mode is left as it was";
+}
+
+TEST_F(TogglePanel, AHiddenWidgetComesBackWhereItWasLeft) {
+  auto &panel = win("panel");
+  const auto moved = [&](physical_position at) {
+    panel.state.position = at;
+    window_event e = window_event::moved(at);
+    handle_window_event(application(), panel, e, at_ms(0));
+  };
+  // Placed beside the tray before it was pinned: that place is not the widget's.
+  toggle_panel(application(), icon, at_ms(0));
+  moved({1512, 400});
+  ASSERT_TRUE(set_widget_mode(application(), true));
+  ASSERT_TRUE(set_widget_position(application(), 300, 200));
+  // Each way of hiding it, then a tray click, with the window manager forgetting
+  // the place of a hidden window; a move by the user while pinned counts.
+  const std::vector<std::pair<const char *, std::function<void()>>> hides = {
+      {"its close button", [&] { ASSERT_TRUE(panel.hide()); }},
+      {"a close request",
+       [&] {
+         window_event close(window_event_kind::close_requested);
+         handle_window_event(application(), panel, close, at_ms(0));
+       }},
+      {"Open full window", [&] { open_main_window(application()); }},
+  };
+  physical_position left{300, 200};
+  for (const auto &[how, hide] : hides) {
+    hide();
+    ASSERT_FALSE(panel.state.visible) << how;
+    panel.state.position = {0, 0};
+    panel.calls.clear();
+    toggle_panel(application(), icon, at_ms(5000));
+    EXPECT_TRUE(panel.state.visible && panel.state.focused) << how;
+    EXPECT_EQ(panel.state.position, left) << how;
+    const auto at = [&](const char *op) { return std::find(panel.calls.begin(), panel.calls.end(), op); };
+    EXPECT_LT(at("set_position"), at("show")) << how << ": put back before it is shown";
+    left = {left.x + 40, left.y + 30};
+    moved(left);
+  }
+  // A widget that is shown is lifted where it stands.
+  panel.calls.clear();
+  toggle_panel(application(), icon, at_ms(9000));
+  EXPECT_EQ(std::count(panel.calls.begin(), panel.calls.end(), "set_position"), 0);
 }
 
 TEST_F(TogglePanel, WorksWithoutThePanelState) {

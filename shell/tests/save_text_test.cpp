@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -138,14 +139,54 @@ TEST(DownloadFolder, UserDirsThenTheVariableThenDownloads) {
   EXPECT_EQ(download_folder(platform::fixed_environment({})), std::nullopt);
 }
 
+TEST(ReadingFolder, DownloadsWhenItIsAFolderElseTheHomeFolderNeverAFolderMade) {
+  const auto present = [](const fs::path &p) { return fs::symlink_status(p).type() != fs::file_type::not_found; };
+  struct row {
+    const char *what;
+    std::function<void(const fs::path &home)> make;
+    const char *folder; // under the home folder; "" for the home folder itself
+    std::map<std::string, std::string, std::less<>> extra = {};
+  };
+  const std::vector<row> rows = {
+      {"no Downloads", [](const fs::path &) {}, ""},
+      {"Downloads a folder", [](const fs::path &h) { fs::create_directory(h / "Downloads"); }, "Downloads"},
+      {"Downloads a file", [](const fs::path &h) { std::ofstream(h / "Downloads") << "the user's"; }, ""},
+      {"Downloads a link to a folder",
+       [](const fs::path &h) {
+         fs::create_directory(h / "elsewhere");
+         fs::create_directory_symlink(h / "elsewhere", h / "Downloads");
+       },
+       "Downloads"},
+      {"Downloads a dangling link", [](const fs::path &h) { fs::create_symlink(h / "gone", h / "Downloads"); }, ""},
+      {"a download folder named but missing", [](const fs::path &) {}, "", {{"XDG_DOWNLOAD_DIR", "/nonexistent/dl"}}},
+  };
+  for (const auto &r : rows) {
+    home_dir home;
+    r.make(home.path);
+    const bool had_downloads = present(home.path / "Downloads");
+    auto extra = r.extra;
+    extra.emplace("HOME", home.path.string());
+    const auto env = platform::fixed_environment(std::move(extra));
+    const std::string want = *r.folder == '\0' ? home.path.string() : (home.path / r.folder).string();
+    EXPECT_EQ(reading_folder(env), want) << r.what;
+    auto saved = save_text(env, "reading.txt", "text");
+    ASSERT_TRUE(saved) << r.what << ": " << saved.message();
+    EXPECT_EQ(saved.value(), (fs::path(want) / "reading.txt").string()) << r.what;
+    EXPECT_EQ(slurp(saved.value()), "text") << r.what;
+    EXPECT_EQ(present(home.path / "Downloads"), had_downloads) << r.what << ": no Downloads folder is made";
+    if (std::string(r.what) == "Downloads a file") EXPECT_EQ(slurp(home.path / "Downloads"), "the user's");
+  }
+  EXPECT_EQ(reading_folder(platform::fixed_environment({})), std::nullopt);
+}
+
 TEST(SaveText, WritesTheBytesUnchangedIntoANewFileOfDownloads) {
   home_dir home;
+  fs::create_directory(home.path / "Downloads");
   const std::string text = "line one\r\nline two\nकुंडली\n"; // line ends and script as given
   auto path = save_text(home.env(), "../elsewhere/reading.txt", text);
   ASSERT_TRUE(path) << path.message();
-  EXPECT_EQ(path.value(), (home.path / "Downloads" / "reading.txt").string()) << "Downloads is made when missing";
+  EXPECT_EQ(path.value(), (home.path / "Downloads" / "reading.txt").string());
   EXPECT_EQ(slurp(path.value()), text);
-  EXPECT_EQ(fs::status(home.path / "Downloads").permissions() & fs::perms::all, fs::perms::owner_all);
 
   auto again = save_text(home.env(), "reading.txt", "second");
   ASSERT_TRUE(again);
@@ -192,7 +233,7 @@ TEST(SaveText, UserProfileComesBeforeHome) {
   auto env = platform::fixed_environment({{"USERPROFILE", profile.path.string()}, {"HOME", home.path.string()}});
   auto path = save_text(env, "a.txt", "x");
   ASSERT_TRUE(path);
-  EXPECT_EQ(path.value(), (profile.path / "Downloads" / "a.txt").string());
+  EXPECT_EQ(path.value(), (profile.path / "a.txt").string());
 }
 
 TEST(SaveText, Failures) {
@@ -200,16 +241,15 @@ TEST(SaveText, Failures) {
   ASSERT_FALSE(none);
   EXPECT_EQ(none.message(), "cannot find a home folder");
 
-  home_dir home;
-  std::ofstream(home.path / "Downloads") << "a file where the folder should be";
-  auto blocked = save_text(home.env(), "a.txt", "x");
-  ASSERT_FALSE(blocked);
-  EXPECT_EQ(blocked.message(),
-            "cannot write " + (home.path / "Downloads").string() + ": Not a directory (os error 20)");
+  const std::string gone = (fs::temp_directory_path() / "korvan-no-such-home").string();
+  auto missing = save_text(platform::fixed_environment({{"HOME", gone}}), "a.txt", "x");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.message(), "cannot write " + gone + ": No such file or directory (os error 2)");
+  EXPECT_FALSE(fs::exists(gone)) << "no folder is made";
 
-  fs::remove(home.path / "Downloads");
+  home_dir home;
   // A NUL no longer cuts the name (or a message) short: it is replaced.
   auto nul = save_text(home.env(), std::string("b\0c.txt", 7), "x");
   ASSERT_TRUE(nul) << nul.message();
-  EXPECT_EQ(nul.value(), (home.path / "Downloads" / "b_c.txt").string());
+  EXPECT_EQ(nul.value(), (home.path / "b_c.txt").string());
 }

@@ -35,6 +35,7 @@ const korvan::embedded_asset *find_either(std::string_view path) noexcept {
 int main() {
   using namespace korvan;
   shell::start_claim claim = shell::claim_start();
+  hold_stop_signals();
   builder b;
   shell::configure(b);
   b.setup([](app &a) {

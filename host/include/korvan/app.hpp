@@ -24,6 +24,8 @@ namespace korvan {
 
 class builder;
 using setup_hook = std::function<status(app &)>;
+/** Told of SIGTERM, SIGINT or SIGHUP (the number) on the event-loop thread. */
+using stop_signal_handler = std::function<void(app &, int signo)>;
 
 class app final : private detail::host_core {
 public:
@@ -65,10 +67,11 @@ public:
 
   /**
    * Runs the event loop on this thread. Once it is ready, creates the configured
-   * windows in order and calls the setup hook. When the loop ends, hides every
-   * window and waits (at most page_settle_limit) until each page has settled
-   * its storage writes. Answers the exit code, or the error that stopped
-   * start-up (a window that cannot be made, a failed hook).
+   * windows in order and calls the setup hook. When the loop ends (exit(), a
+   * stop signal's handler, or a display that went away), hides every window
+   * and waits (at most page_settle_limit) until each page has settled its
+   * storage writes. Answers the exit code, or the error that stopped start-up
+   * (a window that cannot be made, a failed hook).
    */
   result<int> run();
 
@@ -81,10 +84,13 @@ public:
 private:
   friend class builder;
   app(context ctx, detail::state_store state, std::vector<command_spec> commands, command_handler handler,
-      setup_hook setup, window_event_handler on_event, std::unique_ptr<detail::backend> backend);
+      setup_hook setup, window_event_handler on_event, stop_signal_handler on_stop,
+      std::unique_ptr<detail::backend> backend);
 
   command_result on_page_message(window &from, std::string_view document_uri, std::string_view message) override;
   void on_window_event(window &from, window_event &event) override;
+  void on_stop_signal(int signo) override;
+  void on_page_gone(window &from) override;
   result<served_asset> on_asset_request(std::string_view path) override;
   [[nodiscard]] bool allows_navigation(std::string_view uri) const override;
   [[nodiscard]] std::string bridge_script(const window &w) const override;
@@ -107,6 +113,7 @@ private:
   command_handler m_handler;
   setup_hook m_setup;
   window_event_handler m_on_event;
+  stop_signal_handler m_on_stop;
   std::unique_ptr<detail::backend> m_backend;
   std::vector<std::unique_ptr<window>> m_windows;
   bool m_started = false;

@@ -20,6 +20,12 @@ public:
   builder &setup(setup_hook hook);
   /** Receives every window's events. */
   builder &on_window_event(window_event_handler handler);
+  /**
+   * Receives SIGTERM, SIGINT and SIGHUP on the event-loop thread while the
+   * loop runs, in place of their default end of the process; without one
+   * they end it at once.
+   */
+  builder &on_stop_signal(stop_signal_handler handler);
 
   /**
    * Builds on the platform's backend: opens the display and the web context.
@@ -35,6 +41,7 @@ private:
   command_handler m_handler;
   setup_hook m_setup;
   window_event_handler m_on_event;
+  stop_signal_handler m_on_stop;
 };
 
 } // namespace korvan

@@ -33,4 +33,18 @@ inline constexpr int exit_setup_failed = 72;
  */
 context build_context_on_thread(const std::function<result<context>()> &build);
 
+/**
+ * Holds SIGTERM, SIGINT and SIGHUP back in this thread and in every thread
+ * and process started after it, so that a signal sent to the whole process
+ * group (a logout ends a session so, and Ctrl+C) does not end the web helper
+ * processes before they have stored the pages' writes: the event loop takes
+ * the signal instead (builder::on_stop_signal), and the helpers end with the
+ * program. Call before any other thread is started; until the loop runs, a
+ * held signal waits.
+ */
+void hold_stop_signals();
+
+/** Whether this thread holds all three stop signals back (hold_stop_signals). */
+bool stop_signals_held();
+
 } // namespace korvan

@@ -37,6 +37,10 @@ public:
    */
   virtual command_result on_page_message(window &from, std::string_view document_uri, std::string_view message) = 0;
   virtual void on_window_event(window &from, window_event &event) = 0;
+  /** The page of `from` is gone with its web process: it answers nothing more until it is loaded again. */
+  virtual void on_page_gone(window &from) = 0;
+  /** The process was asked to end by the signal `signo` (see backend::watch_stop_signals). */
+  virtual void on_stop_signal(int signo) = 0;
   virtual result<served_asset> on_asset_request(std::string_view path) = 0;
   /** Whether a window may navigate to `uri` (the top document or a frame). */
   [[nodiscard]] virtual bool allows_navigation(std::string_view uri) const = 0;
@@ -72,10 +76,15 @@ public:
    */
   virtual bool run_until(const std::function<bool()> &done, std::chrono::milliseconds limit) = 0;
   virtual status quit(int code) = 0;
+  /**
+   * From now on SIGTERM, SIGINT and SIGHUP reach host_core::on_stop_signal on
+   * the event-loop thread instead of ending the process, while the loop runs.
+   */
+  virtual void watch_stop_signals() = 0;
   /** Queues `work` onto the event-loop thread; safe from any thread. */
   virtual void dispatch(std::function<void()> work) = 0;
-  /** Hands a message (JSON text) to the page of `to`. */
-  virtual void deliver(window &to, const std::string &message) = 0;
+  /** Hands a message (JSON text) to the page of `to`; false when it has no live page to take it. */
+  virtual bool deliver(window &to, const std::string &message) = 0;
 };
 
 /** The backend of the platform this build runs on (defined by that backend's file). */

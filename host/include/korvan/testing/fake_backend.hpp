@@ -77,8 +77,9 @@ public:
   /** Calls on_run_until (a page answering, say), drains the queue and answers done(). */
   bool run_until(const std::function<bool()> &done, std::chrono::milliseconds limit) override;
   status quit(int code) override;
+  void watch_stop_signals() override { watching_stop_signals = true; }
   void dispatch(std::function<void()> work) override;
-  void deliver(window &to, const std::string &message) override;
+  bool deliver(window &to, const std::string &message) override;
 
   /** Runs the queued dispatches in order. */
   void drain();
@@ -90,6 +91,10 @@ public:
   void raise(window &from, window_event &event);
   /** Asks the host for an asset path, as the web view would. */
   result<served_asset> request(std::string_view path);
+  /** Tells the host that the page of `from` is gone, as the web view would. */
+  void page_gone(window &from);
+  /** Delivers a stop signal, as the loop would once watch_stop_signals was called. */
+  void stop_signal(int signo);
 
   /** Labels that create_window refuses, and the message it refuses them with. */
   std::vector<std::string> refuse_windows;
@@ -100,7 +105,10 @@ public:
   std::vector<std::string> destroyed;
   std::optional<tray_spec> tray;
   std::vector<std::pair<std::string, std::string>> delivered; // (label, message)
+  /** Labels whose pages are gone: deliver() refuses them. */
+  std::vector<std::string> dead_pages;
   std::optional<int> exit_code;
+  bool watching_stop_signals = false;
   /** Runs at the start of each run_until. */
   std::function<void(fake_backend &)> on_run_until;
 
