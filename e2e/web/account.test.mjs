@@ -561,6 +561,33 @@ describe('two computers', () => {
     await b.context.close();
   });
 
+  it('two renames of a version stamped ahead of both clocks meet on one stamp and end as the one the service holds, also after a reload', async () => {
+    const email = newEmail();
+    // Stamped by a third computer whose clock runs a day ahead: both renames are stamped one past it.
+    const far = profile('p-far', 'Far', Date.now() + DAY);
+    const settings = { profiles: [far], activeProfile: far.id };
+    const a = await computer({ email, settings });
+    const b = await computer({ email, settings });
+    await until(() => syncs().length >= 2 && sync.inFlight.now === 0, 'the first sync of each');
+    await rename(a.page, 'Far by A');
+    await rename(b.page, 'Far by B');
+    const stamps = await Promise.all([a, b].map(async (c) => (await stored(c.page)).profiles[0].updatedAt));
+    assert.deepEqual(stamps, [far.updatedAt + 1, far.updatedAt + 1]);
+    for (let pass = 0; pass < 2; pass++) {
+      await settle(a.page, b.page);
+      await idle(a.page);
+      await idle(b.page);
+      const served = sync.rows(email)['p-far'].payload.name;
+      assert.deepEqual(await storedNames(a.page), [served], `A, pass ${pass}`);
+      assert.deepEqual(await storedNames(b.page), [served], `B, pass ${pass}`);
+      for (const c of [a, b]) {
+        await c.page.reload();
+        await c.page.waitForSelector('#pane-settings .card');
+      }
+    }
+    assert.deepEqual([...a.errors, ...b.errors], []);
+  });
+
   // KORVAN_MODEL_SEEDS (a count or a comma list) runs it for many seeds; KORVAN_SYNC_SEED repeats one.
   const modelSeeds = () => {
     const asked = process.env.KORVAN_MODEL_SEEDS?.trim();
@@ -590,11 +617,12 @@ describe('two computers', () => {
       const context = await newContext(web.browser, { ...KOLKATA, clockAt, storage: seeds({ email, settings: { profiles: [] } }) });
       const { page, errors } = await newPage(context, `${web.dev.url}#learn`);
       await page.evaluate(async () => {
-        const [{ syncProfiles }, records, actions, profiles] = await Promise.all([
+        const [{ syncProfiles }, records, actions, profiles, profileOps] = await Promise.all([
           import('/src/account/sync.ts'),
           import('/src/account/syncRecords.ts'),
           import('/src/profiles/actions.ts'),
           import('/src/profiles/profiles.ts'),
+          import('/src/profiles/profileOps.ts'),
         ]);
         // One computer: its lists, its edits, and its syncs one at a time, merged on arrival.
         let s = { profiles: [], tombstones: [], activeProfile: null, recent: [], place: null };
@@ -621,8 +649,11 @@ describe('two computers', () => {
           sync() {
             chain = chain.then(async () => {
               for (let page = 0; page < 20; page++) {
-                const r = await syncProfiles(() => records.syncListsOf(s));
-                s = records.withSyncMerge(s, r.records);
+                // The merge's decision stored on the lists as they stand then, as the page stores it.
+                const r = await syncProfiles(
+                  () => records.syncListsOf(s),
+                  (merge) => ((s = profileOps.applyProfileOps(s, merge.ops)), true),
+                );
                 if (!r.more) break;
               }
             });
