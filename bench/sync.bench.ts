@@ -3,7 +3,7 @@
  * the lists and storing its decision on the record, as the page does for one
  * sync's exchange on its thread.
  */
-import { mergeReceived } from '../src/account/syncMerge';
+import { mergeSyncRecords } from '../src/account/syncMerge';
 import { syncListsOf, type SyncRecord } from '../src/account/syncRecords';
 import type { ProfileFields } from '../src/profiles/actions';
 import { applyProfileOps } from '../src/profiles/profileOps';
@@ -40,9 +40,9 @@ const RECORDS: readonly SyncRecord[] = Array.from({ length: RECEIVED }, (_, n): 
 
 runAll('KORVAN sync benchmark', [
   {
-    name: `mergeReceived and its decision stored (${RECEIVED.toLocaleString('en')} received into ${LOCAL.profiles!.length.toLocaleString('en')})`,
+    name: `mergeSyncRecords and its decision stored (${RECEIVED.toLocaleString('en')} received into ${LOCAL.profiles!.length.toLocaleString('en')})`,
     targetMs: 100,
     runs: 20,
-    fn: () => applyProfileOps(LOCAL, mergeReceived(syncListsOf(LOCAL), RECORDS).ops),
+    fn: () => applyProfileOps(LOCAL, mergeSyncRecords(syncListsOf(LOCAL), RECORDS).ops),
   },
 ]);

@@ -7,7 +7,7 @@
 import { apiRequest } from './client';
 import { ACCOUNT_MESSAGES as M, AccountError } from './errors';
 import { changeAccount, readAccount } from './record';
-import { mergeReceived, type SyncMerge } from './syncMerge';
+import { mergeSyncRecords, type SyncMerge } from './syncMerge';
 import {
   MAX_ANSWER_BYTES,
   plausibleCursor,
@@ -94,7 +94,7 @@ export async function syncProfiles(lists: () => SyncLists, store: StoreMerge = (
   if (answer === 'unreadable') throw new AccountError('unreadable', M.unreadable);
   // Signed out (or in anew) meanwhile: the answer belongs to a sign-in that is over.
   if (readAccount()?.token !== account.token) return skippedResult(lists(), 'replaced');
-  const merged = mergeReceived(lists(), answer.records);
+  const merged = mergeSyncRecords(lists(), answer.records);
   if (merged.ops.length > 0 && !(await store(merged))) {
     throw new AccountError('not_stored', M.notStored);
   }

@@ -3,13 +3,13 @@ import { seeded } from '../lib/seeded';
 import { applyProfileOps, putProfile } from '../profiles/profileOps';
 import type { Profile, Tombstone } from '../profiles/profiles';
 import { nextStamp, resetClockForTests, STAMP_BOUND } from '../storage/clock';
-import { mergeReceived } from './syncMerge';
+import { mergeSyncRecords } from './syncMerge';
 import { syncListsOf, syncOutbox, type SyncRecord } from './syncRecords';
 import { change, deletion, prof, tomb } from './testing/records';
 
 const empty = { profiles: [], tombstones: [] };
 
-describe('mergeReceived', () => {
+describe('mergeSyncRecords', () => {
   // [case, local profiles, local tombstones, received, expected profiles (id@time:name), expected tombstones, changed]
   const cases: [string, Profile[], Tombstone[], SyncRecord[], string[], string[], boolean][] = [
     ['a new profile is appended', [prof('a', 5)], [], [change('b', 7)], ['a@5:a', 'b@7:b'], [], true],
@@ -97,7 +97,7 @@ describe('mergeReceived', () => {
   );
   it.each(cases)('%s', (_, profiles, tombstones, received, wantProfiles, wantTombs, changed) => {
     const before = JSON.stringify({ profiles, tombstones });
-    const out = mergeReceived({ profiles, tombstones }, received);
+    const out = mergeSyncRecords({ profiles, tombstones }, received);
     expect(out.profiles.map((p) => `${p.id}@${p.updatedAt}:${p.name}`)).toEqual(wantProfiles);
     expect(out.tombstones.map((t) => `${t.id}@${t.deletedAt}`)).toEqual(wantTombs);
     expect(out.changed).toBe(changed);
@@ -108,22 +108,28 @@ describe('mergeReceived', () => {
     const local = prof('a', 1, 'a', {
       birth: { date: '1990-01-01', time: '10:00', lat: 1, lon: 2, offsetMinutes: 330, tz: null, place: null },
     });
-    const out = mergeReceived({ profiles: [local], tombstones: [] }, [change('a', 2)]);
+    const out = mergeSyncRecords({ profiles: [local], tombstones: [] }, [change('a', 2)]);
     expect(out.profiles[0]).toEqual({ id: 'a', name: 'a', lagnaSign: 1, moonSign: 2, updatedAt: 2 });
   });
 
   it('a received profile keeps the payload key order, and a "__proto__" key as a key, not as its prototype', () => {
     const payload = JSON.parse('{"__proto__":{"polluted":true},"name":"x","updatedAt":1,"lagnaSign":1,"moonSign":2}') as object;
-    const [profile] = mergeReceived(empty, [{ kind: 'profile', id: 'a', updatedAt: 5, payload } as SyncRecord]).profiles;
+    const [profile] = mergeSyncRecords(empty, [{ kind: 'profile', id: 'a', updatedAt: 5, payload } as SyncRecord]).profiles;
     expect(Object.getPrototypeOf(profile)).toBe(Object.prototype);
     expect(Object.keys(profile)).toEqual(['__proto__', 'name', 'updatedAt', 'lagnaSign', 'moonSign', 'id']);
     expect(profile.updatedAt).toBe(5);
-    expect(Object.keys(mergeReceived(empty, [change('b', 3)]).profiles[0])).toEqual(['name', 'lagnaSign', 'moonSign', 'id', 'updatedAt']);
+    expect(Object.keys(mergeSyncRecords(empty, [change('b', 3)]).profiles[0])).toEqual([
+      'name',
+      'lagnaSign',
+      'moonSign',
+      'id',
+      'updatedAt',
+    ]);
   });
 
   it('its decision, stored on the record, keeps it when nothing changes and moves the active profile off a removed one', () => {
     const s = { profiles: [prof('a', 1), prof('b', 1)], tombstones: [], activeProfile: 'a', recent: [], place: null };
-    const store = (on: typeof s, received: SyncRecord[]) => applyProfileOps(on, mergeReceived(syncListsOf(on), received).ops);
+    const store = (on: typeof s, received: SyncRecord[]) => applyProfileOps(on, mergeSyncRecords(syncListsOf(on), received).ops);
     expect(store(s, [change('a', 1)])).toBe(s);
     expect(store(s, [deletion('a', 2)]).activeProfile).toBe('b');
     expect(store({ ...s, profiles: [prof('a', 1)] }, [deletion('a', 2)]).activeProfile).toBeNull();
@@ -132,7 +138,7 @@ describe('mergeReceived', () => {
   it('decides only what it received: the versions that stand, each as one operation, in the order received', () => {
     const lists = { profiles: [prof('a', 5, 'mine'), prof('b', 5)], tombstones: [tomb('c', 9)] };
     const received = [change('a', 4, 'older'), change('b', 5), deletion('c', 3), deletion('d', 2), change('a', 6, 'newer'), change('e', 1)];
-    const ops = mergeReceived(lists, received).ops;
+    const ops = mergeSyncRecords(lists, received).ops;
     // b at its own version stands and is stored too: an earlier merge may have brought it into memory unstored.
     expect(
       ops.map((op) =>
@@ -155,14 +161,14 @@ describe('stamps past the bound', () => {
     ];
     for (const lists of held) {
       const page = applyProfileOps(record(lists), [putProfile(prof('a', edit, 'edited'))]);
-      const merged = mergeReceived(lists, [change('a', edit, 'edited')]);
+      const merged = mergeSyncRecords(lists, [change('a', edit, 'edited')]);
       for (const out of [page, merged]) expect(out.profiles?.map((p) => `${p.name}@${p.updatedAt}`)).toEqual([`edited@${edit}`]);
     }
     // Received, the far version is stored as it came; an edit at the bound itself ties with it, decided by content.
-    const far = mergeReceived({ profiles: [], tombstones: [] }, [change('a', huge, 'far')]);
+    const far = mergeSyncRecords({ profiles: [], tombstones: [] }, [change('a', huge, 'far')]);
     expect(far.profiles[0].updatedAt).toBe(huge);
-    expect(mergeReceived(far, [change('a', STAMP_BOUND, 'bound')]).changed).toBe(false);
-    expect(mergeReceived(far, [change('a', STAMP_BOUND, 'tie')]).profiles[0].name).toBe('tie');
+    expect(mergeSyncRecords(far, [change('a', STAMP_BOUND, 'bound')]).changed).toBe(false);
+    expect(mergeSyncRecords(far, [change('a', STAMP_BOUND, 'tie')]).profiles[0].name).toBe('tie');
     expect(syncOutbox({ profiles: [prof('a', edit)], tombstones: [tomb('a', huge)] }, {}).map((r) => r.id)).toEqual(['a']);
   });
 });
@@ -207,7 +213,7 @@ describe('the one merge, over random states', () => {
     for (let n = 0; n < 5_000; n++) {
       const { lists, received } = randomCase(random, true);
       const stored = { ...lists, activeProfile: lists.profiles[0]?.id ?? null, recent: [], place: null };
-      const merged = mergeReceived(lists, received);
+      const merged = mergeSyncRecords(lists, received);
       const page = applyProfileOps(stored, merged.ops);
       const why = `case ${n}: ${JSON.stringify({ lists, received })}`;
       expect(listsOf(page), why).toEqual({ profiles: merged.profiles, tombstones: merged.tombstones });
@@ -215,7 +221,7 @@ describe('the one merge, over random states', () => {
       // (A deletion pruned by a later one in the batch may be recorded again: pruning waits for the next deletion.)
       expect(applyProfileOps(page, merged.ops).profiles, why).toEqual(page.profiles);
       // The same batch again, merged into memory that holds the first merge while storage does not (in list order or not; the 90-day pruning may differ).
-      const again = applyProfileOps(stored, mergeReceived(merged, received).ops);
+      const again = applyProfileOps(stored, mergeSyncRecords(merged, received).ops);
       const sorted = (s: { profiles: Profile[] | null }) => [...(s.profiles ?? [])].sort((x, y) => (x.id < y.id ? -1 : 1));
       expect(sorted(again), why).toEqual(sorted(page));
     }
@@ -229,7 +235,7 @@ describe('the one merge, over random states', () => {
       const { lists, received } = randomCase(random, true);
       const twice = lists.profiles.length > 0 && random() < 0.3 ? [prof(lists.profiles[0].id, 0, 'copy')] : [];
       const stored = { ...lists, profiles: [...lists.profiles, ...twice], activeProfile: null, recent: [], place: null };
-      const ops = [...mergeReceived(lists, received).ops, ...(random() < 0.5 ? [{ op: 'pick', id: pickId(random) } as const] : [])];
+      const ops = [...mergeSyncRecords(lists, received).ops, ...(random() < 0.5 ? [{ op: 'pick', id: pickId(random) } as const] : [])];
       const few = applyProfileOps(stored, ops);
       const many = applyProfileOps(stored, [...ops, ...idle]);
       expect(many, `case ${n}: ${JSON.stringify({ stored, ops })}`).toEqual(few);
@@ -240,7 +246,7 @@ describe('the one merge, over random states', () => {
     const random = seeded(7);
     for (let n = 0; n < 5_000; n++) {
       const { lists, received } = randomCase(random, false);
-      const merged = mergeReceived(lists, received);
+      const merged = mergeSyncRecords(lists, received);
       const why = `case ${n}: ${JSON.stringify({ lists, received })}`;
       const want = { profiles: [] as string[], tombstones: [] as string[] };
       for (const id of IDS) {

@@ -33,7 +33,7 @@ const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFi
  * @param lists the local lists (not changed)
  * @param records checked records (see readSyncAnswer), in the order received
  */
-export function mergeReceived(lists: SyncLists, records: readonly SyncRecord[]): SyncMerge {
+export function mergeSyncRecords(lists: SyncLists, records: readonly SyncRecord[]): SyncMerge {
   const ops = recordOps(records);
   const before: ProfileFields = { ...lists, activeProfile: null, recent: [], place: null };
   const took = new Set<ProfileOp>();

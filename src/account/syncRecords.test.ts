@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { heldBack, MAX_ANSWER_RECORDS, MAX_CURSOR, readSyncAnswer, syncedAfter, sentAgain, syncOutbox } from './syncRecords';
-import { mergeReceived } from './syncMerge';
+import { mergeSyncRecords } from './syncMerge';
 import { change, deletion, prof, tomb } from './testing/records';
 
 /** A value nested n levels deep. */
@@ -35,7 +35,7 @@ describe('syncOutbox', () => {
     const sent = syncOutbox(lists, {});
     const editedMeanwhile = { ...lists, profiles: [prof('a', 6, 'edited'), prof('b', 1)] };
     const received = [change('d', 3)];
-    const merged = mergeReceived(editedMeanwhile, received);
+    const merged = mergeSyncRecords(editedMeanwhile, received);
     const synced = syncedAfter({}, sent, received, merged);
     expect(synced).toEqual({ 'p:a': 5, 'p:b': 1, 't:c': 4, 'p:d': 3 });
     expect(syncOutbox(merged, synced).map((r) => r.id)).toEqual(['a']);
@@ -47,7 +47,7 @@ describe('syncOutbox', () => {
     const sent = syncOutbox(local, {});
     expect(sent.map((r) => r.id)).toEqual(['a', 'x']);
     const received = [change('x', 7, 'kept')];
-    const merged = mergeReceived(local, received);
+    const merged = mergeSyncRecords(local, received);
     expect(merged.profiles.map((p) => p.id)).toEqual(['a', 'x']);
     const synced = syncedAfter({}, [], received, merged);
     expect(syncOutbox(merged, synced).map((r) => r.id)).toEqual(['a']);

@@ -1,5 +1,5 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { mergeReceived, type SyncMerge } from '../account/syncMerge';
+import { mergeSyncRecords, type SyncMerge } from '../account/syncMerge';
 import { syncListsOf, type SyncRecord } from '../account/syncRecords';
 import type { CalendarMonth, NextChange } from '../engine';
 import { memoryStorage } from '../storage/memoryStorage';
@@ -96,7 +96,7 @@ describe('the save path', () => {
     expect(scheduled).toHaveBeenCalledTimes(1);
     const received: SyncRecord = { kind: 'profile', id: 'p-2', updatedAt: 5, payload: { name: 'Received', lagnaSign: 3, moonSign: 4 } };
     const merge = (app.account as unknown as { storeMerge(m: SyncMerge): Promise<boolean> }).storeMerge(
-      mergeReceived(syncListsOf(app.settings), [received]),
+      mergeSyncRecords(syncListsOf(app.settings), [received]),
     );
     expect(await merge).toBe(true);
     expect(app.settings.profiles?.map((p) => p.id)).toEqual(['p-1', 'p-2']);
