@@ -30,7 +30,8 @@ function passwordMatches(password, { salt, hash }) {
  * switches (change them at any time):
  *   pageSize: records per sync answer (default 50)
  *   delayMs: every answer waits this long; delayFor(path) picks per path
- *   hold: every answer (true), or those whose path hold(path) picks, waits until
+ *   hold: every answer (true), or those that hold(path, request) picks (the
+ *     request as `requests` lists it, its bearer header included), waits until
  *     release() is called, however long that takes
  *   failStatus / failPaths: answer this status (with an error body) on those paths ('*' for all)
  *   down: drop every connection without an answer
@@ -205,7 +206,7 @@ export async function startSyncServer(switches = {}) {
           else
             res.writeHead(status, { ...cors, 'content-type': 'application/json' }).end(answer === undefined ? '' : JSON.stringify(answer));
         };
-        if (sw.hold === true || (typeof sw.hold === 'function' && sw.hold(path))) held.release = reply;
+        if (sw.hold === true || (typeof sw.hold === 'function' && sw.hold(path, entry))) held.release = reply;
         else held.timer = setTimeout(reply, delay);
       };
       if (sw.failStatus && (sw.failPaths.includes('*') || sw.failPaths.includes(path))) {

@@ -94,14 +94,15 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
 
   /**
    * Syncs the record's profiles and deletions. A sync asked for while one runs
-   * waits for it and then makes one more, shared by every such request.
+   * waits for it and then makes one more, shared by every such request: "Sync
+   * now" always makes an exchange of its own, since the running one may have
+   * been sent before the last change, or be ending without any request left.
    * @returns the message when loud ("Synced — …" or "Already up to date."), else null
    * @throws AccountError of the exchange (a 401 has signed out and redrawn the button)
    */
   async runSync({ loud = false }: { loud?: boolean } = {}): Promise<string | null> {
     if (!isSignedIn()) return null;
-    // The user asking while a sync runs joins it rather than waiting for a second one.
-    const totals = await (loud && this.running ? this.running : this.serialSync());
+    const totals = await this.serialSync();
     return loud && totals.ran ? syncMessage(totals) : null;
   }
 
