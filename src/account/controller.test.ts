@@ -112,3 +112,23 @@ describe('Sync now', () => {
     expect(bodies.map((b) => b.records.map((r) => r.id).length)).toEqual([0, 1]);
   });
 });
+
+describe('Sync now after a 401', () => {
+  it('waiting for a sync that the service signed out, says the session expired', async () => {
+    let answer: (() => void) | null = null;
+    vi.stubGlobal(
+      'fetch',
+      () =>
+        new Promise<Response>((ok) => {
+          answer = () => ok(new Response('{}', { status: 401, headers: { 'content-type': 'application/json' } }));
+        }),
+    );
+    const { c } = controller();
+    const background = c.runSync().catch(() => undefined);
+    await vi.waitFor(() => expect(answer).not.toBeNull());
+    const now = c.runSync({ loud: true });
+    answer!();
+    await background;
+    await expect(now).rejects.toThrow(ACCOUNT_MESSAGES.expired);
+  });
+});

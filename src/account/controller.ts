@@ -118,10 +118,16 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
       return this.running;
     }
     this.queued ??= this.running
-      .catch(() => undefined)
-      .then(() => {
+      .then(
+        () => null,
+        (err: unknown) => err,
+      )
+      .then(async (before) => {
         this.queued = null;
-        return this.serialSync();
+        const totals = await this.serialSync();
+        // Signed out by the sync it waited for (a 401): that is what the one asked for tells.
+        if (!totals.ran && before instanceof AccountError && before.code === 'signed_out') throw before;
+        return totals;
       });
     return this.queued;
   }
