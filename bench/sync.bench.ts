@@ -1,9 +1,12 @@
 /**
  * Profile sync benchmark: merging a large answer of the sync service into
- * the stored record, as the page stores one sync's exchange on its thread.
+ * the lists and storing its decision on the record, as the page does for one
+ * sync's exchange on its thread.
  */
-import { withSyncMerge, type SyncRecord } from '../src/account/syncRecords';
+import { mergeSyncRecords } from '../src/account/syncMerge';
+import { syncListsOf, type SyncRecord } from '../src/account/syncRecords';
 import type { ProfileFields } from '../src/profiles/actions';
+import { applyProfileOps } from '../src/profiles/profileOps';
 import type { Profile } from '../src/profiles/profiles';
 import { runAll } from './harness';
 
@@ -37,9 +40,9 @@ const RECORDS: readonly SyncRecord[] = Array.from({ length: RECEIVED }, (_, n): 
 
 runAll('KORVAN sync benchmark', [
   {
-    name: `withSyncMerge (${RECEIVED.toLocaleString('en')} received into ${LOCAL.profiles!.length.toLocaleString('en')})`,
+    name: `mergeSyncRecords and its decision stored (${RECEIVED.toLocaleString('en')} received into ${LOCAL.profiles!.length.toLocaleString('en')})`,
     targetMs: 100,
     runs: 20,
-    fn: () => withSyncMerge(LOCAL, RECORDS),
+    fn: () => applyProfileOps(LOCAL, mergeSyncRecords(syncListsOf(LOCAL), RECORDS).ops),
   },
 ]);

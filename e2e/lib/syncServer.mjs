@@ -2,9 +2,9 @@
 // the page's protocol under /api: sign-up and sign-in with salted scrypt
 // password hashes, random bearer tokens kept only as SHA-256 hashes, and a
 // sync whose cursor is a per-row sequence number on the millisecond scale.
-// Received records are applied by the same rules the page merges with; a
-// record that loses to the row held is answered with that row, so the device
-// converges. Switches make it fail, delay, drop connections or answer 401.
+// A received record replaces the row held when the page's own version order
+// puts it after that row (the page's module, loaded here); a record that loses
+// to the row held is answered with that row, so the device converges. Switches make it fail, delay, drop connections or answer 401.
 // Test tooling only: every state lives in memory.
 import { createHash, randomBytes, scryptSync, timingSafeEqual } from 'node:crypto';
 import { createServer } from 'node:http';
@@ -12,13 +12,9 @@ import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { importPageModule } from './pageModule.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-// Stamps order as the page orders them: one past the year 2200 (and the room
-// above it) counts as that bound, so the next edit stamped over it wins.
-const STAMP_BOUND = Date.UTC(2200, 0, 1);
-const STAMP_CEILING = STAMP_BOUND + 2 ** 31;
-const order = (t) => (typeof t !== 'number' || !Number.isFinite(t) || t < 0 ? 0 : t <= STAMP_CEILING ? t : STAMP_BOUND);
 const sha256 = (text) => createHash('sha256').update(text).digest('hex');
 
 function hashPassword(password, salt = randomBytes(16)) {
@@ -34,7 +30,8 @@ function passwordMatches(password, { salt, hash }) {
  * switches (change them at any time):
  *   pageSize: records per sync answer (default 50)
  *   delayMs: every answer waits this long; delayFor(path) picks per path
- *   hold: every answer (true), or those whose path hold(path) picks, waits until
+ *   hold: every answer (true), or those that hold(path, request) picks (the
+ *     request as `requests` lists it, its bearer header included), waits until
  *     release() is called, however long that takes
  *   failStatus / failPaths: answer this status (with an error body) on those paths ('*' for all)
  *   down: drop every connection without an answer
@@ -52,6 +49,7 @@ function passwordMatches(password, { salt, hash }) {
  *     a front that never passes the request on or drops what it carries.
  */
 export async function startSyncServer(switches = {}) {
+  const { compareVersions, recordVersion } = await importPageModule('src/profiles/versionOrder.ts');
   const sw = {
     pageSize: 50,
     delayMs: 0,
@@ -84,15 +82,8 @@ export async function startSyncServer(switches = {}) {
     const time = typeof r.updatedAt === 'number' ? r.updatedAt : 0;
     const row = user.rows.get(r.id);
     const deletion = typeof r.deletedAt === 'number' && r.deletedAt !== 0;
-    const held = row ? order(row.deletedAt || row.updatedAt) : 0;
-    let take;
-    if (deletion) {
-      // A deletion removes a profile not changed after it; a later deletion keeps its own time.
-      take = !row || (row.deletedAt ? held < order(r.deletedAt) : held <= order(r.deletedAt));
-    } else if (r.payload && typeof r.payload === 'object') {
-      take = !row || held < order(time);
-    } else return false;
-    if (!take) return false;
+    if (!deletion && !(r.payload && typeof r.payload === 'object')) return false;
+    if (row && compareVersions(recordVersion(r), recordVersion(row)) <= 0) return false;
     const stored = deletion
       ? { kind: 'profile', id: r.id, updatedAt: r.deletedAt, deletedAt: r.deletedAt, payload: null }
       : { kind: 'profile', id: r.id, updatedAt: time, payload: r.payload };
@@ -215,7 +206,7 @@ export async function startSyncServer(switches = {}) {
           else
             res.writeHead(status, { ...cors, 'content-type': 'application/json' }).end(answer === undefined ? '' : JSON.stringify(answer));
         };
-        if (sw.hold === true || (typeof sw.hold === 'function' && sw.hold(path))) held.release = reply;
+        if (sw.hold === true || (typeof sw.hold === 'function' && sw.hold(path, entry))) held.release = reply;
         else held.timer = setTimeout(reply, delay);
       };
       if (sw.failStatus && (sw.failPaths.includes('*') || sw.failPaths.includes(path))) {

@@ -391,10 +391,12 @@ describe('one sync', () => {
     await openAccount(page);
     assert.match((await card(page)).text, /A sync is running; Sync now waits for it\./);
     await page.click('#acc-sync');
-    // Sync now joins the sync at start, so it is told when that one times out.
+    // Sync now waits for the sync at start, then makes an exchange of its own: each gives up at its deadline.
+    await page.clock.fastForward(20_500);
+    await until(() => syncs().length === 2, "Sync now's own exchange");
     await page.clock.fastForward(20_500);
     assert.equal((await settled(page)).warn, TIMED_OUT);
-    assert.equal(syncs().length, 1);
+    assert.equal(syncs().length, 2);
     assert.equal((await stored(page, ACCOUNT)).email, email, 'still signed in');
     await context.close();
   });
@@ -535,16 +537,21 @@ describe('two computers', () => {
     await settle(b.page, a.page);
     assert.deepEqual(await storedNames(a.page), ['Asha by B after A', 'Profile 3', 'Ravi']);
 
-    // An edit made while A's sync is in flight is sent by a later sync.
-    sync.switches.delayMs = 1500;
+    // An edit made while A's sync is in flight is sent by a later sync. A's request is told from
+    // B's by its token: B's sync, 3 s after its last edit, may reach the service at the same moment.
+    const ofA = `Bearer ${(await stored(a.page, ACCOUNT)).token}`;
+    const sent = sync.requests.length;
+    sync.switches.hold = (path, request) => path === '/api/sync' && request.auth === ofA;
     await a.page.click('#btn-account');
     await a.page.waitForSelector('.acc-layer.is-open #acc-sync:not([disabled])');
     await a.page.click('#acc-sync');
-    await until(() => sync.inFlight.now === 1, 'A in flight');
+    const inFlight = await until(() => sync.requests.slice(sent).find((r) => r.path === '/api/sync' && r.auth === ofA), 'A in flight');
     await a.page.keyboard.press('Escape');
     await rename(a.page, 'Asha during the sync');
-    await until(() => sync.inFlight.now === 0, 'the answer to A');
-    sync.switches.delayMs = 0;
+    await until(async () => (await storedNames(a.page)).includes('Asha during the sync'), 'the edit stored');
+    assert.equal(inFlight.status, undefined, 'the edit was made while the answer waited');
+    sync.release();
+    await until(() => inFlight.status === 200, 'the answer to A');
     await settle(a.page, b.page);
 
     const want = ['Asha during the sync', 'Profile 3', 'Ravi'];
@@ -559,6 +566,33 @@ describe('two computers', () => {
     assert.deepEqual([...a.errors, ...b.errors], []);
     await a.context.close();
     await b.context.close();
+  });
+
+  it('two renames of a version stamped ahead of both clocks meet on one stamp and end as the one the service holds, also after a reload', async () => {
+    const email = newEmail();
+    // Stamped by a third computer whose clock runs a day ahead: both renames are stamped one past it.
+    const far = profile('p-far', 'Far', Date.now() + DAY);
+    const settings = { profiles: [far], activeProfile: far.id };
+    const a = await computer({ email, settings });
+    const b = await computer({ email, settings });
+    await until(() => syncs().length >= 2 && sync.inFlight.now === 0, 'the first sync of each');
+    await rename(a.page, 'Far by A');
+    await rename(b.page, 'Far by B');
+    const stamps = await Promise.all([a, b].map(async (c) => (await stored(c.page)).profiles[0].updatedAt));
+    assert.deepEqual(stamps, [far.updatedAt + 1, far.updatedAt + 1]);
+    for (let pass = 0; pass < 2; pass++) {
+      await settle(a.page, b.page);
+      await idle(a.page);
+      await idle(b.page);
+      const served = sync.rows(email)['p-far'].payload.name;
+      assert.deepEqual(await storedNames(a.page), [served], `A, pass ${pass}`);
+      assert.deepEqual(await storedNames(b.page), [served], `B, pass ${pass}`);
+      for (const c of [a, b]) {
+        await c.page.reload();
+        await c.page.waitForSelector('#pane-settings .card');
+      }
+    }
+    assert.deepEqual([...a.errors, ...b.errors], []);
   });
 
   // KORVAN_MODEL_SEEDS (a count or a comma list) runs it for many seeds; KORVAN_SYNC_SEED repeats one.
@@ -590,11 +624,12 @@ describe('two computers', () => {
       const context = await newContext(web.browser, { ...KOLKATA, clockAt, storage: seeds({ email, settings: { profiles: [] } }) });
       const { page, errors } = await newPage(context, `${web.dev.url}#learn`);
       await page.evaluate(async () => {
-        const [{ syncProfiles }, records, actions, profiles] = await Promise.all([
+        const [{ syncProfiles }, records, actions, profiles, profileOps] = await Promise.all([
           import('/src/account/sync.ts'),
           import('/src/account/syncRecords.ts'),
           import('/src/profiles/actions.ts'),
           import('/src/profiles/profiles.ts'),
+          import('/src/profiles/profileOps.ts'),
         ]);
         // One computer: its lists, its edits, and its syncs one at a time, merged on arrival.
         let s = { profiles: [], tombstones: [], activeProfile: null, recent: [], place: null };
@@ -621,8 +656,11 @@ describe('two computers', () => {
           sync() {
             chain = chain.then(async () => {
               for (let page = 0; page < 20; page++) {
-                const r = await syncProfiles(() => records.syncListsOf(s));
-                s = records.withSyncMerge(s, r.records);
+                // The merge's decision stored on the lists as they stand then, as the page stores it.
+                const r = await syncProfiles(
+                  () => records.syncListsOf(s),
+                  (merge) => ((s = profileOps.applyProfileOps(s, merge.ops)), true),
+                );
                 if (!r.more) break;
               }
             });
@@ -633,12 +671,14 @@ describe('two computers', () => {
       });
       pages.push({ context, page, errors });
     }
-    // The model: for each id, the latest operation that any computer made; a deletion wins a tie.
+    // The model: for each id, the latest operation that any computer made; at one stamp a deletion
+    // wins, and of two edits the one whose content (here: its name) reads later.
     const model = new Map();
     const note = (op) => {
       if (!op) return;
       const last = model.get(op.id);
-      if (!last || op.at > last.at || (op.at === last.at && op.deleted)) model.set(op.id, op);
+      const tieWon = op.at === last?.at && !last.deleted && (op.deleted || op.name > last.name);
+      if (!last || op.at > last.at || tieWon) model.set(op.id, op);
     };
     for (let i = 0; i < 200; i++) {
       const { page } = pages[random() < 0.5 ? 0 : 1];
@@ -1003,15 +1043,19 @@ describe('sign-ins that cannot be kept or sent', () => {
     }
   });
 
-  it('Sync now during a slow background sync shows it running and joins it', async () => {
+  it('Sync now during a slow background sync shows it running, waits for it, and then sends the edit made meanwhile', async () => {
     const email = newEmail();
     const { context, page } = await computer({ email, settings: { profiles: [ASHA], activeProfile: ASHA.id } });
     await until(() => syncs().length >= 1 && sync.inFlight.now === 0, 'the sync at start');
     const before = syncs().length;
-    // The background sync's answer waits until the click has joined it.
+    // The background sync receives this, so its counts are not those of the click's own exchange.
+    sync.put(email, [{ kind: 'profile', id: 'p-remote', updatedAt: Date.now(), payload: { name: 'Remote', lagnaSign: 0, moonSign: 0 } }]);
+    // The background sync's answer waits until the click has been made.
     sync.switches.hold = true;
     await rename(page, 'Asha in the background');
     await until(() => sync.inFlight.now === 1, 'the sync after the edit in flight');
+    // Made after the background sync was sent: only a sync of its own carries it.
+    await rename(page, 'Asha before Sync now');
     await openAccount(page);
     assert.match((await card(page)).text, /A sync is running; Sync now waits for it\./);
     await screenshot(page, 'account-sync-running');
@@ -1019,7 +1063,9 @@ describe('sign-ins that cannot be kept or sent', () => {
     assert.equal(await page.textContent('#acc-sync'), 'Syncing…');
     sync.release();
     assert.equal((await settled(page)).ok, 'Synced — 1 sent, 0 received.');
-    assert.equal(syncs().length, before + 1, 'one exchange for both');
+    assert.equal(sync.rows(email)[ASHA.id].payload.name, 'Asha before Sync now', 'the service holds the edit when Sync now is done');
+    // (The sync 3 s after the second edit may come on top.)
+    assert.ok(syncs().length >= before + 2, 'the background exchange, then one of its own');
     assert.doesNotMatch((await card(page)).text, /A sync is running/);
     await context.close();
   });

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { applyProfileOps, type ProfileOp } from '../profiles/profileOps';
+import { applyProfileOps, putProfile, type ProfileOp } from '../profiles/profileOps';
+import { newProfile } from '../profiles/profiles';
 import type { ProfileFields } from '../profiles/actions';
 import { memoryStorage } from '../storage/memoryStorage';
 import { AccountController, MAX_STALLED_PAGES } from './controller';
@@ -79,5 +80,55 @@ describe('paging through more', () => {
     cursorAfter = (since) => since + 10;
     await expect(controller().c.runSync({ loud: true })).rejects.toThrow(ACCOUNT_MESSAGES.endless);
     expect(sent.length).toBe(MAX_STALLED_PAGES);
+  });
+});
+
+describe('Sync now', () => {
+  it('asked while a sync ends, waits for it and makes an exchange of its own, which sends the change made meanwhile', async () => {
+    pages = 1;
+    cursorAfter = (since) => since + 10;
+    const bodies: { records: { id: string }[] }[] = [];
+    const answer = globalThis.fetch;
+    vi.stubGlobal('fetch', (url: string, init: { body: string }) => (bodies.push(JSON.parse(init.body) as never), answer(url, init)));
+    let s: ProfileFields = { profiles: [], tombstones: [], activeProfile: null, recent: [], place: null };
+    let release = (): void => undefined;
+    const stored = new Promise<void>((ok) => (release = ok));
+    const c = new AccountController({
+      doc: { getElementById: () => null } as unknown as Document,
+      settings: () => s,
+      saveAndRender: () => null,
+      // The background sync's answer is in; its write waits.
+      storeMerge: async (ops: readonly ProfileOp[]) => (await stored, (s = applyProfileOps(s, ops)), null),
+      drawSettingsTab: () => undefined,
+    });
+    const background = c.runSync();
+    await vi.waitFor(() => expect(bodies.length).toBe(1));
+    s = applyProfileOps(s, [putProfile(newProfile('Made meanwhile', 5))]);
+    const now = c.runSync({ loud: true });
+    release();
+    await background;
+    // (This service applies nothing it is sent: the message says so.)
+    expect(await now).toMatch(/^Synced — 0 of 1 sent, 1 received\./);
+    expect(bodies.map((b) => b.records.map((r) => r.id).length)).toEqual([0, 1]);
+  });
+});
+
+describe('Sync now after a 401', () => {
+  it('waiting for a sync that the service signed out, says the session expired', async () => {
+    let answer: (() => void) | null = null;
+    vi.stubGlobal(
+      'fetch',
+      () =>
+        new Promise<Response>((ok) => {
+          answer = () => ok(new Response('{}', { status: 401, headers: { 'content-type': 'application/json' } }));
+        }),
+    );
+    const { c } = controller();
+    const background = c.runSync().catch(() => undefined);
+    await vi.waitFor(() => expect(answer).not.toBeNull());
+    const now = c.runSync({ loud: true });
+    answer!();
+    await background;
+    await expect(now).rejects.toThrow(ACCOUNT_MESSAGES.expired);
   });
 });

@@ -12,7 +12,8 @@ import { ACCOUNT_MESSAGES as M, AccountError, failureMessage } from './errors';
 import { accountInfo, isSignedIn, storedSignInUnusable } from './record';
 import { syncProfiles } from './sync';
 import { heldBackNote, syncMessage, type SyncCounts } from './syncMessage';
-import { heldBack, syncListsOf, syncOps, type SyncRecord } from './syncRecords';
+import type { SyncMerge } from './syncMerge';
+import { heldBack, syncListsOf } from './syncRecords';
 import {
   closeAccountModal,
   openAccountModal,
@@ -45,7 +46,7 @@ export interface AccountHost<S extends ProfileFields = ProfileFields> {
    * page has told the user), or null when it is stored.
    */
   saveAndRender(ops: readonly ProfileOp[], redrawSettings: boolean): WriteFailure | null | Promise<WriteFailure | null>;
-  /** Stores what a sync received like `saveAndRender`, without the Settings tab and without scheduling another sync. */
+  /** Stores a sync merge's decision (operations on one profile each) like `saveAndRender`, without the Settings tab and without scheduling another sync. */
   storeMerge(ops: readonly ProfileOp[]): WriteFailure | null | Promise<WriteFailure | null>;
   /** Draws the Settings tab when it is open. */
   drawSettingsTab(): void;
@@ -93,14 +94,15 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
 
   /**
    * Syncs the record's profiles and deletions. A sync asked for while one runs
-   * waits for it and then makes one more, shared by every such request.
+   * waits for it and then makes one more, shared by every such request: "Sync
+   * now" always makes an exchange of its own, since the running one may have
+   * been sent before the last change, or be ending without any request left.
    * @returns the message when loud ("Synced — …" or "Already up to date."), else null
    * @throws AccountError of the exchange (a 401 has signed out and redrawn the button)
    */
   async runSync({ loud = false }: { loud?: boolean } = {}): Promise<string | null> {
     if (!isSignedIn()) return null;
-    // The user asking while a sync runs joins it rather than waiting for a second one.
-    const totals = await (loud && this.running ? this.running : this.serialSync());
+    const totals = await this.serialSync();
     return loud && totals.ran ? syncMessage(totals) : null;
   }
 
@@ -116,10 +118,16 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
       return this.running;
     }
     this.queued ??= this.running
-      .catch(() => undefined)
-      .then(() => {
+      .then(
+        () => null,
+        (err: unknown) => err,
+      )
+      .then(async (before) => {
         this.queued = null;
-        return this.serialSync();
+        const totals = await this.serialSync();
+        // Signed out by the sync it waited for (a 401): that is what the one asked for tells.
+        if (!totals.ran && before instanceof AccountError && before.code === 'signed_out') throw before;
+        return totals;
       });
     return this.queued;
   }
@@ -133,7 +141,7 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
         if (stalled === MAX_STALLED_PAGES) throw new AccountError('endless', M.endless);
         const r = await syncProfiles(
           () => syncListsOf(this.host.settings()),
-          (records) => this.storeMerge(records),
+          (merge) => this.storeMerge(merge),
         );
         if (r.skipped) return totals;
         totals.ran = true;
@@ -152,10 +160,10 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
     return totals;
   }
 
-  /** Stores received records merged into the record as stored now; answers whether that was written. */
-  private async storeMerge(records: readonly SyncRecord[]): Promise<boolean> {
+  /** Stores a merge's decision on the record as stored now; answers whether that was written. */
+  private async storeMerge(merge: SyncMerge): Promise<boolean> {
     // What the service sent is already on it: storing it is no change to send back.
-    return (await this.host.storeMerge(syncOps(records))) === null;
+    return (await this.host.storeMerge(merge.ops)) === null;
   }
 
   /** A 401 removed the sign-in: no more periodic syncs, and the button says so. */

@@ -1,13 +1,17 @@
 /**
- * A seeded model check of the profile sync: two computers, each with the real
- * account controller (its own module instance, storage and clock), edit,
+ * A seeded model check of the profile sync: three computers, each with the
+ * real account controller (its own module instance, storage and clock), edit,
  * add, delete and sync against an in-process service of the sync protocol
  * whose answers are held and delivered in a seeded order, several in flight,
  * with faults: failing, dropped after the service applied the request, sent
  * records left unapplied, 401 (the computer signs in again later), and a
- * received merge that could not be stored. At the end, after the faults
- * stop and both computers sync out, each holds every profile filed and not
- * deleted once, with its last value, and nothing deleted.
+ * received merge that could not be stored. One clock runs ten minutes
+ * behind; one runs a day ahead, so the others' edits of its versions are
+ * stamped one past them, alike, and meet as ties. At the end, after the
+ * faults stop and every computer syncs out twice, each holds exactly what the
+ * service holds: every profile filed and not deleted once, with its last
+ * value (of two at one stamp, the one the version order puts last), and
+ * nothing deleted.
  *
  * A few seeds run in the suite; `KORVAN_MODEL_SEEDS` asks for more: a count
  * (seeds 1..n) or a comma list. A failure names its seed and prints the log.
@@ -15,10 +19,11 @@
 import { AsyncLocalStorage } from 'node:async_hooks';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { seeded } from '../lib/seeded';
-import { withAdded, withDeleted, withPatch, type ProfileFields } from '../profiles/actions';
+import type * as ProfileActions from '../profiles/actions';
+import type { ProfileFields } from '../profiles/actions';
 import { applyProfileOps, type ProfileOp } from '../profiles/profileOps';
 import { newProfile, type Profile } from '../profiles/profiles';
-import { stampOrder } from '../storage/clock';
+import { compareVersions, deletionVersion, profileVersion, recordVersion } from '../profiles/versionOrder';
 import { memoryStorage } from '../storage/memoryStorage';
 import type { WriteFailure } from '../storage/storage';
 import type { AccountController } from './controller';
@@ -51,13 +56,10 @@ class Service {
     return token;
   }
 
-  /** Applies one sent record: a later version, or a deletion at least as late as the profile held. */
+  /** Applies one sent record when its version orders after the one held (see versionOrder). */
   private apply(r: SyncRecord): boolean {
     const row = this.rows.get(r.id);
-    const held = row ? stampOrder(row.deletedAt || row.updatedAt) : 0;
-    const take = r.deletedAt
-      ? !row || (row.deletedAt ? held < stampOrder(r.deletedAt) : held <= stampOrder(r.deletedAt))
-      : !row || held < stampOrder(r.updatedAt);
+    const take = !row || compareVersions(recordVersion(r), recordVersion(row)) > 0;
     if (take) this.rows.set(r.id, { ...r, seq: ++this.seq });
     return take;
   }
@@ -99,6 +101,7 @@ interface Computer {
   controller: AccountController;
   s: ProfileFields;
   clockOffsetMs: number;
+  actions: typeof ProfileActions;
   failNextStore: boolean;
   syncing: Promise<unknown>[];
 }
@@ -107,7 +110,9 @@ interface Counts {
   operations: number;
   syncs: number;
   faults: number;
+  ties: number;
   lost: number;
+  diverged: number;
 }
 
 const here = new AsyncLocalStorage<Computer>();
@@ -162,12 +167,15 @@ async function makeComputer(name: string, clockOffsetMs: number): Promise<Comput
   // A module instance of its own, as a page has: the stamp clock and the record's state are per page.
   vi.resetModules();
   const { AccountController } = await import('./controller');
+  // Its edits are stamped by its own stamp clock, as a page's are.
+  const actions = await import('../profiles/actions');
   const computer: Computer = {
     name,
     store: memoryStorage(),
     controller: null as unknown as AccountController,
     s: { profiles: [], tombstones: [], activeProfile: null, recent: [], place: null },
     clockOffsetMs,
+    actions,
     failNextStore: false,
     syncing: [],
   };
@@ -199,16 +207,29 @@ async function runModel(seed: number): Promise<Counts> {
   service = new Service();
   held = [];
   const log: string[] = [];
-  const counts: Counts = { operations: 0, syncs: 0, faults: 0, lost: 0 };
-  // The second computer's clock runs ten minutes behind.
-  const computers = [await makeComputer('A', 0), await makeComputer('B', -600_000)];
+  const counts: Counts = { operations: 0, syncs: 0, faults: 0, ties: 0, lost: 0, diverged: 0 };
+  // B's clock runs ten minutes behind; C's a day ahead.
+  const computers = [await makeComputer('A', 0), await makeComputer('B', -600_000), await makeComputer('C', 86_400_000)];
   for (const c of computers) here.run(c, () => signIn(c));
   let tick = Date.UTC(2026, 0, 1);
-  /** The last change of each id that any computer made, by its stamp; a deletion wins a tie. */
+  /** The last change of each id that any computer made, by the version order (edits change only the name). */
   const model = new Map<string, { at: number; name: string | null }>();
+  const version = (m: { at: number; name: string | null }) =>
+    m.name === null ? deletionVersion(m.at) : profileVersion({ name: m.name }, m.at);
+  /** The name of each version made, by id and stamp: two names at one are a tie. */
+  const stamped = new Map<string, string>();
   const note = (id: string, at: number, name: string | null) => {
     const last = model.get(id);
-    if (!last || at > last.at || (at === last.at && name === null)) model.set(id, { at, name });
+    const other = name === null ? undefined : stamped.get(`${id}@${at}`);
+    if (other !== undefined && other !== name) counts.ties++;
+    if (name !== null) stamped.set(`${id}@${at}`, name);
+    if (!last || compareVersions(version({ at, name }), version(last)) > 0) model.set(id, { at, name });
+  };
+  const edit = (c: Computer, id: string, name: string, now: number) => {
+    c.s = c.actions.withPatch(c.s, id, { name }, now);
+    const at = c.s.profiles!.find((p) => p.id === id)!.updatedAt!;
+    note(id, at, name);
+    log.push(`${c.name} edit ${id}@${at} ${name}`);
   };
   const sync = (c: Computer) => {
     counts.syncs++;
@@ -223,22 +244,26 @@ async function runModel(seed: number): Promise<Counts> {
       const c = pick(computers);
       const now = tick + c.clockOffsetMs;
       const list = c.s.profiles ?? [];
-      const target: Profile | undefined = list[Math.floor(random() * list.length)];
+      // Half the time the latest version held (often the clock ahead's): two computers then edit it alike.
+      const latest = list.reduce<Profile | undefined>((a, p) => (!a || (p.updatedAt ?? 0) > (a.updatedAt ?? 0) ? p : a), undefined);
+      const target: Profile | undefined = random() < 0.5 ? latest : list[Math.floor(random() * list.length)];
       const roll = random();
       counts.operations++;
       await here.run(c, async () => {
         if (roll < 0.15) {
           const p = newProfile(`n${i}`, now);
-          c.s = withAdded(c.s, p);
+          c.s = c.actions.withAdded(c.s, p);
           note(p.id, p.updatedAt!, p.name);
           log.push(`${c.name} add ${p.id}@${p.updatedAt}`);
         } else if (roll < 0.4 && target) {
-          c.s = withPatch(c.s, target.id, { name: `n${i}` }, now);
-          const at = c.s.profiles!.find((p) => p.id === target.id)!.updatedAt!;
-          note(target.id, at, `n${i}`);
-          log.push(`${c.name} edit ${target.id}@${at} n${i}`);
+          edit(c, target.id, `n${i}`, now);
+          // Now and then another computer holding the same version edits it too, before either syncs.
+          const other = pick(
+            computers.filter((d) => d !== c && d.s.profiles?.some((p) => p.id === target.id && p.updatedAt === target.updatedAt)),
+          );
+          if (other) here.run(other, () => edit(other, target.id, `n${i}b`, tick + other.clockOffsetMs));
         } else if (roll < 0.48 && target && list.length > 1) {
-          c.s = withDeleted(c.s, target.id, now);
+          c.s = c.actions.withDeleted(c.s, target.id, now);
           const at = c.s.tombstones.find((t) => t.id === target.id)!.deletedAt;
           note(target.id, at, null);
           log.push(`${c.name} delete ${target.id}@${at}`);
@@ -266,8 +291,8 @@ async function runModel(seed: number): Promise<Counts> {
       });
       await settle();
     }
-    // The faults stop; both computers sign in where they must and sync until they hold the same.
-    for (let round = 0; round < 4; round++) {
+    // The faults stop; every computer signs in where it must and syncs, in turn, twice.
+    for (let round = 0; round < 2; round++) {
       for (const c of computers) {
         c.failNextStore = false;
         await here.run(c, async () => {
@@ -291,7 +316,14 @@ async function runModel(seed: number): Promise<Counts> {
       .sort();
     const holds = (c: Computer) => (c.s.profiles ?? []).map((p) => `${p.id}=${p.name}`).sort();
     const deleted = new Set([...model].filter(([, m]) => m.name === null).map(([id]) => id));
+    const served = [...service.rows.values()]
+      .filter((r) => !r.deletedAt)
+      .map((r) => `${r.id}@${r.updatedAt}=${r.payload!.name}`)
+      .sort();
     for (const c of computers) {
+      const held = (c.s.profiles ?? []).map((p) => `${p.id}@${p.updatedAt}=${p.name}`).sort();
+      if (held.join() !== served.join()) counts.diverged++;
+      expect(held, `${c.name} holds exactly what the service holds`).toEqual(served);
       const ids = (c.s.profiles ?? []).map((p) => p.id);
       expect(new Set(ids).size, `${c.name} holds a profile twice`).toBe(ids.length);
       expect(
@@ -320,15 +352,18 @@ describe('the sync model', () => {
   });
 
   const seeds = modelSeeds();
-  it(`two computers end holding the same last values, for ${seeds.length} seeds`, { timeout: 600_000 }, async () => {
-    const total: Counts = { operations: 0, syncs: 0, faults: 0, lost: 0 };
+  it(`three computers end holding what the service holds, the last values, for ${seeds.length} seeds`, { timeout: 600_000 }, async () => {
+    const total: Counts = { operations: 0, syncs: 0, faults: 0, ties: 0, lost: 0, diverged: 0 };
     for (const seed of seeds) {
       const counts = await runModel(seed);
       for (const k of Object.keys(total) as (keyof Counts)[]) total[k] += counts[k];
     }
     console.log(
-      `sync model: ${seeds.length} seeds, ${total.operations} operations, ${total.syncs} syncs, ${total.faults} faults, ${total.lost} lost`,
+      `sync model: ${seeds.length} seeds, ${total.operations} operations, ${total.syncs} syncs, ${total.faults} faults, ` +
+        `${total.ties} ties, ${total.lost} lost, ${total.diverged} diverged`,
     );
-    expect(total.lost).toBe(0);
+    expect([total.lost, total.diverged]).toEqual([0, 0]);
+    // The clock ahead must make ties (two edits of different values at one stamp), or nothing here checks them.
+    expect(total.ties).toBeGreaterThan(0);
   });
 });

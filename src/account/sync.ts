@@ -7,15 +7,14 @@
 import { apiRequest } from './client';
 import { ACCOUNT_MESSAGES as M, AccountError } from './errors';
 import { changeAccount, readAccount } from './record';
+import { mergeSyncRecords, type SyncMerge } from './syncMerge';
 import {
   MAX_ANSWER_BYTES,
-  mergeSyncRecords,
   plausibleCursor,
   sentAgain,
   readSyncAnswer,
   syncedAfter,
   syncOutbox,
-  type MergeResult,
   type SyncLists,
   type SyncRecord,
 } from './syncRecords';
@@ -38,18 +37,21 @@ export interface SyncResult extends SyncLists {
   pulled: number;
   /** how many received records could not be read and were left out */
   unreadable: number;
-  /** the checked records received, in order (to merge into the stored record) */
+  /** the checked records received, in order */
   records: SyncRecord[];
+  /** their merge: the lists above, and the decision that was stored */
+  ops: SyncMerge['ops'];
   /** "signed_out" when no exchange took place; "replaced" when the sign-in changed while it ran */
   skipped?: 'signed_out' | 'replaced';
 }
 
 /**
- * Stores the received records merged into the page's record; answers whether
- * that write succeeded. Called whenever records arrived, even when the merge
- * changes nothing in memory: an earlier merge may still wait for its write.
+ * Stores the merge's decision (its `ops`) on the page's record; answers
+ * whether that write succeeded. Called whenever a received version stands,
+ * even when the merge changes nothing in memory: an earlier merge may still
+ * wait for its write.
  */
-export type StoreMerge = (records: readonly SyncRecord[], merged: MergeResult) => boolean | Promise<boolean>;
+export type StoreMerge = (merge: SyncMerge) => boolean | Promise<boolean>;
 
 function skippedResult(lists: SyncLists, skipped: 'signed_out' | 'replaced'): SyncResult {
   return {
@@ -63,6 +65,7 @@ function skippedResult(lists: SyncLists, skipped: 'signed_out' | 'replaced'): Sy
     pulled: 0,
     unreadable: 0,
     records: [],
+    ops: [],
     skipped,
   };
 }
@@ -73,7 +76,7 @@ const usableCursor = (cursor: number): number => (plausibleCursor(cursor) ? curs
 /**
  * One exchange.
  * @param lists the local lists, read when the exchange starts and again when its answer arrives
- * @param store stores the merge (default: nothing to store, the caller merges `records` itself)
+ * @param store stores the merge (default: nothing to store, the caller stores `ops` itself)
  * @returns the merged lists; skipped without a stored sign-in, or when the
  *   sign-in was removed or replaced while the request ran (nothing merged or stored then)
  * @throws AccountError of the request; unreadable or too_large for an answer
@@ -92,7 +95,7 @@ export async function syncProfiles(lists: () => SyncLists, store: StoreMerge = (
   // Signed out (or in anew) meanwhile: the answer belongs to a sign-in that is over.
   if (readAccount()?.token !== account.token) return skippedResult(lists(), 'replaced');
   const merged = mergeSyncRecords(lists(), answer.records);
-  if ((merged.changed || answer.records.length > 0) && !(await store(answer.records, merged))) {
+  if (merged.ops.length > 0 && !(await store(merged))) {
     throw new AccountError('not_stored', M.notStored);
   }
   // The sent records count as held only when the service applied every one;
@@ -124,5 +127,6 @@ export async function syncProfiles(lists: () => SyncLists, store: StoreMerge = (
     pulled: answer.records.length,
     unreadable: answer.unreadable,
     records: answer.records,
+    ops: merged.ops,
   };
 }

@@ -1,11 +1,12 @@
 /**
  * The records of the profile sync, pure: what a device sends, how a received
- * record is checked, how received records merge into the local lists, and
- * which versions the service is known to hold afterwards.
+ * record is checked, and which versions the service is known to hold
+ * afterwards (the merge of received records is syncMerge's).
  */
 import type { ProfileFields } from '../profiles/actions';
-import { applyProfileOps, PROFILE_MAX_CHARS, PROFILE_MAX_DEPTH, type ProfileOp } from '../profiles/profileOps';
+import { PROFILE_MAX_CHARS, PROFILE_MAX_DEPTH } from '../profiles/profileOps';
 import type { BirthDetails, Profile, Tombstone } from '../profiles/profiles';
+import { compareVersions, profileVersion, readBirthOffset } from '../profiles/versionOrder';
 import { stampOrder } from '../storage/clock';
 import type { SyncedVersions } from './record';
 import { jsonWithin } from '../lib/records';
@@ -27,14 +28,6 @@ export interface SyncLists {
   profiles: Profile[];
   tombstones: Tombstone[];
 }
-
-/** The lists after a merge, and whether anything changed. */
-export interface MergeResult extends SyncLists {
-  changed: boolean;
-}
-
-/** The birth offset read where a record has none: India's, minutes east of UTC. */
-const DEFAULT_OFFSET_MINUTES = 330;
 
 /** The longest profile id accepted from the service, in characters. */
 const MAX_ID_CHARS = 200;
@@ -156,10 +149,7 @@ export function checkRecord(r: unknown): SyncRecord | RecordFault {
   if (fault) return fault;
   const { id: _drop, ...payload } = r.payload as Profile;
   // A birth with no offset is read at India's, as every birth is.
-  const birth = payload.birth;
-  if (birth && (birth.offsetMinutes === null || birth.offsetMinutes === undefined)) {
-    payload.birth = { ...birth, offsetMinutes: DEFAULT_OFFSET_MINUTES };
-  }
+  if (payload.birth) payload.birth = readBirthOffset(payload.birth);
   return { kind: 'profile', id: r.id, updatedAt: r.updatedAt, payload };
 }
 
@@ -263,24 +253,10 @@ export function heldBack(lists: SyncLists): HeldBack {
 }
 
 /**
- * The lists with received records merged in: what a sync stores, reports and
- * counts as held, decided by the profile operations of the records (see
- * syncOps) applied as the page applies them to its stored record. In the
- * order received, a later version is kept, a deletion at least as late
- * covers, and each tombstone is kept until a deletion recorded after it is
- * 90 days later.
- * @param lists the local lists (not changed)
- * @param records checked records (see readSyncAnswer)
- */
-export function mergeSyncRecords(lists: SyncLists, records: readonly SyncRecord[]): MergeResult {
-  const before = { profiles: lists.profiles, tombstones: lists.tombstones, activeProfile: null, recent: [], place: null };
-  const after = applyProfileOps(before, syncOps(records));
-  return { profiles: after.profiles ?? [], tombstones: after.tombstones, changed: after !== before };
-}
-
-/**
  * What the service holds after an exchange: the versions sent, then the
- * versions received, over what was known; only ids still in the lists are kept.
+ * versions received, over what was known; only ids still in the lists are
+ * kept. A received profile at the stamp of a different version listed here
+ * (which won the tie) leaves its id unknown, so that version is sent.
  * @param synced what was known before the exchange
  * @param sent the records sent
  * @param received the records received
@@ -293,9 +269,17 @@ export function syncedAfter(
   lists: SyncLists,
 ): SyncedVersions {
   const next: SyncedVersions = { ...synced };
-  for (const r of [...sent, ...received]) {
+  for (const r of sent) {
     if (r.deletedAt) next[deletionKey(r.id)] = r.deletedAt;
     else next[profileKey(r.id)] = r.updatedAt;
+  }
+  const listed = new Map(lists.profiles.map((p) => [p.id, p]));
+  for (const r of received) {
+    const here = listed.get(r.id);
+    if (r.deletedAt) next[deletionKey(r.id)] = r.deletedAt;
+    else if (here?.updatedAt === r.updatedAt && compareVersions(profileVersion(here), profileVersion(r.payload, r.updatedAt)) !== 0) {
+      delete next[profileKey(r.id)];
+    } else next[profileKey(r.id)] = r.updatedAt;
   }
   const keep = new Set([...lists.profiles.map((p) => profileKey(p.id)), ...lists.tombstones.map((t) => deletionKey(t.id))]);
   const out: SyncedVersions = {};
@@ -309,35 +293,4 @@ export function syncListsOf(s: Pick<ProfileFields, 'profiles' | 'tombstones'>): 
     profiles: Array.isArray(s.profiles) ? s.profiles : [],
     tombstones: Array.isArray(s.tombstones) ? s.tombstones : [],
   };
-}
-
-/**
- * The record with received records merged into its lists, as their
- * operations apply to it (see syncOps).
- * @returns the same record when the merge changes nothing
- */
-export function withSyncMerge<S extends ProfileFields>(s: S, records: readonly SyncRecord[]): S {
-  return applyProfileOps(s, syncOps(records));
-}
-
-/**
- * The profile operations of received records, in order: a deletion removes,
- * a profile is put whole; a record of another kind, without an id, or with
- * neither a deletion nor a payload is no operation.
- */
-export function syncOps(records: readonly SyncRecord[]): ProfileOp[] {
-  const ops: ProfileOp[] = [];
-  for (const r of records) {
-    if (r.kind !== 'profile' || !r.id) continue;
-    if (finite(r.deletedAt) && r.deletedAt !== 0) ops.push({ op: 'remove', id: r.id, at: r.deletedAt });
-    else if (r.payload) ops.push({ op: 'put', profile: receivedProfile(r.payload, r.id, finite(r.updatedAt) ? r.updatedAt : 0) });
-  }
-  return ops;
-}
-
-/** A received payload as a profile: its keys in order, then the id and the time (each in its place when the payload has it). */
-function receivedProfile(payload: Omit<Profile, 'id'>, id: string, updatedAt: number): Profile {
-  // As the spread would, but many times quicker for a large answer; Object.assign would take an own
-  // "__proto__" key of a received payload for the prototype, so such a payload is spread.
-  return Object.hasOwn(payload, '__proto__') ? { ...payload, id, updatedAt } : Object.assign({}, payload, { id, updatedAt });
 }

@@ -1,5 +1,6 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { SyncRecord } from '../account/syncRecords';
+import { mergeSyncRecords, type SyncMerge } from '../account/syncMerge';
+import { syncListsOf, type SyncRecord } from '../account/syncRecords';
 import type { CalendarMonth, NextChange } from '../engine';
 import { memoryStorage } from '../storage/memoryStorage';
 import { writesSettled } from '../storage/storage';
@@ -93,9 +94,10 @@ describe('the save path', () => {
     expect(app.settings.profiles?.[0].name).toBe('B');
     expect(month).toHaveBeenCalledTimes(1);
     expect(scheduled).toHaveBeenCalledTimes(1);
-    const merge = (app.account as unknown as { storeMerge(r: readonly SyncRecord[]): Promise<boolean> }).storeMerge([
-      { kind: 'profile', id: 'p-2', updatedAt: 5, payload: { name: 'Received', lagnaSign: 3, moonSign: 4 } },
-    ]);
+    const received: SyncRecord = { kind: 'profile', id: 'p-2', updatedAt: 5, payload: { name: 'Received', lagnaSign: 3, moonSign: 4 } };
+    const merge = (app.account as unknown as { storeMerge(m: SyncMerge): Promise<boolean> }).storeMerge(
+      mergeSyncRecords(syncListsOf(app.settings), [received]),
+    );
     expect(await merge).toBe(true);
     expect(app.settings.profiles?.map((p) => p.id)).toEqual(['p-1', 'p-2']);
     expect(scheduled).toHaveBeenCalledTimes(1);

@@ -5,18 +5,20 @@
  * stored, so what another window or device stored meanwhile is kept; applying
  * one twice changes nothing more. Pure.
  *
- * Times are compared by `stampOrder`: a version or deletion stamped past any
- * sane time is kept as it came but orders as the bound, so the next edit,
- * stamped by the clock over it, still wins.
+ * Versions are compared by `compareVersions`: a version or deletion stamped
+ * past any sane time is kept as it came but orders as the bound, so the next
+ * edit, stamped by the clock over it, still wins; two versions at one stamp
+ * are decided by their content, alike on every computer.
  */
 import { isObject, jsonWithin } from '../lib/records';
 import { stampOrder } from '../storage/clock';
 import type { ProfileFields } from './actions';
 import { TOMBSTONE_KEEP_MS, type Profile, type Tombstone } from './profiles';
+import { compareVersions, profileVersion } from './versionOrder';
 
 /** One change of the profiles. */
 export type ProfileOp =
-  /** the profile stored unless a later version of it, or a deletion at least as late, is there */
+  /** the profile stored unless a version of it that orders later (see versionOrder), or a deletion at least as late, is there */
   | { op: 'put'; profile: Profile }
   /** the profile removed unless changed after `at`; its tombstone kept */
   | { op: 'remove'; id: string; at: number }
@@ -93,9 +95,10 @@ function placesById(profiles: readonly (Profile | null)[], ops: number): Places 
  * The record with the operations applied in order. Linear in the lists and
  * the operations: profiles are found by id, and the tombstones' 90-day pruning
  * is done once at the end (each tombstone against the latest deletion recorded after it).
+ * @param took called with each operation that changed the record where it was applied
  * @returns the same record when nothing changes
  */
-export function applyProfileOps<S extends ProfileFields>(s: S, ops: readonly ProfileOp[]): S {
+export function applyProfileOps<S extends ProfileFields>(s: S, ops: readonly ProfileOp[], took?: (op: ProfileOp) => void): S {
   if (ops.length === 0) return s;
   // Removed profiles leave a hole (null) so every other one keeps its place.
   const profiles: (Profile | null)[] = Array.isArray(s.profiles) ? [...s.profiles] : [];
@@ -111,18 +114,19 @@ export function applyProfileOps<S extends ProfileFields>(s: S, ops: readonly Pro
   let { activeProfile, recent } = s;
   let changed = false;
   for (const op of ops) {
+    let did = false;
     if (op.op === 'put') {
       const time = stampOrder(op.profile.updatedAt);
       const i = at.get(op.profile.id);
       const current = i === undefined ? null : profiles[i];
       if (deletedOrder(op.profile.id) >= time) continue;
-      if (current && stampOrder(current.updatedAt) >= time) continue;
+      if (current && compareVersions(profileVersion(op.profile), profileVersion(current)) <= 0) continue;
       if (i !== undefined && current) profiles[i] = op.profile;
       else {
         at.set(op.profile.id, profiles.length);
         profiles.push(op.profile);
       }
-      changed = true;
+      did = true;
     } else if (op.op === 'remove') {
       const time = stampOrder(op.at);
       const i = at.get(op.id);
@@ -130,20 +134,24 @@ export function applyProfileOps<S extends ProfileFields>(s: S, ops: readonly Pro
       if (i !== undefined && current && stampOrder(current.updatedAt) <= time) {
         profiles[i] = null;
         at.delete(op.id);
-        changed = true;
+        did = true;
       }
       if (deletedOrder(op.id) < time) {
         deleted.delete(op.id);
         deleted.set(op.id, op.at);
         recorded.add(op.id);
-        changed = true;
+        did = true;
       }
     } else if (at.get(op.id) !== undefined) {
       const was = Array.isArray(recent) ? recent : [];
       if (activeProfile === op.id && was[0] === op.id) continue;
       activeProfile = op.id;
       recent = [op.id, ...was.filter((r) => r !== op.id)].slice(0, RECENT_MAX);
+      did = true;
+    }
+    if (did) {
       changed = true;
+      took?.(op);
     }
   }
   if (!changed) return s;
