@@ -33,7 +33,8 @@ describe('a note written before sunrise', () => {
     // 01:10, far from a hora's turn (01:28 is seconds before one, which a loaded machine's clock can pass)
     const WRITTEN = new Date('2027-03-09T19:40:00Z');
     const { context, page, errors } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: WRITTEN, storage: onJournal() });
-    assert.equal(await page.textContent('#pane-journal .jr-title'), 'Journal · Wed 10 Mar');
+    // the title names the Vedic day whose rows these are and under which the note is stored
+    assert.equal(await page.textContent('#pane-journal .jr-title'), 'Journal · Tue 09 Mar · until sunrise Wed 06:28');
     const slot = await fileNow(page, 'could not sleep');
     assert.deepEqual(Object.keys(await storedJournal(page)), ['2027-03-09']);
     await page.clock.setSystemTime(NOON);
@@ -56,7 +57,8 @@ describe('a note written before sunrise', () => {
     // shown against the hora whose span holds 01:28, whatever slot it was stored with
     const [slot, start, next] = await page.evaluate(() => {
       const row = document.querySelector('#pane-journal .jr-text').closest('.jr');
-      const time = (r) => r.querySelector('.jr-time').textContent;
+      // a time after midnight carries its weekday ("Wed 01:28"): compare the clock time
+      const time = (r) => r.querySelector('.jr-time').textContent.replace(/^\p{L}+ /u, '');
       return [Number(row.dataset.slot), time(row), time(row.nextElementSibling)];
     });
     // (to the minute shown: 01:28:00 falls just before the next hora's start at 01:28:xx)
