@@ -2,8 +2,8 @@
 // and interpretations' texts, checked row by row.
 import { describe, expect, it } from 'vitest';
 import { EXALTATION, GRAHA_KEYS, RASHIS, type GrahaKey } from '../engine/tables';
-import { digBala, pakshaBala, uchchaBala } from './bala';
-import { BALA_OMITTED, BALA_PARTS, MEAN_DAILY_MOTION } from './balaTables';
+import { cheshtaOf, digBala, pakshaBala, uchchaBala } from './bala';
+import { BALA_OMITTED, BALA_PARTS } from './balaTables';
 import { BHAVAS, HOUSE_CLASSES } from './bhavas';
 import {
   APOKLIMA_HOUSES,
@@ -85,7 +85,20 @@ describe('chart and strength tables', () => {
     }
     // the benefics fill with the Moon, the malefics as it empties
     expect(SEVEN_GRAHAS.filter((k) => pakshaBala(k, 180).value === 60)).toEqual(['moon', 'mercury', 'jupiter', 'venus']);
-    expect(SEVEN_GRAHAS.map((k) => MEAN_DAILY_MOTION[k])).toEqual([0.9856, 13.176, 0.524, 1.383, 0.083, 1.602, 0.034]);
+    // motion is classed against the graha's mean daily motion: stationary under a twentieth of it
+    for (const [k, meanDegPerDay] of [
+      ['sun', 0.9856],
+      ['moon', 13.176],
+      ['mars', 0.524],
+      ['mercury', 1.383],
+      ['jupiter', 0.083],
+      ['venus', 1.602],
+      ['saturn', 0.034],
+    ] as const) {
+      const still = (share: number) => cheshtaOf(k, meanDegPerDay * share).label === 'stationary';
+      expect([still(0.05 * (1 - 1e-6)), still(0.05 * (1 + 1e-6))], k).toEqual([true, false]);
+      expect(cheshtaOf(k, meanDegPerDay), k).toEqual(cheshtaOf(k));
+    }
     expect(BALA_PARTS.map((p) => [p.id, p.label, p.of])).toEqual(
       rows(`
       uchcha | Uchcha | nearness to its own exaltation
