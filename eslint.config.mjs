@@ -45,6 +45,21 @@ const layerPolicies = [
   { from: { file: { categories: 'entry' } }, allow: { to: { element: { type: 'main' } } } },
 ];
 
+// raw() takes only constant markup (see the rule for src/ below).
+const RAW_TAKES_CONSTANTS = {
+  selector:
+    'CallExpression[callee.name="raw"]:not([arguments.0.type="Literal"]):not([arguments.0.type="TemplateLiteral"][arguments.0.expressions.length=0])',
+  message: 'raw() takes only constant markup: build markup with html`` (it escapes every value) and return SafeHtml.',
+};
+
+// The folders below main/ that never read the clock, and the reads they may not make.
+const TIMELESS = ['lib', 'engine', 'analysis', 'drawings', 'views', 'readings'];
+const CLOCK_MESSAGE = 'no clock read below main/: the instant is an argument (a Date) that the frame passes.';
+const NO_CLOCK_READS = [
+  { selector: 'CallExpression[callee.object.name="Date"][callee.property.name="now"]', message: CLOCK_MESSAGE },
+  { selector: 'NewExpression[callee.name="Date"][arguments.length=0]', message: CLOCK_MESSAGE },
+];
+
 const TS_FILES = ['**/*.ts', '**/*.mts'];
 const JS_FILES = ['**/*.mjs', '**/*.js'];
 
@@ -113,16 +128,15 @@ export default defineConfig(
   {
     files: ['src/**/*.ts'],
     ignores: ['src/**/*.test.ts', 'src/format/html.ts'],
-    rules: {
-      'no-restricted-syntax': [
-        'error',
-        {
-          selector:
-            'CallExpression[callee.name="raw"]:not([arguments.0.type="Literal"]):not([arguments.0.type="TemplateLiteral"][arguments.0.expressions.length=0])',
-          message: 'raw() takes only constant markup: build markup with html`` (it escapes every value) and return SafeHtml.',
-        },
-      ],
-    },
+    rules: { 'no-restricted-syntax': ['error', RAW_TAKES_CONSTANTS] },
+  },
+  // Below the frame the instant is an argument: nothing reads the clock, so every
+  // computed day, reading and drawing is a function of what main/ hands it. Flat
+  // config replaces a rule's options per file, so the raw() restriction is repeated.
+  {
+    files: TIMELESS.map((folder) => `src/${folder}/**/*.ts`),
+    ignores: ['src/**/*.test.ts'],
+    rules: { 'no-restricted-syntax': ['error', RAW_TAKES_CONSTANTS, ...NO_CLOCK_READS] },
   },
 
   // The layers of src/.

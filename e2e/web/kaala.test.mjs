@@ -165,13 +165,47 @@ describe('the Kaala tab', () => {
     await context.close();
   });
 
+  /**
+   * The dial and the pane as drawn, measured in the page: each hora segment's label inside its
+   * own fill; the segment that holds the page's clock is the one lit, the needle's tip lies in it
+   * and the face names it (with none, the needle rests at the top); nothing runs past the viewport.
+   */
+  const drawnKaala = (page) =>
+    page.evaluate(() => {
+      const svg = document.querySelector('#pane-kaala .dial');
+      const segs = [...svg.querySelectorAll('path.dial-seg')];
+      const labels = [...svg.querySelectorAll('text[pointer-events="none"]')];
+      const point = (el, x, y) => new DOMPoint(Number(el.getAttribute(x)), Number(el.getAttribute(y)));
+      const times = segs.map((s) => JSON.parse(s.dataset.seg));
+      const now = Date.now();
+      const tip = point(svg.querySelector('[data-part-body="needle"] circle'), 'cx', 'cy');
+      const wide = [...document.querySelectorAll('#pane-kaala .card, #pane-kaala svg')].filter((el) => {
+        const r = el.getBoundingClientRect();
+        return r.width > 0 && (r.left < -0.5 || r.right > innerWidth + 0.5);
+      });
+      return {
+        segments: segs.length,
+        labelsInOwnSegment: labels.filter((t, i) => segs[i]?.isPointInFill(point(t, 'x', 'y'))).length,
+        labelsInOtherSegments: labels.filter((t, i) => segs.some((s, j) => j !== i && s.isPointInFill(point(t, 'x', 'y')))).length,
+        unbroken: times.every((t, i) => i === 0 || t.start === times[i - 1].end),
+        holding: times.flatMap((t, i) => (t.start <= now && now < t.end ? [i] : [])),
+        lit: segs.flatMap((s, i) => (s.getAttribute('opacity') === '0.95' ? [i] : [])),
+        tipIn: segs.flatMap((s, i) => (s.isPointInFill(tip) ? [i] : [])),
+        tip: [tip.x, tip.y],
+        face: [...svg.querySelectorAll('[data-part-body="face"] text')].map((t) => t.textContent),
+        names: times.map((t) => t.name),
+        pageOverflow: document.documentElement.scrollWidth - innerWidth,
+        wide: wide.map((el) => el.getAttribute('class')),
+      };
+    });
+
   for (const width of [400, 1080]) {
-    it(`looks right at the polar turnings at ${width} px`, async () => {
+    it(`draws the dial and fits the pane at the polar turnings at ${width} px`, async () => {
       for (const [name, place, zone, at] of [
         ['longyearbyen', LONGYEARBYEN, 'Arctic/Longyearbyen', '2027-02-15T11:00:00Z'],
         ['tromso', TROMSO, 'Europe/Oslo', '2026-11-27T11:00:00Z'],
       ]) {
-        const { context, page } = await openTab(web.browser, web.server.url, {
+        const { context, page, errors } = await openTab(web.browser, web.server.url, {
           tab: 'kaala',
           zone,
           settings: { place, dialMode: 'hora', calOpen: true },
@@ -179,6 +213,23 @@ describe('the Kaala tab', () => {
           viewport: { width, height: 1400 },
         });
         await page.waitForSelector('#pane-kaala .dial');
+        const d = await drawnKaala(page);
+        const where = `${name} at ${width} px`;
+        assert.equal(d.segments, 24, where);
+        assert.equal(d.labelsInOwnSegment, 24, `${where}: every label sits in its own segment`);
+        assert.equal(d.labelsInOtherSegments, 0, where);
+        assert.ok(d.unbroken, `${where}: the horas run on without a gap`);
+        assert.deepEqual(d.lit, d.holding, `${where}: the lit segment is the one holding the clock`);
+        if (d.holding.length) {
+          // at a segment's first instant the tip sits on its boundary with the one before
+          assert.ok(d.tipIn.includes(d.holding[0]) && d.tipIn.length <= 2, `${where}: the needle points at it (${d.tipIn.join(', ')})`);
+          assert.ok(d.face.includes(d.names[d.holding[0]]), `${where}: the face names it (${d.face.join(' · ')})`);
+        } else {
+          assert.deepEqual(d.tip, [120, 10], `${where}: with no segment running the needle rests at sunrise`);
+        }
+        assert.equal(d.pageOverflow, 0, `${where}: the page does not scroll sideways`);
+        assert.deepEqual(d.wide, [], `${where}: no card or drawing runs past the viewport`);
+        assert.deepEqual(errors, []);
         await screenshot(page, `kaala-polar-${name}-${width}`);
         await context.close();
       }

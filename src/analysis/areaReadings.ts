@@ -49,10 +49,10 @@ function scoredNarrative(area: AreaScore, means: Record<LifeAreaId, number> | nu
 /**
  * The day reading of the six areas.
  * @param source the person, or a reader of them
- * @param at the instant read (Date or UTC ms, default now); scores average it and 6, 12 and 18 hours on
+ * @param at the instant read; scores average it and 6, 12 and 18 hours on
  * @returns {span "day", at, areas}, or null when the profile cannot be forecast or anything fails
  */
-export function dayAreaReading(source: ProfileSource, at: Date | number = new Date()): AreaReading<AreaNarrative> | null {
+export function dayAreaReading(source: ProfileSource, at: Date): AreaReading<AreaNarrative> | null {
   try {
     const t = instantOf(at);
     const reader = readerOf(source);
@@ -71,11 +71,11 @@ export function dayAreaReading(source: ProfileSource, at: Date | number = new Da
 /**
  * The month reading of the six areas for the local calendar month that holds an instant.
  * @param source the person, or a reader of them
- * @param at any instant of the month (Date or UTC ms, default now)
+ * @param at any instant of the month
  * @returns {span "month", at: the month's middle instant, areas with their sign changes}, or null when the
  *   profile cannot be forecast or anything fails
  */
-export function monthAreaReading(source: ProfileSource, at: Date | number = new Date()): AreaReading<MonthArea> | null {
+export function monthAreaReading(source: ProfileSource, at: Date): AreaReading<MonthArea> | null {
   try {
     const t = instantOf(at);
     const reader = readerOf(source);

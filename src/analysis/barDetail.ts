@@ -104,7 +104,7 @@ export function previousBar(profile: ProfileSource, bar: Pick<ForecastBar, 'at' 
     const bars =
       bar.unit === 'month'
         ? forecastMonths(profile, { from: addLocalMonths(bar.at, -1), months: 1 })
-        : forecastDays(profile, { from: bar.at.getTime() - MS_PER_DAY, days: 1 });
+        : forecastDays(profile, { from: new Date(bar.at.getTime() - MS_PER_DAY), days: 1 });
     return bars[0] ?? null;
   } catch {
     return null;

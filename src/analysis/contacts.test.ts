@@ -4,7 +4,7 @@ import { natalChart } from '../engine/natal';
 import { skySnapshot } from '../engine/sky';
 import type { GrahaKey } from '../engine/tables';
 import { CHART_KINDS, DASHA_LEVELS, DASHA_LEVELS_NOTE, DASHA_NOTE } from './chartKinds';
-import { ASPECT_IDS, ASPECTS, CONTACT_ORBS, isBenefic, isMalefic, TRANSIT_WEIGHT } from './contactTables';
+import { ASPECT_IDS, ASPECTS, isBenefic, isMalefic } from './contactTables';
 import { contactSummary, filterContacts } from './contactSummary';
 import { impactOf, natalPointWeight, transitContacts, type Contact, type SkyGraha } from './contacts';
 
@@ -181,27 +181,74 @@ describe('filterContacts and contactSummary', () => {
 });
 
 describe('contact tables and texts', () => {
-  it('holds the aspects, orbs and weights', () => {
-    expect(ASPECTS.map((a) => [a.id, a.angle, a.glyph, a.name, a.verb, a.weight, a.tone, a.rel])).toEqual([
-      ['conjunction', 0, '☌', 'Conjunction', 'sits on', 1, 0, 'the same point'],
-      ['sextile', 60, '⚹', 'Sextile', 'is sextile to', 0.55, 0.7, 'the 3rd/11th relation, friendly in Tajika'],
-      ['square', 90, '□', 'Square', 'squares', 0.8, -0.8, 'the 4th/10th relation, inimical in Tajika'],
-      ['trine', 120, '△', 'Trine', 'trines', 0.75, 1, 'the 5th/9th relation, friendly in Tajika'],
-      ['opposition', 180, '☍', 'Opposition', 'opposes', 0.9, -1, 'the 7th relation, inimical in Tajika'],
+  // One transit graha exactly on (or at an angle from) one natal point, closing in, no dasha: the impact
+  // is then 100 × √(aspect weight × transit weight / 1.3), so each weight shows in the number read.
+  const exact = (transit: GrahaKey, natalKey: GrahaKey | 'lagna', angle = 0, speed = -0.05) => {
+    const natalLon = 100;
+    const points = natalKey === 'lagna' ? natal({}, natalLon) : natal({ [natalKey]: natalLon }, 5);
+    return transitContacts(sky({ [transit]: { lon: natalLon + angle, speed } }), points);
+  };
+
+  it('finds each aspect at its angle on either side, and weighs it by its kind', () => {
+    for (const [kind, angle, impact] of [
+      ['conjunction', 0, 88],
+      ['sextile', 60, 65],
+      ['square', 90, 78],
+      ['trine', 120, 76],
+      ['opposition', 180, 83],
+    ] as const) {
+      for (const side of angle % 180 === 0 ? [1] : [1, -1]) {
+        // closing in: moving back from ahead, forward from behind
+        const found = exact('saturn', 'moon', side * angle, -side * 0.05).find((c) => c.kind === kind);
+        expect(found, `${kind} at ${side * angle}°`).toMatchObject({ orb: 0, impact });
+      }
+      expect(exact('saturn', 'moon', angle + 11).some((c) => c.kind === kind)).toBe(false);
+    }
+    expect(ASPECT_IDS).toEqual(ASPECTS.map((a) => a.id));
+  });
+
+  it('weighs each transiting graha: Saturn most, the nodes next, the Moon least', () => {
+    const impacts = (['saturn', 'rahu', 'ketu', 'jupiter', 'mars', 'sun', 'venus', 'mercury', 'moon'] as const).map(
+      (g) => exact(g, 'moon')[0]?.impact,
+    );
+    expect(impacts).toEqual([88, 85, 85, 83, 73, 68, 65, 62, 48]);
+  });
+
+  it('allows each pair the mean of its two orbs, never under 3°', () => {
+    for (const [transit, natalKey, allowed] of [
+      ['sun', 'moon', 13.5],
+      ['moon', 'sun', 13.5],
+      ['mars', 'moon', 10],
+      ['mercury', 'moon', 9.5],
+      ['jupiter', 'moon', 10.5],
+      ['venus', 'moon', 9.5],
+      ['saturn', 'moon', 10.5],
+      ['rahu', 'moon', 6],
+      ['saturn', 'lagna', 4.5],
+      ['ketu', 'lagna', 3],
+    ] as const) {
+      const within = exact(transit, natalKey, allowed - 0.01).filter((c) => c.kind === 'conjunction');
+      expect(
+        within.map((c) => c.allowed),
+        `${transit} on ${natalKey}`,
+      ).toEqual([allowed]);
+      expect(exact(transit, natalKey, allowed + 0.01).some((c) => c.kind === 'conjunction')).toBe(false);
+    }
+  });
+
+  it('tones a contact by the aspect and the transit graha’s nature, benefics lifting it', () => {
+    const tone = (transit: GrahaKey, angle: number) => exact(transit, 'lagna', angle)[0].tone;
+    // Saturn, a malefic, on the lagna degree (no relation of a pair to add)
+    expect([0, 60, 90, 120, 180].map((a) => tone('saturn', a))).toEqual([
+      -0.5,
+      expect.closeTo(-0.08, 9),
+      -0.98,
+      expect.closeTo(0.1, 9),
+      -1,
     ]);
-    expect(ASPECT_IDS).toEqual(['conjunction', 'sextile', 'square', 'trine', 'opposition']);
-    expect(CONTACT_ORBS).toEqual({ sun: 15, moon: 12, mars: 8, mercury: 7, jupiter: 9, venus: 7, saturn: 9, rahu: 0, ketu: 0, lagna: 0 });
-    expect(TRANSIT_WEIGHT).toEqual({
-      saturn: 1,
-      rahu: 0.95,
-      ketu: 0.95,
-      jupiter: 0.9,
-      mars: 0.7,
-      sun: 0.6,
-      venus: 0.55,
-      mercury: 0.5,
-      moon: 0.3,
-    });
+    expect((['jupiter', 'venus', 'moon', 'mercury', 'sun', 'mars'] as const).map((g) => tone(g, 0))).toEqual([
+      0.5, 0.5, 0.5, 0.5, -0.5, -0.5,
+    ]);
     expect(['jupiter', 'venus', 'moon', 'mercury', 'sun'].map(isBenefic)).toEqual([true, true, true, true, false]);
     expect(['sun', 'mars', 'saturn', 'rahu', 'ketu', 'moon'].map(isMalefic)).toEqual([true, true, true, true, true, false]);
   });

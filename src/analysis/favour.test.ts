@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { GRAHA_KEYS } from '../engine/tables';
+import { GRAHA_KEYS, type GrahaKey } from '../engine/tables';
 import type { ChartGraha } from './chart';
 import { favourOf, favourTable, gocharaScore } from './favour';
 import { at } from './testing/charts';
@@ -14,6 +14,22 @@ const g = (key: ChartGraha['key'], lon: number, extra: Partial<ChartGraha> = {})
 });
 
 describe('gocharaScore', () => {
+  it('favours each transiting graha in its own houses from the Moon, and disfavours it in the rest', () => {
+    const favoured = (k: GrahaKey) => Array.from({ length: 12 }, (_, i) => i + 1).filter((h) => gocharaScore(k, h) > 0);
+    expect(GRAHA_KEYS.map(favoured)).toEqual([
+      [3, 6, 10, 11],
+      [1, 3, 6, 7, 10, 11],
+      [3, 6, 11],
+      [2, 4, 6, 8, 10, 11],
+      [2, 5, 7, 9, 11],
+      [1, 2, 3, 4, 5, 8, 9, 11, 12],
+      [3, 6, 11],
+      [3, 6, 11],
+      [3, 6, 11],
+    ]);
+    for (const k of GRAHA_KEYS) for (let h = 1; h <= 12; h++) expect(gocharaScore(k, h)).not.toBe(0);
+  });
+
   it('gives the table values for every graha, favourable and not', () => {
     // The 11th favours every graha; the 6th disfavours none but Venus, the 7th none but the Moon and Jupiter.
     const got = GRAHA_KEYS.map((k) => [gocharaScore(k, 11), gocharaScore(k, k === 'venus' ? 6 : k === 'moon' || k === 'jupiter' ? 12 : 7)]);

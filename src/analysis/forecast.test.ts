@@ -61,17 +61,17 @@ describe('forecastRange', () => {
 
   it('gives nothing for a range that is empty, backwards or not made of instants', () => {
     expect(forecastRange(LAGNA_ONLY, { from, to: from })).toEqual([]);
-    expect(forecastRange(LAGNA_ONLY, { from, to: from.getTime() - 1 })).toEqual([]);
-    expect(forecastRange(LAGNA_ONLY, { from: NaN, to: from })).toEqual([]);
+    expect(forecastRange(LAGNA_ONLY, { from, to: new Date(from.getTime() - 1) })).toEqual([]);
+    expect(forecastRange(LAGNA_ONLY, { from: new Date(NaN), to: from })).toEqual([]);
     expect(forecastRange(LAGNA_ONLY, { from, to: new Date('nonsense') })).toEqual([]);
   });
 
   it('gives day bars for 45 days and month bars for 46', () => {
-    const days = forecastRange(LAGNA_ONLY, { from, to: from.getTime() + 45 * MS_PER_DAY });
+    const days = forecastRange(LAGNA_ONLY, { from, to: new Date(from.getTime() + 45 * MS_PER_DAY) });
     expect(days).toHaveLength(45);
     expect(days.every((b) => b.unit === 'day')).toBe(true);
     expect(days[44].at.getTime() - days[0].at.getTime()).toBe(44 * MS_PER_DAY);
-    const months = forecastRange(LAGNA_ONLY, { from, to: from.getTime() + 46 * MS_PER_DAY });
+    const months = forecastRange(LAGNA_ONLY, { from, to: new Date(from.getTime() + 46 * MS_PER_DAY) });
     expect(months.map((b) => b.unit)).toEqual(['month', 'month', 'month']);
   });
 
@@ -104,18 +104,18 @@ describe('samples', () => {
 
   it('day bars keep from’s time of day and sample every 6 hours', () => {
     const from = Date.UTC(2027, 5, 3, 7, 15);
-    const bars = forecastDays(LAGNA_ONLY, { from, days: 2 });
+    const bars = forecastDays(LAGNA_ONLY, { from: new Date(from), days: 2 });
     expect(bars.map((b) => b.at.getTime())).toEqual([from, from + MS_PER_DAY]);
     expect(sampledAt()).toEqual([0, 6, 12, 18, 24, 30, 36, 42].map((h) => from + h * HOUR));
   });
 
   it('drops a failing sample, and a day whose every sample fails', () => {
     const from = Date.UTC(2027, 5, 3);
-    const whole = forecastDays(LAGNA_ONLY, { from, days: 2 })[0];
+    const whole = forecastDays(LAGNA_ONLY, { from: new Date(from), days: 2 })[0];
     vi.clearAllMocks();
     failing.add(from + 6 * HOUR);
     for (const h of [24, 30, 36, 42]) failing.add(from + h * HOUR);
-    const bars = forecastDays(LAGNA_ONLY, { from, days: 2 });
+    const bars = forecastDays(LAGNA_ONLY, { from: new Date(from), days: 2 });
     expect(bars).toHaveLength(1);
     const three = [0, 12, 18].map((h) => sampleAreas(LAGNA_ONLY, new Date(from + h * HOUR))!);
     expect(bars[0].score).toBeCloseTo(averageSamples(three)!.mean, 12);
@@ -134,7 +134,7 @@ describe('samples', () => {
     expect(perSample).toBeLessThan(first);
     expect(perSample).toBeLessThanOrEqual(6);
     vi.clearAllMocks();
-    forecastDays(FIXED_PROFILE, { from: t, days: 7 });
+    forecastDays(FIXED_PROFILE, { from: new Date(t), days: 7 });
     expect(astroCalls()).toBeLessThanOrEqual(first + 27 * perSample);
     expect(ingressesWithin).not.toHaveBeenCalled();
   });
@@ -249,7 +249,7 @@ describe('barDrivers', () => {
 
 describe('barDetail', () => {
   it('ranks a one-bar stretch first of one, not lowest', () => {
-    const bar = forecastDays(LAGNA_ONLY, { from: Date.UTC(2027, 3, 2), days: 1 })[0];
+    const bar = forecastDays(LAGNA_ONLY, { from: new Date(Date.UTC(2027, 3, 2)), days: 1 })[0];
     const d = barDetail(LAGNA_ONLY, bar, { stretch: [bar] })!;
     expect([d.rank, d.ties, d.lowest, d.of, d.mean, d.offset]).toEqual([1, 0, false, 1, bar.score, 0]);
     expect(barDetail(LAGNA_ONLY, { ...bar, at: new Date(NaN) })).toBeNull();
@@ -290,7 +290,7 @@ describe('barDetail', () => {
 
   it('computes the bar before when none is given; when that fails the window starts a day back and nothing moved', () => {
     const from = Date.UTC(2027, 3, 2);
-    const bar = forecastDays(FIXED_PROFILE, { from, days: 1 })[0];
+    const bar = forecastDays(FIXED_PROFILE, { from: new Date(from), days: 1 })[0];
     const prev = previousBar(FIXED_PROFILE, bar)!;
     expect(prev.at.getTime()).toBe(from - MS_PER_DAY);
     const d = barDetail(FIXED_PROFILE, bar)!;
@@ -308,14 +308,14 @@ describe('barDetail', () => {
 describe('day and month readings', () => {
   it('average the day’s four instants and read nothing for a profile that cannot be forecast', () => {
     const at = Date.UTC(2027, 3, 2, 5);
-    const r = dayAreaReading(FIXED_PROFILE, at)!;
+    const r = dayAreaReading(FIXED_PROFILE, new Date(at))!;
     expect(r.span).toBe('day');
     expect(r.areas.map((a) => a.id)).toEqual(LIFE_AREAS.map((a) => a.id));
     const samples = [0, 6, 12, 18].map((h) => sampleAreas(FIXED_PROFILE, new Date(at + h * HOUR))!);
     expect(r.areas.map((a) => a.score)).toEqual(LIFE_AREAS.map((a) => Math.round(averageSamples(samples)!.byId[a.id])));
-    expect(dayAreaReading({ id: 'x', lagnaSign: 'Mesha', birth: null })).toBeNull();
-    expect(monthAreaReading({ id: 'x' })).toBeNull();
-    expect(forecastDays({ id: 'x' })).toEqual([]);
+    expect(dayAreaReading({ id: 'x', lagnaSign: 'Mesha', birth: null }, new Date(at))).toBeNull();
+    expect(monthAreaReading({ id: 'x' }, new Date(at))).toBeNull();
+    expect(forecastDays({ id: 'x' }, { from: new Date(at) })).toEqual([]);
   });
 
   it('tell the month’s sign changes through each area’s houses, never the Moon’s', () => {

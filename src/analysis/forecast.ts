@@ -51,9 +51,9 @@ const count = (n: unknown, fallback: number) => (typeof n === 'number' && Number
 /** Where bar i of a series starts and which instants it samples. */
 type BarPlan = (from: Date, i: number) => { start: Date; samples: Date[] };
 
-/** A series of n bars from `from` (default now); bars whose samples all fail are left out. */
-function series(profile: ProfileSource, fromOption: Date | number | undefined, n: number, unit: BarUnit, plan: BarPlan): ForecastBar[] {
-  const from = fromOption === undefined ? new Date() : instantOf(fromOption);
+/** A series of n bars from `from`; bars whose samples all fail are left out. */
+function series(profile: ProfileSource, fromOption: Date, n: number, unit: BarUnit, plan: BarPlan): ForecastBar[] {
+  const from = instantOf(fromOption);
   if (!from) return [];
   const reader = readerOf(profile);
   const out: ForecastBar[] = [];
@@ -69,10 +69,10 @@ function series(profile: ProfileSource, fromOption: Date | number | undefined, n
  * Day bars: each starts a whole number of 24-hour steps from `from` and averages
  * four samples 6 hours apart.
  * @param profile the person, or a reader of them
- * @param options from (Date or UTC ms, default now), days (default 7)
+ * @param options from (the first bar's start), days (default 7)
  * @returns the bars in order; a day whose samples all fail is left out; empty for an invalid from
  */
-export function forecastDays(profile: ProfileSource, options: { from?: Date | number; days?: number } = {}): ForecastBar[] {
+export function forecastDays(profile: ProfileSource, options: { from: Date; days?: number }): ForecastBar[] {
   return series(profile, options.from, count(options.days, 7), 'day', (from, s) => {
     const start = from.getTime() + s * MS_PER_DAY;
     const samples = Array.from({ length: SAMPLES_PER_DAY }, (_, k) => new Date(start + (MS_PER_DAY * k) / SAMPLES_PER_DAY));
@@ -84,10 +84,10 @@ export function forecastDays(profile: ProfileSource, options: { from?: Date | nu
  * Month bars: each runs from the 1st of a local calendar month at from's time of
  * day to the 1st of the next, and averages five samples spread evenly over it.
  * @param profile the person, or a reader of them
- * @param options from (Date or UTC ms, default now; its own month is the first), months (default 7)
+ * @param options from (its own month is the first), months (default 7)
  * @returns the bars in order; a month whose samples all fail is left out; empty for an invalid from
  */
-export function forecastMonths(profile: ProfileSource, options: { from?: Date | number; months?: number } = {}): ForecastBar[] {
+export function forecastMonths(profile: ProfileSource, options: { from: Date; months?: number }): ForecastBar[] {
   return series(profile, options.from, count(options.months, 7), 'month', (from, i) => {
     const start = addLocalMonths(from, i, 1);
     const span = addLocalMonths(from, i + 1, 1).getTime() - start.getTime();
@@ -100,10 +100,10 @@ export function forecastMonths(profile: ProfileSource, options: { from?: Date | 
  * The bars of a custom range: days up to 45 days (the day of `to` is not a bar),
  * else the months from from's month to to's, counted inclusively, at most 36.
  * @param profile the person, or a reader of them
- * @param options from and to, Date or UTC ms
- * @returns the bars; empty when either is not an instant or to is not after from
+ * @param options from and to
+ * @returns the bars; empty when either is an invalid Date or to is not after from
  */
-export function forecastRange(profile: ProfileSource, options: { from?: Date | number; to?: Date | number }): ForecastBar[] {
+export function forecastRange(profile: ProfileSource, options: { from: Date; to: Date }): ForecastBar[] {
   const from = instantOf(options.from);
   const to = instantOf(options.to);
   if (!from || !to || to.getTime() <= from.getTime()) return [];

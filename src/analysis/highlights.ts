@@ -294,12 +294,12 @@ function nowList(
 /**
  * The birth and now highlights of a reading.
  * @param reading a Reading; natal, vargas, natalYogas, dasha, sadeSati, kantaka, natalHits and contacts are read
- * @param at the instant read (default the present moment), for the dasha countdowns
+ * @param at the instant read, for the dasha countdowns
  * @returns both lists sorted by rank (ties in the order added); both empty without a natal chart or vargas
  */
 export function collectHighlights(
   reading: Pick<Reading, 'natal' | 'vargas' | 'natalYogas' | 'dasha' | 'sadeSati' | 'kantaka' | 'natalHits' | 'contacts'>,
-  at: Date = new Date(),
+  at: Date,
 ): HighlightLists {
   const { natal, vargas } = reading;
   if (!natal || !vargas) return { birth: [], now: [] };

@@ -184,11 +184,11 @@ export function readingBasis(profile: ReadingProfile): ReadingBasis {
  * Everything read for one profile at one instant.
  * @param profile the person; a valid birth gives the birth chart, else the stored lagnaSign and moonSign stand in
  * @param sky the snapshot of the instant read
- * @param now that instant (default the present moment); read only for the running dasha
+ * @param now that instant; read only for the running dasha
  * @returns the reading
  * @throws RangeError when the profile has no computable birth chart and its stored signs are not integers 0–11
  */
-export function buildReading<P extends ReadingProfile>(profile: P, sky: SkySnapshot, now: Date = new Date()): Reading<P> {
+export function buildReading<P extends ReadingProfile>(profile: P, sky: SkySnapshot, now: Date): Reading<P> {
   return readingFrom(profile, readingBasis(profile), sky, now);
 }
 

@@ -1,7 +1,9 @@
-// The fixed tables of the chart utilities, favour, strength, yogas and interpretation texts, checked row by row.
+// The fixed tables of the chart utilities and strength, checked through what reads them, and the yogas'
+// and interpretations' texts, checked row by row.
 import { describe, expect, it } from 'vitest';
-import { EXALTATION, GRAHA_KEYS, type GrahaKey } from '../engine/tables';
-import { BALA_OMITTED, BALA_PARTS, DIG_HOUSE, EXALTATION_POINT, MEAN_DAILY_MOTION, NAISARGIKA_ORDER, PAKSHA_BENEFICS } from './balaTables';
+import { EXALTATION, GRAHA_KEYS, RASHIS, type GrahaKey } from '../engine/tables';
+import { cheshtaOf, digBala, pakshaBala, uchchaBala } from './bala';
+import { BALA_OMITTED, BALA_PARTS } from './balaTables';
 import { BHAVAS, HOUSE_CLASSES } from './bhavas';
 import {
   APOKLIMA_HOUSES,
@@ -16,7 +18,7 @@ import {
   SEVEN_GRAHAS,
   TRIKONA_HOUSES,
 } from './chartTables';
-import { GOCHARA_GOOD_HOUSES } from './favourTables';
+import { bandOf } from './chart';
 import { GRAHA_LORE } from './grahaLore';
 import { LINK_KINDS } from './linkKinds';
 import { PAIR_READINGS } from './pairReadings';
@@ -30,52 +32,73 @@ const rows = (block: string) =>
     .map((line) => line.split(' | ').map((cell) => cell.trim()));
 
 describe('chart and strength tables', () => {
-  it('holds the house groups, graha sets, dignity signs and bands', () => {
-    expect([KENDRA_HOUSES, TRIKONA_HOUSES, DUSTHANA_HOUSES, PANAPHARA_HOUSES, APOKLIMA_HOUSES]).toEqual([
-      [1, 4, 7, 10],
-      [1, 5, 9],
-      [6, 8, 12],
-      [2, 5, 8, 11],
-      [3, 6, 9, 12],
-    ]);
-    expect(SEVEN_GRAHAS).toEqual(['sun', 'moon', 'mars', 'mercury', 'jupiter', 'venus', 'saturn']);
-    expect(NODES).toEqual(['rahu', 'ketu']);
-    expect(SEVEN_GRAHAS.map((k) => [OWN_SIGNS[k], EXALTATION_SIGN[k], DEBILITATION_SIGN[k]])).toEqual([
-      [[4], 0, 6],
-      [[3], 1, 7],
-      [[0, 7], 9, 3],
-      [[2, 5], 5, 11],
-      [[8, 11], 3, 9],
-      [[1, 6], 11, 5],
-      [[9, 10], 6, 0],
-    ]);
-    expect(BANDS).toEqual(['best', 'good', 'mixed', 'bad', 'worst']);
-    expect(GRAHA_KEYS.map((k) => GOCHARA_GOOD_HOUSES[k])).toEqual([
-      [3, 6, 10, 11],
-      [1, 3, 6, 7, 10, 11],
-      [3, 6, 11],
-      [2, 4, 6, 8, 10, 11],
-      [2, 5, 7, 9, 11],
-      [1, 2, 3, 4, 5, 8, 9, 11, 12],
-      [3, 6, 11],
-      [3, 6, 11],
-      [3, 6, 11],
-    ]);
+  const HOUSES = Array.from({ length: 12 }, (_, i) => i + 1);
+
+  it('groups the houses as the bhavas are classed: the angles, every fourth from the 1st, and the houses after the angles', () => {
+    for (const [group, houses] of [
+      ['kendra', KENDRA_HOUSES],
+      ['trikona', TRIKONA_HOUSES],
+      ['dusthana', DUSTHANA_HOUSES],
+    ] as const) {
+      expect(
+        HOUSES.filter((h) => BHAVAS[h]?.classes.includes(group)),
+        group,
+      ).toEqual([...houses]);
+    }
+    expect(KENDRA_HOUSES).toEqual(HOUSES.filter((h) => h % 3 === 1));
+    expect(TRIKONA_HOUSES).toEqual(HOUSES.filter((h) => h % 4 === 1));
+    expect(PANAPHARA_HOUSES).toEqual(KENDRA_HOUSES.map((h) => h + 1));
+    expect(APOKLIMA_HOUSES).toEqual(KENDRA_HOUSES.map((h) => h + 2));
+    expect([...SEVEN_GRAHAS, ...NODES]).toEqual(GRAHA_KEYS);
   });
 
-  it('holds the strength tables, with the engine’s exaltation points', () => {
-    expect(SEVEN_GRAHAS.map((k) => [EXALTATION_POINT[k], DIG_HOUSE[k], MEAN_DAILY_MOTION[k]])).toEqual([
-      [10, 10, 0.9856],
-      [33, 4, 13.176],
-      [298, 10, 0.524],
-      [165, 1, 1.383],
-      [95, 1, 0.083],
-      [357, 4, 1.602],
-      [200, 7, 0.034],
-    ]);
-    for (const k of SEVEN_GRAHAS) expect(EXALTATION_POINT[k]).toBe(EXALTATION[k].exalt);
-    expect(NAISARGIKA_ORDER).toEqual(['saturn', 'mars', 'mercury', 'jupiter', 'venus', 'moon', 'sun']);
-    expect(PAKSHA_BENEFICS).toEqual(['jupiter', 'venus', 'mercury', 'moon']);
+  it('gives each graha the signs it rules, is exalted and falls in: the sign lords, the exaltation points, the seventh from them', () => {
+    // every sign is ruled by one of the seven, the one the engine names its lord
+    for (let sign = 0; sign < 12; sign++) expect(SEVEN_GRAHAS.filter((k) => OWN_SIGNS[k].includes(sign))).toEqual([RASHIS[sign].lord]);
+    for (const k of SEVEN_GRAHAS) {
+      expect(EXALTATION_SIGN[k], k).toBe(Math.floor(EXALTATION[k].exalt / 30));
+      expect(DEBILITATION_SIGN[k], k).toBe((EXALTATION_SIGN[k] + 6) % 12);
+    }
+  });
+
+  it('names the bands from the highest reading down', () => {
+    const thresholds = [0.6, 0.2, -0.2, -0.6] as const;
+    expect([1, 0.4, 0, -0.4, -1].map((x) => bandOf(x, thresholds))).toEqual(BANDS);
+    expect(BANDS).toEqual(['best', 'good', 'mixed', 'bad', 'worst']);
+  });
+
+  it('reads each graha strongest where the strength tables place it, at the engine’s exaltation points', () => {
+    for (const [k, digHouse] of [
+      ['sun', 10],
+      ['moon', 4],
+      ['mars', 10],
+      ['mercury', 1],
+      ['jupiter', 1],
+      ['venus', 4],
+      ['saturn', 7],
+    ] as const) {
+      const exalt = EXALTATION[k].exalt;
+      expect([uchchaBala(k, exalt).value, uchchaBala(k, exalt + 180).value], k).toEqual([60, 0]);
+      // from a lagna at 0°, on the cusp of its own house and opposite it
+      const cusp = (digHouse - 1) * 30;
+      expect([digBala(k, cusp, 0, true).value, digBala(k, cusp + 180, 0, true).value], k).toEqual([60, 0]);
+    }
+    // the benefics fill with the Moon, the malefics as it empties
+    expect(SEVEN_GRAHAS.filter((k) => pakshaBala(k, 180).value === 60)).toEqual(['moon', 'mercury', 'jupiter', 'venus']);
+    // motion is classed against the graha's mean daily motion: stationary under a twentieth of it
+    for (const [k, meanDegPerDay] of [
+      ['sun', 0.9856],
+      ['moon', 13.176],
+      ['mars', 0.524],
+      ['mercury', 1.383],
+      ['jupiter', 0.083],
+      ['venus', 1.602],
+      ['saturn', 0.034],
+    ] as const) {
+      const still = (share: number) => cheshtaOf(k, meanDegPerDay * share).label === 'stationary';
+      expect([still(0.05 * (1 - 1e-6)), still(0.05 * (1 + 1e-6))], k).toEqual([true, false]);
+      expect(cheshtaOf(k, meanDegPerDay), k).toEqual(cheshtaOf(k));
+    }
     expect(BALA_PARTS.map((p) => [p.id, p.label, p.of])).toEqual(
       rows(`
       uchcha | Uchcha | nearness to its own exaltation

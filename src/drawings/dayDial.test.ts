@@ -1,5 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { daySegmentAttr, dialRemainText, dialSegments, drawDayDial, type DayDialInput } from './dayDial';
+import { resolveTopic } from '../learn/resolve';
+import { splitTopicKey } from '../format/topicKey';
+import { GRAHA_BY_KEY } from '../engine/tables';
+import { daySegmentAttr, dialRemainText, dialSegments, drawDayDial, type DayDialInput, type Segment } from './dayDial';
 import { dialPoint, ringSegmentPath } from './ringSegment';
 import { elements } from './testMarkup';
 import type { ChoghadiyaSlot, GrahaKey, Hora, KaalWindows, VedicDay } from './inputs';
@@ -50,59 +53,68 @@ const input = (now: Date, mode?: string, over: Partial<DayDialInput> = {}): DayD
 const texts = (svg: string) => elements(svg, 'text');
 const face = (svg: string) => texts(svg).filter((t) => t.attrs.x === '120');
 const interactive = (svg: string) => elements(svg, 'path').filter((p) => p.attrs['data-seg'] !== undefined);
+/** The face's lines run top to bottom, each clear of the one above, within the face's disc (radius 71 about 120). */
+const faceFits = (svg: string) => {
+  const lines = face(svg).map((t) => ({ y: Number(t.attrs.y), size: Number(t.attrs['font-size']) }));
+  return lines.length > 0 && lines.every((l, i) => l.y - l.size >= (i ? lines[i - 1].y : 49) && l.y <= 191);
+};
+
+/** Whether a segment's topic key opens a learning topic. */
+const opensTopic = (topic: string) => {
+  const key = splitTopicKey(topic);
+  return key !== null && resolveTopic(key[0], key[1], null, 0) !== null;
+};
+const look = (x: Segment) => [x.color, x.label, x.name].join('|');
 
 describe('dialSegments', () => {
-  it('gives the 24 horas with their lord, glyph and topic, night ones faint', () => {
+  it('gives a segment per hora over its span, drawn as its lord and opening its topic, night ones faint', () => {
     const s = dialSegments('hora', { horas });
-    expect(s).toHaveLength(24);
-    expect(s[0]).toMatchObject({
-      color: 'var(--g-sun)',
-      label: '\u2609',
-      name: 'Surya',
-      sub: 'hora',
-      topic: 'hora:sun',
-      faint: false,
-      base: false,
-      lord: 'sun',
-      index: 0,
-    });
-    expect(s[12]).toMatchObject({ name: 'Guru', faint: true, index: 12 });
+    expect(s.map((x) => [x.start, x.end, x.lord, x.index, x.faint])).toEqual(horas.map((h) => [h.start, h.end, h.lord, h.index, !h.isDay]));
+    // one look per lord, the seven apart: the engine's glyph and name, the graha's colour
+    for (const x of s) {
+      const g = GRAHA_BY_KEY[x.lord as GrahaKey];
+      expect([x.label, x.name, x.color]).toEqual([g.glyph, g.sa, `var(--g-${g.key})`]);
+    }
+    expect(new Set(s.map(look)).size).toBe(7);
+    for (const x of s) expect(opensTopic(x.topic), x.topic).toBe(true);
+    expect(new Set(s.map((x) => x.topic)).size).toBe(7);
     expect(dialSegments('anything', { horas })).toEqual(s);
   });
 
-  it('gives the 16 choghadiyas coloured by quality, night ones faint', () => {
+  it('gives the 16 choghadiyas by name, one colour per quality shared with the kaal tones, night ones faint', () => {
     const s = dialSegments('choghadiya', { choghadiya });
-    expect(s).toHaveLength(16);
-    expect(s.slice(0, 4).map((x) => [x.color, x.label, x.sub, x.topic])).toEqual([
-      ['var(--q-bad)', 'Ud', 'bad', 'chogh:udveg'],
-      ['var(--q-good)', 'Ch', 'good', 'chogh:chal'],
-      ['var(--q-good)', 'La', 'good', 'chogh:labh'],
-      ['var(--q-best)', 'Am', 'best', 'chogh:amrit'],
-    ]);
-    expect(s.map((x) => x.faint)).toEqual([...Array<boolean>(8).fill(false), ...Array<boolean>(8).fill(true)]);
+    expect(s.map((x) => [x.start, x.end, x.name, x.sub, x.faint])).toEqual(
+      choghadiya.map((c) => [c.start, c.end, c.name, c.quality, !c.isDay]),
+    );
+    for (const x of s) expect(x.label).toBe(x.name.slice(0, 2));
+    const colours = new Map(s.map((x) => [x.sub, x.color]));
+    for (const x of s) expect(x.color).toBe(colours.get(x.sub));
+    expect(new Set(colours.values()).size).toBe(3);
+    // a good kaal window reads as the best choghadiya, a bad one as a bad one
+    const k = dialSegments('kaal', { kaal });
+    expect(k.find((x) => x.name === 'Abhijit Muhurta')?.color).toBe(colours.get('best'));
+    expect(k.find((x) => x.name === 'Rahu Kaal')?.color).toBe(colours.get('bad'));
+    for (const x of s) expect(opensTopic(x.topic), x.topic).toBe(true);
+    expect(new Set(s.map((x) => x.topic)).size).toBe(7);
   });
 
-  it('gives the kaal base first, then the windows by start', () => {
-    const s = dialSegments('kaal', { kaal, day });
-    expect(s[0]).toMatchObject({
-      start: day.sunrise,
-      end: day.nextSunrise,
-      color: 'var(--ink-500)',
-      label: '',
-      name: 'Open',
-      sub: 'no kaal window',
-      topic: '',
-      faint: true,
-      base: true,
-    });
-    expect(s.slice(1).map((x) => [x.name, x.label, x.color, x.sub, x.topic, x.faint])).toEqual([
-      ['Abhijit Muhurta', 'Ab', 'var(--q-best)', 'auspicious', 'time:abhijit', false],
-      ['Yamaganda', 'Ya', 'var(--q-bad)', 'avoid', 'time:yamaganda', false],
-      ['Gulika Kaal', 'Gu', 'var(--q-bad)', 'avoid', 'time:gulika', false],
-      ['Rahu Kaal', 'Ra', 'var(--q-bad)', 'avoid', 'time:rahukaal', false],
-    ]);
+  it('gives the kaal base over the whole day first, then the windows by start, each opening its topic', () => {
+    const [base, ...windows] = dialSegments('kaal', { kaal, day });
+    expect(base).toMatchObject({ start: day.sunrise, end: day.nextSunrise, base: true, faint: true, label: '', topic: '' });
+    expect(windows.map((x) => [x.name, x.start, x.end, x.base])).toEqual(
+      Object.values(kaal)
+        .sort((a, b) => a.start.getTime() - b.start.getTime())
+        .map((w) => [w.name, w.start, w.end, false]),
+    );
+    for (const x of windows) {
+      expect(x.label).toBe(x.name.slice(0, 2));
+      expect(x.sub).toBe(x.name === 'Abhijit Muhurta' ? 'auspicious' : 'avoid');
+      expect(opensTopic(x.topic), x.topic).toBe(true);
+    }
+    expect(new Set(windows.map((x) => x.topic)).size).toBe(4);
+    expect(dialSegments('kaal', { kaal }).map((x) => x.name)).toEqual(windows.map((x) => x.name));
     const odd = dialSegments('kaal', { kaal: { ...kaal, rahu: { ...kaal.rahu, name: 'Other' } }, day });
-    expect(odd.find((x) => x.name === 'Other')?.topic).toBe('time:rahukaal');
+    expect(odd.find((x) => x.name === 'Other')?.topic).toBe(windows.find((x) => x.name === 'Rahu Kaal')?.topic);
   });
 });
 
@@ -137,10 +149,8 @@ describe('drawDayDial', () => {
       viewBox: '-8 -8 256 256',
       'aria-label': 'Vedic day dial showing kaal',
     });
-    expect(face(svg).map((t) => [t.text, t.attrs.y, t.attrs['font-size']])).toEqual([
-      ['No kaal window', '118', '14'],
-      ['open time', '140', '9'],
-    ]);
+    expect(face(svg).map((t) => t.text)).toEqual(['No kaal window', 'open time']);
+    expect(faceFits(svg)).toBe(true);
     expect(face(svg)[1].attrs).toHaveProperty('data-dial-label');
     const base = elements(svg, 'path').find((p) => p.attrs.fill === 'var(--ink-500)');
     expect(base?.attrs).toMatchObject({ opacity: '0.5', d: ringSegmentPath(0, 360, 112, 88) });
@@ -164,7 +174,12 @@ describe('drawDayDial', () => {
     // A bad window overlapping Abhijit: the first in start order holding now is current.
     expect(interactive(svg).map((p) => p.attrs.opacity)).toEqual(['0.95', '0.45', '0.45', '0.45']);
     expect(face(svg)[0]).toMatchObject({ text: 'Abhijit Muhurta' });
-    expect(face(svg)[0].attrs).toMatchObject({ y: '118', 'font-size': '13', 'font-weight': '600' });
+    expect(faceFits(svg)).toBe(true);
+    // a long name is set smaller than a short one, in the same weight
+    const short = face(drawDayDial(input(at(7), 'kaal')).text)[0];
+    expect(short.text).toBe('Yamaganda');
+    expect(Number(face(svg)[0].attrs['font-size'])).toBeLessThan(Number(short.attrs['font-size']));
+    expect([face(svg)[0].attrs['font-weight'], short.attrs['font-weight']]).toEqual(['600', '600']);
   });
 
   it('draws the ring anew when the running segment, the mode, the zone or the day changes, the same when none does', () => {
@@ -193,16 +208,15 @@ describe('drawDayDial', () => {
     const chogh = drawDayDial(input(new Date(at(1.5).getTime() + 15 * 60000), 'choghadiya')).text;
     const remain = face(chogh).find((t) => 'data-dial-remain' in t.attrs);
     expect(remain).toMatchObject({ text: '1h 15m left' });
-    expect(remain?.attrs).toMatchObject({ y: '160', 'font-size': '13', 'data-end': String(at(3).getTime()) });
+    expect(remain?.attrs['data-end']).toBe(String(at(3).getTime()));
+    expect(faceFits(chogh)).toBe(true);
 
     const hora = drawDayDial(input(new Date(at(2).getTime() + 1000))).text;
-    expect(face(hora).map((t) => [t.text, t.attrs.y])).toEqual([
-      ['\u263F', '98'],
-      ['Budha', '126'],
-      ['hora', '146'],
-      ['59m left', '168'],
-    ]);
-    expect(face(hora)[0].attrs).toMatchObject({ 'font-size': '26', fill: 'var(--g-mercury)' });
+    expect(face(hora).map((t) => t.text)).toEqual(['\u263F', 'Budha', 'hora', '59m left']);
+    expect(faceFits(hora)).toBe(true);
+    // the glyph in the running hora's own colour, larger than the name
+    expect(face(hora)[0].attrs.fill).toBe(dialSegments('hora', { horas })[2].color);
+    expect(Number(face(hora)[0].attrs['font-size'])).toBeGreaterThan(Number(face(hora)[1].attrs['font-size']));
   });
 
   it('keeps the needle at the top before sunrise and after the next sunrise', () => {

@@ -201,11 +201,11 @@ export function dialRemainText(ms: number): string {
  * The dial angle of an instant: 0 at sunrise, 360 at the next sunrise, not
  * clamped; 0 for a day without a positive length.
  */
-function angleOf(day: VedicDay, t: Date | number): number {
+function angleOf(day: VedicDay, t: Date): number {
   const t0 = day.sunrise.getTime();
   const span = day.nextSunrise.getTime() - t0;
   if (!(span > 0)) return 0;
-  return ((+t - t0) / span) * 360;
+  return ((t.getTime() - t0) / span) * 360;
 }
 
 function p2(r: number, a: number): { x: string; y: string } {

@@ -15,10 +15,10 @@ import { dayMonYear } from './format';
  * @param tz the place's zone
  * @returns null without a lifetime list, or while the cycle runs
  */
-export function dashaOutsideNote(life: readonly DashaPeriod[] | null | undefined, at: Date | number, tz?: string | null): string | null {
+export function dashaOutsideNote(life: readonly DashaPeriod[] | null | undefined, at: Date, tz?: string | null): string | null {
   const birth = life?.[0]?.start.getTime();
   if (birth === undefined) return null;
-  const t = at instanceof Date ? at.getTime() : at;
+  const t = at.getTime();
   const end = birth + dashaYearsToMs(DASHA_CYCLE_YEARS);
   if (t >= end) return `The ${DASHA_CYCLE_YEARS}-year cycle ended on ${dayMonYear(end, tz)}.`;
   if (t < birth) return `The cycle begins at birth, on ${dayMonYear(birth, tz)}.`;

@@ -88,7 +88,7 @@ describe('endTime', () => {
     expect(timeOn(undefined, null, tz)).toBe('—');
     expect(timeSpanOn(ist(9, 23, 10), ist(10, 0, 46), dayOf(at, tz), tz)).toBe('23:10–Tue 00:46');
     expect(timeSpanOn(ist(10, 0, 46), ist(10, 2, 20), null, tz)).toBe('Tue 00:46–02:20');
-    expect(dayOf(NaN, tz)).toBeNull();
+    expect(dayOf(new Date(NaN), tz)).toBeNull();
   });
 });
 

@@ -109,11 +109,11 @@ export type DayMark = string | null;
 
 /**
  * The calendar day of the zone that an instant falls on, as a `DayMark`.
- * @param t the instant; null for a missing or invalid one
+ * @param t the instant; null for an invalid one
  * @param tz the place's zone
  */
-export function dayOf(t: Date | number, tz?: string | null): DayMark {
-  const ms = new Date(t).getTime();
+export function dayOf(t: Date, tz?: string | null): DayMark {
+  const ms = t.getTime();
   return Number.isFinite(ms) ? localDay(ms, tz) : null;
 }
 
@@ -140,7 +140,7 @@ export function timeOn(t: Instant, on: DayMark, tz?: string | null): string {
  * @param at the reading instant (an invalid one dates nothing)
  * @param tz the place's zone
  */
-export function endTime(end: Instant, at: Date | number, tz?: string | null): string {
+export function endTime(end: Instant, at: Date, tz?: string | null): string {
   const on = dayOf(at, tz);
   return on === null ? time(end, tz) : timeOn(end, on, tz);
 }
@@ -158,11 +158,11 @@ export function timeSpan(start: Instant, end: Instant, tz?: string | null): stri
  */
 export function timeSpanOn(start: Instant, end: Instant, on: DayMark, tz?: string | null): string {
   const valid = (start instanceof Date || typeof start === 'number') && time(start, tz) !== DASH;
-  return `${timeOn(start, on, tz)}–${timeOn(end, valid ? dayOf(start, tz) : on, tz)}`;
+  return `${timeOn(start, on, tz)}–${timeOn(end, valid ? dayOf(new Date(start), tz) : on, tz)}`;
 }
 
 /** `timeSpanOn` against the day of a reading instant. */
-export function timeSpanAt(start: Instant, end: Instant, at: Date | number, tz?: string | null): string {
+export function timeSpanAt(start: Instant, end: Instant, at: Date, tz?: string | null): string {
   return timeSpanOn(start, end, dayOf(at, tz), tz);
 }
 

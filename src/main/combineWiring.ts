@@ -53,5 +53,6 @@ export function drawCombine(host: PaneHost, pane: HTMLElement, tz: string): void
     onChange: (patch) => patchCombine(host, patch),
     onLearn: (kind, id) => openTopic(kind, id),
     onUseProfile: (id) => fillCombineDasha(host, id, tz),
+    clock: () => new Date(host.now()),
   });
 }

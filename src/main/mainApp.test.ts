@@ -21,28 +21,43 @@ describe('the render context', () => {
     vi.unstubAllGlobals();
   });
 
-  it("holds the six common fields on the Journal tab and adds each tab's own", async () => {
+  it("holds the seven common fields on the Journal tab and adds each tab's own", async () => {
     const { MainApp } = await import('./mainApp');
     const app = new MainApp({} as Document);
     const fields = () => Object.keys(app.renderContext()).sort();
-    expect(fields()).toEqual(['ayanamsa', 'dayTimes', 'live', 'now', 'snap', 'tz']);
+    expect(fields()).toEqual(['ayanamsa', 'dayTimes', 'live', 'now', 'present', 'snap', 'tz']);
     app.settings = { ...app.settings, tab: 'personal' };
-    expect(fields()).toEqual(['ayanamsa', 'changes', 'clock', 'dayTimes', 'generic', 'live', 'now', 'reader', 'reading', 'snap', 'tz']);
+    expect(fields()).toEqual([
+      'ayanamsa',
+      'changes',
+      'clock',
+      'dayTimes',
+      'generic',
+      'live',
+      'now',
+      'present',
+      'reader',
+      'reading',
+      'snap',
+      'tz',
+    ]);
     app.settings = { ...app.settings, tab: 'kaala' };
-    expect(fields()).toEqual(['ayanamsa', 'dayTimes', 'live', 'month', 'now', 'panchang', 'snap', 'tz']);
+    expect(fields()).toEqual(['ayanamsa', 'dayTimes', 'live', 'month', 'now', 'panchang', 'present', 'snap', 'tz']);
     // the status bar's ayanamsa is the sky's, without computing the sky (the library's nutation differs in the 12th digit)
     const ctx = app.renderContext();
     expect(ctx.ayanamsa).toBeCloseTo(ctx.snap.ayanamsa, 10);
   });
 
-  it("reads another day at its local noon, with the vara of that day's sunrise", async () => {
+  it("reads another day at its local noon, with the vara of that day's sunrise, and the clock as the present", async () => {
     const { MainApp } = await import('./mainApp');
     const app = new MainApp({} as Document);
     app.settings = { ...app.settings, tab: 'kaala' };
     app.selected = at(2001, 6, 4, 3, 17);
+    vi.spyOn(app, 'now').mockReturnValue(at(2026, 2, 9, 10, 10).getTime());
     const ctx = app.renderContext();
     expect(ctx.live).toBe(false);
     expect(ctx.now).toEqual(at(2001, 6, 4, 12));
+    expect(ctx.present).toEqual(at(2026, 2, 9, 10, 10));
     expect(ctx.panchang!.vara.en).toBe(ctx.dayTimes.day.sunrise.toLocaleDateString('en-GB', { weekday: 'long' }));
     expect([ctx.month!.year, ctx.month!.month]).toEqual([2001, 6]);
   });

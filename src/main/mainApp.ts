@@ -346,7 +346,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     // The day's readings sample the sky 6 hours apart from the instant: their snapshots share longitudes.
     const positions = skyPositions();
     // the sky is defined at once below, computed on its first read: the Kaala tab and the journal never read it
-    const ctx = { now: at, tz: this.tz(), live, ayanamsa: ayanamsa(at), dayTimes: d } as RenderContext;
+    const ctx = { now: at, present: now, tz: this.tz(), live, ayanamsa: ayanamsa(at), dayTimes: d } as RenderContext;
     lazyField(ctx, 'snap', () => skySnapshot(at, positions));
     const tab = this.settings.tab;
     const selected = this.selected;

@@ -32,6 +32,7 @@ export function drawPersonal(host: PaneHost & ProfileWiringHost, ctx: RenderCont
     clock: ctx.clock ?? [],
     changes: ctx.changes ?? [],
     now: ctx.now,
+    present: ctx.present,
     tz: ctx.tz,
     live: ctx.live,
     profiles: Array.isArray(s.profiles) ? s.profiles : [],

@@ -1,6 +1,6 @@
 /**
  * What one render of the main application reads. Built anew for every render;
- * the first six fields exist on every tab (the sky computed on its first
+ * the first seven fields exist on every tab (the sky computed on its first
  * read), the others only on the tabs that show them, and those are computed
  * when a drawer first reads them.
  */
@@ -11,6 +11,8 @@ import type { CalendarMonth, DayTimes, NextChange, PanchangLimbs, SkySnapshot, T
 export interface RenderContext {
   /** The reading instant: now while live, else the selected day at 12:00 local. */
   now: Date;
+  /** The frame's clock when the render began: the present moment, whichever day is selected. */
+  present: Date;
   /** The place's IANA zone, in which every time is shown. */
   tz: string;
   /** The selected date falls on today (computer's zone). */

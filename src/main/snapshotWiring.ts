@@ -23,7 +23,7 @@ export function drawSnapshot(host: SnapshotHost, ctx: RenderContext, pane: HTMLE
   };
   const reader = ctx.reader ?? null;
   const outlook = (change?: { range?: OutlookRange; from?: string; to?: string }) =>
-    caches.refreshOutlook(profile, host.now(), redraw, change, reader);
+    caches.refreshOutlook(profile, new Date(host.now()), redraw, change, reader);
   outlook();
   caches.refreshAreaReading(profile, ctx.now, undefined, reader);
   const s = host.settings;
@@ -33,6 +33,7 @@ export function drawSnapshot(host: SnapshotHost, ctx: RenderContext, pane: HTMLE
     clock: ctx.clock ?? [],
     dayTimes: ctx.dayTimes,
     now: ctx.now,
+    present: ctx.present,
     tz: ctx.tz,
     place: s.place,
     profiles: s.profiles ?? [],
@@ -43,7 +44,6 @@ export function drawSnapshot(host: SnapshotHost, ctx: RenderContext, pane: HTMLE
     areaReading: area.data ?? (profile ? { span: area.span, areas: [] } : null),
     contactPrefs: { kinds: s.contactKinds, moon: s.contactMoon, lines: s.contactLines },
     contactsAll: caches.contactsAll,
-    clockNow: () => host.now(),
     onContactPrefs: (change) => {
       const next: Partial<typeof s> = {};
       if (change.kinds) next.contactKinds = [...change.kinds];

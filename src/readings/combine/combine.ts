@@ -35,6 +35,8 @@ export interface CombineOptions {
   onLearn(kind: string, id: string): void;
   /** Chooses the chart (null for none) and fills the running dasha from it. */
   onUseProfile(id: string | null): void;
+  /** The frame's clock, read when a reading is copied or saved: the export is dated by it. */
+  clock(): Date;
 }
 
 /** How long a status replaces the resting text. */
@@ -65,7 +67,7 @@ function setStatus(host: HTMLElement, st: HostState, text: string): void {
 }
 
 function exportText(st: HostState): string {
-  return combinationText(st.reading, { lagnaName: st.opts.lagnaName, when: readingDate(new Date()) });
+  return combinationText(st.reading, { lagnaName: st.opts.lagnaName, when: readingDate(st.opts.clock()) });
 }
 
 async function onCopy(host: HTMLElement, st: HostState): Promise<void> {

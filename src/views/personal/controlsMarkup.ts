@@ -24,9 +24,8 @@ export function chartControls(options: { layer: string; hasNatal: boolean; showA
   return html`<div class="ch-ctl"><div class="seg" role="tablist" aria-label="Which chart to read">${btn('natal', 'Birth')}${btn('transit', 'Transit')}${btn('both', 'Transit + birth')}</div><button type="button" class="tgl${on ? ' is-on' : ''}" role="switch" aria-checked="${on ? 'true' : 'false'}" data-aspects title="Draw every graha\u2019s drishti at once"><span class="tgl-track"><span class="tgl-knob"></span></span><span class="tgl-lbl">All aspects</span></button></div>`;
 }
 
-/** Today's local date at 12:00 moved by whole days. */
-function todayNoonPlus(days: number): Date {
-  const t = new Date();
+/** The local date of an instant at 12:00, moved by whole days. */
+function noonPlus(t: Date, days: number): Date {
   return localDateAt(t.getFullYear(), t.getMonth(), t.getDate() + days, 12);
 }
 
@@ -46,15 +45,16 @@ export function dayScrubber(options: { now: Date; live: boolean; dayOffset: numb
  * Wires the scrubber written into host: dragging previews without a render,
  * releasing, a step, "today" or a picked date call onScrub with a day offset.
  * Binding the same elements again only swaps what their listeners call.
+ * @param options the selected day's offset, the frame's clock (the offsets count from its local day) and the callback
  */
-export function bindDayScrubber(host: HTMLElement, options: { dayOffset: number; onScrub?: (days: number) => void }): void {
+export function bindDayScrubber(host: HTMLElement, options: { dayOffset: number; present: Date; onScrub?: (days: number) => void }): void {
   const range = host.querySelector<HTMLInputElement>('#day-scrub');
   const field = host.querySelector<HTMLInputElement>('#scrub-date');
   const off = host.querySelector<HTMLElement>('#scrub-off');
   const today = host.querySelector<HTMLButtonElement>('[data-scrub-today]');
   listen(range, 'input', () => {
     const n = Math.round(Number(range?.value));
-    if (field) field.value = isoDate(todayNoonPlus(n));
+    if (field) field.value = isoDate(noonPlus(options.present, n));
     if (off) off.textContent = offsetText(n);
     if (today) today.disabled = n === 0;
   });
@@ -68,7 +68,7 @@ export function bindDayScrubber(host: HTMLElement, options: { dayOffset: number;
     listen(field, 'change', () => {
       const d = /^\d{4}-\d{2}-\d{2}$/.test(field.value) ? parseIsoDate(field.value) : null;
       if (!d) return;
-      options.onScrub?.(Math.round((d.getTime() - todayNoonPlus(0).getTime()) / MS_PER_DAY));
+      options.onScrub?.(Math.round((d.getTime() - noonPlus(options.present, 0).getTime()) / MS_PER_DAY));
     });
   }
 }

@@ -22,7 +22,10 @@ export interface GenericOptions {
   generic: GenericReading | null;
   clock: readonly TransitClockRow[];
   changes: readonly NextChange[];
+  /** The reading instant. */
   now: Date;
+  /** The frame's clock: the day scrubber counts its offsets from its local day. */
+  present: Date;
   tz: string;
   profiles: readonly ChooserProfile[];
   onLearn?: LearnCall;

@@ -192,6 +192,7 @@ function wireKundli(host: HTMLElement, st: HostState, draw: (chartHost: HTMLElem
 function wireScrubber(host: HTMLElement, st: HostState, options: GenericOptions): void {
   bindDayScrubber(host, {
     dayOffset: options.dayOffset ?? 0,
+    present: options.present,
     onScrub: (days) => {
       st.forced = true;
       st.dragging = false;

@@ -5,7 +5,7 @@ import { SnapshotCaches } from './caches';
 import { forecastSeries } from './forecastSeries';
 
 const ASHA: Profile = { id: 'p-asha', name: 'Asha', lagnaSign: 4, moonSign: 3, updatedAt: 1, birth: null };
-const NOW = new Date(2026, 2, 9, 10, 10).getTime();
+const NOW = new Date(2026, 2, 9, 10, 10);
 
 function caches(series: (...args: Parameters<typeof forecastSeries>) => ForecastBar[]) {
   const queue: (() => void)[] = [];
@@ -25,7 +25,7 @@ describe('the outlook cache', () => {
     flush();
     expect(c.outlook).toMatchObject({ busy: false, series: bars });
     expect(done).toHaveBeenCalledTimes(1);
-    c.refreshOutlook(ASHA, NOW + 30_000, done);
+    c.refreshOutlook(ASHA, new Date(NOW.getTime() + 30_000), done);
     expect(c.outlook.busy).toBe(false);
     c.refreshOutlook({ ...ASHA, updatedAt: 2 }, NOW, done);
     flush();
@@ -80,9 +80,9 @@ describe('the area-reading cache', () => {
 
 describe('forecastSeries', () => {
   it('reads custom dates as local days at local noon', () => {
-    const bars = forecastSeries(ASHA, 'custom', { from: '2026-03-09', to: '2026-03-12' });
+    const bars = forecastSeries(ASHA, 'custom', { from: '2026-03-09', to: '2026-03-12' }, NOW);
     expect(bars.map((b) => b.at.getTime())).toEqual([9, 10, 11].map((d) => new Date(2026, 2, d, 12).getTime()));
-    expect(forecastSeries(ASHA, 'custom', { from: '2026-03-12', to: '2026-03-09' })).toEqual([]);
+    expect(forecastSeries(ASHA, 'custom', { from: '2026-03-12', to: '2026-03-09' }, NOW)).toEqual([]);
   });
 });
 
@@ -95,7 +95,7 @@ describe('the work a render shares with the caches', () => {
     const reader = profileReader(ASHA, { basisOf, skyAt });
     const series = vi.fn((..._: Parameters<typeof forecastSeries>): ForecastBar[] => []);
     const { c, flush } = caches(series);
-    c.refreshAreaReading(ASHA, new Date(NOW), 'day', reader);
+    c.refreshAreaReading(ASHA, NOW, 'day', reader);
     expect(c.area.data?.areas.length).toBe(6);
     expect([basisOf.mock.calls.length, skyAt.mock.calls.length > 0]).toEqual([1, true]);
     c.refreshOutlook(ASHA, NOW, () => undefined, {}, reader);

@@ -66,13 +66,13 @@ export class SnapshotCaches {
    * out after the page has painted, then `done` is called (to render again); a forecast that throws leaves
    * an empty series under its key, so it is not tried again until the key changes.
    * @param profile the active profile, or null
-   * @param nowMs the clock, ms: the series start now and the key holds today's local date
+   * @param now the frame's clock: the series start at it and the key holds its local date
    * @param done called once a deferred series is in place
    * @param reader a reader of the profile that the render holds, sharing its work
    */
   refreshOutlook(
     profile: Profile | null,
-    nowMs: number,
+    now: Date,
     done: () => void,
     change: Partial<Pick<OutlookState, 'range' | 'from' | 'to'>> = {},
     reader?: ProfileReader | null,
@@ -82,7 +82,6 @@ export class SnapshotCaches {
       this.outlook = { ...this.outlook, range, from, to, key: null, series: [], busy: false };
       return;
     }
-    const now = new Date(nowMs);
     const key = [profile.id, profile.updatedAt, range, from, to, isoDate(now)].join('|');
     if (key === this.outlook.key) return;
     const kept = this.stored?.outlook.read(storedKey(key, profile));

@@ -69,7 +69,7 @@ describe('dasha strip', () => {
     const row0 = html.split('data-level="1"')[0];
     expect(row0.match(/class="sd-cell[^"]*"/g)).toEqual(['class="sd-cell is-past is-thin"', 'class="sd-cell is-now"', 'class="sd-cell"']);
     expect(html.split('data-level="0"')[1].split('data-level="1"')[1]).not.toContain('is-thin');
-    expect(dashaStripCard({ dashaLife: null, dasha: null }, 'UTC', 0).text).toContain('the whole cycle follows');
+    expect(dashaStripCard({ dashaLife: null, dasha: null }, 'UTC', new Date(0)).text).toContain('the whole cycle follows');
   });
 
   it('lays out the birth mahadasha from its notional start: only the sub-periods left at birth', () => {

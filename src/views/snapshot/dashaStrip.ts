@@ -6,8 +6,6 @@ import { html, type SafeHtml } from '../../format/html';
 import { dashaOutsideNote } from '../../format/dashaWords';
 import { grahaStyle, infoButton, pointName } from './small';
 
-const ms = (t: Date | number): number => (t instanceof Date ? t.getTime() : Number(t));
-
 /** A cell narrower than this share (percent of its row) is thin. */
 const THIN_SHARE = 4.5;
 
@@ -16,15 +14,15 @@ interface StripRow {
   name: string;
   periods: readonly DashaPeriod[];
   current: DashaPeriod;
-  form: (t: Date | number, tz?: string | null) => string;
+  form: (t: Date, tz?: string | null) => string;
 }
 
 function rowMarkup(row: StripRow, tz: string, at: number): SafeHtml {
-  const first = ms(row.periods[0].start);
-  const span = ms(row.periods[row.periods.length - 1].end) - first || 1;
+  const first = row.periods[0].start.getTime();
+  const span = row.periods[row.periods.length - 1].end.getTime() - first || 1;
   const cells = row.periods.map((p) => {
-    const start = ms(p.start);
-    const end = ms(p.end);
+    const start = p.start.getTime();
+    const end = p.end.getTime();
     const share = ((end - start) / span) * 100;
     const now = at >= start && at < end;
     const cls = ['sd-cell', now && 'is-now', end <= at && 'is-past', share < THIN_SHARE && 'is-thin'].filter(Boolean).join(' ');
@@ -32,7 +30,7 @@ function rowMarkup(row: StripRow, tz: string, at: number): SafeHtml {
     return html`<span class="${cls}" style="flex:${share.toFixed(3)} 1 0" data-learn="graha:${p.lord}" role="button" tabindex="0" title="${pointName(p.lord)} · ${row.form(p.start, tz)} – ${row.form(p.end, tz)}"><span class="sd-lord" style="${grahaStyle(p.lord)}">${GRAHA_BY_KEY[p.lord]?.abbr ?? p.lord}</span>${marker}</span>`;
   });
   const c = row.current;
-  return html`<div class="sd-row" data-level="${row.level}"><div class="sd-head"><span class="sd-lvl">${row.name}</span> <b class="g-col" style="${grahaStyle(c.lord)}" data-learn="graha:${c.lord}" role="button" tabindex="0">${pointName(c.lord)}</b> <span class="sd-when">${row.form(c.start, tz)} – ${row.form(c.end, tz)}</span> <span class="sd-left">${daysLeft(ms(c.end) - at)} left</span></div><div class="sd-strip">${cells}</div></div>`;
+  return html`<div class="sd-row" data-level="${row.level}"><div class="sd-head"><span class="sd-lvl">${row.name}</span> <b class="g-col" style="${grahaStyle(c.lord)}" data-learn="graha:${c.lord}" role="button" tabindex="0">${pointName(c.lord)}</b> <span class="sd-when">${row.form(c.start, tz)} – ${row.form(c.end, tz)}</span> <span class="sd-left">${daysLeft(c.end.getTime() - at)} left</span></div><div class="sd-strip">${cells}</div></div>`;
 }
 
 function zoom(from: number): SafeHtml {
@@ -43,16 +41,16 @@ function zoom(from: number): SafeHtml {
  * The strip card of the running maha, antar and pratyantar.
  * @param reading reads dashaLife and dasha
  * @param tz the place's zone
- * @param at the reading instant (Date or ms)
+ * @param at the reading instant
  */
-export function dashaStripCard(reading: Pick<Reading, 'dashaLife' | 'dasha'>, tz: string, at: Date | number): SafeHtml {
+export function dashaStripCard(reading: Pick<Reading, 'dashaLife' | 'dasha'>, tz: string, at: Date): SafeHtml {
   const life = reading.dashaLife;
   const d = reading.dasha;
   if (!life?.length || !d?.maha) {
     const why = dashaOutsideNote(life, at, tz) ?? 'Add a birth date, time and place and the whole cycle follows.';
     return html`<section class="card sn-card"><div class="card-h"><span class="lbl">Vimshottari dasha</span></div><p class="hint">${why}</p></section>`;
   }
-  const t = ms(at);
+  const t = at.getTime();
   const rows: StripRow[] = [
     { level: 0, name: 'Maha', periods: life, current: d.maha, form: monYear },
     { level: 1, name: 'Antar', periods: subPeriods(d.maha, 2), current: d.antar, form: monYear },

@@ -20,16 +20,14 @@ const BAR_MAX = 84;
 /** The smallest deviation the scale spans, points. */
 const MIN_SCALE = 6;
 
-const ms = (t: Date | number): number => (t instanceof Date ? t.getTime() : Number(t));
-
 /** The bar's date: month and year for a month bar, day and month for a day bar, in the zone. */
 export function barDateText(bar: Pick<ForecastBar, 'at' | 'unit'>, tz: string): string {
   return bar.unit === 'month' ? monYear(bar.at, tz) : dayMon(bar.at, tz);
 }
 
 /** The local date of an instant in the zone, year-month-day. */
-function zoneDay(t: Date | number, tz: string): string {
-  return formatterFor(tz, { year: 'numeric', month: '2-digit', day: '2-digit' }).format(new Date(ms(t)));
+function zoneDay(t: Date, tz: string): string {
+  return formatterFor(tz, { year: 'numeric', month: '2-digit', day: '2-digit' }).format(t);
 }
 
 /**
@@ -37,21 +35,21 @@ function zoneDay(t: Date | number, tz: string): string {
  * the zone's tz is given, the bar whose start falls on the instant's local day (a 7-day series starts at the
  * current time, so a previewed noon would otherwise fall into the bar of the day before); else the 24 hours from its start.
  */
-export function barIsNow(bar: Pick<ForecastBar, 'at' | 'unit'>, instant: Date | number, tz?: string): boolean {
-  const t = ms(instant);
-  const start = ms(bar.at);
+export function barIsNow(bar: Pick<ForecastBar, 'at' | 'unit'>, instant: Date, tz?: string): boolean {
+  const t = instant.getTime();
+  const start = bar.at.getTime();
   if (bar.unit === 'month') {
     const end = new Date(start);
     end.setMonth(end.getMonth() + 1);
     return t >= start && t < end.getTime();
   }
-  if (tz !== undefined) return zoneDay(start, tz) === zoneDay(t, tz);
+  if (tz !== undefined) return zoneDay(bar.at, tz) === zoneDay(instant, tz);
   return t >= start && t < start + 86_400_000;
 }
 
 /** The two label lines of a bar, in the zone. */
 export function barLabel(bar: Pick<ForecastBar, 'at' | 'unit'>, tz: string, isNow: boolean): [string, string] {
-  const at = new Date(ms(bar.at));
+  const at = bar.at;
   if (bar.unit === 'month') {
     const mon = formatterFor(tz, { month: 'short' }).format(at);
     if (isNow) return ['Now', mon];
@@ -70,7 +68,8 @@ export interface ChartOptions {
   from: string;
   to: string;
   busy: boolean;
-  now: Date | number;
+  /** The reading instant: its bar is the one marked now. */
+  now: Date;
 }
 
 function plot(series: readonly ForecastBar[], options: ChartOptions): SafeHtml {

@@ -8,13 +8,13 @@ import { parseIsoDate } from '../../engine';
  * @param profile the person, or a reader of them
  * @param range "7d", "7m" or "custom"
  * @param dates from and to, year-month-day local dates (custom only)
- * @param now the current instant (default now)
+ * @param now the current instant, from the frame's clock
  */
 export function forecastSeries(
   profile: ProfileSource,
   range: string,
   { from, to }: { from: string; to: string },
-  now: Date = new Date(),
+  now: Date,
 ): ForecastBar[] {
   if (range === '7m') return forecastMonths(profile, { from: now, months: 7 });
   if (range === 'custom' && from && to) {

@@ -8,16 +8,16 @@ import { grahaStyle, pointName } from './small';
 /**
  * The next three sign changes of the clock rows, soonest first; null when no row has one.
  * @param rows the transit clock
- * @param nowMs the current time, ms: the spans count from it, not from the reading instant
+ * @param present the frame's clock: the spans count from it, not from the reading instant
  */
-export function nextRashiCard(rows: readonly TransitClockRow[] | null | undefined, nowMs: number = Date.now()): SafeHtml | null {
+export function nextRashiCard(rows: readonly TransitClockRow[] | null | undefined, present: Date): SafeHtml | null {
   const next = (rows ?? [])
     .filter((r) => r.exit?.date instanceof Date)
     .sort((a, b) => a.exit!.date.getTime() - b.exit!.date.getTime())
     .slice(0, 3);
   if (!next.length) return null;
   const items = next.map((r, i) => {
-    const span = r.exit!.date.getTime() - nowMs;
+    const span = r.exit!.date.getTime() - present.getTime();
     return html`<li class="sn-next-row${i === 0 ? ' is-live' : ''}" data-learn="graha:${r.graha}" role="button" tabindex="0"><span class="sn-next-who" style="${grahaStyle(r.graha)}">${pointName(r.graha)}</span><span class="sn-next-arrow">→</span><span class="sn-next-to">${RASHIS[r.exit!.toSign]?.sa ?? ''}</span><span class="sn-next-when">${i === 0 ? duration(span) : daysLeft(span)}</span></li>`;
   });
   return html`<section class="card sn-card"><div class="card-h"><span class="lbl">Next rashi</span><span class="tag ok">live</span></div><ul class="sn-next" role="none">${items}</ul></section>`;

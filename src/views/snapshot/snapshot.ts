@@ -33,7 +33,10 @@ export interface SnapshotOptions {
   reading: Reading<Profile> | null;
   clock: readonly TransitClockRow[];
   dayTimes: DayTimes;
+  /** The reading instant. */
   now: Date;
+  /** The frame's clock: the Next rashi spans count from it, not from the reading instant. */
+  present: Date;
   tz: string;
   place: Place | null;
   profiles?: readonly Profile[];
@@ -51,8 +54,6 @@ export interface SnapshotOptions {
   onPickProfile?: () => void;
   onAddProfile?: () => void;
   onLearn?: (kind: string, id: string) => void;
-  /** The clock for the Next rashi spans, ms (default Date.now). */
-  clockNow?: () => number;
 }
 
 const EMPTY_OUTLOOK: OutlookView = { range: '7d', series: [], from: '', to: '', busy: false };
@@ -89,7 +90,7 @@ function snapshotParts(options: SnapshotOptions, p: Reading<Profile>, prefs: Con
   const { card: contacts, rows: contactRows } = contactsParts(p, prefs, Boolean(options.contactsAll));
   return {
     who: html`<div class="sn-who"><button type="button" id="sn-pick" class="btn ghost" title="${name}"><span class="sn-pick-name">${name}</span> ▾</button><span class="sn-who-note">${p.natalHouses ? 'birth chart loaded' : 'lagna only'}</span></div>`,
-    next: nextRashiCard(options.clock, (options.clockNow ?? Date.now)()),
+    next: nextRashiCard(options.clock, options.present),
     transit,
     transitCounts,
     dasha: dashaStripCard(p, options.tz, options.now),

@@ -20,7 +20,7 @@ const MIN_PIECE_MS = 30_000;
 /** Abhijit remnants this short or shorter are dropped, ms. */
 const MIN_CUT_MS = 60_000;
 
-const ms = (t: Date | number | null | undefined): number => (t instanceof Date ? t.getTime() : t == null ? NaN : Number(t));
+const ms = (t: Date | null | undefined): number => (t instanceof Date ? t.getTime() : NaN);
 
 interface Span {
   start: number;
@@ -116,9 +116,9 @@ const shortKaal = (name: string) => name.replace(' Kaal', '').replace(' Muhurta'
  * The timeline card of the day at the instant.
  * @param d the day's divisions
  * @param tz the place's zone
- * @param at the reading instant (Date or ms; default now)
+ * @param at the reading instant
  */
-export function todayTimelineCard(d: DayTimes, tz: string, at: Date | number = Date.now()): SafeHtml {
+export function todayTimelineCard(d: DayTimes, tz: string, at: Date): SafeHtml {
   const { card, marker, caption } = timelinePieces(d, tz, at);
   return card(marker, caption, false);
 }
@@ -135,7 +135,7 @@ export type TodayTrack = 'todayHora' | 'todayChogh' | 'todayKaal' | 'todayAxis';
 export function todayTimelineParts(
   d: DayTimes,
   tz: string,
-  at: Date | number = Date.now(),
+  at: Date,
 ): { card: SafeHtml; todayNow: SafeHtml | null; todayCaption: SafeHtml | null } & Record<TodayTrack, SafeHtml | null> {
   const { card, marker, caption, tracks } = timelinePieces(d, tz, at);
   return {
@@ -152,26 +152,26 @@ export function todayTimelineParts(
 function timelinePieces(
   d: DayTimes,
   tz: string,
-  at: Date | number,
+  at: Date,
 ): {
   card: (marker: SafeHtml | null, caption: SafeHtml | null, split: boolean) => SafeHtml;
   marker: SafeHtml | null;
   caption: SafeHtml | null;
   tracks: Record<TodayTrack, SafeHtml> | null;
 } {
-  const now = ms(at);
+  const now = at.getTime();
   const sunrise = ms(d.day?.sunrise);
   const sunset = ms(d.day?.sunset);
   const next = ms(d.day?.nextSunrise);
-  const weekday = formatterFor(tz, { weekday: 'long' }).format(new Date(Number.isFinite(sunrise) ? sunrise : Date.now()));
   if (![sunrise, sunset, next].every(Number.isFinite)) {
     const none = html`<section class="card sn-card"><div class="card-h"><span class="lbl">Today</span></div><p class="hint">No sunrise to count from at this place today.</p></section>`;
     return { card: () => none, marker: null, caption: null, tracks: null };
   }
+  const weekday = formatterFor(tz, { weekday: 'long' }).format(new Date(sunrise));
   const day = now < sunset;
   // Before sunrise the day is yesterday's: its times carry their weekdays.
   const on = shownDay({ sunrise: new Date(sunrise) }, new Date(now), tz);
-  const spanText = (start: Date | number, end: Date | number) => `${timeOn(start, on, tz)} – ${timeOn(end, on, tz)}`;
+  const spanText = (start: number, end: number) => `${timeOn(start, on, tz)} – ${timeOn(end, on, tz)}`;
   const span: Span = day ? { start: sunrise, end: sunset } : { start: sunset, end: next };
   const len = span.end - span.start || 1;
   const pos = (t: number) => pct(((t - span.start) / len) * 100);
@@ -185,7 +185,7 @@ function timelinePieces(
     cls: 'is-hora',
     label: GRAHA_BY_KEY[h.lord]?.abbr ?? h.lord,
     topic: `graha:${h.lord}`,
-    title: `${pointName(h.lord)} hora · ${spanText(h.start, h.end)}`,
+    title: `${pointName(h.lord)} hora · ${spanText(ms(h.start), ms(h.end))}`,
     style: grahaStyle(h.lord),
   }));
   const choghs = clip(
@@ -197,7 +197,7 @@ function timelinePieces(
     cls: `q-${c.quality}`,
     label: c.name,
     topic: 'time:choghadiya',
-    title: `${c.name} · ${c.quality} · ${spanText(c.start, c.end)}`,
+    title: `${c.name} · ${c.quality} · ${spanText(ms(c.start), ms(c.end))}`,
   }));
   const windows = Object.values(d.kaal ?? {})
     .filter((w): w is KaalWindow => Boolean(w?.name) && Number.isFinite(ms(w.start)) && Number.isFinite(ms(w.end)))
