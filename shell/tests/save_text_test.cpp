@@ -174,7 +174,9 @@ TEST(ReadingFolder, DownloadsWhenItIsAFolderElseTheHomeFolderNeverAFolderMade) {
     EXPECT_EQ(saved.value(), (fs::path(want) / "reading.txt").string()) << r.what;
     EXPECT_EQ(slurp(saved.value()), "text") << r.what;
     EXPECT_EQ(present(home.path / "Downloads"), had_downloads) << r.what << ": no Downloads folder is made";
-    if (std::string(r.what) == "Downloads a file") EXPECT_EQ(slurp(home.path / "Downloads"), "the user's");
+    if (std::string(r.what) == "Downloads a file") {
+      EXPECT_EQ(slurp(home.path / "Downloads"), "the user's");
+    }
   }
   EXPECT_EQ(reading_folder(platform::fixed_environment({})), std::nullopt);
 }
