@@ -100,6 +100,12 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
    */
   update(ops: Op | readonly Op[] = []): Promise<WriteOutcome> {
     const added: readonly Op[] = Array.isArray(ops) ? ops : [ops as Op];
+    // An operation the reader would refuse is refused here, whole: applied, its item would be dropped unseen.
+    if (!added.every((op) => this.shape.isOp(op))) {
+      console.warn(`korvan: a change of "${this.key}" makes what its reader refuses; it is not applied`);
+      this.onWritten?.('refused');
+      return Promise.resolve('refused');
+    }
     if (added.length > 0) {
       this.current = this.shape.apply(this.current, added);
       this.pending.push(...added);
@@ -258,4 +264,30 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
     this.unkeptWaiting = none ? false : writesRefused() !== null || !keepWaiting(store, this.key, owner, this.pending);
     if (none) keepWaiting(store, this.key, owner, []);
   }
+}
+
+/** The one record of each key in each window, for the page's life. */
+const heldRecords = new WeakMap<StoreWindow, Map<string, StoredRecord<unknown, unknown>>>();
+
+/**
+ * The window's record of a key: made on first use (from `first` when given),
+ * then the same object, read again from storage, at every later call, so a
+ * change, a sync or a sign-in never leaves another record behind.
+ */
+export function storedRecord<T, Op>(
+  key: string,
+  shape: RecordShape<T, Op>,
+  first?: () => T,
+  window: StoreWindow = pageWindow(),
+): StoredRecord<T, Op> {
+  let held = heldRecords.get(window);
+  if (!held) heldRecords.set(window, (held = new Map<string, StoredRecord<unknown, unknown>>()));
+  const known = held.get(key) as StoredRecord<T, Op> | undefined;
+  if (known) {
+    known.refresh();
+    return known;
+  }
+  const made = new StoredRecord(key, shape, first?.(), window);
+  held.set(key, made as StoredRecord<unknown, unknown>);
+  return made;
 }

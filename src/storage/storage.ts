@@ -10,9 +10,9 @@
 import { writesRefused, writeTried } from './backing';
 import { pageWindow } from './storeWindow';
 import { writtenJson } from './jsonTexts';
-import { acceptedOnce, parseStored, rememberParsed } from './storedTexts';
+import { acceptedOnce, parseStored, rememberParsed, rewritableOnce } from './storedTexts';
 
-export { StoredRecord, type RecordShape, type WriteOutcome } from './record';
+export { StoredRecord, storedRecord, type RecordShape, type WriteOutcome } from './record';
 
 /** Where an unreadable stored text is kept before its key is written again. */
 export function corruptKey(key: string): string {
@@ -66,11 +66,15 @@ export function readStored<T>(key: string, fallback: T, store: Storage | null = 
 /** Raised when an unreadable stored text could not be copied aside. */
 class UnkeptError extends Error {}
 
-/** Whether a key's stored text is one the record can read: JSON of an accepted value, or JSON null. */
+/**
+ * Whether a key's stored text is one the record can read and write back as
+ * it was: JSON of an accepted value holding no number past the double range,
+ * or JSON null.
+ */
 function readable(key: string, text: string, accepts: (value: unknown) => boolean): boolean {
   try {
     const value = parseStored(key, text);
-    return value === null || acceptedOnce(value, accepts);
+    return value === null || (rewritableOnce(value) && acceptedOnce(value, accepts));
   } catch {
     return false;
   }
