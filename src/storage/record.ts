@@ -12,6 +12,7 @@
  */
 import { writesRefused } from './backing';
 import { prepareTexts } from './jsonTexts';
+import { rewritableFrom } from './storedTexts';
 import { holdsWrites, type Retryable } from './pendingWrites';
 import { anyValue, keepAside, readStored, storeValue, type WriteFailure } from './storage';
 import { pageWindow, type StoreWindow, type WindowRecord } from './storeWindow';
@@ -185,7 +186,7 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
     const stored = readStored<unknown>(this.key, undefined, this.window.host.storage());
     if (stored === undefined || this.lastRead?.stored !== stored) {
       this.lastRead = { stored, record: this.shape.read(stored) };
-      if (stored !== undefined) this.prepareWrite(this.lastRead.record);
+      if (stored !== undefined) this.prepareWrite(this.lastRead.record, stored);
     }
     return this.lastRead.record;
   }
@@ -195,7 +196,7 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
    * next write makes only the text of what it changed; stops once another
    * record is read.
    */
-  private prepareWrite(record: T): void {
+  private prepareWrite(record: T, stored?: unknown): void {
     const idle = this.window.host.idle;
     if (!idle) return;
     const value = this.shape.write ? this.shape.write(record) : record;
@@ -205,6 +206,13 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
       if (this.saved !== record) return;
       from = prepareTexts(value, more, from ?? 0);
       if (from !== null) idle(step);
+      // Then the stored value's parts are found written back as they were, once (see storedTexts).
+      else if (stored !== undefined) idle(walk);
+    };
+    const walk = (more: () => boolean) => {
+      if (this.saved !== record) return;
+      stored = rewritableFrom(stored, more);
+      if (stored !== undefined) idle(walk);
     };
     idle(step);
   }

@@ -63,6 +63,15 @@ export function readStored<T>(key: string, fallback: T, store: Storage | null = 
   }
 }
 
+/**
+ * Whether a JSON text may hold a number past the double range: a digit with
+ * an exponent of three digits or more, or 309 digits in a row. One scan of
+ * the text, so that a large record is walked for its numbers only when it may.
+ */
+function mayOverflow(text: string): boolean {
+  return /\d[eE]\+?\d{3}|\d{309}/.test(text);
+}
+
 /** Raised when an unreadable stored text could not be copied aside. */
 class UnkeptError extends Error {}
 
@@ -74,7 +83,7 @@ class UnkeptError extends Error {}
 function readable(key: string, text: string, accepts: (value: unknown) => boolean): boolean {
   try {
     const value = parseStored(key, text);
-    return value === null || (rewritableOnce(value) && acceptedOnce(value, accepts));
+    return value === null || ((!mayOverflow(text) || rewritableOnce(value)) && acceptedOnce(value, accepts));
   } catch {
     return false;
   }

@@ -63,6 +63,21 @@ export function rewritableOnce(value: unknown, depth = 0): boolean {
   return ok;
 }
 
+/**
+ * Walks a parsed stored value's fields for rewritableOnce while `more` says
+ * there is time (one at least), ahead of the first write that asks.
+ * @returns undefined once every field is walked, else what is left to walk
+ */
+export function rewritableFrom(value: unknown, more: () => boolean): unknown {
+  if (typeof value !== 'object' || value === null) return undefined;
+  const fields = Object.values(value);
+  let i = 0;
+  do rewritableOnce(fields[i++], 1);
+  while (i < fields.length && more());
+  // (A record whose fields are all walked is then found at once.)
+  return i < fields.length ? Object.fromEntries(Object.entries(value).slice(i)) : undefined;
+}
+
 /** The parsed values each reader has accepted; a parsed value never changes, so the verdict holds. */
 const accepted = new WeakMap<(value: unknown) => boolean, WeakSet<object>>();
 
