@@ -107,7 +107,7 @@ export default defineConfig(
   },
   // The page benchmarks and the peer day, like them, hand functions to the browser.
   {
-    files: ['bench/page.bench.mjs', 'bench/store.bench.mjs', 'bench/pageTiming.mjs', 'bench/peerDay.mjs'],
+    files: ['bench/page.bench.mjs', 'bench/store.bench.mjs', 'bench/syncHeap.bench.mjs', 'bench/pageTiming.mjs', 'bench/peerDay.mjs'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
   // The setup card's scripts: plain scripts in the card's page.

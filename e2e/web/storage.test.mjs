@@ -371,3 +371,73 @@ describe('damaged stored records', () => {
     await context.close();
   });
 });
+
+describe('a write never drops what its reader refuses', () => {
+  const ASHA = { id: 'p-asha', name: 'Asha Rao', lagnaSign: 4, moonSign: 2, updatedAt: 1 };
+  const RAVI = { ...ASHA, id: 'p-ravi', name: 'Ravi' };
+  const LONG = 'x'.repeat(70_000);
+  const openSettings = () =>
+    openPage(web.browser, web.server.url, {
+      ...ZONE,
+      clockAt: MORNING,
+      storage: { [SETTINGS]: JSON.stringify({ tab: 'settings', profiles: [ASHA, RAVI], activeProfile: ASHA.id }) },
+    });
+  const storedProfiles = async (page) => JSON.parse(await stored(page, SETTINGS)).profiles.map((p) => `${p.id} ${p.name}`);
+
+  it('a name past its bound, pasted in Settings or in the Add profile dialog, is refused at the field and keeps every profile', async () => {
+    const { context, page, errors } = await openSettings();
+    assert.equal(await page.textContent('#set-pname-note'), 'At most 200 characters.');
+    await page.fill('#set-pname', LONG);
+    await page.click('#psave');
+    const refused = 'A name holds at most 200 characters; this one has 70000. The name is unchanged.';
+    await page.waitForFunction((t) => document.getElementById('set-pname-note')?.textContent === t, refused);
+    // 200 characters exactly is a name like any other
+    await page.fill('#set-pname', 'y'.repeat(200));
+    await page.click('#psave');
+    await page.waitForFunction((k) => (localStorage.getItem(k) ?? '').includes('y'.repeat(200)), SETTINGS);
+    await page.click('#padd');
+    await page.waitForSelector('.pf-dialog');
+    await page.fill('#dlg-pname', LONG);
+    await page.click('.pf-dialog [data-dlg-save]');
+    assert.equal(await page.locator('.pf-dialog').count(), 1, 'the dialog stays open with its word');
+    assert.equal(await page.textContent('#dlg-pname-note'), refused);
+    await page.keyboard.press('Escape');
+    await page.reload();
+    assert.deepEqual(await storedProfiles(page), [`p-asha ${'y'.repeat(200)}`, 'p-ravi Ravi']);
+    assert.equal(JSON.parse(await stored(page, SETTINGS)).activeProfile, 'p-asha');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
+describe('a stored number past the double range', () => {
+  // Each: where the number stands in the stored settings; a write would store null there.
+  const FIELDS = [
+    ['a field of another version', (s) => ({ ...s, laterField: 'N' })],
+    ["a profile's natal value", (s) => ({ ...s, profiles: [{ ...s.profiles[0], natalDeg: 'N' }] })],
+    ["a profile's updatedAt", (s) => ({ ...s, profiles: [{ ...s.profiles[0], updatedAt: 'N' }] })],
+    ['a birth latitude', (s) => ({ ...s, profiles: [{ ...s.profiles[0], birth: { date: '1990-03-05', lat: 'N', lon: 80 } }] })],
+    ['widgetPos', (s) => ({ ...s, widgetPos: { x: 'N', y: 4 } })],
+    ['an extra field of place', (s) => ({ ...s, place: { ...s.place, elevation: 'N' } })],
+    ['a changedAt stamp', (s) => ({ ...s, changedAt: { horaMode: 'N' } })],
+    ['updateLastCheck', (s) => ({ ...s, updateLastCheck: 'N' })],
+  ];
+  const base = {
+    tab: 'settings',
+    profiles: [{ id: 'p-a', name: 'Asha', lagnaSign: 1, moonSign: 2, updatedAt: 1 }],
+    place: { name: 'Kolkata', lat: 22.57, lon: 88.36, tz: 'Asia/Kolkata' },
+  };
+
+  it('anywhere in the settings is kept aside whole before the first write', async () => {
+    const unkept = [];
+    for (const [where, make] of FIELDS) {
+      const text = JSON.stringify(make(base)).replace('"N"', '1e999');
+      const { context, page } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: MORNING, storage: { [SETTINGS]: text } });
+      await page.selectOption('#hora-mode', 'unequal');
+      await page.waitForFunction((k) => (localStorage.getItem(k) ?? '').includes('"unequal"'), SETTINGS);
+      if ((await stored(page, `${SETTINGS}.corrupt`)) !== text) unkept.push(where);
+      await context.close();
+    }
+    assert.deepEqual(unkept, []);
+  });
+});

@@ -1,5 +1,7 @@
-import { describe, expect, it } from 'vitest';
-import { applyAccountOps, isAccountOp, type AccountOp, type AccountRecord } from './record';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { memoryStorage } from '../storage/memoryStorage';
+import { StoreWindow } from '../storage/storeWindow';
+import { ACCOUNT_KEY, applyAccountOps, changeAccount, isAccountOp, readAccount, type AccountOp, type AccountRecord } from './record';
 
 const signIn = (token: string, cursor = 0): AccountRecord => ({ token, email: 'a@b.c', since: 1, cursor, synced: {} });
 
@@ -43,5 +45,24 @@ describe('the sign-in operations', () => {
     ['another field', { op: 'set', token: 'token-one', field: 'email', value: 'x' }],
   ])('takes %s for no operation', (_, value) => {
     expect(isAccountOp(value)).toBe(false);
+  });
+});
+
+describe('the stored sign-in', () => {
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    vi.restoreAllMocks();
+  });
+
+  it("is changed through one record for the page's life, however many syncs store it", async () => {
+    vi.stubGlobal('localStorage', memoryStorage());
+    const joined = vi.spyOn(StoreWindow.prototype, 'join');
+    await changeAccount([{ op: 'signIn', record: signIn('token-one') }]);
+    const changes = Array.from({ length: 200 }, (_, i) =>
+      changeAccount([{ op: 'set', token: 'token-one', field: 'cursor', value: i + 1 }]),
+    );
+    expect(await Promise.all(changes)).toEqual(changes.map(() => true));
+    expect(readAccount()?.cursor).toBe(200);
+    expect(joined.mock.calls.filter(([record]) => record.key === ACCOUNT_KEY).length).toBeLessThanOrEqual(1);
   });
 });

@@ -4,7 +4,7 @@
  * and changed only by its operations, under the record's lock shared by every
  * window: sign in, sign out of one sign-in, and set a field of one sign-in.
  */
-import { isObject, readStored, StoredRecord, type RecordShape } from '../storage/storage';
+import { isObject, readStored, storedRecord, type RecordShape } from '../storage/storage';
 import { plausibleCursor } from './syncRecords';
 
 /** Storage key of the account record. */
@@ -124,18 +124,26 @@ const ACCOUNT_SHAPE: RecordShape<AccountRecord | null, AccountOp> = {
   isOp: isAccountOp,
 };
 
+/** The change of the sign-in under way: the next one waits for it. */
+let accountChanges: Promise<unknown> = Promise.resolve();
+
 /**
  * Applies operations to the stored sign-in under its lock, to the sign-in as
  * stored when the lock is held (another window may have written it just
  * before), so that what another window wrote is never written over unseen.
  * @returns whether storage now holds the change (a refused write is not tried again)
  */
-export async function changeAccount(ops: readonly AccountOp[]): Promise<boolean> {
-  // A record of its own for each change, and a refused one is dropped: a sign-in stored later, unasked, could bring back one that was ended.
-  const record = new StoredRecord(ACCOUNT_KEY, ACCOUNT_SHAPE);
-  const stored = (await record.update(ops)) === null;
-  if (!stored) record.discard();
-  return stored;
+export function changeAccount(ops: readonly AccountOp[]): Promise<boolean> {
+  // One change at a time, and a refused one is dropped: a sign-in stored later, unasked, could
+  // bring back one that was ended; a change of its own never waits with another's refused one.
+  const run = accountChanges.then(async () => {
+    const record = storedRecord(ACCOUNT_KEY, ACCOUNT_SHAPE);
+    const stored = (await record.update(ops)) === null;
+    if (!stored) record.discard();
+    return stored;
+  });
+  accountChanges = run.catch(() => false);
+  return run;
 }
 
 /**

@@ -18,6 +18,7 @@ import {
   type PageState,
   type SettingsOp,
 } from './settings';
+import { PROFILE_MAX_CHARS, putProfile } from '../profiles/profileOps';
 
 const IN = { systemZone: 'Asia/Kolkata' };
 const prof = (id: string, updatedAt = 10, extra = {}) => ({ id, name: id, lagnaSign: 0, moonSign: 0, updatedAt, ...extra });
@@ -253,6 +254,19 @@ describe('loadSettings and updateSettings in storage', () => {
     expect(stored().tombstones).toEqual([]);
     expect(await record.update(settingsOps({ tab: 'kaala' }))).toBeNull();
     expect(store.getItem(`${SETTINGS_KEY}.corrupt`)).toBe(text);
+  });
+
+  it('a change that would make a profile its reader refuses is refused whole, and no write drops the profile', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    writeBoth();
+    const record = settingsRecord();
+    const long = { ...prof('old'), name: 'x'.repeat(PROFILE_MAX_CHARS), updatedAt: 50 };
+    const before = store.getItem(SETTINGS_KEY);
+    expect(await record.update([putProfile(long), ...settingsOps({ horaMode: 'unequal' })])).toBe('refused');
+    expect(store.getItem(SETTINGS_KEY)).toBe(before);
+    expect(record.current.profiles?.map((p) => p.name)).toEqual(stored().profiles?.map((p) => p.name));
+    // Applied from elsewhere (a log read back), the operation is passed over; the profile stays as stored.
+    expect(applySettingsOps(record.current, [putProfile(long)]).profiles?.map((p) => p.id)).toEqual(['old']);
   });
 
   function writeBoth() {

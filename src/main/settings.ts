@@ -17,7 +17,7 @@ import { applyTombstones, dropSampleProfiles, type Profile, type Tombstone } fro
 import { jsonWithin } from '../lib/records';
 import { defaultSelection, readSelection, type CombineSelection } from '../readings/combine/selection';
 import { nextStamp, stampOrder } from '../storage/clock';
-import { isObject, readStored, StoredRecord, type RecordShape } from '../storage/storage';
+import { isObject, readStored, storedRecord, type StoredRecord, type RecordShape } from '../storage/storage';
 
 /** The running version text. */
 export { APP_VERSION } from '../config/version';
@@ -388,6 +388,8 @@ export function applySettingsOps(s: PageState, ops: readonly SettingsOp[]): Page
     run = [];
   };
   for (const op of ops) {
+    // One the reader would refuse (an over-long profile) is never applied, so no repair drops what it made.
+    if (!isSettingsOp(op)) continue;
     if (op.op !== 'set') {
       run.push(op);
       continue;
@@ -418,9 +420,9 @@ export function loadSettings(): PageState {
   return repairSettings(readStored<unknown>(SETTINGS_KEY, {}), { search });
 }
 
-/** The page's settings record, loaded now; every change goes through its `update` as operations. */
+/** The page's settings record, read now (the one record of the page); every change goes through its `update` as operations. */
 export function settingsRecord(): StoredRecord<PageState, SettingsOp> {
-  return new StoredRecord(SETTINGS_KEY, SETTINGS_SHAPE, loadSettings());
+  return storedRecord(SETTINGS_KEY, SETTINGS_SHAPE, loadSettings);
 }
 
 /**
@@ -431,7 +433,7 @@ export function settingsRecord(): StoredRecord<PageState, SettingsOp> {
  * @returns the record as stored (as it would have been, when the write failed), once written
  */
 export async function updateSettings(change: SettingsChange): Promise<PageState> {
-  const record = new StoredRecord(SETTINGS_KEY, SETTINGS_SHAPE);
+  const record = settingsRecord();
   await record.update(settingsOps(change, record.current.changedAt));
   return record.current;
 }

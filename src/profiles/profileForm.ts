@@ -18,6 +18,16 @@ import type { BirthDetails, Profile } from './profiles';
 
 /** The offset assumed when nothing better is known: India, UTC+05:30. */
 export const DEFAULT_OFFSET_MINUTES = 330;
+/** The longest name a profile is given, in characters: far under what a stored profile may hold. */
+export const PROFILE_NAME_MAX = 200;
+/** The name field's note of its bound. */
+export const NAME_BOUND_TEXT = `At most ${PROFILE_NAME_MAX} characters.`;
+
+/** What the name field says of a typed name over the bound. */
+export function nameRefusedText(chars: number): string {
+  return `A name holds at most ${PROFILE_NAME_MAX} characters; this one has ${chars}. The name is unchanged.`;
+}
+
 /** The offsets a zone can have, minutes east of UTC. */
 const OFFSET_MIN = -720;
 const OFFSET_MAX = 840;
@@ -206,7 +216,7 @@ export function profileFormHtml(profile: Profile, ns = '', { now = new Date(), h
   const offset = b && Number.isFinite(b.offsetMinutes) ? b.offsetMinutes : DEFAULT_OFFSET_MINUTES;
   const num = (v: number | null | undefined) => (typeof v === 'number' && Number.isFinite(v) ? String(v) : '');
   return html`<div class="pf-form">
-<div class="field"><label for="${id('pname')}">Name</label><input type="text" id="${id('pname')}" value="${profile.name}" dir="auto" autocomplete="off"></div>
+<div class="field"><label for="${id('pname')}">Name</label><input type="text" id="${id('pname')}" value="${profile.name}" dir="auto" autocomplete="off" aria-describedby="${id('pname-note')}"><div class="pf-note" id="${id('pname-note')}" role="status">${NAME_BOUND_TEXT}</div></div>
 <div class="card-h pf-form-h"><span class="lbl">Birth details</span><span class="lbl" id="${id('bhead')}">${birthHeadNote(b ? birthSigns({ birth: b }) : null)}</span></div>
 <div class="row2">
 <div class="field"><label for="${id('bdate')}">Date</label><input type="date" id="${id('bdate')}" value="${b?.date ?? ''}"></div>
@@ -336,7 +346,17 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
   };
   const readBirth = (): BirthDetails => readBirthWith(typedDate());
 
-  const nameOf = (): string => typedName(input('pname')?.value ?? '', editing.name);
+  const typedText = (): string => input('pname')?.value.trim() ?? '';
+  /** Whether the typed name is over the bound: it is then not stored, and the field says so. */
+  const nameRefused = (): boolean => typedText().length > PROFILE_NAME_MAX;
+  const nameOf = (): string => (nameRefused() ? current().name : typedName(typedText(), editing.name));
+  const showNameNote = (): void => {
+    const note = $('pname-note');
+    if (!note) return;
+    const refused = nameRefused();
+    note.classList.toggle('ss-warn', refused);
+    note.textContent = refused ? nameRefusedText(typedText().length) : NAME_BOUND_TEXT;
+  };
 
   const readAllWith = (date: string | null): ProfileFields => {
     const read = readBirthWith(date);
@@ -455,6 +475,7 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
   });
 
   listen(input('pname'), 'change', () => {
+    showNameNote();
     patch(true);
   });
 
@@ -480,6 +501,7 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
   attachDatePicker(input('bdate'), { minYear: MIN_BIRTH_YEAR, maxYear: Math.min(MAX_BIRTH_YEAR, new Date().getFullYear()) });
   // A refused date or number kept in its field through a redraw keeps its message, not the stored birth's.
   if (refusesBirthDate(typedDate()) || refusals().length) refreshStatus();
+  showNameNote();
   // Marks a form the user typed into, which a redraw for another window's change must not replace.
   for (const type of ['input', 'change']) {
     listen(
@@ -491,5 +513,10 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
       'edited',
     );
   }
-  return { readAll, readBirth, refreshStatus, save: () => patch(true, true) };
+  const save = (): boolean => {
+    showNameNote();
+    // What else changed is stored; a refused name keeps the form open with its word.
+    return patch(true, true) && !nameRefused();
+  };
+  return { readAll, readBirth, refreshStatus, save };
 }

@@ -12,6 +12,7 @@
  */
 import { writesRefused } from './backing';
 import { prepareTexts } from './jsonTexts';
+import { rewritableFrom } from './storedTexts';
 import { holdsWrites, type Retryable } from './pendingWrites';
 import { anyValue, keepAside, readStored, storeValue, type WriteFailure } from './storage';
 import { pageWindow, type StoreWindow, type WindowRecord } from './storeWindow';
@@ -100,6 +101,12 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
    */
   update(ops: Op | readonly Op[] = []): Promise<WriteOutcome> {
     const added: readonly Op[] = Array.isArray(ops) ? ops : [ops as Op];
+    // An operation the reader would refuse is refused here, whole: applied, its item would be dropped unseen.
+    if (!added.every((op) => this.shape.isOp(op))) {
+      console.warn(`korvan: a change of "${this.key}" makes what its reader refuses; it is not applied`);
+      this.onWritten?.('refused');
+      return Promise.resolve('refused');
+    }
     if (added.length > 0) {
       this.current = this.shape.apply(this.current, added);
       this.pending.push(...added);
@@ -179,7 +186,7 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
     const stored = readStored<unknown>(this.key, undefined, this.window.host.storage());
     if (stored === undefined || this.lastRead?.stored !== stored) {
       this.lastRead = { stored, record: this.shape.read(stored) };
-      if (stored !== undefined) this.prepareWrite(this.lastRead.record);
+      if (stored !== undefined) this.prepareWrite(this.lastRead.record, stored);
     }
     return this.lastRead.record;
   }
@@ -189,7 +196,7 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
    * next write makes only the text of what it changed; stops once another
    * record is read.
    */
-  private prepareWrite(record: T): void {
+  private prepareWrite(record: T, stored?: unknown): void {
     const idle = this.window.host.idle;
     if (!idle) return;
     const value = this.shape.write ? this.shape.write(record) : record;
@@ -199,6 +206,13 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
       if (this.saved !== record) return;
       from = prepareTexts(value, more, from ?? 0);
       if (from !== null) idle(step);
+      // Then the stored value's parts are found written back as they were, once (see storedTexts).
+      else if (stored !== undefined) idle(walk);
+    };
+    const walk = (more: () => boolean) => {
+      if (this.saved !== record) return;
+      stored = rewritableFrom(stored, more);
+      if (stored !== undefined) idle(walk);
     };
     idle(step);
   }
@@ -258,4 +272,30 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
     this.unkeptWaiting = none ? false : writesRefused() !== null || !keepWaiting(store, this.key, owner, this.pending);
     if (none) keepWaiting(store, this.key, owner, []);
   }
+}
+
+/** The one record of each key in each window, for the page's life. */
+const heldRecords = new WeakMap<StoreWindow, Map<string, StoredRecord<unknown, unknown>>>();
+
+/**
+ * The window's record of a key: made on first use (from `first` when given),
+ * then the same object, read again from storage, at every later call, so a
+ * change, a sync or a sign-in never leaves another record behind.
+ */
+export function storedRecord<T, Op>(
+  key: string,
+  shape: RecordShape<T, Op>,
+  first?: () => T,
+  window: StoreWindow = pageWindow(),
+): StoredRecord<T, Op> {
+  let held = heldRecords.get(window);
+  if (!held) heldRecords.set(window, (held = new Map<string, StoredRecord<unknown, unknown>>()));
+  const known = held.get(key) as StoredRecord<T, Op> | undefined;
+  if (known) {
+    known.refresh();
+    return known;
+  }
+  const made = new StoredRecord(key, shape, first?.(), window);
+  held.set(key, made as StoredRecord<unknown, unknown>);
+  return made;
 }

@@ -294,7 +294,8 @@ describe('StoredRecord in idle moments', () => {
     const { d2, d3 } = record.saved;
     let count = 0;
     for (; moments.length > 0; count++) moments.shift()!(() => false);
-    expect(count).toBe(3);
+    // A field a moment: its text, then its numbers checked (see storedTexts).
+    expect(count).toBe(6);
     const stringify = vi.spyOn(JSON, 'stringify');
     expect(await record.update({ day: 'd1', n: 9 })).toBeNull();
     const made: unknown[] = stringify.mock.calls.map(([v]) => v as unknown);

@@ -10,9 +10,9 @@
 import { writesRefused, writeTried } from './backing';
 import { pageWindow } from './storeWindow';
 import { writtenJson } from './jsonTexts';
-import { acceptedOnce, parseStored, rememberParsed } from './storedTexts';
+import { acceptedOnce, parseStored, rememberParsed, rewritableOnce } from './storedTexts';
 
-export { StoredRecord, type RecordShape, type WriteOutcome } from './record';
+export { StoredRecord, storedRecord, type RecordShape, type WriteOutcome } from './record';
 
 /** Where an unreadable stored text is kept before its key is written again. */
 export function corruptKey(key: string): string {
@@ -63,14 +63,27 @@ export function readStored<T>(key: string, fallback: T, store: Storage | null = 
   }
 }
 
+/**
+ * Whether a JSON text may hold a number past the double range: a digit with
+ * an exponent of three digits or more, or 309 digits in a row. One scan of
+ * the text, so that a large record is walked for its numbers only when it may.
+ */
+function mayOverflow(text: string): boolean {
+  return /\d[eE]\+?\d{3}|\d{309}/.test(text);
+}
+
 /** Raised when an unreadable stored text could not be copied aside. */
 class UnkeptError extends Error {}
 
-/** Whether a key's stored text is one the record can read: JSON of an accepted value, or JSON null. */
+/**
+ * Whether a key's stored text is one the record can read and write back as
+ * it was: JSON of an accepted value holding no number past the double range,
+ * or JSON null.
+ */
 function readable(key: string, text: string, accepts: (value: unknown) => boolean): boolean {
   try {
     const value = parseStored(key, text);
-    return value === null || acceptedOnce(value, accepts);
+    return value === null || ((!mayOverflow(text) || rewritableOnce(value)) && acceptedOnce(value, accepts));
   } catch {
     return false;
   }

@@ -6,6 +6,7 @@
  * value without a parse. That value is shared: its readers treat it as
  * read-only (a record's reader copies what it changes).
  */
+import { jsonRewritable } from '../lib/records';
 
 /** The last text parsed under each key and what it parsed to. */
 const lastParsed = new Map<string, { text: string; value: unknown }>();
@@ -36,6 +37,45 @@ export function parseStored(key: string, text: string): unknown {
  */
 export function rememberParsed(key: string, text: string, value: unknown): void {
   lastParsed.set(key, { text, value });
+}
+
+/** The nesting within which a stored part is walked for its numbers; a deeper one is taken for one JSON does not write back. */
+const REWRITE_MAX_DEPTH = 64;
+/** The fields and items of records (two levels) are walked on their own, so parts kept from write to write are walked once. */
+const REWRITE_PART_DEPTH = 2;
+/** Parsed parts found to be written back as they were read. */
+const rewritableParts = new WeakSet<object>();
+
+/**
+ * Whether JSON writes a parsed stored value back as it was read: no number
+ * in it is past the double range (1e999 parses as Infinity and is written
+ * as null). A part found so is remembered, so an unchanged part is walked once.
+ */
+export function rewritableOnce(value: unknown, depth = 0): boolean {
+  if (typeof value === 'number') return Number.isFinite(value);
+  if (typeof value !== 'object' || value === null) return true;
+  if (rewritableParts.has(value)) return true;
+  const ok =
+    depth < REWRITE_PART_DEPTH
+      ? Object.values(value).every((part) => rewritableOnce(part, depth + 1))
+      : jsonRewritable(value, REWRITE_MAX_DEPTH);
+  if (ok) rewritableParts.add(value);
+  return ok;
+}
+
+/**
+ * Walks a parsed stored value's fields for rewritableOnce while `more` says
+ * there is time (one at least), ahead of the first write that asks.
+ * @returns undefined once every field is walked, else what is left to walk
+ */
+export function rewritableFrom(value: unknown, more: () => boolean): unknown {
+  if (typeof value !== 'object' || value === null) return undefined;
+  const fields = Object.values(value);
+  let i = 0;
+  do rewritableOnce(fields[i++], 1);
+  while (i < fields.length && more());
+  // (A record whose fields are all walked is then found at once.)
+  return i < fields.length ? Object.fromEntries(Object.entries(value).slice(i)) : undefined;
 }
 
 /** The parsed values each reader has accepted; a parsed value never changes, so the verdict holds. */
