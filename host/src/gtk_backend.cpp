@@ -16,6 +16,7 @@
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <libsoup/soup.h>
+#include <poll.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -277,6 +278,16 @@ int gtk_backend::on_display_lost(Display * /*display*/) noexcept {
   return 0;
 }
 
+bool gtk_backend::display_gone() noexcept {
+  if (m_display_lost) return true;
+  if (m_display == nullptr || !GDK_IS_X11_DISPLAY(m_display)) return false;
+  // A peer that closed shows as a hang-up even while events it sent before are unread.
+  pollfd connection{ConnectionNumber(gdk_x11_display_get_xdisplay(m_display)), POLLIN | POLLRDHUP, 0};
+  if (poll(&connection, 1, 0) <= 0 || (connection.revents & (POLLHUP | POLLRDHUP | POLLERR)) == 0) return false;
+  on_display_lost(nullptr);
+  return true;
+}
+
 void gtk_backend::after_display_lost(Display * /*display*/, void * /*data*/) noexcept {
   // Returning lets the toolkit unwind: Xlib fails every later request at once.
   // The end of run() then settles the pages still running (those whose web
@@ -392,6 +403,8 @@ void gtk_backend::replace_dead_views_soon() {
       [](gpointer data) noexcept -> gboolean {
         auto *self = static_cast<gtk_backend *>(data);
         self->m_replacing = 0;
+        // Views that ended with the display have nowhere to be shown again.
+        if (self->display_gone()) return G_SOURCE_REMOVE;
         // A copy: replacing a view changes nothing of the list, but stay safe against it.
         const std::vector<gtk_window *> live = self->m_live;
         for (gtk_window *w : live) {

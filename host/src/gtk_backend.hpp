@@ -53,8 +53,13 @@ public:
    */
   void replace_dead_views_soon();
   [[nodiscard]] GdkDisplay *display() const noexcept { return m_display; }
-  /** Whether the X server went away: pages are then neither loaded again nor waited for. */
-  [[nodiscard]] bool display_lost() const noexcept { return m_display_lost; }
+  /**
+   * Whether the X server went away (pages are then neither loaded again nor waited for),
+   * asked of the connection itself where Xlib has not seen it yet: the web processes, each
+   * with a connection of its own, can end with the display, and be reported, before this
+   * process next reads from its own. Once seen, the display is lost as on Xlib's error.
+   */
+  bool display_gone() noexcept;
 
 private:
   static GdkFilterReturn on_x_event(GdkXEvent *native_event, GdkEvent *event, gpointer data) noexcept;

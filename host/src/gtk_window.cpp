@@ -482,7 +482,7 @@ void gtk_window::on_web_process_terminated(WebKitWebView * /*view*/, WebKitWebPr
   // Ended on purpose by the program itself: nothing to bring back.
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   guarded("the end of the page of the window " + self->m_label, [&] { self->m_owner.core().on_page_gone(*self); });
-  if (self->m_owner.display_lost()) {
+  if (self->m_owner.display_gone()) {
     // Its process ended with the display; without one no page can be loaded again.
     self->m_process_gone = true;
     return;
@@ -506,7 +506,7 @@ void gtk_window::on_uri_changed(WebKitWebView *view, GParamSpec * /*spec*/, gpoi
 }
 
 void gtk_window::recover_if_blank() noexcept {
-  if (m_view == nullptr || m_owner.display_lost()) return;
+  if (m_view == nullptr || m_owner.display_gone()) return;
   const char *uri = webkit_web_view_get_uri(m_view);
   if (uri != nullptr && *uri != '\0') return;
   // On a loaded machine WebKit has been seen to end the web process our views share while
