@@ -441,3 +441,32 @@ describe('a stored number past the double range', () => {
     assert.deepEqual(unkept, []);
   });
 });
+
+describe('a note shown as filed', () => {
+  it('is in storage the moment it shows, so nothing that ends the page after can lose it', async () => {
+    const { context, page, errors } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+    // Looks at storage in the same task that first shows each note, before anything else can run.
+    await page.evaluate(() => {
+      window.shownNotes = [];
+      const inStorage = (text) =>
+        Array.from({ length: localStorage.length }, (_, i) => localStorage.getItem(localStorage.key(i)) ?? '').some((v) =>
+          v.includes(text),
+        );
+      new MutationObserver(() => {
+        for (const el of document.querySelectorAll('#pane-journal .jr-text')) {
+          if (!window.shownNotes.some((n) => n.text === el.textContent))
+            window.shownNotes.push({ text: el.textContent, stored: inStorage(el.textContent) });
+        }
+      }).observe(document.body, { subtree: true, childList: true, characterData: true });
+    });
+    const filed = ['first', 'second, at once', 'third, at once'];
+    for (const text of filed) await fileNow(page, text);
+    await page.waitForFunction((n) => window.shownNotes.length >= n, filed.length);
+    assert.deepEqual(
+      await page.evaluate(() => window.shownNotes),
+      filed.map((text) => ({ text, stored: true })),
+    );
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
