@@ -4,6 +4,7 @@
  * and changed only by its operations, under the record's lock shared by every
  * window: sign in, sign out of one sign-in, and set a field of one sign-in.
  */
+import { finite } from '../lib/records';
 import { isObject, readStored, storedRecord, type RecordShape } from '../storage/storage';
 import { plausibleCursor } from './syncRecords';
 
@@ -35,8 +36,6 @@ export interface AccountInfo {
   since: number | null;
   cursor: number;
 }
-
-const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 
 /**
  * A bearer token that can be stored and sent in a header: visible ASCII of a

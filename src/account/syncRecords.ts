@@ -9,7 +9,7 @@ import type { BirthDetails, Profile, Tombstone } from '../profiles/profiles';
 import { compareVersions, profileVersion, readBirthOffset } from '../profiles/versionOrder';
 import { stampOrder } from '../storage/clock';
 import type { SyncedVersions } from './record';
-import { jsonWithin } from '../lib/records';
+import { finite, jsonWithin } from '../lib/records';
 import { isObject } from '../storage/storage';
 
 /** One change in either direction; a deletion has a `deletedAt` and no payload. */
@@ -32,7 +32,6 @@ export interface SyncLists {
 /** The longest profile id accepted from the service, in characters. */
 const MAX_ID_CHARS = 200;
 
-const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 const textOrNull = (v: unknown): boolean => v === null || v === undefined || typeof v === 'string';
 const numberOrNull = (v: unknown): boolean => v === null || v === undefined || finite(v);
 const signIndex = (v: unknown): boolean => Number.isInteger(v) && (v as number) >= 0 && (v as number) <= 11;

@@ -10,7 +10,7 @@
  * edit, stamped by the clock over it, still wins; two versions at one stamp
  * are decided by their content, alike on every computer.
  */
-import { isObject, jsonWithin } from '../lib/records';
+import { finite, isObject, jsonWithin } from '../lib/records';
 import { stampOrder } from '../storage/clock';
 import type { ProfileFields } from './actions';
 import { TOMBSTONE_KEEP_MS, type Profile, type Tombstone } from './profiles';
@@ -33,7 +33,6 @@ export const PROFILE_MAX_DEPTH = 32;
 /** Longest profile as JSON text, in characters. */
 export const PROFILE_MAX_CHARS = 64 * 1024;
 
-const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 const usableId = (v: unknown): v is string => typeof v === 'string' && v !== '';
 
 /** Whether a stored value is a profile entry a reader can hold: a record with an id, of a bounded size. */
