@@ -7,7 +7,7 @@ import type { ProfileFields } from '../profiles/actions';
 import { PROFILE_MAX_CHARS, PROFILE_MAX_DEPTH } from '../profiles/profileOps';
 import type { BirthDetails, Profile, Tombstone } from '../profiles/profiles';
 import { compareVersions, profileVersion, readBirthOffset } from '../profiles/versionOrder';
-import { stampOrder } from '../storage/clock';
+import { STAMP_BOUND, stampOrder } from '../storage/clock';
 import type { SyncedVersions } from './record';
 import { finite, jsonWithin } from '../lib/records';
 import { isObject } from '../storage/storage';
@@ -94,16 +94,13 @@ export const MAX_ANSWER_RECORDS = 20_000;
 export const MAX_ANSWER_BYTES = 16 * 2 ** 20;
 
 /**
- * The latest cursor taken (ms since 1970, the end of the years this system
- * draws). The cursor is on the profiles' time scale and only grows, so a
- * service that answered one far beyond any clock would hide every later
- * change of another device for good. This computer's clock is no measure:
- * it may run days or years behind the service's.
+ * Whether a cursor is one a service could have answered: a time from 1970 up
+ * to the latest sane stamp. The cursor is on the profiles' time scale and
+ * only grows, so a service that answered one far beyond any clock would hide
+ * every later change of another device for good. This computer's clock is no
+ * measure: it may run days or years behind the service's.
  */
-export const MAX_CURSOR = Date.UTC(2200, 0, 1);
-
-/** Whether a cursor is one a service could have answered: a time from 1970 up to MAX_CURSOR. */
-export const plausibleCursor = (v: unknown): v is number => finite(v) && v >= 0 && v <= MAX_CURSOR;
+export const plausibleCursor = (v: unknown): v is number => finite(v) && v >= 0 && v <= STAMP_BOUND;
 
 /** A sync answer that passed every check. */
 export interface SyncAnswer {

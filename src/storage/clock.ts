@@ -20,7 +20,7 @@
 /** Where the last stamp issued by any window of the origin is kept. */
 export const CLOCK_KEY = 'korvan.clock';
 
-/** The latest sane stamp, ms since 1970: 2200-01-01T00:00Z. */
+/** The latest sane stamp (or service time), ms since 1970: 2200-01-01T00:00Z, the end of the years this system draws. */
 export const STAMP_BOUND = Date.UTC(2200, 0, 1);
 
 /** Stamps up to here order as themselves: the bound plus 2^31 ms of edits made over a stamp read as the bound. */
