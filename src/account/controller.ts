@@ -4,7 +4,7 @@
  * answer moves the cursor on), and the page's sync timers: one 3 seconds after the last stored
  * change, and one every 5 minutes while the clock runs.
  */
-import type { ProfileFields } from '../profiles/actions';
+import type { ProfileFields } from '../profiles/profileOps';
 import type { ProfileOp } from '../profiles/profileOps';
 import type { WriteFailure } from '../storage/storage';
 import { deleteAccount, signIn, signOut, signUp } from './client';

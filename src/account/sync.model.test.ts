@@ -20,7 +20,7 @@ import { AsyncLocalStorage } from 'node:async_hooks';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { seeded } from '../lib/seeded';
 import type * as ProfileActions from '../profiles/actions';
-import type { ProfileFields } from '../profiles/actions';
+import type { ProfileFields } from '../profiles/profileOps';
 import { applyProfileOps, type ProfileOp } from '../profiles/profileOps';
 import { newProfile, type Profile } from '../profiles/profiles';
 import { compareVersions, deletionVersion, profileVersion, recordVersion } from '../profiles/versionOrder';

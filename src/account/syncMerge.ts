@@ -8,7 +8,7 @@
  * applied twice they change nothing more. Pure.
  */
 import { finite } from '../lib/records';
-import type { ProfileFields } from '../profiles/actions';
+import type { ProfileFields } from '../profiles/profileOps';
 import { applyProfileOps, type ProfileOp } from '../profiles/profileOps';
 import type { Profile } from '../profiles/profiles';
 import { compareVersions, profileVersion } from '../profiles/versionOrder';

@@ -3,12 +3,12 @@
  * record is checked, and which versions the service is known to hold
  * afterwards (the merge of received records is syncMerge's).
  */
-import type { ProfileFields } from '../profiles/actions';
+import type { ProfileFields } from '../profiles/profileOps';
 import { PROFILE_MAX_CHARS, PROFILE_MAX_DEPTH } from '../profiles/profileOps';
 import type { BirthDetails, Profile, Tombstone } from '../profiles/profiles';
 import { compareVersions, profileVersion, readBirthOffset } from '../profiles/versionOrder';
-import { STAMP_BOUND, stampOrder } from '../storage/clock';
-import type { SyncedVersions } from './record';
+import { stampOrder } from '../storage/clock';
+import { plausibleCursor, type SyncedVersions } from './record';
 import { finite, jsonWithin } from '../lib/records';
 import { isObject } from '../storage/storage';
 
@@ -92,15 +92,6 @@ export function isProfilePayload(v: unknown): v is Omit<Profile, 'id'> {
 export const MAX_ANSWER_RECORDS = 20_000;
 /** The largest sync answer body taken, in bytes; a larger one is refused unread. */
 export const MAX_ANSWER_BYTES = 16 * 2 ** 20;
-
-/**
- * Whether a cursor is one a service could have answered: a time from 1970 up
- * to the latest sane stamp. The cursor is on the profiles' time scale and
- * only grows, so a service that answered one far beyond any clock would hide
- * every later change of another device for good. This computer's clock is no
- * measure: it may run days or years behind the service's.
- */
-export const plausibleCursor = (v: unknown): v is number => finite(v) && v >= 0 && v <= STAMP_BOUND;
 
 /** A sync answer that passed every check. */
 export interface SyncAnswer {

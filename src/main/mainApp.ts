@@ -8,7 +8,8 @@ import { profileReader } from '../analysis';
 import { attachDatePicker } from '../format/datePicker';
 import { DEFAULT_PLACE, type Place } from '../places/places';
 import { computerZone } from './computerZone';
-import { writesSettled, type StoredRecord, type WriteOutcome } from '../storage/storage';
+import type { StoredRecord, WriteOutcome } from '../storage/record';
+import { writesSettled } from '../storage/storage';
 import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
 import {
   APP_VERSION,
@@ -37,7 +38,8 @@ import { splitTopicKey } from '../format/topicKey';
 import { openTopic } from './openTopic';
 import { lazyField, type RenderContext } from './renderContext';
 import { hideSaveNotice, showLeaseNotice, showSaveFailure, type RecordName } from './saveNotice';
-import { renderPane, type PaneHost } from './tabs';
+import type { PaneHost } from './paneHost';
+import { renderPane } from './tabs';
 import { markTab, wireButtonKeys, wireTabKeys } from './tabRow';
 import { SnapshotCaches, type TableStore } from '../views/snapshot';
 import { listenProfiles } from './profileWiring';

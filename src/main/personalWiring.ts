@@ -13,7 +13,7 @@ import type { RenderContext } from './renderContext';
 import { editProfile, openPicker, profileHost, type ProfileWiringHost } from './profileWiring';
 import { addProfile } from '../profiles/actions';
 import { DEFAULT_PLACE } from '../places/places';
-import type { PaneHost } from './tabs';
+import type { PaneHost } from './paneHost';
 
 /** Kept for the life of the page, never stored. */
 const memory: { yogaTab: string | null; vargaAt: number } = { yogaTab: null, vargaAt: 0 };

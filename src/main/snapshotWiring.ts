@@ -6,7 +6,7 @@ import { shiftDays } from './dates';
 import { openTopic } from './openTopic';
 import type { RenderContext } from './renderContext';
 import { openPicker, profileHost, type ProfileWiringHost } from './profileWiring';
-import type { PaneHost } from './tabs';
+import type { PaneHost } from './paneHost';
 
 /** Days from today to the end of a first custom stretch. */
 const CUSTOM_DAYS = 30;

@@ -7,19 +7,8 @@
 import type { Place } from '../places/places';
 import { nextStamp } from '../storage/clock';
 import type { ProfileChange } from './profileForm';
-import { applyProfileOps, putProfile, RECENT_MAX, type ProfileOp } from './profileOps';
-import { newProfile, type Profile, type Tombstone } from './profiles';
-
-/** The fields of the stored record that the profile actions read and change; the settings extend them. */
-export interface ProfileFields {
-  profiles: Profile[] | null;
-  activeProfile: string | null;
-  /** ids of the profiles picked last, newest first */
-  recent: string[];
-  tombstones: Tombstone[];
-  /** where the user is: the place a new profile's dialog starts from */
-  place: Place | null;
-}
+import { applyProfileOps, putProfile, RECENT_MAX, type ProfileFields, type ProfileOp } from './profileOps';
+import { newProfile, type Profile } from './profiles';
 
 export { RECENT_MAX };
 

@@ -12,11 +12,22 @@
  */
 import { finite, isObject, jsonWithin } from '../lib/records';
 import { stampOrder } from '../storage/clock';
-import type { ProfileFields } from './actions';
+import type { Place } from '../places/places';
 import { TOMBSTONE_KEEP_MS, type Profile, type Tombstone } from './profiles';
 import { compareVersions, profileVersion } from './versionOrder';
 
 /** One change of the profiles. */
+/** The fields of the stored record that the profile operations and actions read and change; the settings extend them. */
+export interface ProfileFields {
+  profiles: Profile[] | null;
+  activeProfile: string | null;
+  /** ids of the profiles picked last, newest first */
+  recent: string[];
+  tombstones: Tombstone[];
+  /** where the user is: the place a new profile's dialog starts from */
+  place: Place | null;
+}
+
 export type ProfileOp =
   /** the profile stored unless a version of it that orders later (see versionOrder), or a deletion at least as late, is there */
   | { op: 'put'; profile: Profile }

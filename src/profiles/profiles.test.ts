@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { deletedOps, patchOps, withAdded, withDeleted, withPatch, withPick, type ProfileFields } from './actions';
+import { deletedOps, patchOps, withAdded, withDeleted, withPatch, withPick } from './actions';
+import type { ProfileFields } from './profileOps';
 import { resetClockForTests, stampOrder } from '../storage/clock';
 import { applyTombstones, dropSampleProfiles, newProfile, newProfileId, type Profile } from './profiles';
 

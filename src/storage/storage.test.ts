@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { memoryStorage } from './memoryStorage';
-import { corruptKey, readStored, storeValue, StoredRecord, writeStored, writesSettled, type RecordShape } from './storage';
+import { StoredRecord, type RecordShape } from './record';
+import { corruptKey, readStored, storeValue, writeStored, writesSettled } from './storage';
 import { StoreWindow } from './storeWindow';
 
 let store: ReturnType<typeof memoryStorage>;

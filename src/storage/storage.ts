@@ -12,8 +12,6 @@ import { pageWindow } from './storeWindow';
 import { writtenJson } from './jsonTexts';
 import { acceptedOnce, parseStored, rememberParsed, rewritableOnce } from './storedTexts';
 
-export { StoredRecord, storedRecord, type RecordShape, type WriteOutcome } from './record';
-
 /** Where an unreadable stored text is kept before its key is written again. */
 export function corruptKey(key: string): string {
   return `${key}.corrupt`;
