@@ -38,7 +38,6 @@ function controller() {
   const c = new AccountController({
     doc: { getElementById: () => null } as unknown as Document,
     settings: () => s,
-    saveAndRender: () => null,
     storeMerge: (ops: readonly ProfileOp[]) => ((s = applyProfileOps(s, ops)), null),
     drawSettingsTab: () => undefined,
   });
@@ -96,7 +95,6 @@ describe('Sync now', () => {
     const c = new AccountController({
       doc: { getElementById: () => null } as unknown as Document,
       settings: () => s,
-      saveAndRender: () => null,
       // The background sync's answer is in; its write waits.
       storeMerge: async (ops: readonly ProfileOp[]) => (await stored, (s = applyProfileOps(s, ops)), null),
       drawSettingsTab: () => undefined,

@@ -41,12 +41,11 @@ export interface AccountHost<S extends ProfileFields = ProfileFields> {
   /** The page's in-memory record. */
   settings(): S;
   /**
-   * The save path: stores the change on the record as stored at its turn,
-   * drops caches, schedules a sync, renders; answers why the write failed (the
-   * page has told the user), or null when it is stored.
+   * Stores a sync merge's decision (operations on one profile each) on the
+   * record as stored at its turn, drops caches and renders, without the
+   * Settings tab and without scheduling another sync; answers why the write
+   * failed (the page has told the user), or null when it is stored.
    */
-  saveAndRender(ops: readonly ProfileOp[], redrawSettings: boolean): WriteFailure | null | Promise<WriteFailure | null>;
-  /** Stores a sync merge's decision (operations on one profile each) like `saveAndRender`, without the Settings tab and without scheduling another sync. */
   storeMerge(ops: readonly ProfileOp[]): WriteFailure | null | Promise<WriteFailure | null>;
   /** Draws the Settings tab when it is open. */
   drawSettingsTab(): void;

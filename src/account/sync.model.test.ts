@@ -182,7 +182,6 @@ async function makeComputer(name: string, clockOffsetMs: number): Promise<Comput
   computer.controller = new AccountController({
     doc: { getElementById: () => null } as unknown as Document,
     settings: () => computer.s,
-    saveAndRender: () => null,
     storeMerge: (ops: readonly ProfileOp[]): WriteFailure | null => {
       if (computer.failNextStore) {
         computer.failNextStore = false;

@@ -13,7 +13,7 @@ import type { PaneHost } from './paneHost';
 
 /** Lays a patch over the selection, stores it as one setting and draws again. */
 function patchCombine(host: PaneHost, patch: Record<string, unknown>): void {
-  host.store({ combine: readSelection({ ...host.settings.combine, ...patch }) });
+  void host.save({ combine: readSelection({ ...host.settings.combine, ...patch }) }, { render: false });
   host.render();
 }
 

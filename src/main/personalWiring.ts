@@ -21,8 +21,8 @@ const memory: { yogaTab: string | null; vargaAt: number } = { yogaTab: null, var
 /** Draws the Personal tab with the render context and the frame's callbacks. */
 export function drawPersonal(host: PaneHost & ProfileWiringHost, ctx: RenderContext, pane: HTMLElement): void {
   const s = host.settings;
-  const setAndRender = (change: Parameters<PaneHost['store']>[0]) => {
-    host.store(change);
+  const setAndRender = (change: Parameters<PaneHost['save']>[0]) => {
+    void host.save(change, { render: false });
     host.render();
   };
   const reading = ctx.reading ?? null;

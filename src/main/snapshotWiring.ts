@@ -49,7 +49,7 @@ export function drawSnapshot(host: SnapshotHost, ctx: RenderContext, pane: HTMLE
       if (change.kinds) next.contactKinds = [...change.kinds];
       if (change.moon !== undefined) next.contactMoon = change.moon;
       if (change.lines !== undefined) next.contactLines = change.lines;
-      host.store(next);
+      void host.save(next, { render: false });
       host.render();
     },
     onContactsAll: (all) => {

@@ -28,7 +28,7 @@ function drawKaala(host: PaneHost, ctx: RenderContext, pane: HTMLElement): void 
     onLearn,
     dialMode: host.settings.dialMode,
     onDialMode: (mode) => {
-      host.store({ dialMode: mode });
+      void host.save({ dialMode: mode }, { render: false });
       host.render();
     },
   });
@@ -46,7 +46,7 @@ function drawKaala(host: PaneHost, ctx: RenderContext, pane: HTMLElement): void 
     },
     onToggle: () => {
       const open = !host.settings.calOpen;
-      host.store({ calOpen: open });
+      void host.save({ calOpen: open }, { render: false });
       host.render();
     },
   });

@@ -100,10 +100,12 @@ export interface ProfileDialogRequest {
 export interface ProfileHost<S extends ProfileFields = ProfileFields> {
   /** The page's in-memory settings record. */
   settings(): S;
-  /** The plain store: applies the operations to the stored record and adopts the answer; no redraw. */
-  store(ops: readonly ProfileOp[]): void;
-  /** The save path: stores the operations like `store`, drops caches, schedules a sync, redraws. */
-  saveAndRender(ops: readonly ProfileOp[], redrawSettings: boolean): void;
+  /**
+   * The save path: applies the operations to the stored record and adopts the
+   * answer, then drops caches, schedules a sync and redraws (the Settings tab
+   * too with `redrawSettings`); with `render: false` it stores only.
+   */
+  save(ops: readonly ProfileOp[], options?: { render?: boolean; redrawSettings?: boolean }): void;
   render(): void;
   refreshProfilePicker(): void;
   openProfileDialog(request: ProfileDialogRequest): void;
@@ -116,7 +118,7 @@ export interface ProfileHost<S extends ProfileFields = ProfileFields> {
 /** Makes the profile active (an unknown id does nothing), stores, redraws and refreshes the picker. */
 export function pickProfile<S extends ProfileFields>(host: ProfileHost<S>, id: string): void {
   if (!listOf(host.settings()).some((p) => p.id === id)) return;
-  host.store([{ op: 'pick', id }]);
+  host.save([{ op: 'pick', id }], { render: false });
   host.render();
   host.refreshProfilePicker();
 }
@@ -129,7 +131,7 @@ export function patchProfile<S extends ProfileFields>(
   redrawSettings = false,
 ): void {
   const ops = patchOps(host.settings(), id, change, host.now());
-  if (ops.length > 0) host.saveAndRender(ops, redrawSettings);
+  if (ops.length > 0) host.save(ops, { redrawSettings });
 }
 
 /** Opens the dialog on an unsaved "Profile N"; only its save button adds it. */
@@ -148,7 +150,7 @@ export function addProfile<S extends ProfileFields>(host: ProfileHost<S>): void 
     },
     onSave: () => {
       const profile = draft;
-      host.saveAndRender(addedOps(profile), true);
+      host.save(addedOps(profile), { redrawSettings: true });
     },
   });
 }
@@ -156,5 +158,5 @@ export function addProfile<S extends ProfileFields>(host: ProfileHost<S>): void 
 /** Deletes the profile and records its tombstone; with fewer than two profiles nothing happens. */
 export function deleteProfile<S extends ProfileFields>(host: ProfileHost<S>, id: string): void {
   const ops = deletedOps(host.settings(), id, host.now());
-  if (ops.length > 0) host.saveAndRender(ops, true);
+  if (ops.length > 0) host.save(ops, { redrawSettings: true });
 }
