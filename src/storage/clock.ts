@@ -16,6 +16,7 @@
  *   plus room for more edits than anyone makes, so its stamps stay exact
  *   integers and order as themselves.
  */
+import { pageStorage } from './pageStorage';
 
 /** Where the last stamp issued by any window of the origin is kept. */
 export const CLOCK_KEY = 'korvan.clock';
@@ -38,14 +39,6 @@ export function stampOrder(t: unknown): number {
 
 let last = 0;
 
-function storage(): Storage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
-
 function storedLast(store: Storage | null): number {
   try {
     const text = store?.getItem(CLOCK_KEY);
@@ -62,7 +55,7 @@ function storedLast(store: Storage | null): number {
  * @param nowMs the wall clock, ms since 1970 (default Date.now())
  */
 export function nextStamp(seen: readonly unknown[] = [], nowMs: number = Date.now()): number {
-  const store = storage();
+  const store = pageStorage();
   let floor = Math.max(last, storedLast(store));
   for (const t of seen) floor = Math.max(floor, stampOrder(t));
   const stamp = Math.min(Math.max(stampOrder(nowMs), floor + 1), STAMP_CEILING);
