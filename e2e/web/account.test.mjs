@@ -627,7 +627,7 @@ describe('two computers', () => {
         const [{ syncProfiles }, records, actions, profiles, profileOps] = await Promise.all([
           import('/src/account/sync.ts'),
           import('/src/account/syncRecords.ts'),
-          import('/src/profiles/actions.ts'),
+          import('/src/profiles/testing/actions.ts'),
           import('/src/profiles/profiles.ts'),
           import('/src/profiles/profileOps.ts'),
         ]);

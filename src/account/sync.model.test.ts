@@ -19,7 +19,7 @@
 import { AsyncLocalStorage } from 'node:async_hooks';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { seeded } from '../lib/seeded';
-import type * as ProfileActions from '../profiles/actions';
+import type * as ProfileActions from '../profiles/testing/actions';
 import type { ProfileFields } from '../profiles/actions';
 import { applyProfileOps, type ProfileOp } from '../profiles/profileOps';
 import { newProfile, type Profile } from '../profiles/profiles';
@@ -168,7 +168,7 @@ async function makeComputer(name: string, clockOffsetMs: number): Promise<Comput
   vi.resetModules();
   const { AccountController } = await import('./controller');
   // Its edits are stamped by its own stamp clock, as a page's are.
-  const actions = await import('../profiles/actions');
+  const actions = await import('../profiles/testing/actions');
   const computer: Computer = {
     name,
     store: memoryStorage(),

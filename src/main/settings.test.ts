@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { resetClockForTests, STAMP_BOUND } from '../storage/clock';
+import { STAMP_BOUND } from '../storage/clock';
+import { resetClockForTests } from '../storage/testing/clock';
 import { memoryStorage } from '../storage/memoryStorage';
 import {
   DEFAULT_UPDATE_URL,
@@ -14,10 +15,10 @@ import {
   isSettingsOp,
   settingsOps,
   settingsRecord,
-  updateSettings,
   type PageState,
   type SettingsOp,
 } from './settings';
+import { updateSettings } from './testing/settings';
 import { PROFILE_MAX_CHARS, putProfile } from '../profiles/profileOps';
 
 const IN = { systemZone: 'Asia/Kolkata' };

@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { CLOCK_KEY, nextStamp, resetClockForTests, STAMP_BOUND, STAMP_CEILING, stampOrder } from './clock';
+import { CLOCK_KEY, nextStamp, STAMP_BOUND, STAMP_CEILING, stampOrder } from './clock';
+import { resetClockForTests } from './testing/clock';
 import { memoryStorage } from './memoryStorage';
 
 describe('the stamp clock', () => {

@@ -14,14 +14,12 @@ import {
   newNoteOp,
   removeNoteOp,
   editNoteOp,
-  withEntry,
-  withNewNote,
-  withoutEntry,
   isJournalOp as isJournalOpOf,
   type JournalOp,
   type JournalEntry,
   type JournalStore,
 } from './record';
+import { withEntry, withNewNote, withoutEntry } from './testing/record';
 
 const at = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m, d, h, min, 0, 0);
 const HOUR = 3_600_000;
