@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { applyProfileOps, putProfile, type ProfileOp } from '../profiles/profileOps';
 import { newProfile } from '../profiles/profiles';
 import type { ProfileFields } from '../profiles/actions';
-import { memoryStorage } from '../storage/memoryStorage';
+import { memoryStorage } from '../storage/testing/memoryStorage';
 import { AccountController, MAX_STALLED_PAGES } from './controller';
 import { ACCOUNT_MESSAGES } from './errors';
 import { ACCOUNT_KEY } from './record';

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { memoryStorage } from '../storage/memoryStorage';
+import { memoryStorage } from '../storage/testing/memoryStorage';
 import { StoreWindow } from '../storage/storeWindow';
 import { ACCOUNT_KEY, applyAccountOps, changeAccount, isAccountOp, readAccount, type AccountOp, type AccountRecord } from './record';
 

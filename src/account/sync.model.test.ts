@@ -24,7 +24,7 @@ import type { ProfileFields } from '../profiles/actions';
 import { applyProfileOps, type ProfileOp } from '../profiles/profileOps';
 import { newProfile, type Profile } from '../profiles/profiles';
 import { compareVersions, deletionVersion, profileVersion, recordVersion } from '../profiles/versionOrder';
-import { memoryStorage } from '../storage/memoryStorage';
+import { memoryStorage } from '../storage/testing/memoryStorage';
 import type { WriteFailure } from '../storage/storage';
 import type { AccountController } from './controller';
 import { ACCOUNT_KEY } from './record';

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { memoryStorage } from '../storage/memoryStorage';
+import { memoryStorage } from '../storage/testing/memoryStorage';
 import type { Profile } from '../profiles/profiles';
 import { ACCOUNT_KEY, readAccount } from './record';
 import { syncProfiles } from './sync';

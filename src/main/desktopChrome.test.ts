@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setupDesktopChrome, setupDesktopWidget, type DesktopHost } from './desktopChrome';
 import { SETTINGS_DEFAULTS, SETTINGS_KEY, type PageState } from './settings';
-import { memoryStorage } from '../storage/memoryStorage';
+import { memoryStorage } from '../storage/testing/memoryStorage';
 
 /** A stand-in for the object the desktop program injects, in the window labelled `label`. */
 function installDesktop(label: string, answers: Record<string, unknown> = {}) {

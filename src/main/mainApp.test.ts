@@ -2,7 +2,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { mergeSyncRecords, type SyncMerge } from '../account/syncMerge';
 import { syncListsOf, type SyncRecord } from '../account/syncRecords';
 import type { CalendarMonth, NextChange } from '../engine';
-import { memoryStorage } from '../storage/memoryStorage';
+import { memoryStorage } from '../storage/testing/memoryStorage';
 import { writesSettled } from '../storage/storage';
 import { MonthCache, NextChangesCache } from './caches';
 import { wholeMonthSteps } from '../engine/testing/monthSteps';

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { STAMP_BOUND } from '../storage/clock';
 import { resetClockForTests } from '../storage/testing/clock';
-import { memoryStorage } from '../storage/memoryStorage';
+import { memoryStorage } from '../storage/testing/memoryStorage';
 import {
   DEFAULT_UPDATE_URL,
   LEGACY_UPDATE_URLS,

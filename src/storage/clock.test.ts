@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { CLOCK_KEY, nextStamp, STAMP_BOUND, STAMP_CEILING, stampOrder } from './clock';
 import { resetClockForTests } from './testing/clock';
-import { memoryStorage } from './memoryStorage';
+import { memoryStorage } from './testing/memoryStorage';
 
 describe('the stamp clock', () => {
   let store: ReturnType<typeof memoryStorage>;

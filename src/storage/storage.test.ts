@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { memoryStorage } from './memoryStorage';
+import { memoryStorage } from './testing/memoryStorage';
 import { corruptKey, readStored, storeValue, StoredRecord, writesSettled, type RecordShape } from './storage';
 import { StoreWindow } from './storeWindow';
 

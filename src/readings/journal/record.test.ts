@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { dayTimes, isoDate, type DayTimes, type VedicDay } from '../../engine';
-import { memoryStorage } from '../../storage/memoryStorage';
+import { memoryStorage } from '../../storage/testing/memoryStorage';
 import {
   entryId,
   entryTime,
