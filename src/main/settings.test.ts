@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { STAMP_BOUND } from '../storage/clock';
 import { resetClockForTests } from '../storage/testing/clock';
-import { memoryStorage } from '../storage/testing/memoryStorage';
+import type { MemoryStorage } from '../storage/testing/memoryStorage';
+import { stubLocalStorage } from '../storage/testing/localStorage';
 import {
   DEFAULT_UPDATE_URL,
   LEGACY_UPDATE_URLS,
@@ -183,10 +184,9 @@ describe('repairSettings, step by step', () => {
 });
 
 describe('loadSettings and updateSettings in storage', () => {
-  let store: ReturnType<typeof memoryStorage>;
+  let store: MemoryStorage;
   beforeEach(() => {
-    store = memoryStorage();
-    vi.stubGlobal('localStorage', store);
+    store = stubLocalStorage();
   });
   afterEach(() => {
     vi.unstubAllGlobals();

@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { memoryStorage } from './testing/memoryStorage';
+import type { MemoryStorage } from './testing/memoryStorage';
+import { stubLocalStorage } from './testing/localStorage';
 import { corruptKey, readStored, storeValue, StoredRecord, writesSettled, type RecordShape } from './storage';
 import { StoreWindow } from './storeWindow';
 
-let store: ReturnType<typeof memoryStorage>;
+let store: MemoryStorage;
 beforeEach(() => {
-  store = memoryStorage();
-  vi.stubGlobal('localStorage', store);
+  store = stubLocalStorage();
 });
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -84,7 +84,7 @@ describe('storeValue', () => {
     vi.stubGlobal('localStorage', undefined);
     expect(storeValue('k', 1)).toBe('unavailable');
     const big = `{${'x'.repeat(3000)}`;
-    vi.stubGlobal('localStorage', (store = memoryStorage({ j: big }, 5000)));
+    store = stubLocalStorage({ j: big }, 5000);
     expect(storeValue('j', { note: 1 }, isObject)).toBe('unkept');
     expect(store.getItem('j')).toBe(big);
     expect(storeValue('s', { tab: 'kaala' })).toBeNull();
