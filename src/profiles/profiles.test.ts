@@ -1,6 +1,8 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { deletedOps, patchOps, withAdded, withDeleted, withPatch, withPick, type ProfileFields } from './actions';
-import { resetClockForTests, stampOrder } from '../storage/clock';
+import { deletedOps, patchOps, type ProfileFields } from './actions';
+import { withAdded, withDeleted, withPatch, withPick } from './testing/actions';
+import { stampOrder } from '../storage/clock';
+import { resetClockForTests } from '../storage/testing/clock';
 import { applyTombstones, dropSampleProfiles, newProfile, newProfileId, type Profile } from './profiles';
 
 const prof = (id: string, updatedAt?: number): Profile => ({ id, name: id, lagnaSign: 0, moonSign: 0, updatedAt });

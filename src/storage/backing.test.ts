@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { memoryStorage } from './memoryStorage';
+import type { MemoryStorage } from './testing/memoryStorage';
+import { stubLocalStorage } from './testing/localStorage';
 import type * as StorageModule from './storage';
 import type * as BackingModule from './backing';
 
@@ -11,12 +12,11 @@ const shape = {
   isOp: (v: unknown): v is Op => typeof v === 'object' && v !== null && 'set' in v,
 };
 
-let store: ReturnType<typeof memoryStorage>;
+let store: MemoryStorage;
 let storage: typeof StorageModule;
 let backing: typeof BackingModule;
 beforeEach(async () => {
-  store = memoryStorage();
-  vi.stubGlobal('localStorage', store);
+  store = stubLocalStorage();
   // No locks: each write happens at once, so the outcome is seen without waiting.
   vi.stubGlobal('navigator', {});
   vi.resetModules();
