@@ -149,7 +149,7 @@ export default defineConfig(
       'boundaries/files-single-match': true,
       'boundaries/files': [
         { category: 'entry', pattern: 'src/main.ts' },
-        { category: 'test', pattern: ['src/**/*.test.ts', 'src/**/testing/**', 'src/**/test[A-Z]*.ts'] },
+        { category: 'test', pattern: ['src/**/*.test.ts', 'src/**/testing/**'] },
         { category: 'code', pattern: 'src/**' },
       ],
       'import/resolver': { node: { extensions: ['.ts', '.mjs', '.js'] } },

@@ -12,7 +12,7 @@ import { calendarMonth, nextChanges, type GeoPoint } from '../src/engine';
 import { wholeMonthSteps } from '../src/engine/testing/monthSteps';
 import { MonthCache, NextChangesCache } from '../src/main/caches';
 import { patchProfile } from '../src/profiles/actions';
-import { memoryStorage } from '../src/storage/memoryStorage';
+import { memoryStorage } from '../src/storage/testing/memoryStorage';
 import { writesSettled } from '../src/storage/storage';
 
 // What the page's build fixes in its text (see vite.config.ts), set before the frame's modules load.

@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 import http from 'node:http';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { startDisplay, tempHome, startDriver, screenshot, waitFor } from '../lib/desktop.mjs';
+import { screenshot, waitFor } from '../lib/desktop.mjs';
+import { closeDesktop, openDesktop } from '../lib/desktopFixture.mjs';
 
 let display;
 let home;
@@ -22,16 +23,11 @@ before(async () => {
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
   port = server.address().port;
-  display = await startDisplay();
-  home = await tempHome();
-  driver = await startDriver(display, home.path);
-  await driver.waitLoaded('main');
+  ({ display, home, driver } = await openDesktop());
 });
 
 after(async () => {
-  await driver?.quit();
-  await home?.remove();
-  await display?.close();
+  await closeDesktop({ display, home, driver });
   server?.close();
 });
 

@@ -5,7 +5,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { startDisplay, tempHome, startDriver, screenshot, waitFor } from '../lib/desktop.mjs';
+import { screenshot, waitFor } from '../lib/desktop.mjs';
+import { closeDesktop, openDesktop } from '../lib/desktopFixture.mjs';
 
 const NAME = 'korvan-surya-and-shani-in-the-same-rashi-in-the-10t.txt';
 let display;
@@ -13,19 +14,15 @@ let home;
 let driver;
 
 before(async () => {
-  display = await startDisplay();
-  home = await tempHome();
-  await mkdir(join(home.path, 'Downloads'));
-  await writeFile(join(home.path, 'Downloads', NAME), 'an older reading');
-  driver = await startDriver(display, home.path);
-  await driver.waitLoaded('main');
+  ({ display, home, driver } = await openDesktop({
+    prepareHome: async (path) => {
+      await mkdir(join(path, 'Downloads'));
+      await writeFile(join(path, 'Downloads', NAME), 'an older reading');
+    },
+  }));
 });
 
-after(async () => {
-  await driver?.quit();
-  await home?.remove();
-  await display?.close();
-});
+after(() => closeDesktop({ display, home, driver }));
 
 test('the reading is saved by the desktop program and the tab names the file', async () => {
   // A change of the page still waiting for its lock is written as the page unloads, over the record

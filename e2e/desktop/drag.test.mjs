@@ -2,7 +2,8 @@
 // real pointer (xdotool under openbox); presses on the header's buttons do not.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay, tempHome, startDriver, waitFor, sleep, xdotool, windowGeometry } from '../lib/desktop.mjs';
+import { waitFor, sleep, xdotool, windowGeometry } from '../lib/desktop.mjs';
+import { closeDesktop, openDesktop } from '../lib/desktopFixture.mjs';
 
 const START = { x: 300, y: 200 };
 const STEP = { x: 15, y: 10 };
@@ -47,10 +48,7 @@ async function pressAndMove(from) {
 }
 
 before(async () => {
-  display = await startDisplay();
-  home = await tempHome();
-  driver = await startDriver(display, home.path);
-  await driver.waitLoaded('panel');
+  ({ display, home, driver } = await openDesktop({ windows: ['panel'] }));
   await driver.eval(
     'main',
     `const b = window.__KORVAN__;
@@ -75,11 +73,7 @@ before(async () => {
   );
 });
 
-after(async () => {
-  await driver?.quit();
-  await home?.remove();
-  await display?.close();
-});
+after(() => closeDesktop({ display, home, driver }));
 
 test('dragging the header or the brand name moves the panel with the pointer', async () => {
   for (const selector of ['header.hud', '.hud-name b']) {

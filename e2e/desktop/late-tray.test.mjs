@@ -15,6 +15,7 @@ import {
   xdotool,
   windowGeometry,
 } from '../lib/desktop.mjs';
+import { closeDesktop, openDesktop } from '../lib/desktopFixture.mjs';
 
 /** The program checks, as it does outside tests, whether a tray shows its icon a few seconds after the start. */
 const TRAY_CHECK = { KORVAN_E2E_TRAY_CHECK: '1' };
@@ -24,17 +25,10 @@ let home;
 let driver;
 
 before(async () => {
-  display = await startDisplay({ tray: false });
-  home = await tempHome();
-  driver = await startDriver(display, home.path, { env: TRAY_CHECK });
-  for (const label of ['panel', 'main']) await driver.waitLoaded(label);
+  ({ display, home, driver } = await openDesktop({ display: { tray: false }, env: TRAY_CHECK, windows: ['panel', 'main'] }));
 });
 
-after(async () => {
-  await driver?.quit();
-  await home?.remove();
-  await display?.close();
-});
+after(() => closeDesktop({ display, home, driver }));
 
 /** Whether the page of `label` shows the no-tray notice. */
 const saysNoTray = (on, label) =>

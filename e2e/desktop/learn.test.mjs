@@ -4,34 +4,18 @@
 // event sent before a page listens reaches its first listener unless stale.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import {
-  startDisplay,
-  tempHome,
-  startDriver,
-  programWindows,
-  screenshot,
-  trayIcon,
-  waitFor,
-  xdotool,
-  windowGeometry,
-} from '../lib/desktop.mjs';
+import { programWindows, screenshot, trayIcon, waitFor, xdotool, windowGeometry } from '../lib/desktop.mjs';
+import { closeDesktop, openDesktop } from '../lib/desktopFixture.mjs';
 
 let display;
 let home;
 let driver;
 
 before(async () => {
-  display = await startDisplay({ tray: true });
-  home = await tempHome();
-  driver = await startDriver(display, home.path);
-  for (const label of ['panel', 'main', 'learn']) await driver.waitLoaded(label);
+  ({ display, home, driver } = await openDesktop({ display: { tray: true }, windows: ['panel', 'main', 'learn'] }));
 });
 
-after(async () => {
-  await driver?.quit();
-  await home?.remove();
-  await display?.close();
-});
+after(() => closeDesktop({ display, home, driver }));
 
 const visible = async (label) => (await driver.windows()).find((w) => w.label === label)?.visible;
 const waitVisible = (label, want) =>

@@ -2,18 +2,8 @@
 // monitor is 960 × 540 logical pixels: smaller than the panel's defined size.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import {
-  startDisplay,
-  tempHome,
-  startDriver,
-  programWindows,
-  runX,
-  screenshot,
-  trayIcon,
-  waitFor,
-  xdotool,
-  windowGeometry,
-} from '../lib/desktop.mjs';
+import { programWindows, runX, screenshot, trayIcon, waitFor, xdotool, windowGeometry } from '../lib/desktop.mjs';
+import { closeDesktop, openDesktop } from '../lib/desktopFixture.mjs';
 
 const SCREEN = { width: 1920, height: 1080 };
 
@@ -22,18 +12,14 @@ let home;
 let driver;
 
 before(async () => {
-  display = await startDisplay({ tray: true, ...SCREEN });
-  home = await tempHome();
-  driver = await startDriver(display, home.path, { env: { GDK_SCALE: '2' } });
-  await driver.waitLoaded('panel');
-  await driver.waitLoaded('main');
+  ({ display, home, driver } = await openDesktop({
+    display: { tray: true, ...SCREEN },
+    env: { GDK_SCALE: '2' },
+    windows: ['panel', 'main'],
+  }));
 });
 
-after(async () => {
-  if (driver && driver.child.exitCode === null && driver.child.signalCode === null) await driver.quit();
-  await home?.remove();
-  await display?.close();
-});
+after(() => closeDesktop({ display, home, driver }));
 
 const visible = async (label) => (await driver.windows()).find((w) => w.label === label)?.visible;
 const waitVisible = (label, want) =>

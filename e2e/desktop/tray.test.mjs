@@ -6,18 +6,8 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { mkdir, readFile, readlink, symlink, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import {
-  startDisplay,
-  tempHome,
-  startDriver,
-  programWindows,
-  screenshot,
-  waitFor,
-  within,
-  xdotool,
-  windowGeometry,
-  netWmState,
-} from '../lib/desktop.mjs';
+import { startDriver, programWindows, screenshot, waitFor, within, xdotool, windowGeometry, netWmState } from '../lib/desktop.mjs';
+import { closeDesktop, openDesktop } from '../lib/desktopFixture.mjs';
 
 const SCREEN = { width: 1920, height: 1080 };
 const ICON_NAME = 'KORVAN — Vedic sky & time';
@@ -28,19 +18,11 @@ let home;
 let driver;
 
 before(async () => {
-  display = await startDisplay({ tray: true, ...SCREEN });
-  home = await tempHome();
-  driver = await startDriver(display, home.path);
-  await driver.waitLoaded('panel');
-  await driver.waitLoaded('main');
+  ({ display, home, driver } = await openDesktop({ display: { tray: true, ...SCREEN }, windows: ['panel', 'main'] }));
 });
 
-after(async () => {
-  // The last test quits from the tray; a channel request to a gone driver would wait for ever.
-  if (driver && driver.child.exitCode === null && driver.child.signalCode === null) await driver.quit();
-  await home?.remove();
-  await display?.close();
-});
+// The last test quits from the tray: the teardown quits only a driver that still runs.
+after(() => closeDesktop({ display, home, driver }));
 
 /** X windows of the running driver: the tray icon, the panel and the main window. */
 async function xWindows(pid = driver.pid) {

@@ -11,6 +11,7 @@ import { ASHA_TENALI as ASHA, SETTINGS, settingsSeed } from '../lib/fixtures.mjs
 import { fillStorage, freeStorage } from '../lib/fullStorage.mjs';
 import { startSyncServer } from '../lib/syncServer.mjs';
 import { waitFor } from '../lib/wait.mjs';
+import { instrument } from '../lib/instrument.mjs';
 
 /** Every context a test opened: closed after it, so a failed test leaves no page syncing into the next. */
 const opened = new Set();
@@ -72,28 +73,8 @@ function seeds({ settings = {}, email } = {}) {
   return storage;
 }
 
-/** Lets the test hide and show the page, and counts running intervals by their delay. */
-function instrument() {
-  const live = new Map();
-  const set = window.setInterval;
-  const clear = window.clearInterval;
-  window.setInterval = (fn, ms, ...rest) => {
-    const id = set(fn, ms, ...rest);
-    live.set(id, ms);
-    return id;
-  };
-  window.clearInterval = (id) => {
-    live.delete(id);
-    return clear(id);
-  };
-  window.__intervals = (ms) => [...live.values()].filter((v) => v === ms).length;
-  let state = 'visible';
-  Object.defineProperty(document, 'visibilityState', { get: () => state, configurable: true });
-  window.__setVisible = (on) => {
-    state = on ? 'visible' : 'hidden';
-    document.dispatchEvent(new Event('visibilitychange'));
-  };
-}
+/** How many of the page's running intervals have the delay. */
+const intervalsOf = (page, ms) => page.evaluate((delay) => window.__intervals().filter((v) => v === delay).length, ms);
 
 /** One computer: a context of its own, optionally on a fake clock, with the page open. */
 async function computer({ settings, email, clockAt, viewport, instrumented = false } = {}) {
@@ -437,7 +418,7 @@ describe('when a sync runs', () => {
     await page.clock.fastForward(300_000);
     await until(() => syncs().length === 2, 'the periodic sync');
     for (let i = 0; i < 10; i++) await page.evaluate(() => (window.__setVisible(false), window.__setVisible(true)));
-    assert.equal(await page.evaluate(() => window.__intervals(300_000)), 1);
+    assert.equal(await intervalsOf(page, 300_000), 1);
     await until(() => syncs().length >= 3, 'the syncs of the page shown again');
     await idle(page);
     let n = syncs().length;
@@ -447,7 +428,7 @@ describe('when a sync runs', () => {
     await until(() => syncs().length === n + 1, 'one periodic sync');
     // Hidden, the clock stops and so does the periodic sync.
     await page.evaluate(() => window.__setVisible(false));
-    assert.equal(await page.evaluate(() => window.__intervals(300_000)), 0);
+    assert.equal(await intervalsOf(page, 300_000), 0);
     await page.clock.fastForward(900_000);
     await idle(page);
     assert.equal(syncs().length, n + 1);
@@ -486,7 +467,7 @@ describe('when a sync runs', () => {
     await rename(page, 'Alone');
     await page.clock.fastForward(600_000);
     await idle(page);
-    assert.equal(await page.evaluate(() => window.__intervals(300_000)), 0);
+    assert.equal(await intervalsOf(page, 300_000), 0);
     assert.equal(sync.requests.length, 0);
     await context.close();
   });
@@ -627,7 +608,7 @@ describe('two computers', () => {
         const [{ syncProfiles }, records, actions, profiles, profileOps] = await Promise.all([
           import('/src/account/sync.ts'),
           import('/src/account/syncRecords.ts'),
-          import('/src/profiles/actions.ts'),
+          import('/src/profiles/testing/actions.ts'),
           import('/src/profiles/profiles.ts'),
           import('/src/profiles/profileOps.ts'),
         ]);

@@ -68,10 +68,11 @@ async function openWindow(context) {
   const { page, errors } = await newPage(context, web.dev.url);
   await page.evaluate(async () => {
     const settings = await import('/src/main/settings.ts');
+    const { updateSettings } = await import('/src/main/testing/settings.ts');
     const actions = await import('/src/profiles/actions.ts');
     const { writesSettled } = await import('/src/storage/storage.ts');
     let current = settings.loadSettings();
-    const save = (change) => void settings.updateSettings(change).then((next) => (current = next));
+    const save = (change) => void updateSettings(change).then((next) => (current = next));
     const host = {
       settings: () => current,
       save,

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { newContext, newPage, openPage, storedText } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
 import { MORNING, SETTINGS, settingsSeed } from '../lib/fixtures.mjs';
+import { instrument } from '../lib/instrument.mjs';
 
 const KOLKATA = { timezoneId: 'Asia/Kolkata' };
 const MANIFEST = 'https://korvan.example/downloads/version.json';
@@ -24,33 +25,6 @@ const header = (page) =>
       chips: [...document.querySelectorAll('#hud-live .hl-chip')].map((c) => c.getAttribute('data-learn')),
     };
   });
-
-/**
- * Counts the page's running intervals by their delay, and lets a test hide and
- * show the page: the visibility state is the test's to set.
- */
-function instrument() {
-  const live = new Map();
-  const set = window.setInterval;
-  const clear = window.clearInterval;
-  window.setInterval = (fn, ms, ...rest) => {
-    const id = set(fn, ms, ...rest);
-    live.set(id, ms);
-    return id;
-  };
-  window.clearInterval = (id) => {
-    live.delete(id);
-    return clear(id);
-  };
-  window.__intervals = () => [...live.values()].sort((a, b) => a - b);
-  let state = 'visible';
-  Object.defineProperty(document, 'visibilityState', { get: () => state, configurable: true });
-  Object.defineProperty(document, 'hidden', { get: () => state === 'hidden', configurable: true });
-  window.__setVisible = (on) => {
-    state = on ? 'visible' : 'hidden';
-    document.dispatchEvent(new Event('visibilitychange'));
-  };
-}
 
 async function openInstrumented(at, { storage = {}, url = web.server.url } = {}) {
   const context = await newContext(web.browser, { ...KOLKATA, clockAt: at, storage });

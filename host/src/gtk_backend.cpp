@@ -281,11 +281,18 @@ int gtk_backend::on_display_lost(Display * /*display*/) noexcept {
 bool gtk_backend::display_gone() noexcept {
   if (m_display_lost) return true;
   if (m_display == nullptr || !GDK_IS_X11_DISPLAY(m_display)) return false;
+  Display *xdisplay = gdk_x11_display_get_xdisplay(m_display);
   // A peer that closed shows as a hang-up even while events it sent before are unread.
-  pollfd connection{ConnectionNumber(gdk_x11_display_get_xdisplay(m_display)), POLLIN | POLLRDHUP, 0};
-  if (poll(&connection, 1, 0) <= 0 || (connection.revents & (POLLHUP | POLLRDHUP | POLLERR)) == 0) return false;
-  on_display_lost(nullptr);
-  return true;
+  pollfd connection{ConnectionNumber(xdisplay), POLLIN | POLLRDHUP, 0};
+  if (poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0) {
+    on_display_lost(nullptr);
+    return true;
+  }
+  // The web processes have been seen to end with a killed server before its end reached
+  // this connection: a round trip waits for the server's answer or its end (which
+  // Xlib's error handler records), and costs a live server a moment.
+  XSync(xdisplay, False);
+  return m_display_lost;
 }
 
 void gtk_backend::after_display_lost(Display * /*display*/, void * /*data*/) noexcept {

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { applyProfileOps, putProfile, type ProfileOp } from '../profiles/profileOps';
 import { newProfile } from '../profiles/profiles';
 import type { ProfileFields } from '../profiles/profileOps';
-import { memoryStorage } from '../storage/memoryStorage';
+import { stubLocalStorage } from '../storage/testing/localStorage';
 import { AccountController, MAX_STALLED_PAGES } from './controller';
 import { ACCOUNT_MESSAGES } from './errors';
 import { ACCOUNT_KEY } from './record';
@@ -17,10 +17,7 @@ let bringsRecords: boolean;
 beforeEach(() => {
   sent = [];
   bringsRecords = true;
-  vi.stubGlobal(
-    'localStorage',
-    memoryStorage({ [ACCOUNT_KEY]: JSON.stringify({ token: 'token-of-this-device', email: 'a@example.com', cursor: 0 }) }),
-  );
+  stubLocalStorage({ [ACCOUNT_KEY]: JSON.stringify({ token: 'token-of-this-device', email: 'a@example.com', cursor: 0 }) });
   vi.stubGlobal('navigator', {});
   vi.stubGlobal('fetch', async (_url: string, init: { body: string }) => {
     const { since } = JSON.parse(init.body) as { since: number };

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { memoryStorage } from '../storage/memoryStorage';
+import { stubLocalStorage } from '../storage/testing/localStorage';
 import { StoreWindow } from '../storage/storeWindow';
 import { ACCOUNT_KEY, applyAccountOps, changeAccount, isAccountOp, readAccount, type AccountOp, type AccountRecord } from './record';
 
@@ -55,7 +55,7 @@ describe('the stored sign-in', () => {
   });
 
   it("is changed through one record for the page's life, however many syncs store it", async () => {
-    vi.stubGlobal('localStorage', memoryStorage());
+    stubLocalStorage();
     const joined = vi.spyOn(StoreWindow.prototype, 'join');
     await changeAccount([{ op: 'signIn', record: signIn('token-one') }]);
     const changes = Array.from({ length: 200 }, (_, i) =>

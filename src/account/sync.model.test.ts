@@ -19,12 +19,12 @@
 import { AsyncLocalStorage } from 'node:async_hooks';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { seeded } from '../lib/seeded';
-import type * as ProfileActions from '../profiles/actions';
+import type * as ProfileActions from '../profiles/testing/actions';
 import type { ProfileFields } from '../profiles/profileOps';
 import { applyProfileOps, type ProfileOp } from '../profiles/profileOps';
 import { newProfile, type Profile } from '../profiles/profiles';
 import { compareVersions, deletionVersion, profileVersion, recordVersion } from '../profiles/versionOrder';
-import { memoryStorage } from '../storage/memoryStorage';
+import { memoryStorage } from '../storage/testing/memoryStorage';
 import type { WriteFailure } from '../storage/storage';
 import type { AccountController } from './controller';
 import { ACCOUNT_KEY } from './record';
@@ -168,7 +168,7 @@ async function makeComputer(name: string, clockOffsetMs: number): Promise<Comput
   vi.resetModules();
   const { AccountController } = await import('./controller');
   // Its edits are stamped by its own stamp clock, as a page's are.
-  const actions = await import('../profiles/actions');
+  const actions = await import('../profiles/testing/actions');
   const computer: Computer = {
     name,
     store: memoryStorage(),

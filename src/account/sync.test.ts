@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { memoryStorage } from '../storage/memoryStorage';
+import type { MemoryStorage } from '../storage/testing/memoryStorage';
+import { stubLocalStorage } from '../storage/testing/localStorage';
 import type { Profile } from '../profiles/profiles';
 import { ACCOUNT_KEY, readAccount } from './record';
 import { syncProfiles } from './sync';
@@ -10,7 +11,7 @@ const DAY = 86_400_000;
 const TOKEN = 'token-of-this-device';
 const prof = (id: string, updatedAt: number, name = id): Profile => ({ id, name, lagnaSign: 1, moonSign: 2, updatedAt });
 
-let store: ReturnType<typeof memoryStorage>;
+let store: MemoryStorage;
 /** The bodies this device sent to /sync, in order. */
 let sent: { since: number; records: { id: string }[] }[];
 /** What the service answers next: the answer, given the request body. */
@@ -20,10 +21,9 @@ const signIn = (over: Record<string, unknown> = {}) =>
   store.setItem(ACCOUNT_KEY, JSON.stringify({ token: TOKEN, email: 'a@example.com', since: 1, cursor: 0, ...over }));
 
 beforeEach(() => {
-  store = memoryStorage();
+  store = stubLocalStorage();
   sent = [];
   answer = (body) => ({ records: [], cursor: Date.now(), more: false, applied: body.records.length });
-  vi.stubGlobal('localStorage', store);
   vi.stubGlobal('navigator', {});
   vi.stubGlobal('fetch', async (_url: string, init: { body: string }) => {
     const body = JSON.parse(init.body) as { since: number; records: { id: string }[] };

@@ -4,7 +4,7 @@ import { splitTopicKey } from '../format/topicKey';
 import { GRAHA_BY_KEY } from '../engine/tables';
 import { daySegmentAttr, dialRemainText, dialSegments, drawDayDial, type DayDialInput, type Segment } from './dayDial';
 import { dialPoint, ringSegmentPath } from './ringSegment';
-import { elements } from './testMarkup';
+import { elements } from './testing/markup';
 import type { ChoghadiyaSlot, GrahaKey, Hora, KaalWindows, VedicDay } from './inputs';
 import type { ChoghadiyaQuality } from '../engine/tables';
 

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { drishtiCaption, kundliLayers, kundliMarkup, type KundliGraha, type KundliRow } from './kundli';
 import { HOUSE_POLYGONS, insetPath, insideHouse } from './kundliGeometry';
 import { LABEL_PX, cellLayout, labelEm } from './kundliLayout';
-import { elements } from './testMarkup';
+import { elements } from './testing/markup';
 import { html, type GrahaKey } from './inputs';
 /** The kundli's markup as text, for the assertions below. */
 const kundliText = (o: Parameters<typeof kundliMarkup>[0]) => {

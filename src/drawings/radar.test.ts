@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { areaWhy, drawRadar, meanScore, radarMarkup, radarPoint, type RadarAxis } from './radar';
-import { elements } from './testMarkup';
+import { elements } from './testing/markup';
 import type { AreaScore } from './inputs';
 
 // No page here: the patcher writes the markup as it stands.

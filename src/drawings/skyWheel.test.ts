@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { placeBodies, signLabelArc, skyWheelMarkup, wheelPoint, type PlacedBody, type WheelBody, type WheelLink } from './skyWheel';
-import { elements } from './testMarkup';
+import { elements } from './testing/markup';
 import { raw } from '../format/html';
 import { signedDelta, type GrahaKey } from './inputs';
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { dialSegments } from '../drawings/dayDial';
 import { KAAL_TOPICS } from '../drawings/dayVocabulary';
-import { elements } from '../drawings/testMarkup';
+import { elements } from '../drawings/testing/markup';
 import { dayTimes, KAAL_KEYS, runningSlot } from '../engine';
 import { splitTopicKey } from '../format/topicKey';
 import { journalHoraRow } from '../readings/journal';

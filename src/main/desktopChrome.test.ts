@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setupDesktopChrome, setupDesktopWidget, type DesktopHost } from './desktopChrome';
 import { SETTINGS_DEFAULTS, SETTINGS_KEY, type PageState } from './settings';
-import { memoryStorage } from '../storage/memoryStorage';
+import { stubLocalStorage } from '../storage/testing/localStorage';
 
 /** A stand-in for the object the desktop program injects, in the window labelled `label`. */
 function installDesktop(label: string, answers: Record<string, unknown> = {}) {
@@ -102,8 +102,7 @@ describe('window buttons', () => {
 describe('the panel clock and its focus', () => {
   it('stops without the focus, except while pinned as a widget', async () => {
     const d = installDesktop('panel');
-    const store = memoryStorage();
-    vi.stubGlobal('localStorage', store);
+    const store = stubLocalStorage();
     const host = fakeHost();
     setupDesktopChrome(host, fakeDoc(window));
     await vi.waitFor(() => expect(d.listening('focus')).toBe(true), { timeout: 45_000 });

@@ -2,7 +2,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { mergeSyncRecords, type SyncMerge } from '../account/syncMerge';
 import { syncListsOf, type SyncRecord } from '../account/syncRecords';
 import type { CalendarMonth, NextChange } from '../engine';
-import { memoryStorage } from '../storage/memoryStorage';
+import { stubLocalStorage } from '../storage/testing/localStorage';
 import { writesSettled } from '../storage/storage';
 import { MonthCache, NextChangesCache } from './caches';
 import { wholeMonthSteps } from '../engine/testing/monthSteps';
@@ -15,7 +15,7 @@ describe('the render context', () => {
     await import('./mainApp');
   }, 120_000);
   beforeEach(() => {
-    vi.stubGlobal('localStorage', memoryStorage({ 'korvan.settings.v1': JSON.stringify({ tab: 'journal' }) }));
+    stubLocalStorage({ 'korvan.settings.v1': JSON.stringify({ tab: 'journal' }) });
   });
   afterEach(() => {
     vi.unstubAllGlobals();
@@ -65,7 +65,7 @@ describe('the render context', () => {
 
 describe('the render context on a tab without a view yet', () => {
   beforeEach(() => {
-    vi.stubGlobal('localStorage', memoryStorage({ 'korvan.settings.v1': JSON.stringify({ tab: 'snapshot' }) }));
+    stubLocalStorage({ 'korvan.settings.v1': JSON.stringify({ tab: 'snapshot' }) });
   });
   afterEach(() => {
     vi.unstubAllGlobals();
@@ -89,7 +89,7 @@ describe('the save path', () => {
   const PROFILE = { id: 'p-1', name: 'A', lagnaSign: 1, moonSign: 2, updatedAt: 1 };
   beforeEach(() => {
     const settings = { tab: 'kaala', profiles: [PROFILE], activeProfile: PROFILE.id };
-    vi.stubGlobal('localStorage', memoryStorage({ 'korvan.settings.v1': JSON.stringify(settings) }));
+    stubLocalStorage({ 'korvan.settings.v1': JSON.stringify(settings) });
   });
   afterEach(() => {
     vi.unstubAllGlobals();
@@ -127,8 +127,7 @@ describe('the save path', () => {
     const { MainApp } = await import('./mainApp');
     const { MONTHS_CACHE_KEY } = await import('./storedMonths');
     const settings = localStorage.getItem('korvan.settings.v1')!;
-    const store = memoryStorage({ 'korvan.settings.v1': settings, [MONTHS_CACHE_KEY]: 'x'.repeat(5_000) }, settings.length + 5_100);
-    vi.stubGlobal('localStorage', store);
+    const store = stubLocalStorage({ 'korvan.settings.v1': settings, [MONTHS_CACHE_KEY]: 'x'.repeat(5_000) }, settings.length + 5_100);
     const app = new MainApp({ getElementById: () => null, querySelectorAll: () => [] } as unknown as Document);
     app.render = () => undefined;
     void app.save({ calOpen: false }, { render: false });

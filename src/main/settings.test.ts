@@ -1,6 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { resetClockForTests, STAMP_BOUND } from '../storage/clock';
-import { memoryStorage } from '../storage/memoryStorage';
+import { STAMP_BOUND } from '../storage/clock';
+import { resetClockForTests } from '../storage/testing/clock';
+import type { MemoryStorage } from '../storage/testing/memoryStorage';
+import { stubLocalStorage } from '../storage/testing/localStorage';
 import {
   DEFAULT_UPDATE_URL,
   LEGACY_UPDATE_URLS,
@@ -14,10 +16,10 @@ import {
   isSettingsOp,
   settingsOps,
   settingsRecord,
-  updateSettings,
   type PageState,
   type SettingsOp,
 } from './settings';
+import { updateSettings } from './testing/settings';
 import { PROFILE_MAX_CHARS, putProfile } from '../profiles/profileOps';
 
 const IN = { systemZone: 'Asia/Kolkata' };
@@ -182,10 +184,9 @@ describe('repairSettings, step by step', () => {
 });
 
 describe('loadSettings and updateSettings in storage', () => {
-  let store: ReturnType<typeof memoryStorage>;
+  let store: MemoryStorage;
   beforeEach(() => {
-    store = memoryStorage();
-    vi.stubGlobal('localStorage', store);
+    store = stubLocalStorage();
   });
   afterEach(() => {
     vi.unstubAllGlobals();

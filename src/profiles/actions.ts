@@ -7,20 +7,12 @@
 import type { Place } from '../places/places';
 import { nextStamp } from '../storage/clock';
 import type { ProfileChange } from './profileForm';
-import { applyProfileOps, putProfile, RECENT_MAX, type ProfileFields, type ProfileOp } from './profileOps';
+import { putProfile, RECENT_MAX, type ProfileFields, type ProfileOp } from './profileOps';
 import { newProfile, type Profile } from './profiles';
 
 export { RECENT_MAX };
 
 const listOf = (s: ProfileFields): Profile[] => (Array.isArray(s.profiles) ? s.profiles : []);
-
-/**
- * The record with the profile made active and its id first in `recent`.
- * @returns the same record when no profile has the id
- */
-export function withPick<S extends ProfileFields>(s: S, id: string): S {
-  return applyProfileOps(s, [{ op: 'pick', id }]);
-}
 
 /**
  * The time of a change to a profile, from the stamp clock: now, but always
@@ -51,18 +43,8 @@ export function patchOps(s: ProfileFields, id: string, change: ProfileChange, no
   return [putProfile({ ...p, ...keys, id, updatedAt: changeTime(nowMs, p) })];
 }
 
-/** The record with the change laid over one profile and its `updatedAt` set (see patchOps). */
-export function withPatch<S extends ProfileFields>(s: S, id: string, change: ProfileChange, nowMs: number): S {
-  return applyProfileOps(s, patchOps(s, id, change, nowMs));
-}
-
 /** The operations that append a profile, make it active and put it first in `recent`. */
 export const addedOps = (profile: Profile): ProfileOp[] => [putProfile(profile), { op: 'pick', id: profile.id }];
-
-/** The record with the profile appended, made active and put first in `recent`. */
-export function withAdded<S extends ProfileFields>(s: S, profile: Profile): S {
-  return applyProfileOps(s, addedOps(profile));
-}
 
 /**
  * The operation that removes a profile and records its tombstone; the first
@@ -75,11 +57,6 @@ export function deletedOps(s: ProfileFields, id: string, nowMs: number): Profile
   const gone = list.find((p) => p.id === id);
   if (list.length < 2 || !gone) return [];
   return [{ op: 'remove', id, at: changeTime(nowMs, gone) }];
-}
-
-/** The record without the profile, its tombstone recorded (see deletedOps). */
-export function withDeleted<S extends ProfileFields>(s: S, id: string, nowMs: number): S {
-  return applyProfileOps(s, deletedOps(s, id, nowMs));
 }
 
 /** What the profile dialog is opened with by the add action. */

@@ -1,7 +1,9 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { deletedOps, patchOps, withAdded, withDeleted, withPatch, withPick } from './actions';
+import { deletedOps, patchOps } from './actions';
 import type { ProfileFields } from './profileOps';
-import { resetClockForTests, stampOrder } from '../storage/clock';
+import { withAdded, withDeleted, withPatch, withPick } from './testing/actions';
+import { stampOrder } from '../storage/clock';
+import { resetClockForTests } from '../storage/testing/clock';
 import { applyTombstones, dropSampleProfiles, newProfile, newProfileId, type Profile } from './profiles';
 
 const prof = (id: string, updatedAt?: number): Profile => ({ id, name: id, lagnaSign: 0, moonSign: 0, updatedAt });

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { memoryStorage } from './memoryStorage';
 import type * as RecordModule from './record';
+import type { MemoryStorage } from './testing/memoryStorage';
+import { stubLocalStorage } from './testing/localStorage';
 import type * as StorageModule from './storage';
 import type * as BackingModule from './backing';
 
@@ -12,13 +13,12 @@ const shape = {
   isOp: (v: unknown): v is Op => typeof v === 'object' && v !== null && 'set' in v,
 };
 
-let store: ReturnType<typeof memoryStorage>;
+let store: MemoryStorage;
 let storage: typeof StorageModule;
 let record: typeof RecordModule;
 let backing: typeof BackingModule;
 beforeEach(async () => {
-  store = memoryStorage();
-  vi.stubGlobal('localStorage', store);
+  store = stubLocalStorage();
   // No locks: each write happens at once, so the outcome is seen without waiting.
   vi.stubGlobal('navigator', {});
   vi.resetModules();

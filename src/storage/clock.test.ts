@@ -1,12 +1,13 @@
-import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { CLOCK_KEY, nextStamp, resetClockForTests, STAMP_BOUND, STAMP_CEILING, stampOrder } from './clock';
-import { memoryStorage } from './memoryStorage';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { CLOCK_KEY, nextStamp, STAMP_BOUND, STAMP_CEILING, stampOrder } from './clock';
+import { resetClockForTests } from './testing/clock';
+import type { MemoryStorage } from './testing/memoryStorage';
+import { stubLocalStorage } from './testing/localStorage';
 
 describe('the stamp clock', () => {
-  let store: ReturnType<typeof memoryStorage>;
+  let store: MemoryStorage;
   beforeEach(() => {
-    store = memoryStorage();
-    vi.stubGlobal('localStorage', store);
+    store = stubLocalStorage();
     resetClockForTests();
   });
 

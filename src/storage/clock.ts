@@ -37,7 +37,8 @@ export function stampOrder(t: unknown): number {
   return t <= STAMP_CEILING ? t : STAMP_BOUND;
 }
 
-let last = 0;
+/** The last stamp this page issued or was shown; kept in one object so that tests can model a new page (see testing/clock). */
+export const clockMemory = { last: 0 };
 
 function storedLast(store: Storage | null): number {
   try {
@@ -56,10 +57,10 @@ function storedLast(store: Storage | null): number {
  */
 export function nextStamp(seen: readonly unknown[] = [], nowMs: number = Date.now()): number {
   const store = pageStorage();
-  let floor = Math.max(last, storedLast(store));
+  let floor = Math.max(clockMemory.last, storedLast(store));
   for (const t of seen) floor = Math.max(floor, stampOrder(t));
   const stamp = Math.min(Math.max(stampOrder(nowMs), floor + 1), STAMP_CEILING);
-  last = stamp;
+  clockMemory.last = stamp;
   try {
     // A hint only: a failed write (full storage) leaves this window's own memory to keep the order.
     if (storedLast(store) < stamp) store?.setItem(CLOCK_KEY, String(stamp));
@@ -67,9 +68,4 @@ export function nextStamp(seen: readonly unknown[] = [], nowMs: number = Date.no
     // see above
   }
   return stamp;
-}
-
-/** Forgets the in-memory last stamp (for tests that model a new page). */
-export function resetClockForTests(): void {
-  last = 0;
 }

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { memoryStorage } from './memoryStorage';
+import { memoryStorage } from './testing/memoryStorage';
 import { Lease, LEASE_KEY, LEASE_MS, presenceKey, PRESENCE_STALE_MS, SETTLE_MS, type Writer } from './lease';
 
 /**

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { memoryStorage } from './memoryStorage';
+import { memoryStorage } from './testing/memoryStorage';
 import { ANSWER_WAIT_MS, Peers, type PeerLocks } from './peers';
 
 /** One lock manager for the origin: every request is granted at once; the presence locks stay held. */

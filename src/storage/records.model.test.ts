@@ -9,7 +9,7 @@
 // KORVAN_MODEL_SEEDS=200 runs seeds 1..200; KORVAN_MODEL_SEEDS=7,42 those two.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { seeded } from '../engine/testing/reference';
-import { memoryStorage } from './memoryStorage';
+import { memoryStorage } from './testing/memoryStorage';
 import type { PeerLocks } from './peers';
 import { StoredRecord, type RecordShape } from './record';
 import { StoreWindow, type StorageChange, type WindowHost } from './storeWindow';

@@ -1,13 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { memoryStorage } from './memoryStorage';
 import { StoredRecord, type RecordShape } from './record';
-import { corruptKey, readStored, storeValue, writeStored, writesSettled } from './storage';
+import type { MemoryStorage } from './testing/memoryStorage';
+import { stubLocalStorage } from './testing/localStorage';
+import { corruptKey, readStored, storeValue, writesSettled } from './storage';
 import { StoreWindow } from './storeWindow';
 
-let store: ReturnType<typeof memoryStorage>;
+let store: MemoryStorage;
 beforeEach(() => {
-  store = memoryStorage();
-  vi.stubGlobal('localStorage', store);
+  store = stubLocalStorage();
 });
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -36,28 +36,26 @@ describe('readStored', () => {
   });
 });
 
-describe('writeStored', () => {
-  it('swallows a failed write', () => {
+describe('storeValue', () => {
+  it('answers a failed write instead of throwing', () => {
     store.failWrites = true;
-    expect(writeStored('k', { a: 1 })).toBe(false);
+    expect(storeValue('k', { a: 1 })).toBe('full');
   });
 
   it('keeps an unreadable stored text aside before writing over it, and warns', () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     store.setItem('k', '{"profiles": [trunc');
-    writeStored('k', { fresh: true });
+    storeValue('k', { fresh: true });
     expect(store.getItem(corruptKey('k'))).toBe('{"profiles": [trunc');
     expect(JSON.parse(store.getItem('k')!)).toEqual({ fresh: true });
     expect(warn).toHaveBeenCalledOnce();
     // A second, different damaged text does not replace the first one kept.
     store.setItem('k', 'also broken');
-    writeStored('k', 1);
+    storeValue('k', 1);
     const kept = [...Array(store.length).keys()].map((i) => store.key(i)).filter((k) => k.startsWith('k.corrupt'));
     expect(kept.map((k) => store.getItem(k)).sort()).toEqual(['{"profiles": [trunc', 'also broken'].sort());
   });
-});
 
-describe('storeValue', () => {
   const isObject = (v: unknown) => typeof v === 'object' && v !== null && !Array.isArray(v);
 
   it.each([
@@ -87,7 +85,7 @@ describe('storeValue', () => {
     vi.stubGlobal('localStorage', undefined);
     expect(storeValue('k', 1)).toBe('unavailable');
     const big = `{${'x'.repeat(3000)}`;
-    vi.stubGlobal('localStorage', (store = memoryStorage({ j: big }, 5000)));
+    store = stubLocalStorage({ j: big }, 5000);
     expect(storeValue('j', { note: 1 }, isObject)).toBe('unkept');
     expect(store.getItem('j')).toBe(big);
     expect(storeValue('s', { tab: 'kaala' })).toBeNull();

@@ -155,16 +155,6 @@ export function storeValue(
   }
 }
 
-/**
- * Stores a value as JSON under a key; any failure (storage disabled, quota) is swallowed.
- * @param key storage key
- * @param value any JSON-serialisable value, read-only from then on
- * @returns true when the value was stored
- */
-export function writeStored(key: string, value: unknown): boolean {
-  return storeValue(key, value) === null;
-}
-
 /** Resolves once every write this page has queued is done, those queued meanwhile included. */
 export function writesSettled(): Promise<void> {
   return pageWindow().settled();

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { memoryStorage } from './memoryStorage';
 import type * as RecordModule from './record';
+import type { MemoryStorage } from './testing/memoryStorage';
+import { stubLocalStorage } from './testing/localStorage';
 import { waitingKey } from './waiting';
 
 /**
@@ -49,13 +50,12 @@ const shape = {
 };
 const set = (r: Rec): Op[] => [{ set: r }];
 
-let store: ReturnType<typeof memoryStorage>;
+let store: MemoryStorage;
 let locks: ReturnType<typeof originLocks>;
 let record: typeof RecordModule;
 beforeEach(async () => {
-  store = memoryStorage();
+  store = stubLocalStorage();
   locks = originLocks();
-  vi.stubGlobal('localStorage', store);
   vi.stubGlobal('navigator', { locks });
   const target = new EventTarget();
   vi.stubGlobal('addEventListener', target.addEventListener.bind(target));

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { elements } from '../../drawings/testMarkup';
+import { elements } from '../../drawings/testing/markup';
 import { composeCombination } from './compose';
 import { combineMarkup, lineMarkup, shortDignity, type CombineProfile } from './combineMarkup';
 import { readSelection } from './selection';

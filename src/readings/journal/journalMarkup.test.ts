@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { elements } from '../../drawings/testMarkup';
+import { elements } from '../../drawings/testing/markup';
 import type { ChoghadiyaSlot, DayTimes, GrahaKey, Hora, KaalWindows } from '../../engine';
 import { entryCount, horaOverlaps, journalMarkup, type JournalOptions } from './journalMarkup';
 

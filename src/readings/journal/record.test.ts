@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { dayTimes, isoDate, type DayTimes, type VedicDay } from '../../engine';
-import { memoryStorage } from '../../storage/memoryStorage';
+import type { MemoryStorage } from '../../storage/testing/memoryStorage';
+import { stubLocalStorage } from '../../storage/testing/localStorage';
 import {
   entryId,
   entryTime,
@@ -14,14 +15,12 @@ import {
   newNoteOp,
   removeNoteOp,
   editNoteOp,
-  withEntry,
-  withNewNote,
-  withoutEntry,
   isJournalOp as isJournalOpOf,
   type JournalOp,
   type JournalEntry,
   type JournalStore,
 } from './record';
+import { withEntry, withNewNote, withoutEntry } from './testing/record';
 
 const at = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m, d, h, min, 0, 0);
 const HOUR = 3_600_000;
@@ -164,15 +163,14 @@ describe('the journal record', () => {
 });
 
 describe('the journal in two windows on one storage', () => {
-  let store: ReturnType<typeof memoryStorage>;
+  let store: MemoryStorage;
   const d = { day: dayFrom(2026, 2, 9), horas: [] } as unknown as DayTimes;
   const s0 = d.day.sunrise.getTime();
   const file = (book: JournalBook, id: string, n: number) => book.apply({ op: 'add', day: journalKey(d.day), note: note(id, s0 + n) });
   const storedIds = () => ids(notesOfDay(JSON.parse(store.getItem(JOURNAL_KEY)!) as JournalStore, d.day));
 
   beforeEach(() => {
-    store = memoryStorage();
-    vi.stubGlobal('localStorage', store);
+    store = stubLocalStorage();
   });
   afterEach(() => {
     vi.unstubAllGlobals();
@@ -205,7 +203,7 @@ describe('the journal in two windows on one storage', () => {
 
   it('keeps an unreadable journal that cannot be copied aside, and says why each write fails', async () => {
     const big = `{${'x'.repeat(3000)}`;
-    vi.stubGlobal('localStorage', (store = memoryStorage({ [JOURNAL_KEY]: big }, 5000)));
+    store = stubLocalStorage({ [JOURNAL_KEY]: big }, 5000);
     const a = new JournalBook();
     expect(a.current).toEqual({});
     expect(await file(a, 'a1', 1)).toBe('unkept');

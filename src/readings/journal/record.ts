@@ -312,27 +312,6 @@ export function editNoteOp(store: JournalStore, day: VedicDay, id: string, text:
   return { op: 'edit', id, day: keyOfNote(store, day, id), text: text.trim() };
 }
 
-/** The store with the entry added under the Vedic day's key (see applyJournalOps). */
-export function withEntry(store: JournalStore, day: VedicDay, entry: JournalEntry): JournalStore {
-  return applyJournalOps(store, [{ op: 'add', day: journalKey(day), note: entry }]);
-}
-
-/** The store with a note filed now in an hora of the day laid out (see newNoteOp). */
-export function withNewNote(
-  store: JournalStore,
-  d: DayTimes,
-  note: { slot: number; text: string },
-  live: boolean,
-  nowMs: number,
-): JournalStore {
-  return applyJournalOps(store, [newNoteOp(d, note, live, nowMs)]);
-}
-
-/** The store without the note of that id shown in the Vedic day (see removeNoteOp). */
-export function withoutEntry(store: JournalStore, day: VedicDay, id: string): JournalStore {
-  return applyJournalOps(store, [removeNoteOp(store, day, id)]);
-}
-
 /**
  * The page's journal: read at start and again whenever another window stores
  * it; every operation shows at once and is written on the record as stored at

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { elements } from '../../drawings/testMarkup';
+import { elements } from '../../drawings/testing/markup';
 import type { CalendarDay, CalendarMonth } from '../../engine';
 import { calendarMarkup, moonLitFraction, moonLitPath, moonPhaseName, tithiCode, type CalendarOptions } from './calendarMarkup';
 

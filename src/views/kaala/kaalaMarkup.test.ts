@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { elements } from '../../drawings/testMarkup';
+import { elements } from '../../drawings/testing/markup';
 import { dayTimes, panchangAt, type DayTimes, type PolarKind } from '../../engine';
 import type { DialMode } from '../../drawings/dayDial';
 import { dialCaption, kaalaMarkup, type KaalaOptions } from './kaalaMarkup';
-import { at, dayAt, panchang } from './testDay';
+import { at, dayAt, panchang } from './testing/day';
 
 const tz = 'UTC';
 const KOLKATA = { lat: 22.5726, lon: 88.3639 };

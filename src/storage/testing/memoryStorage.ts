@@ -26,3 +26,5 @@ export function memoryStorage(seed: Record<string, string> = {}, limit = Infinit
   };
   return store;
 }
+
+export type MemoryStorage = ReturnType<typeof memoryStorage>;

@@ -3,7 +3,7 @@
  * equal horas, 90-minute choghadiyas and hand-placed kaal windows, with
  * Abhijit overlapping the end of Yamaganda. Times are read in UTC.
  */
-import type { ChoghadiyaSlot, DayTimes, GrahaKey, Hora, KaalWindows, PanchangLimbs, VedicDay } from '../../engine';
+import type { ChoghadiyaSlot, DayTimes, GrahaKey, Hora, KaalWindows, PanchangLimbs, VedicDay } from '../../../engine';
 
 export const H = 3600000;
 const T0 = Date.UTC(2026, 2, 9, 6, 0);
