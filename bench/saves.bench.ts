@@ -81,6 +81,6 @@ await merge;
 await writesSettled();
 console.log(line('one sync merge'));
 reset();
-app.saveAndRender({ place: { name: 'Tokyo', lat: 35.6762, lon: 139.6503, tz: 'Asia/Tokyo' } });
+void app.save({ place: { name: 'Tokyo', lat: 35.6762, lon: 139.6503, tz: 'Asia/Tokyo' } });
 await writesSettled();
 console.log(line('one change of place'));

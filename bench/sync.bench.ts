@@ -5,7 +5,7 @@
  */
 import { mergeSyncRecords } from '../src/account/syncMerge';
 import { syncListsOf, type SyncRecord } from '../src/account/syncRecords';
-import type { ProfileFields } from '../src/profiles/actions';
+import type { ProfileFields } from '../src/profiles/profileOps';
 import { applyProfileOps } from '../src/profiles/profileOps';
 import type { Profile } from '../src/profiles/profiles';
 import { runAll } from './harness';

@@ -75,8 +75,7 @@ async function openWindow(context) {
     const save = (change) => void updateSettings(change).then((next) => (current = next));
     const host = {
       settings: () => current,
-      store: save,
-      saveAndRender: save,
+      save,
       render() {},
       refreshProfilePicker() {},
       openProfileDialog: (req) => {

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { applyProfileOps, putProfile, type ProfileOp } from '../profiles/profileOps';
 import { newProfile } from '../profiles/profiles';
-import type { ProfileFields } from '../profiles/actions';
+import type { ProfileFields } from '../profiles/profileOps';
 import { stubLocalStorage } from '../storage/testing/localStorage';
 import { AccountController, MAX_STALLED_PAGES } from './controller';
 import { ACCOUNT_MESSAGES } from './errors';
@@ -35,7 +35,6 @@ function controller() {
   const c = new AccountController({
     doc: { getElementById: () => null } as unknown as Document,
     settings: () => s,
-    saveAndRender: () => null,
     storeMerge: (ops: readonly ProfileOp[]) => ((s = applyProfileOps(s, ops)), null),
     drawSettingsTab: () => undefined,
   });
@@ -93,7 +92,6 @@ describe('Sync now', () => {
     const c = new AccountController({
       doc: { getElementById: () => null } as unknown as Document,
       settings: () => s,
-      saveAndRender: () => null,
       // The background sync's answer is in; its write waits.
       storeMerge: async (ops: readonly ProfileOp[]) => (await stored, (s = applyProfileOps(s, ops)), null),
       drawSettingsTab: () => undefined,

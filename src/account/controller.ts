@@ -4,7 +4,7 @@
  * answer moves the cursor on), and the page's sync timers: one 3 seconds after the last stored
  * change, and one every 5 minutes while the clock runs.
  */
-import type { ProfileFields } from '../profiles/actions';
+import type { ProfileFields } from '../profiles/profileOps';
 import type { ProfileOp } from '../profiles/profileOps';
 import type { WriteFailure } from '../storage/storage';
 import { deleteAccount, signIn, signOut, signUp } from './client';
@@ -41,12 +41,11 @@ export interface AccountHost<S extends ProfileFields = ProfileFields> {
   /** The page's in-memory record. */
   settings(): S;
   /**
-   * The save path: stores the change on the record as stored at its turn,
-   * drops caches, schedules a sync, renders; answers why the write failed (the
-   * page has told the user), or null when it is stored.
+   * Stores a sync merge's decision (operations on one profile each) on the
+   * record as stored at its turn, drops caches and renders, without the
+   * Settings tab and without scheduling another sync; answers why the write
+   * failed (the page has told the user), or null when it is stored.
    */
-  saveAndRender(ops: readonly ProfileOp[], redrawSettings: boolean): WriteFailure | null | Promise<WriteFailure | null>;
-  /** Stores a sync merge's decision (operations on one profile each) like `saveAndRender`, without the Settings tab and without scheduling another sync. */
   storeMerge(ops: readonly ProfileOp[]): WriteFailure | null | Promise<WriteFailure | null>;
   /** Draws the Settings tab when it is open. */
   drawSettingsTab(): void;

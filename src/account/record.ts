@@ -4,8 +4,10 @@
  * and changed only by its operations, under the record's lock shared by every
  * window: sign in, sign out of one sign-in, and set a field of one sign-in.
  */
-import { isObject, readStored, storedRecord, type RecordShape } from '../storage/storage';
-import { plausibleCursor } from './syncRecords';
+import { finite } from '../lib/records';
+import { STAMP_BOUND } from '../storage/clock';
+import { storedRecord, type RecordShape } from '../storage/record';
+import { isObject, readStored } from '../storage/storage';
 
 /** Storage key of the account record. */
 export const ACCOUNT_KEY = 'korvan.account.v1';
@@ -16,6 +18,15 @@ export const ACCOUNT_KEY = 'korvan.account.v1';
  * `deletedAt`. What differs from it is what the next sync sends.
  */
 export type SyncedVersions = Record<string, number>;
+
+/**
+ * Whether a cursor is one a service could have answered: a time from 1970 up
+ * to the latest sane stamp. The cursor is on the profiles' time scale and
+ * only grows, so a service that answered one far beyond any clock would hide
+ * every later change of another device for good. This computer's clock is no
+ * measure: it may run days or years behind the service's.
+ */
+export const plausibleCursor = (v: unknown): v is number => finite(v) && v >= 0 && v <= STAMP_BOUND;
 
 /** One sign-in as stored. The token is a secret: never shown, never logged. */
 export interface AccountRecord {
@@ -35,8 +46,6 @@ export interface AccountInfo {
   since: number | null;
   cursor: number;
 }
-
-const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 
 /**
  * A bearer token that can be stored and sent in a header: visible ASCII of a

@@ -20,7 +20,7 @@ import { AsyncLocalStorage } from 'node:async_hooks';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { seeded } from '../lib/seeded';
 import type * as ProfileActions from '../profiles/testing/actions';
-import type { ProfileFields } from '../profiles/actions';
+import type { ProfileFields } from '../profiles/profileOps';
 import { applyProfileOps, type ProfileOp } from '../profiles/profileOps';
 import { newProfile, type Profile } from '../profiles/profiles';
 import { compareVersions, deletionVersion, profileVersion, recordVersion } from '../profiles/versionOrder';
@@ -182,7 +182,6 @@ async function makeComputer(name: string, clockOffsetMs: number): Promise<Comput
   computer.controller = new AccountController({
     doc: { getElementById: () => null } as unknown as Document,
     settings: () => computer.s,
-    saveAndRender: () => null,
     storeMerge: (ops: readonly ProfileOp[]): WriteFailure | null => {
       if (computer.failNextStore) {
         computer.failNextStore = false;

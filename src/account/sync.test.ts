@@ -4,7 +4,8 @@ import { stubLocalStorage } from '../storage/testing/localStorage';
 import type { Profile } from '../profiles/profiles';
 import { ACCOUNT_KEY, readAccount } from './record';
 import { syncProfiles } from './sync';
-import { MAX_CURSOR, type SyncLists } from './syncRecords';
+import { type SyncLists } from './syncRecords';
+import { STAMP_BOUND } from '../storage/clock';
 
 const DAY = 86_400_000;
 const TOKEN = 'token-of-this-device';
@@ -73,7 +74,7 @@ describe('syncProfiles', () => {
   });
 
   it('asks for everything again only for a stored cursor past any plausible time', async () => {
-    signIn({ cursor: MAX_CURSOR + 1 });
+    signIn({ cursor: STAMP_BOUND + 1 });
     await syncProfiles(() => lists);
     expect(sent[0].since).toBe(0);
   });

@@ -6,18 +6,9 @@
  */
 import { apiRequest } from './client';
 import { ACCOUNT_MESSAGES as M, AccountError } from './errors';
-import { changeAccount, readAccount } from './record';
+import { changeAccount, plausibleCursor, readAccount } from './record';
 import { mergeSyncRecords, type SyncMerge } from './syncMerge';
-import {
-  MAX_ANSWER_BYTES,
-  plausibleCursor,
-  sentAgain,
-  readSyncAnswer,
-  syncedAfter,
-  syncOutbox,
-  type SyncLists,
-  type SyncRecord,
-} from './syncRecords';
+import { MAX_ANSWER_BYTES, sentAgain, readSyncAnswer, syncedAfter, syncOutbox, type SyncLists, type SyncRecord } from './syncRecords';
 
 /** What one exchange did. */
 export interface SyncResult extends SyncLists {

@@ -7,7 +7,8 @@
  * record as stored at its turn: applied there they give the same lists, and
  * applied twice they change nothing more. Pure.
  */
-import type { ProfileFields } from '../profiles/actions';
+import { finite } from '../lib/records';
+import type { ProfileFields } from '../profiles/profileOps';
 import { applyProfileOps, type ProfileOp } from '../profiles/profileOps';
 import type { Profile } from '../profiles/profiles';
 import { compareVersions, profileVersion } from '../profiles/versionOrder';
@@ -25,8 +26,6 @@ export interface SyncMerge extends SyncLists {
    */
   ops: ProfileOp[];
 }
-
-const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 
 /**
  * The received records merged into the lists.

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { heldBack, MAX_ANSWER_RECORDS, MAX_CURSOR, readSyncAnswer, syncedAfter, sentAgain, syncOutbox } from './syncRecords';
+import { heldBack, MAX_ANSWER_RECORDS, readSyncAnswer, syncedAfter, sentAgain, syncOutbox } from './syncRecords';
+import { STAMP_BOUND } from '../storage/clock';
 import { mergeSyncRecords } from './syncMerge';
 import { change, deletion, prof, tomb } from './testing/records';
 
@@ -136,7 +137,7 @@ describe('readSyncAnswer', () => {
     ['records that are not a list', answer({ records: { a: 1 } })],
     ['no cursor', answer({ cursor: undefined })],
     ['a cursor that is text', answer({ cursor: '200' })],
-    ['a cursor past any plausible time', answer({ cursor: MAX_CURSOR + 1 })],
+    ['a cursor past any plausible time', answer({ cursor: STAMP_BOUND + 1 })],
     ['more with only unreadable records and the same cursor', answer({ more: true, cursor: 100, records: [null] })],
     ['more that is not a boolean', answer({ more: 'yes' })],
     ['more with nothing new and the same cursor', answer({ more: true, cursor: 100 })],

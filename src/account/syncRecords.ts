@@ -3,13 +3,13 @@
  * record is checked, and which versions the service is known to hold
  * afterwards (the merge of received records is syncMerge's).
  */
-import type { ProfileFields } from '../profiles/actions';
+import type { ProfileFields } from '../profiles/profileOps';
 import { PROFILE_MAX_CHARS, PROFILE_MAX_DEPTH } from '../profiles/profileOps';
 import type { BirthDetails, Profile, Tombstone } from '../profiles/profiles';
 import { compareVersions, profileVersion, readBirthOffset } from '../profiles/versionOrder';
 import { stampOrder } from '../storage/clock';
-import type { SyncedVersions } from './record';
-import { jsonWithin } from '../lib/records';
+import { plausibleCursor, type SyncedVersions } from './record';
+import { finite, jsonWithin } from '../lib/records';
 import { isObject } from '../storage/storage';
 
 /** One change in either direction; a deletion has a `deletedAt` and no payload. */
@@ -32,7 +32,6 @@ export interface SyncLists {
 /** The longest profile id accepted from the service, in characters. */
 const MAX_ID_CHARS = 200;
 
-const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 const textOrNull = (v: unknown): boolean => v === null || v === undefined || typeof v === 'string';
 const numberOrNull = (v: unknown): boolean => v === null || v === undefined || finite(v);
 const signIndex = (v: unknown): boolean => Number.isInteger(v) && (v as number) >= 0 && (v as number) <= 11;
@@ -93,18 +92,6 @@ export function isProfilePayload(v: unknown): v is Omit<Profile, 'id'> {
 export const MAX_ANSWER_RECORDS = 20_000;
 /** The largest sync answer body taken, in bytes; a larger one is refused unread. */
 export const MAX_ANSWER_BYTES = 16 * 2 ** 20;
-
-/**
- * The latest cursor taken (ms since 1970, the end of the years this system
- * draws). The cursor is on the profiles' time scale and only grows, so a
- * service that answered one far beyond any clock would hide every later
- * change of another device for good. This computer's clock is no measure:
- * it may run days or years behind the service's.
- */
-export const MAX_CURSOR = Date.UTC(2200, 0, 1);
-
-/** Whether a cursor is one a service could have answered: a time from 1970 up to MAX_CURSOR. */
-export const plausibleCursor = (v: unknown): v is number => finite(v) && v >= 0 && v <= MAX_CURSOR;
 
 /** A sync answer that passed every check. */
 export interface SyncAnswer {

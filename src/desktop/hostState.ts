@@ -17,6 +17,7 @@ import { html } from '../format/html';
 import { noticeElement } from '../format/notice';
 import { patch } from '../format/patch';
 import { afterWrites, heldRecords, recordKeys, refuseWrites } from '../storage/backing';
+import { pageStorage } from '../storage/pageStorage';
 import { writesSettled } from '../storage/storage';
 
 export interface HostState {
@@ -141,13 +142,7 @@ const LINK: HostLink = {
   hold: async (records) => (await import('../bridge/core')).invoke('hold_changes', { window: label(), records }),
   onDisk: async (key, value) => (await import('../bridge/core')).invoke('stored_on_disk', { key, value }),
   locked: (key, work) => (globalThis.navigator?.locks ? globalThis.navigator.locks.request(key, { mode: 'exclusive' }, work) : work()),
-  storage: () => {
-    try {
-      return globalThis.localStorage ?? null;
-    } catch {
-      return null;
-    }
-  },
+  storage: pageStorage,
 };
 
 const pause = (ms: number): Promise<void> => new Promise((ok) => setTimeout(ok, ms));

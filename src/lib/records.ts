@@ -3,6 +3,9 @@
 /** Whether a stored or received value is a plain record (an object that is not a list). */
 export const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 
+/** Whether a stored or received value is a number that is neither NaN nor infinite. */
+export const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
+
 /**
  * How deep a JSON value nests (a scalar is 0, a record or list of scalars 1),
  * counted without recursion so that any depth can be measured; stops

@@ -9,11 +9,11 @@ import { dayMonYear } from '../format/format';
 import { nakshatraOutsideHouse, readSelection, renderCombine } from '../readings/combine';
 import { readingInstant } from './dates';
 import { openTopic } from './openTopic';
-import type { PaneHost } from './tabs';
+import type { PaneHost } from './paneHost';
 
 /** Lays a patch over the selection, stores it as one setting and draws again. */
 function patchCombine(host: PaneHost, patch: Record<string, unknown>): void {
-  host.store({ combine: readSelection({ ...host.settings.combine, ...patch }) });
+  void host.save({ combine: readSelection({ ...host.settings.combine, ...patch }) }, { render: false });
   host.render();
 }
 

@@ -32,8 +32,9 @@ function fakeHost(settings: Partial<PageState> = {}) {
     stored: [] as unknown[],
     clock: [] as string[],
     autostart: null as boolean | null,
-    store(change: unknown) {
+    save(change: unknown) {
       host.stored.push(change);
+      return Promise.resolve(null);
     },
     startClock: () => host.clock.push('start'),
     stopClock: () => host.clock.push('stop'),

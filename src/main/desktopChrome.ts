@@ -5,6 +5,8 @@
  * follows its focus, and the panel pins itself again as a widget at start.
  */
 import { isAutostartEnabled, isPanelWindow, isSaneWidgetPos, onPanelMoved, setWidgetMode, type WidgetPos } from '../desktop/bridge';
+import type { WriteOutcome } from '../storage/record';
+import type { SaveOptions } from './paneHost';
 import { loadSettings, type PageState, type SettingsChange } from './settings';
 
 /** True when the desktop program's script bridge is on the page. */
@@ -15,7 +17,8 @@ export function hasDesktopBridge(win: Window = window): boolean {
 /** What the desktop wiring needs of the main application. */
 export interface DesktopHost {
   readonly settings: PageState;
-  store(change: SettingsChange): void;
+  /** Saves a change of the settings (see MainApp.save). */
+  save(change: SettingsChange, options?: SaveOptions): Promise<WriteOutcome>;
   startClock(): void;
   stopClock(): void;
   /** Called with the start-at-login state once it has been read. */
@@ -84,9 +87,9 @@ export async function setupDesktopWidget(host: DesktopHost): Promise<void> {
   const { widget, widgetPos } = host.settings;
   if (widget) {
     const on = await setWidgetMode(true, widgetPos);
-    if (on !== widget) host.store({ widget: on });
+    if (on !== widget) void host.save({ widget: on }, { render: false });
   }
   await onPanelMoved((pos: WidgetPos) => {
-    if (isSaneWidgetPos(pos)) host.store({ widgetPos: { x: pos.x, y: pos.y } });
+    if (isSaneWidgetPos(pos)) void host.save({ widgetPos: { x: pos.x, y: pos.y } }, { render: false });
   });
 }

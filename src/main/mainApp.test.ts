@@ -117,8 +117,8 @@ describe('the save path', () => {
     expect(app.settings.profiles?.map((p) => p.id)).toEqual(['p-1', 'p-2']);
     expect(scheduled).toHaveBeenCalledTimes(1);
     expect(month).toHaveBeenCalledTimes(1);
-    app.saveAndRender({ horaMode: 'unequal' });
-    app.saveAndRender({ place: { name: 'Tokyo', lat: 35.6762, lon: 139.6503, tz: 'Asia/Tokyo' } });
+    void app.save({ horaMode: 'unequal' });
+    void app.save({ place: { name: 'Tokyo', lat: 35.6762, lon: 139.6503, tz: 'Asia/Tokyo' } });
     expect(month).toHaveBeenCalledTimes(3);
     await writesSettled();
   });
@@ -130,7 +130,7 @@ describe('the save path', () => {
     const store = stubLocalStorage({ 'korvan.settings.v1': settings, [MONTHS_CACHE_KEY]: 'x'.repeat(5_000) }, settings.length + 5_100);
     const app = new MainApp({ getElementById: () => null, querySelectorAll: () => [] } as unknown as Document);
     app.render = () => undefined;
-    app.store({ calOpen: false });
+    void app.save({ calOpen: false }, { render: false });
     await writesSettled();
     await vi.waitFor(() => expect((JSON.parse(store.getItem('korvan.settings.v1')!) as { calOpen?: boolean }).calOpen).toBe(false));
     expect(store.getItem(MONTHS_CACHE_KEY)).toBeNull();

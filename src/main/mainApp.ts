@@ -8,7 +8,8 @@ import { profileReader } from '../analysis';
 import { attachDatePicker } from '../format/datePicker';
 import { DEFAULT_PLACE, type Place } from '../places/places';
 import { computerZone } from './computerZone';
-import { writesSettled, type StoredRecord, type WriteOutcome } from '../storage/storage';
+import type { StoredRecord, WriteOutcome } from '../storage/record';
+import { writesSettled } from '../storage/storage';
 import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
 import {
   APP_VERSION,
@@ -37,7 +38,8 @@ import { splitTopicKey } from '../format/topicKey';
 import { openTopic } from './openTopic';
 import { lazyField, type RenderContext } from './renderContext';
 import { hideSaveNotice, showLeaseNotice, showSaveFailure, type RecordName } from './saveNotice';
-import { renderPane, type PaneHost } from './tabs';
+import type { PaneHost, SaveOptions } from './paneHost';
+import { renderPane } from './tabs';
 import { markTab, wireButtonKeys, wireTabKeys } from './tabRow';
 import { SnapshotCaches, type TableStore } from '../views/snapshot';
 import { listenProfiles } from './profileWiring';
@@ -128,8 +130,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     this.account = new AccountController<PageState>({
       doc,
       settings: () => this.settings,
-      saveAndRender: (change, redraw) => this.saveWritten(change, redraw),
-      storeMerge: (change) => this.saveWritten(change, false, false),
+      storeMerge: (change) => this.save(change, { sync: false }),
       drawSettingsTab: () => this.drawSettingsIfOpen(),
     });
   }
@@ -180,22 +181,6 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   /** Draws the Settings tab again when it is the open one. */
   drawSettingsIfOpen(): void {
     if (this.settings.tab === 'settings') drawSettingsTab(this);
-  }
-
-  /**
-   * Adopts the change at once and stores it on the record as stored at its
-   * turn (the write waits for the lock that every window shares); the outcome
-   * reaches the save notice. No redraw.
-   */
-  store(change: SettingsChange): void {
-    void this.storeWritten(change);
-  }
-
-  /** `store`, answering why the write failed once it is done, or null when it is stored. */
-  private storeWritten(change: SettingsChange): Promise<WriteOutcome> {
-    const written = this.settingsStore.update(settingsOps(change, this.settingsStore.current.changedAt, this.now()));
-    this.adoptSettings();
-    return written;
   }
 
   /**
@@ -297,21 +282,20 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   }
 
   /**
-   * The save path of every change outside a tab's small callbacks: stores,
+   * The one save path of the settings: adopts the change at once and stores
+   * it on the record as stored at its turn (the write waits for the lock that
+   * every window shares); the outcome reaches the save notice. Then, unless
+   * `render` is false (a tab's small callbacks, which draw themselves), it
    * drops the months when the place or the hora reckoning changed, schedules
-   * a sync, draws the Settings tab when asked, renders.
+   * a sync unless `sync` is false (what a sync itself received), draws the
+   * Settings tab when `redrawSettings` asks, and renders.
+   * @returns why the write failed once it is done (the page has told the user), or null when it is stored
    */
-  saveAndRender(change: SettingsChange, redrawSettings = false): void {
-    void this.saveWritten(change, redrawSettings);
-  }
-
-  /**
-   * `saveAndRender`, answering why the write failed once it is done (the page
-   * has told the user), or null; `sync` false for what a sync itself received.
-   */
-  private saveWritten(change: SettingsChange, redrawSettings: boolean, sync = true): Promise<WriteOutcome> {
+  save(change: SettingsChange, { render = true, redrawSettings = false, sync = true }: SaveOptions = {}): Promise<WriteOutcome> {
     const before = this.settings;
-    const written = this.storeWritten(change);
+    const written = this.settingsStore.update(settingsOps(change, this.settingsStore.current.changedAt, this.now()));
+    this.adoptSettings();
+    if (!render) return written;
     this.dropMonthsIfMoved(before);
     if (sync) this.account.scheduleSync();
     if (redrawSettings && this.settings.tab === 'settings') drawSettingsTab(this);
@@ -443,7 +427,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   switchTab(id: string): void {
     if (!isTabId(id)) return;
     this.openTab = id;
-    this.store({ tab: id });
+    void this.save({ tab: id }, { render: false });
     markTab(this.doc, id);
     // The Settings pane is drawn from the settings record alone, never by a render.
     if (id === 'settings') drawSettingsTab(this);
@@ -507,7 +491,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
       manifest = await checkForUpdate({ url: updateUrl, current: APP_VERSION });
     } finally {
       this.updateCheckRunning = false;
-      this.store({ updateLastCheck: this.now() });
+      void this.save({ updateLastCheck: this.now() }, { render: false });
     }
     if (manifest) showUpdateBadge(badge, manifest);
   }

@@ -13,7 +13,7 @@ import type { RenderContext } from './renderContext';
 import { editProfile, openPicker, profileHost, type ProfileWiringHost } from './profileWiring';
 import { addProfile } from '../profiles/actions';
 import { DEFAULT_PLACE } from '../places/places';
-import type { PaneHost } from './tabs';
+import type { PaneHost } from './paneHost';
 
 /** Kept for the life of the page, never stored. */
 const memory: { yogaTab: string | null; vargaAt: number } = { yogaTab: null, vargaAt: 0 };
@@ -21,8 +21,8 @@ const memory: { yogaTab: string | null; vargaAt: number } = { yogaTab: null, var
 /** Draws the Personal tab with the render context and the frame's callbacks. */
 export function drawPersonal(host: PaneHost & ProfileWiringHost, ctx: RenderContext, pane: HTMLElement): void {
   const s = host.settings;
-  const setAndRender = (change: Parameters<PaneHost['store']>[0]) => {
-    host.store(change);
+  const setAndRender = (change: Parameters<PaneHost['save']>[0]) => {
+    void host.save(change, { render: false });
     host.render();
   };
   const reading = ctx.reading ?? null;

@@ -7,6 +7,8 @@ import { addProfile, patchProfile, pickProfile, type ProfileDialogRequest, type 
 import { openProfileDialog } from '../profiles/profileDialog';
 import { buildProfileList, listenProfilePicker, openProfilePicker, refreshProfilePicker } from '../profiles/picker';
 import type { Profile } from '../profiles/profiles';
+import type { WriteOutcome } from '../storage/record';
+import type { SaveOptions } from './paneHost';
 import type { PageState, SettingsChange } from './settings';
 
 /** What the profile wiring needs of the main application. */
@@ -14,8 +16,8 @@ export interface ProfileWiringHost {
   readonly settings: PageState;
   now(): number;
   readingInstant(): Date;
-  store(change: SettingsChange): void;
-  saveAndRender(change: SettingsChange, redrawSettings?: boolean): void;
+  /** Saves a change of the settings (see MainApp.save). */
+  save(change: SettingsChange, options?: SaveOptions): Promise<WriteOutcome>;
   render(): void;
   /** Draws the Settings tab again when it is the open one. */
   drawSettingsIfOpen(): void;
@@ -30,8 +32,7 @@ export function profileById(s: PageState, id: string): Profile | null {
 export function profileHost(host: ProfileWiringHost): ProfileHost<PageState> {
   const self: ProfileHost<PageState> = {
     settings: () => host.settings,
-    store: (change) => host.store(change),
-    saveAndRender: (change, redrawSettings) => host.saveAndRender(change, redrawSettings),
+    save: (change, options) => void host.save(change, options),
     render: () => {
       // A pick changes whose form the Settings tab shows.
       host.drawSettingsIfOpen();

@@ -11,13 +11,14 @@ import type { WidgetPos } from '../desktop/bridge';
 import { dialModeOf, type DialMode } from '../drawings/dayDial';
 import type { DashaMode } from '../views/personal';
 import { initialPlace, type Place } from '../places/places';
-import type { ProfileFields } from '../profiles/actions';
+import type { ProfileFields } from '../profiles/profileOps';
 import { applyProfileOps, isProfileOp, isStoredProfile, type ProfileOp } from '../profiles/profileOps';
 import { applyTombstones, dropSampleProfiles, type Profile, type Tombstone } from '../profiles/profiles';
 import { jsonWithin } from '../lib/records';
 import { defaultSelection, readSelection, type CombineSelection } from '../readings/combine/selection';
 import { nextStamp, stampOrder } from '../storage/clock';
-import { isObject, readStored, storedRecord, type StoredRecord, type RecordShape } from '../storage/storage';
+import { storedRecord, type StoredRecord, type RecordShape } from '../storage/record';
+import { isObject, readStored } from '../storage/storage';
 
 /** The running version text. */
 export { APP_VERSION } from '../config/version';

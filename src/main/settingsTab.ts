@@ -50,7 +50,7 @@ export function drawSettingsTab(host: SettingsHost): void {
     },
     onWidget: (on) => {
       void setWidgetMode(on, host.settings.widgetPos).then((mode) => {
-        host.store({ widget: mode });
+        void host.save({ widget: mode }, { render: false });
         drawSettingsTab(host);
       });
     },
@@ -60,7 +60,8 @@ export function drawSettingsTab(host: SettingsHost): void {
         drawSettingsTab(host);
       });
     },
-    onChange: (change: { place?: Place; horaMode?: 'equal' | 'unequal' }, redraw = true) => host.saveAndRender(change, redraw),
+    onChange: (change: { place?: Place; horaMode?: 'equal' | 'unequal' }, redraw = true) =>
+      void host.save(change, { redrawSettings: redraw }),
     onProfilePatch: (id, change, redraw = false) => patchProfile(profiles, id, change, redraw),
     onAddProfile: () => addProfile(profiles),
     onDeleteProfile: (id) => deleteProfile(profiles, id),

@@ -6,7 +6,7 @@ import { shiftDays } from './dates';
 import { openTopic } from './openTopic';
 import type { RenderContext } from './renderContext';
 import { openPicker, profileHost, type ProfileWiringHost } from './profileWiring';
-import type { PaneHost } from './tabs';
+import type { PaneHost } from './paneHost';
 
 /** Days from today to the end of a first custom stretch. */
 const CUSTOM_DAYS = 30;
@@ -49,7 +49,7 @@ export function drawSnapshot(host: SnapshotHost, ctx: RenderContext, pane: HTMLE
       if (change.kinds) next.contactKinds = [...change.kinds];
       if (change.moon !== undefined) next.contactMoon = change.moon;
       if (change.lines !== undefined) next.contactLines = change.lines;
-      host.store(next);
+      void host.save(next, { render: false });
       host.render();
     },
     onContactsAll: (all) => {

@@ -11,6 +11,7 @@
  * trusted), and dropped at once when a record's write finds the storage full.
  */
 import { writesRefused } from '../storage/backing';
+import { pageStorage } from '../storage/pageStorage';
 import { checksum } from '../lib/checksum';
 import { isObject } from '../lib/records';
 
@@ -60,14 +61,6 @@ function entries(text: string | null): Entry[] {
   }
 }
 
-function localStore(): Storage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
-
 /** One kind of computed table kept across loads under one storage key. */
 export class StoredTable<T> {
   constructor(
@@ -75,7 +68,7 @@ export class StoredTable<T> {
     private readonly limits: TableLimits,
     /** Whether a parsed stored value is, whole, the table its key names; the key is given to check against. */
     private readonly accepts: (value: unknown, key: string) => value is T,
-    private readonly store: () => Storage | null = localStore,
+    private readonly store: () => Storage | null = pageStorage,
   ) {}
 
   /** The table stored under a key, checked whole; a damaged entry is dropped. */

@@ -4,30 +4,15 @@
  */
 import { parseIsoDate } from '../engine';
 import { isBlank } from '../lib/blank';
-import { newNoteOp, removeNoteOp, renderJournal, type JournalBook, type JournalOp } from '../readings/journal';
+import { newNoteOp, removeNoteOp, renderJournal } from '../readings/journal';
 import { renderCalendar, renderKaala } from '../views/kaala';
 import { drawCombine } from './combineWiring';
 import { firstOfMonthStep } from './dates';
 import { openTopic } from './openTopic';
 import { drawSnapshot, type SnapshotHost } from './snapshotWiring';
 import { drawPersonal } from './personalWiring';
+import type { PaneHost } from './paneHost';
 import type { RenderContext } from './renderContext';
-import type { PageState, SettingsChange } from './settings';
-
-/** What the tab wiring needs of the main application. */
-export interface PaneHost {
-  readonly settings: PageState;
-  readonly selected: Date;
-  readonly journal: JournalBook;
-  /** the clock, ms since 1970 */
-  now(): number;
-  /** A small setting change: stored on the record as stored now; no caches dropped. */
-  store(change: SettingsChange): void;
-  /** A journal change: stored on the journal as stored now, then a render. */
-  changeJournal(op: JournalOp): void;
-  render(): void;
-  selectDate(date: Date | null | undefined): void;
-}
 
 const onLearn = (kind: string, id: string): void => openTopic(kind, id);
 
@@ -43,7 +28,7 @@ function drawKaala(host: PaneHost, ctx: RenderContext, pane: HTMLElement): void 
     onLearn,
     dialMode: host.settings.dialMode,
     onDialMode: (mode) => {
-      host.store({ dialMode: mode });
+      void host.save({ dialMode: mode }, { render: false });
       host.render();
     },
   });
@@ -61,7 +46,7 @@ function drawKaala(host: PaneHost, ctx: RenderContext, pane: HTMLElement): void 
     },
     onToggle: () => {
       const open = !host.settings.calOpen;
-      host.store({ calOpen: open });
+      void host.save({ calOpen: open }, { render: false });
       host.render();
     },
   });

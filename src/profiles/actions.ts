@@ -7,19 +7,8 @@
 import type { Place } from '../places/places';
 import { nextStamp } from '../storage/clock';
 import type { ProfileChange } from './profileForm';
-import { putProfile, RECENT_MAX, type ProfileOp } from './profileOps';
-import { newProfile, type Profile, type Tombstone } from './profiles';
-
-/** The fields of the stored record that the profile actions read and change; the settings extend them. */
-export interface ProfileFields {
-  profiles: Profile[] | null;
-  activeProfile: string | null;
-  /** ids of the profiles picked last, newest first */
-  recent: string[];
-  tombstones: Tombstone[];
-  /** where the user is: the place a new profile's dialog starts from */
-  place: Place | null;
-}
+import { putProfile, RECENT_MAX, type ProfileFields, type ProfileOp } from './profileOps';
+import { newProfile, type Profile } from './profiles';
 
 export { RECENT_MAX };
 
@@ -88,10 +77,12 @@ export interface ProfileDialogRequest {
 export interface ProfileHost<S extends ProfileFields = ProfileFields> {
   /** The page's in-memory settings record. */
   settings(): S;
-  /** The plain store: applies the operations to the stored record and adopts the answer; no redraw. */
-  store(ops: readonly ProfileOp[]): void;
-  /** The save path: stores the operations like `store`, drops caches, schedules a sync, redraws. */
-  saveAndRender(ops: readonly ProfileOp[], redrawSettings: boolean): void;
+  /**
+   * The save path: applies the operations to the stored record and adopts the
+   * answer, then drops caches, schedules a sync and redraws (the Settings tab
+   * too with `redrawSettings`); with `render: false` it stores only.
+   */
+  save(ops: readonly ProfileOp[], options?: { render?: boolean; redrawSettings?: boolean }): void;
   render(): void;
   refreshProfilePicker(): void;
   openProfileDialog(request: ProfileDialogRequest): void;
@@ -104,7 +95,7 @@ export interface ProfileHost<S extends ProfileFields = ProfileFields> {
 /** Makes the profile active (an unknown id does nothing), stores, redraws and refreshes the picker. */
 export function pickProfile<S extends ProfileFields>(host: ProfileHost<S>, id: string): void {
   if (!listOf(host.settings()).some((p) => p.id === id)) return;
-  host.store([{ op: 'pick', id }]);
+  host.save([{ op: 'pick', id }], { render: false });
   host.render();
   host.refreshProfilePicker();
 }
@@ -117,7 +108,7 @@ export function patchProfile<S extends ProfileFields>(
   redrawSettings = false,
 ): void {
   const ops = patchOps(host.settings(), id, change, host.now());
-  if (ops.length > 0) host.saveAndRender(ops, redrawSettings);
+  if (ops.length > 0) host.save(ops, { redrawSettings });
 }
 
 /** Opens the dialog on an unsaved "Profile N"; only its save button adds it. */
@@ -136,7 +127,7 @@ export function addProfile<S extends ProfileFields>(host: ProfileHost<S>): void 
     },
     onSave: () => {
       const profile = draft;
-      host.saveAndRender(addedOps(profile), true);
+      host.save(addedOps(profile), { redrawSettings: true });
     },
   });
 }
@@ -144,5 +135,5 @@ export function addProfile<S extends ProfileFields>(host: ProfileHost<S>): void 
 /** Deletes the profile and records its tombstone; with fewer than two profiles nothing happens. */
 export function deleteProfile<S extends ProfileFields>(host: ProfileHost<S>, id: string): void {
   const ops = deletedOps(host.settings(), id, host.now());
-  if (ops.length > 0) host.saveAndRender(ops, true);
+  if (ops.length > 0) host.save(ops, { redrawSettings: true });
 }

@@ -10,13 +10,24 @@
  * edit, stamped by the clock over it, still wins; two versions at one stamp
  * are decided by their content, alike on every computer.
  */
-import { isObject, jsonWithin } from '../lib/records';
+import { finite, isObject, jsonWithin } from '../lib/records';
 import { stampOrder } from '../storage/clock';
-import type { ProfileFields } from './actions';
+import type { Place } from '../places/places';
 import { TOMBSTONE_KEEP_MS, type Profile, type Tombstone } from './profiles';
 import { compareVersions, profileVersion } from './versionOrder';
 
 /** One change of the profiles. */
+/** The fields of the stored record that the profile operations and actions read and change; the settings extend them. */
+export interface ProfileFields {
+  profiles: Profile[] | null;
+  activeProfile: string | null;
+  /** ids of the profiles picked last, newest first */
+  recent: string[];
+  tombstones: Tombstone[];
+  /** where the user is: the place a new profile's dialog starts from */
+  place: Place | null;
+}
+
 export type ProfileOp =
   /** the profile stored unless a version of it that orders later (see versionOrder), or a deletion at least as late, is there */
   | { op: 'put'; profile: Profile }
@@ -33,7 +44,6 @@ export const PROFILE_MAX_DEPTH = 32;
 /** Longest profile as JSON text, in characters. */
 export const PROFILE_MAX_CHARS = 64 * 1024;
 
-const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 const usableId = (v: unknown): v is string => typeof v === 'string' && v !== '';
 
 /** Whether a stored value is a profile entry a reader can hold: a record with an id, of a bounded size. */

@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { deletedOps, patchOps, type ProfileFields } from './actions';
+import { deletedOps, patchOps } from './actions';
+import type { ProfileFields } from './profileOps';
 import { withAdded, withDeleted, withPatch, withPick } from './testing/actions';
 import { stampOrder } from '../storage/clock';
 import { resetClockForTests } from '../storage/testing/clock';

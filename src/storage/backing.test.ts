@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type * as RecordModule from './record';
 import type { MemoryStorage } from './testing/memoryStorage';
 import { stubLocalStorage } from './testing/localStorage';
 import type * as StorageModule from './storage';
@@ -14,6 +15,7 @@ const shape = {
 
 let store: MemoryStorage;
 let storage: typeof StorageModule;
+let record: typeof RecordModule;
 let backing: typeof BackingModule;
 beforeEach(async () => {
   store = stubLocalStorage();
@@ -21,6 +23,7 @@ beforeEach(async () => {
   vi.stubGlobal('navigator', {});
   vi.resetModules();
   storage = await import('./storage');
+  record = await import('./record');
   backing = await import('./backing');
 });
 afterEach(() => {
@@ -32,8 +35,8 @@ describe('writes refused from outside', () => {
     'refuse every write as %s, keep the operations, and write them all at once when allowed',
     async (why) => {
       store.setItem('a', JSON.stringify({ theirs: 1 }));
-      const a = new storage.StoredRecord('a', shape);
-      const b = new storage.StoredRecord('b', shape);
+      const a = new record.StoredRecord('a', shape);
+      const b = new record.StoredRecord('b', shape);
       const told: (string | null)[] = [];
       a.onWritten = (failure) => told.push(failure);
       backing.refuseWrites(why);
@@ -57,7 +60,7 @@ describe('writes refused from outside', () => {
   );
 
   it('allowing writes with nothing pending writes nothing', () => {
-    const a = new storage.StoredRecord('a', shape);
+    const a = new record.StoredRecord('a', shape);
     backing.refuseWrites('full');
     backing.refuseWrites(null);
     expect(a.unsaved).toBe(false);

@@ -16,11 +16,12 @@
  *   plus room for more edits than anyone makes, so its stamps stay exact
  *   integers and order as themselves.
  */
+import { pageStorage } from './pageStorage';
 
 /** Where the last stamp issued by any window of the origin is kept. */
 export const CLOCK_KEY = 'korvan.clock';
 
-/** The latest sane stamp, ms since 1970: 2200-01-01T00:00Z. */
+/** The latest sane stamp (or service time), ms since 1970: 2200-01-01T00:00Z, the end of the years this system draws. */
 export const STAMP_BOUND = Date.UTC(2200, 0, 1);
 
 /** Stamps up to here order as themselves: the bound plus 2^31 ms of edits made over a stamp read as the bound. */
@@ -39,14 +40,6 @@ export function stampOrder(t: unknown): number {
 /** The last stamp this page issued or was shown; kept in one object so that tests can model a new page (see testing/clock). */
 export const clockMemory = { last: 0 };
 
-function storage(): Storage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
-
 function storedLast(store: Storage | null): number {
   try {
     const text = store?.getItem(CLOCK_KEY);
@@ -63,7 +56,7 @@ function storedLast(store: Storage | null): number {
  * @param nowMs the wall clock, ms since 1970 (default Date.now())
  */
 export function nextStamp(seen: readonly unknown[] = [], nowMs: number = Date.now()): number {
-  const store = storage();
+  const store = pageStorage();
   let floor = Math.max(clockMemory.last, storedLast(store));
   for (const t of seen) floor = Math.max(floor, stampOrder(t));
   const stamp = Math.min(Math.max(stampOrder(nowMs), floor + 1), STAMP_CEILING);

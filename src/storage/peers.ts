@@ -14,6 +14,7 @@
  * window has made room; a window refused asks the others how much their
  * copies hold (see roomElsewhere), and waits for the room to reach it.
  */
+import { checksum } from '../lib/checksum';
 
 /** The part of the Web Locks API the windows use. */
 export interface PeerLocks {
@@ -94,9 +95,7 @@ function usedOf(store: Storage | null): number {
 
 /** A stored value of a key as the windows name it to each other: the key, the text's length and FNV-1a hash. */
 export function markOf(key: string, text: string): string {
-  let h = 0x811c9dc5;
-  for (let i = 0; i < text.length; i++) h = Math.imul(h ^ text.charCodeAt(i), 0x01000193);
-  return `${key} ${text.length} ${(h >>> 0).toString(36)}`;
+  return `${key} ${text.length} ${checksum(text).toString(36)}`;
 }
 
 /** One window among the others of the origin. */

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { StoredRecord, type RecordShape } from './record';
 import type { MemoryStorage } from './testing/memoryStorage';
 import { stubLocalStorage } from './testing/localStorage';
-import { corruptKey, readStored, storeValue, StoredRecord, writesSettled, type RecordShape } from './storage';
+import { corruptKey, readStored, storeValue, writesSettled } from './storage';
 import { StoreWindow } from './storeWindow';
 
 let store: MemoryStorage;

@@ -8,11 +8,10 @@
  */
 
 import { writesRefused, writeTried } from './backing';
+import { pageStorage } from './pageStorage';
 import { pageWindow } from './storeWindow';
 import { writtenJson } from './jsonTexts';
 import { acceptedOnce, parseStored, rememberParsed, rewritableOnce } from './storedTexts';
-
-export { StoredRecord, storedRecord, type RecordShape, type WriteOutcome } from './record';
 
 /** Where an unreadable stored text is kept before its key is written again. */
 export function corruptKey(key: string): string {
@@ -37,14 +36,6 @@ export function storedList<T>(value: readonly T[] | null | undefined): readonly 
  */
 export type WriteFailure = 'full' | 'unavailable' | 'unkept' | 'refused';
 
-function storage(): Storage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
-
 /**
  * The parsed JSON stored under a key, parsed once per distinct text (see
  * storedTexts): the same text answers the same value, which is read-only.
@@ -52,7 +43,7 @@ function storage(): Storage | null {
  * @param fallback answered when the key is absent, holds JSON null, or reading or parsing throws
  * @param store the storage read (default the page's)
  */
-export function readStored<T>(key: string, fallback: T, store: Storage | null = storage()): T {
+export function readStored<T>(key: string, fallback: T, store: Storage | null = pageStorage()): T {
   try {
     const text = store?.getItem(key);
     if (text === null || text === undefined) return fallback;
@@ -142,7 +133,7 @@ export function storeValue(
   key: string,
   value: unknown,
   accepts: (value: unknown) => boolean = anyValue,
-  store: Storage | null = storage(),
+  store: Storage | null = pageStorage(),
 ): WriteFailure | null {
   try {
     const refused = writesRefused();

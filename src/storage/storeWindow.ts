@@ -7,6 +7,7 @@
  * page has one (pageWindow); tests make several that share one storage.
  */
 import { Lease, type Writer } from './lease';
+import { pageStorage } from './pageStorage';
 import { Peers, type OpenChannel, type PeerLocks } from './peers';
 import { waitingOwner, waitingOwners } from './waiting';
 
@@ -238,13 +239,7 @@ export class StoreWindow {
 function pageHost(): WindowHost {
   const events = typeof globalThis.addEventListener === 'function';
   return {
-    storage: () => {
-      try {
-        return globalThis.localStorage ?? null;
-      } catch {
-        return null;
-      }
-    },
+    storage: pageStorage,
     locks: () => {
       try {
         return (globalThis.navigator as { locks?: PeerLocks } | undefined)?.locks ?? null;
@@ -270,9 +265,8 @@ function pageHost(): WindowHost {
             })
         : undefined,
     announce: (key) => {
-      const store = globalThis.localStorage;
       if (!events || typeof StorageEvent !== 'function') return;
-      globalThis.dispatchEvent(new StorageEvent('storage', { key, storageArea: store }));
+      globalThis.dispatchEvent(new StorageEvent('storage', { key, storageArea: pageStorage() }));
     },
   };
 }

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type * as RecordModule from './record';
 import type { MemoryStorage } from './testing/memoryStorage';
 import { stubLocalStorage } from './testing/localStorage';
-import type * as StorageModule from './storage';
 import { waitingKey } from './waiting';
 
 /**
@@ -52,7 +52,7 @@ const set = (r: Rec): Op[] => [{ set: r }];
 
 let store: MemoryStorage;
 let locks: ReturnType<typeof originLocks>;
-let storage: typeof StorageModule;
+let record: typeof RecordModule;
 beforeEach(async () => {
   store = stubLocalStorage();
   locks = originLocks();
@@ -61,7 +61,7 @@ beforeEach(async () => {
   vi.stubGlobal('addEventListener', target.addEventListener.bind(target));
   // A fresh page: its own window id and its own listeners.
   vi.resetModules();
-  storage = await import('./storage');
+  record = await import('./record');
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -81,7 +81,7 @@ describe('changes that wait for their lock', () => {
   it('are in storage from the moment they are made, and gone once the record is written', async () => {
     store.setItem('k', JSON.stringify({ theirs: 1 }));
     const letGo = locks.hold('k'); // another window writes the record now
-    const page = new storage.StoredRecord('k', shape);
+    const page = new record.StoredRecord('k', shape);
     const written = page.update(set({ mine: 1 }));
     void page.update(set({ more: 2 }));
     await Promise.resolve();
@@ -105,7 +105,7 @@ describe('changes that wait for their lock', () => {
     store.setItem(waitingKey('k', 'died-late'), JSON.stringify(set({ a: 1 })));
     store.setItem(waitingKey('k', 'open'), JSON.stringify(set({ later: 1 })));
     const closeOpen = locks.hold('korvan.window.open');
-    const page = new storage.StoredRecord('k', shape);
+    const page = new record.StoredRecord('k', shape);
     await until(() => waitingKeys().length === 1);
     expect(waitingKeys()).toEqual([waitingKey('k', 'open')]);
     expect(storedRec()).toEqual({ a: 1, lost: 1 });
@@ -126,7 +126,7 @@ describe('changes that wait for their lock', () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     store.setItem('k', JSON.stringify({ a: 1 }));
     store.setItem(waitingKey('k', 'gone'), text);
-    const page = new storage.StoredRecord('k', shape);
+    const page = new record.StoredRecord('k', shape);
     await until(() => waitingKeys().length === 0);
     expect(store.getItem(`${waitingKey('k', 'gone')}.corrupt`)).toBe(text);
     expect(storedRec()).toEqual({ a: 1, ...applied });
@@ -135,7 +135,7 @@ describe('changes that wait for their lock', () => {
 
   it('give way to the record when both do not fit', async () => {
     store.limit = 100;
-    const page = new storage.StoredRecord('k', shape);
+    const page = new record.StoredRecord('k', shape);
     const letGo = locks.hold('k');
     const written = page.update(set({ note: 12345, more: 67890 }));
     await Promise.resolve();

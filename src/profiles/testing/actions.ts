@@ -1,8 +1,8 @@
 /** Settings records after one profile action, applied at once (no page, no save path). */
 import type { ProfileChange } from '../profileForm';
-import { applyProfileOps } from '../profileOps';
+import { applyProfileOps, type ProfileFields } from '../profileOps';
 import type { Profile } from '../profiles';
-import { addedOps, deletedOps, patchOps, type ProfileFields } from '../actions';
+import { addedOps, deletedOps, patchOps } from '../actions';
 
 /**
  * The record with the profile made active and its id first in `recent`.

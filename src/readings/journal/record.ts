@@ -10,7 +10,8 @@
  */
 import { isoDate, type DayTimes, type VedicDay } from '../../engine';
 import { jsonDepth, jsonRewritable } from '../../lib/records';
-import { isObject, StoredRecord, type WriteOutcome } from '../../storage/storage';
+import { StoredRecord, type WriteOutcome } from '../../storage/record';
+import { isObject } from '../../storage/storage';
 
 /** Storage key of the journal record. */
 export const JOURNAL_KEY = 'korvan.journal.v1';
