@@ -7,7 +7,8 @@
  */
 import { loadHosts } from '../config/hosts.mjs';
 import { appVersion } from '../config/version.mjs';
-import type { SyncRecord } from '../src/account/syncRecords';
+import { mergeSyncRecords, type SyncMerge } from '../src/account/syncMerge';
+import { syncListsOf, type SyncRecord } from '../src/account/syncRecords';
 import { calendarMonth, nextChanges, type GeoPoint } from '../src/engine';
 import { wholeMonthSteps } from '../src/engine/testing/monthSteps';
 import { MonthCache, NextChangesCache } from '../src/main/caches';
@@ -76,7 +77,9 @@ reset();
 const received: SyncRecord[] = [
   { kind: 'profile', id: 'p-received', updatedAt: Date.now(), payload: { name: 'Received', lagnaSign: 3, moonSign: 4 } },
 ];
-const merge = (app.account as unknown as { storeMerge(r: readonly SyncRecord[]): Promise<boolean> }).storeMerge(received);
+const merge = (app.account as unknown as { storeMerge(m: SyncMerge): Promise<boolean> }).storeMerge(
+  mergeSyncRecords(syncListsOf(app.settings), received),
+);
 await merge;
 await writesSettled();
 console.log(line('one sync merge'));
