@@ -88,6 +88,9 @@ for (let i = 0; i < SYNCS; i++) alone.push(await syncNow());
 const heap1 = await heapAfterGc();
 const second = await newPage(context, server.url);
 await second.page.waitForSelector('.pane.is-active .card');
+// The clicked window is the one in front, as a user's is: a page behind another tab
+// has its timers slowed to one a second, which would be timed instead of the sync.
+await page.bringToFront();
 for (let i = 0; i < 3; i++) await syncNow();
 const withTwo = [];
 for (let i = 0; i < TIMED_WITH_TWO; i++) withTwo.push(await syncNow());
