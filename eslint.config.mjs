@@ -7,7 +7,7 @@ import globals from 'globals';
 import tseslint from 'typescript-eslint';
 
 // The service folders: small, each one concern, usable from every layer above analysis/.
-const SERVICES = ['format', 'storage', 'places', 'profiles', 'account', 'update', 'desktop', 'bridge', 'pwa', 'learn', 'config'];
+const SERVICES = ['format', 'dom', 'storage', 'places', 'profiles', 'account', 'update', 'desktop', 'bridge', 'pwa', 'learn', 'config'];
 
 // lib/: the small pure helpers at the bottom (English ordinals and lists, the
 // plain-record test), which import nothing and every folder may import.

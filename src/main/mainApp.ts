@@ -5,7 +5,7 @@
  */
 import { ayanamsa, GRAHA_KEYS, nextChanges, parseIsoDate, skyPositions, skySnapshot, transitClock, type GeoPoint } from '../engine';
 import { profileReader } from '../analysis';
-import { attachDatePicker } from '../format/datePicker';
+import { attachDatePicker } from '../dom/datePicker';
 import { DEFAULT_PLACE, type Place } from '../places/places';
 import { computerZone } from './computerZone';
 import type { StoredRecord, WriteOutcome } from '../storage/record';

@@ -2,9 +2,9 @@
  * The "Send to AI" modal: the chart context in an editable text area with its
  * length, ready to copy. Built on the first open and kept in the page.
  */
-import { openLayer, type Layer } from '../../format/focusTrap';
+import { openLayer, type Layer } from '../../dom/focusTrap';
 import { html } from '../../format/html';
-import { patch } from '../../format/patch';
+import { patch } from '../../dom/patch';
 
 /** How long the Copy button shows its result. */
 export const COPIED_MS = 1800;

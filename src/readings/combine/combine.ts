@@ -4,7 +4,7 @@
  * listeners are bound once per host and always read the latest options; the
  * focused control (and a number being typed) survive each redraw.
  */
-import { patch } from '../../format/patch';
+import { patch } from '../../dom/patch';
 import { composeCombination, nakshatraOutsideHouse } from './compose';
 import { combineMarkup, RESTING_STATUS, type CombineProfile } from './combineMarkup';
 import { copyText, readingDate, saveReading } from './exportActions';

@@ -7,7 +7,7 @@
  */
 import { isoDate } from '../../engine';
 import { isBlank } from '../../lib/blank';
-import { patchParts } from '../../format/patch';
+import { patchParts } from '../../dom/patch';
 import { splitTopicKey } from '../../format/topicKey';
 import { journalParts, type JournalOptions } from './journalMarkup';
 import { overLimitMessage } from './noteLength';

@@ -5,7 +5,7 @@
  */
 import { sameDay, type CalendarDay } from '../../engine';
 import { calendarDayCell, calendarParts, type CalendarOptions } from './calendarMarkup';
-import { patchParts } from '../../format/patch';
+import { patchParts } from '../../dom/patch';
 import type { SafeHtml } from '../../format/html';
 
 const hosts = new WeakMap<HTMLElement, CalendarOptions>();

@@ -6,7 +6,7 @@
 import { dialModeOf, type DaySegment } from '../../drawings/dayDial';
 import { timeSpanOn } from '../../format/format';
 import { shownDay } from '../../format/shownDay';
-import { patchParts } from '../../format/patch';
+import { patchParts } from '../../dom/patch';
 import { splitTopicKey } from '../../format/topicKey';
 import { dialCaption, kaalaLayout, kaalaParts, type KaalaOptions } from './kaalaMarkup';
 

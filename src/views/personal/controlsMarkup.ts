@@ -1,8 +1,8 @@
 /** The kundli card's controls, the day scrubber and the profile row. */
 import { MS_PER_DAY, isoDate, localDateAt, parseIsoDate } from '../../engine';
-import { attachDatePicker } from '../../format/datePicker';
+import { attachDatePicker } from '../../dom/datePicker';
 import { html, type SafeHtml } from '../../format/html';
-import { listen } from '../../format/patch';
+import { listen } from '../../dom/patch';
 import { PENCIL_ICON, PLUS_ICON } from './icons';
 import { NEEDS_BIRTH } from './scoredMarkup';
 

@@ -9,7 +9,7 @@ import { drawKundli, drishtiCaption, type GrahaHoverDetail, type KundliDrawing }
 import { areaWhy, drawRadar } from '../../drawings/radar';
 import { GRAHA_BY_KEY, type GrahaPosition } from '../../engine';
 import type { SafeHtml } from '../../format/html';
-import { listen, patch, patchParts } from '../../format/patch';
+import { listen, patch, patchParts } from '../../dom/patch';
 import { splitTopicKey } from '../../format/topicKey';
 import { bindDayScrubber } from './controlsMarkup';
 import { openIndex, openRows, runningIndex, type DashaOpen } from './dashaMarkup';

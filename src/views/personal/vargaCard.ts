@@ -2,7 +2,7 @@
 import type { Reading } from '../../analysis';
 import { drawKundli } from '../../drawings/kundli';
 import { html } from '../../format/html';
-import { listen } from '../../format/patch';
+import { listen } from '../../dom/patch';
 import { VARGA_TONE_MARKS } from './vargaTables';
 
 /** Time after the last scroll event at which the slider counts as settled, ms. */

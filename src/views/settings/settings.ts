@@ -6,7 +6,7 @@ import { initialPlace, isKnownTimeZone, type Place } from '../../places/places';
 import { attachPlaceSearch } from '../../places/placeSearch';
 import { bindProfileForm } from '../../profiles/profileForm';
 import { activeProfileOf } from '../../profiles/profiles';
-import { listen, patch } from '../../format/patch';
+import { listen, patch } from '../../dom/patch';
 import { notANumber, readTypedNumber, type TypedNumber } from '../../format/typedNumber';
 import { settingsMarkup, type SettingsOptions } from './settingsMarkup';
 

@@ -12,9 +12,9 @@ import {
   type ForecastBar,
   type ReadingProfile,
 } from '../../analysis';
-import { openLayer, type Layer } from '../../format/focusTrap';
+import { openLayer, type Layer } from '../../dom/focusTrap';
 import { dayMon, formatterFor, ordinal, time } from '../../format/format';
-import { patch } from '../../format/patch';
+import { patch } from '../../dom/patch';
 import { html, type SafeHtml } from '../../format/html';
 import { splitTopicKey } from '../../format/topicKey';
 import { areaRow, type ShownArea } from './areasMarkup';

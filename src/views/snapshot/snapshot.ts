@@ -6,7 +6,7 @@ import { ASPECT_IDS, BANDS, filterContacts, wheelBodies, type AspectId, type For
 import type { DayTimes, TransitClockRow } from '../../engine';
 import { drawSkyWheel } from '../../drawings/skyWheel';
 import { html, type SafeHtml } from '../../format/html';
-import { patch, patchParts } from '../../format/patch';
+import { patch, patchParts } from '../../dom/patch';
 import { splitTopicKey } from '../../format/topicKey';
 import type { Place } from '../../places/places';
 import type { Profile } from '../../profiles/profiles';

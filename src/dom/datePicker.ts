@@ -7,8 +7,8 @@
  */
 import { isoDate, parseIsoDate, sameDay } from '../engine/localDate';
 import { focusables, openLayer, type Layer } from './focusTrap';
-import { MONTH_NAMES, WEEK_LETTERS } from './format';
-import { html, type SafeHtml } from './html';
+import { MONTH_NAMES, WEEK_LETTERS } from '../format/format';
+import { html, type SafeHtml } from '../format/html';
 import { claimAttributes, patch, releaseAttributes } from './patch';
 
 /** Options of a binding; years are inclusive bounds of the year chooser. */

@@ -28,7 +28,7 @@
  *   for again only when its markup changed or one of them left it.
  */
 import morphdom from 'morphdom';
-import type { SafeHtml } from './html';
+import type { SafeHtml } from '../format/html';
 import { markupShape, type MarkupShape, type ShapeNode } from './markupShape';
 
 /** What the last patch drew into a host: its markup (null once another patch wrote its children) and the nodes it left. */
