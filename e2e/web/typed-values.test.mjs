@@ -183,7 +183,7 @@ describe('coordinates typed by hand', () => {
     await page.evaluate(async () => {
       const [{ loadSettings }, { settingsMarkup }, { patch }] = await Promise.all([
         import('/src/main/settings.ts'),
-        import('/src/views/settings/settingsMarkup.ts'),
+        import('/src/tabs/settings/settingsMarkup.ts'),
         import('/src/dom/patch.ts'),
       ]);
       const settings = loadSettings();

@@ -30,7 +30,7 @@ import {
   monthSteps,
   type MonthSteps,
 } from '../engine';
-import type { TableStore } from '../views/snapshot';
+import type { TableStore } from '../tabs/snapshot';
 import type { StoredChanges, StoredIngress } from './storedReadings';
 
 /** How many Vedic days are kept: the one shown and those a few day steps away. */

@@ -9,7 +9,7 @@
 import { GRAHA_KEYS, type GeoPoint, type Ingress, type NextChange, type Station } from '../engine';
 import { LIFE_AREAS, type ForecastBar } from '../analysis';
 import { isObject } from '../lib/records';
-import type { AnyAreaReading } from '../views/snapshot';
+import type { AnyAreaReading } from '../tabs/snapshot';
 import { isDate, StoredTable } from './storedTable';
 
 export const OUTLOOK_CACHE_KEY = 'korvan.cache.outlook';

@@ -17,6 +17,7 @@ import {
   NAKSHATRA_LORE,
   NAKSHATRA_NATURE_TEXTS,
   PAIR_READINGS,
+  grahaLabel,
   isBenefic,
   isMalefic,
   mutualRelation,
@@ -50,7 +51,7 @@ import {
   type Dignity,
 } from './tables';
 import { DASHA_LEVEL_KEYS, type CombineSelection, type DashaLevelKey } from './selection';
-import { allPairs, grahaLabel, joinAnd, ownValue, withArticle } from './words';
+import { allPairs, joinAnd, ownValue, withArticle } from './words';
 import { isObject } from '../../storage/storage';
 
 export const EMPTY_HEADLINE = 'Choose at least one graha.';

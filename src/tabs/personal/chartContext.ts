@@ -4,7 +4,7 @@
  * that keep it from recomputing the positions. Pure: the text is built from
  * the records it is given, and nothing is sent anywhere.
  */
-import { fixed, houseFrom, ordinal, type DetectedYoga } from '../../analysis';
+import { fixed, grahaLabel, houseFrom, ordinal, type DetectedYoga } from '../../analysis';
 import {
   GRAHA_KEYS,
   RASHIS,
@@ -24,7 +24,6 @@ import { dayMonYear, time, weekdayDate, wrapText, formatterFor } from '../../for
 import { dayNote, sunTimes } from '../../format/polarDay';
 import { shownDay } from '../../format/shownDay';
 import { offsetAt } from '../../places/places';
-import { grahaLabel } from '../combine/words';
 
 /** The width the text wraps at; table rows are never wrapped. */
 export const CONTEXT_WRAP = 78;

@@ -1,5 +1,4 @@
 /** The small text pieces of the combination readings. */
-import { GRAHA_BY_KEY, type GrahaKey } from '../../engine';
 
 /**
  * A word with its indefinite article: "an" before a vowel letter (a, e, i,
@@ -12,15 +11,6 @@ export function withArticle(word: string): string {
 
 export { joinAnd } from '../../lib/text';
 export { isGrahaKey } from '../../engine';
-
-/**
- * A graha's Sanskrit name with its English name in brackets.
- * @returns "Surya (Sun)", "Rahu (N. Node)"
- */
-export function grahaLabel(key: GrahaKey): string {
-  const g = GRAHA_BY_KEY[key];
-  return `${g.sa} (${g.en})`;
-}
 
 /** Every pair i < j of a list, earlier first, the outer loop first. */
 export function allPairs<T>(items: readonly T[]): [T, T][] {

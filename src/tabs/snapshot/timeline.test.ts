@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { at, dayAt, H } from '../kaala/testing/day';
+import { at, dayAt, H } from '../../engine/testing/day';
 import { cutAround, hourTicks, todayTimelineCard } from './timeline';
 
 const segs = (markup: string, track: string) =>

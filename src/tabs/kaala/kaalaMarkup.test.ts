@@ -3,7 +3,7 @@ import { elements } from '../../drawings/testing/markup';
 import { dayTimes, panchangAt, type DayTimes, type PolarKind } from '../../engine';
 import type { DialMode } from '../../drawings/dayDial';
 import { dialCaption, kaalaMarkup, type KaalaOptions } from './kaalaMarkup';
-import { at, dayAt, panchang } from './testing/day';
+import { at, dayAt, panchang } from '../../engine/testing/day';
 
 const tz = 'UTC';
 const KOLKATA = { lat: 22.5726, lon: 88.3639 };

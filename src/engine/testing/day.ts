@@ -1,9 +1,9 @@
 /**
- * A fixed test day for the Kaala markup: sunrise 06:00 UTC, sunset 18:00,
+ * A fixed test day for the markup of the day's tabs: sunrise 06:00 UTC, sunset 18:00,
  * equal horas, 90-minute choghadiyas and hand-placed kaal windows, with
  * Abhijit overlapping the end of Yamaganda. Times are read in UTC.
  */
-import type { ChoghadiyaSlot, DayTimes, GrahaKey, Hora, KaalWindows, PanchangLimbs, VedicDay } from '../../../engine';
+import type { ChoghadiyaSlot, DayTimes, GrahaKey, Hora, KaalWindows, PanchangLimbs, VedicDay } from '../index';
 
 export const H = 3600000;
 const T0 = Date.UTC(2026, 2, 9, 6, 0);

@@ -3,7 +3,7 @@ import { buildReading } from '../../analysis';
 import { skySnapshot } from '../../engine';
 import type { SafeHtml } from '../../format/html';
 import type { Profile } from '../../profiles/profiles';
-import { at, dayAt } from '../kaala/testing/day';
+import { at, dayAt } from '../../engine/testing/day';
 import { ALL_CONTACTS, contactsCard, contactsParts, transitOnBirthCard, transitOnBirthParts } from './contactsMarkup';
 import { highlightsCard, highlightsParts } from './sideCards';
 import { todayTimelineCard, todayTimelineParts } from './timeline';
