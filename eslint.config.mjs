@@ -18,14 +18,16 @@ const BOTTOM = ['lib'];
 const TABS = ['snapshot', 'personal', 'kaala', 'settings', 'journal', 'combine'].map((tab) => `tabs/${tab}`);
 
 // What each folder of src/ may import, besides itself and lib/. This is the README's "Layout":
-// lib ← engine ← analysis ← drawings ← tabs ← main, and the service folders import
+// lib ← engine ← analysis ← drawings ← tabs ← caches ← main, and the service folders import
 // only each other and engine/. Type-only imports count like any other.
 const LAYERS = {
   engine: [],
   analysis: ['engine'],
   drawings: ['engine', 'analysis', ...SERVICES],
   ...Object.fromEntries(TABS.map((tab) => [tab, ['engine', 'analysis', 'drawings', ...SERVICES]])),
-  main: ['engine', 'analysis', 'drawings', ...TABS, ...SERVICES],
+  // the frame's caches of computed days, in memory and kept across loads, in the tabs' table types
+  caches: ['engine', 'analysis', ...TABS, ...SERVICES],
+  main: ['engine', 'analysis', 'drawings', ...TABS, 'caches', ...SERVICES],
   ...Object.fromEntries(SERVICES.map((s) => [s, ['engine', ...SERVICES]])),
   // the learning panel's generated topics read the chart analysis' tables
   learn: ['engine', 'analysis', ...SERVICES],
@@ -59,7 +61,7 @@ const RAW_TAKES_CONSTANTS = {
 };
 
 // The folders below main/ that never read the clock, and the reads they may not make.
-const TIMELESS = ['lib', 'engine', 'analysis', 'drawings', 'tabs'];
+const TIMELESS = ['lib', 'engine', 'analysis', 'drawings', 'tabs', 'caches'];
 const CLOCK_MESSAGE = 'no clock read below main/: the instant is an argument (a Date) that the frame passes.';
 const NO_CLOCK_READS = [
   { selector: 'CallExpression[callee.object.name="Date"][callee.property.name="now"]', message: CLOCK_MESSAGE },

@@ -22,10 +22,10 @@ import {
   type SettingsOp,
   type TabId,
 } from './settings';
-import { DayCache, IngressCache, MonthCache, NextChangesCache, PanchangCache } from './caches';
-import { StoredMonths, storedMonthKey } from './storedMonths';
-import { StoredReadings, storedReadingKey } from './storedReadings';
-import type { StoredTable } from './storedTable';
+import { DayCache, IngressCache, MonthCache, NextChangesCache, PanchangCache } from '../caches/searches';
+import { StoredMonths, storedMonthKey } from '../caches/storedMonths';
+import { StoredReadings, storedReadingKey } from '../caches/storedReadings';
+import type { StoredTable } from '../caches/storedTable';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
 import { quitProgram, showHostNotice, watchHostState } from '../desktop/hostState';

@@ -1,7 +1,7 @@
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { calendarMonth, type CalendarMonth } from '../engine';
 import { memoryStorage } from '../storage/testing/memoryStorage';
-import { MonthCache } from './caches';
+import { MonthCache } from './searches';
 import { MONTHS_CACHE_KEY, MONTHS_STORED, StoredMonths, checksum, readMonth, storedMonthKey } from './storedMonths';
 import { wholeMonthSteps } from '../engine/testing/monthSteps';
 

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { calendarMonth, dayTimes, nextIngress, panchangAt, type CalendarMonth, type Ingress, type NextChange } from '../engine';
-import { DayCache, IngressCache, MonthCache, NextChangesCache, PanchangCache } from './caches';
+import { DayCache, IngressCache, MonthCache, NextChangesCache, PanchangCache } from './searches';
 import { wholeMonthSteps } from '../engine/testing/monthSteps';
 
 const at = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m, d, h, min, 0, 0);

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { nextChanges, type Ingress, type NextChange } from '../engine';
 import { memoryStorage } from '../storage/testing/memoryStorage';
 import type { TableStore } from '../tabs/snapshot';
-import { IngressCache, NextChangesCache } from './caches';
+import { IngressCache, NextChangesCache } from './searches';
 import { CHANGES_CACHE_KEY, isAreaReading, isOutlook, StoredReadings, type StoredChanges } from './storedReadings';
 import { checksum } from './storedMonths';
 
