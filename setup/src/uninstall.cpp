@@ -28,21 +28,6 @@ std::string cleanup_script() {
          "rm -f -- \"$0\"\n";
 }
 
-std::string cleanup_script_batch() {
-  return "@echo off\r\n"
-         "setlocal DisableDelayedExpansion\r\n"
-         "set \"dir=%KORVAN_CLEANUP_DIR%\"\r\n"
-         "if not defined dir goto end\r\n"
-         "for /L %%i in (1,1,30) do (\r\n"
-         "  ping -n 2 127.0.0.1 >nul\r\n"
-         "  del /F /Q \"%dir%\\korvan.exe\" \"%dir%\\uninstall.exe\" 2>nul\r\n"
-         "  rmdir \"%dir%\" 2>nul\r\n"
-         "  if not exist \"%dir%\\\" goto end\r\n"
-         ")\r\n"
-         ":end\r\n"
-         "(goto) 2>nul & del \"%~f0\"\r\n";
-}
-
 namespace {
 
 /** Writes the script to a new file of its own in the scratch folder (so no

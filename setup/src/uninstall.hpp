@@ -30,10 +30,4 @@ std::string what_stays(file_system &files, const std::string &folder);
  *  itself. */
 std::string cleanup_script();
 
-/** The same steps as a batch file of the Windows command interpreter (CR LF
- *  line ends). The folder comes in the variable KORVAN_CLEANUP_DIR of the
- *  script's environment: the interpreter expands percent signs in its own
- *  command line, so not even an argument would reach it literally. */
-std::string cleanup_script_batch();
-
 } // namespace korvan::setup

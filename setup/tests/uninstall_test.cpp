@@ -174,24 +174,6 @@ TEST(Uninstall, RemovesTheFoldersTheInstallsMadeOnceEmptyAndNoOther) {
       << "the folders above the install's, left for the script";
 }
 
-TEST(CleanupScript, TheBatchFormReadsTheFolderFromItsEnvironmentOnly) {
-  EXPECT_EQ(cleanup_script_batch(), "@echo off\r\n"
-                                    "setlocal DisableDelayedExpansion\r\n"
-                                    "set \"dir=%KORVAN_CLEANUP_DIR%\"\r\n"
-                                    "if not defined dir goto end\r\n"
-                                    "for /L %%i in (1,1,30) do (\r\n"
-                                    "  ping -n 2 127.0.0.1 >nul\r\n"
-                                    "  del /F /Q \"%dir%\\korvan.exe\" \"%dir%\\uninstall.exe\" 2>nul\r\n"
-                                    "  rmdir \"%dir%\" 2>nul\r\n"
-                                    "  if not exist \"%dir%\\\" goto end\r\n"
-                                    ")\r\n"
-                                    ":end\r\n"
-                                    "(goto) 2>nul & del \"%~f0\"\r\n");
-  const std::string text = cleanup_script_batch();
-  EXPECT_EQ(text.find("%1"), std::string::npos);
-  EXPECT_EQ(text.find("%~1"), std::string::npos);
-}
-
 TEST(CleanupScript, RemovesHostileFoldersLiterallyAndTouchesNothingElse) {
   fake_platform p;
   const std::vector<std::string> names = {
