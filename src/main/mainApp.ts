@@ -8,6 +8,7 @@ import { profileReader } from '../analysis';
 import { attachDatePicker } from '../format/datePicker';
 import { DEFAULT_PLACE, type Place } from '../places/places';
 import { computerZone } from './computerZone';
+import { recordOfKey } from '../storage/log';
 import type { StoredRecord, WriteOutcome } from '../storage/record';
 import { writesSettled } from '../storage/storage';
 import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
@@ -37,7 +38,7 @@ import { JOURNAL_KEY, JournalBook, type JournalOp } from '../readings/journal';
 import { splitTopicKey } from '../format/topicKey';
 import { openTopic } from './openTopic';
 import { lazyField, type RenderContext } from './renderContext';
-import { hideSaveNotice, showLeaseNotice, showSaveFailure, type RecordName } from './saveNotice';
+import { hideSaveNotice, showSaveFailure, type RecordName } from './saveNotice';
 import type { PaneHost, SaveOptions } from './paneHost';
 import { renderPane } from './tabs';
 import { markTab, wireButtonKeys, wireTabKeys } from './tabRow';
@@ -256,7 +257,9 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
    * was cleared): this page reads it again, its own unsaved changes laid
    * over it, and redraws what shows it, keeping what is being typed here.
    */
-  storedElsewhere(key: string | null): void {
+  storedElsewhere(changed: string | null): void {
+    // A window's log of a record, or the writer's marks, change the record as this window reads it.
+    const key = changed === null ? null : recordOfKey(changed);
     const settings = key === null || key === SETTINGS_KEY;
     const journal = key === null || key === JOURNAL_KEY;
     if (settings) {
@@ -271,7 +274,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     if (!settings && !journal) return;
     this.redrawSettings ||= settings;
     if (this.redrawQueued) return;
-    // One redraw for a burst of writes, after the page has answered them all (see storage/peers).
+    // One redraw for a burst of writes.
     this.redrawQueued = true;
     setTimeout(() => {
       this.redrawQueued = false;
@@ -427,7 +430,8 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   switchTab(id: string): void {
     if (!isTabId(id)) return;
     this.openTab = id;
-    void this.save({ tab: id }, { render: false });
+    // The tab already stored is not stored again (a start opens it, and a full storage would refuse it).
+    if (this.settingsStore.current.tab !== id) void this.save({ tab: id }, { render: false });
     markTab(this.doc, id);
     // The Settings pane is drawn from the settings record alone, never by a render.
     if (id === 'settings') drawSettingsTab(this);
@@ -543,7 +547,6 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     });
     this.wireHeader();
     // Where the browser has no locks, one window of the address saves for all.
-    this.settingsStore.window.watchWriter((another) => showLeaseNotice(doc, another));
     this.desktop = setupDesktopChrome(this, doc);
     if (this.desktop)
       watchHostState((lines, state) => {
