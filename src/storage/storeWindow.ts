@@ -120,6 +120,24 @@ export class StoreWindow {
   }
 }
 
+/** What of the page's scheduling a fold may use, each where the browser has it. */
+interface PageGlobals {
+  scheduler?: { postTask?: (work: () => void, options: { priority: 'background' }) => Promise<void> };
+  requestIdleCallback?: (work: () => void, options: { timeout: number }) => number;
+}
+
+/**
+ * Runs a fold after what the page does now and after its next paint where
+ * the browser can tell: as a background task (a held page clock does not
+ * stop it), else in an idle moment, else in a task of its own.
+ */
+function laterOf(page: PageGlobals): (work: () => void) => void {
+  const { scheduler, requestIdleCallback: idle } = page;
+  if (typeof scheduler?.postTask === 'function') return (work) => void scheduler.postTask!(work, { priority: 'background' });
+  if (typeof idle === 'function') return (work) => void idle(work, { timeout: FOLD_WAIT_MS });
+  return (work) => void setTimeout(work, 0);
+}
+
 function pageHost(): WindowHost {
   const events = typeof globalThis.addEventListener === 'function';
   return {
@@ -132,10 +150,7 @@ function pageHost(): WindowHost {
       }
     },
     listen: events ? (type, listener) => globalThis.addEventListener(type, (e) => listener(e as StorageEvent)) : null,
-    later:
-      typeof requestIdleCallback === 'function'
-        ? (work) => void requestIdleCallback(() => work(), { timeout: FOLD_WAIT_MS })
-        : (work) => void setTimeout(work, 0),
+    later: laterOf(globalThis as PageGlobals),
     idle:
       typeof requestIdleCallback === 'function'
         ? (work) =>
