@@ -7,22 +7,27 @@ import globals from 'globals';
 import tseslint from 'typescript-eslint';
 
 // The service folders: small, each one concern, usable from every layer above analysis/.
-const SERVICES = ['format', 'storage', 'places', 'profiles', 'account', 'update', 'desktop', 'bridge', 'pwa', 'learn', 'config'];
+const SERVICES = ['format', 'dom', 'storage', 'places', 'profiles', 'account', 'update', 'desktop', 'bridge', 'pwa', 'learn', 'config'];
 
 // lib/: the small pure helpers at the bottom (English ordinals and lists, the
 // plain-record test), which import nothing and every folder may import.
 const BOTTOM = ['lib'];
 
+// The tabs, one folder each under tabs/ (what the tab draws and, where it has one, its record):
+// each is a layer of its own, so that no tab imports another.
+const TABS = ['snapshot', 'personal', 'kaala', 'settings', 'journal', 'combine'].map((tab) => `tabs/${tab}`);
+
 // What each folder of src/ may import, besides itself and lib/. This is the README's "Layout":
-// lib ← engine ← analysis ← drawings ← views/readings ← main, and the service folders import
+// lib ← engine ← analysis ← drawings ← tabs ← caches ← main, and the service folders import
 // only each other and engine/. Type-only imports count like any other.
 const LAYERS = {
   engine: [],
   analysis: ['engine'],
   drawings: ['engine', 'analysis', ...SERVICES],
-  views: ['engine', 'analysis', 'drawings', ...SERVICES],
-  readings: ['engine', 'analysis', 'drawings', ...SERVICES],
-  main: ['engine', 'analysis', 'drawings', 'views', 'readings', ...SERVICES],
+  ...Object.fromEntries(TABS.map((tab) => [tab, ['engine', 'analysis', 'drawings', ...SERVICES]])),
+  // the frame's caches of computed days, in memory and kept across loads, in the tabs' table types
+  caches: ['engine', 'analysis', ...TABS, ...SERVICES],
+  main: ['engine', 'analysis', 'drawings', ...TABS, 'caches', ...SERVICES],
   ...Object.fromEntries(SERVICES.map((s) => [s, ['engine', ...SERVICES]])),
   // the learning panel's generated topics read the chart analysis' tables
   learn: ['engine', 'analysis', ...SERVICES],
@@ -35,6 +40,9 @@ const MAY_IMPORT = {
 };
 
 const layerElements = Object.keys(MAY_IMPORT).map((type) => ({ type, pattern: `src/${type}`, partialMatch: false }));
+// The files of the folders in the table: a file elsewhere in src/ has no category, so that
+// no-unknown-files reports it (a file pattern alone would count as recognising it).
+const PLACED = `src/{${Object.keys(MAY_IMPORT).join(',')}}/**`;
 
 const layerPolicies = [
   ...Object.entries(MAY_IMPORT).map(([type, allowed]) => ({
@@ -53,7 +61,7 @@ const RAW_TAKES_CONSTANTS = {
 };
 
 // The folders below main/ that never read the clock, and the reads they may not make.
-const TIMELESS = ['lib', 'engine', 'analysis', 'drawings', 'views', 'readings'];
+const TIMELESS = ['lib', 'engine', 'analysis', 'drawings', 'tabs', 'caches'];
 const CLOCK_MESSAGE = 'no clock read below main/: the instant is an argument (a Date) that the frame passes.';
 const NO_CLOCK_READS = [
   { selector: 'CallExpression[callee.object.name="Date"][callee.property.name="now"]', message: CLOCK_MESSAGE },
@@ -149,8 +157,8 @@ export default defineConfig(
       'boundaries/files-single-match': true,
       'boundaries/files': [
         { category: 'entry', pattern: 'src/main.ts' },
-        { category: 'test', pattern: ['src/**/*.test.ts', 'src/**/testing/**'] },
-        { category: 'code', pattern: 'src/**' },
+        { category: 'test', pattern: [`${PLACED}/*.test.ts`, `${PLACED}/testing/**`] },
+        { category: 'code', pattern: PLACED },
       ],
       'import/resolver': { node: { extensions: ['.ts', '.mjs', '.js'] } },
     },

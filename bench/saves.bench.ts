@@ -11,7 +11,7 @@ import { mergeSyncRecords, type SyncMerge } from '../src/account/syncMerge';
 import { syncListsOf, type SyncRecord } from '../src/account/syncRecords';
 import { calendarMonth, nextChanges, type GeoPoint } from '../src/engine';
 import { wholeMonthSteps } from '../src/engine/testing/monthSteps';
-import { MonthCache, NextChangesCache } from '../src/main/caches';
+import { MonthCache, NextChangesCache } from '../src/caches/searches';
 import { patchProfile } from '../src/profiles/actions';
 import { memoryStorage } from '../src/storage/testing/memoryStorage';
 import { writesSettled } from '../src/storage/storage';

@@ -262,7 +262,7 @@ describe('the Send to AI modal', () => {
     const { context, page, errors } = await openPage(web.browser, dev.url);
     await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: dev.url.replace(/\/$/, '') });
     const text = `# Vedic (sidereal) chart context\n\n${'word '.repeat(2468)}\nMy question: `;
-    await page.evaluate(async (t) => (await import('/src/readings/chartContext/index.ts')).openAiModal(t), text);
+    await page.evaluate(async (t) => (await import('/src/tabs/personal/aiModal.ts')).openAiModal(t), text);
     assert.equal(
       await page.textContent('#ai-count'),
       `${text.length.toLocaleString('en-GB')} characters · about ${Math.round(text.length / 4).toLocaleString('en-GB')} tokens`,
@@ -280,7 +280,7 @@ describe('the Send to AI modal', () => {
     await screenshot(page, 'ai-modal-1080');
     await page.keyboard.press('Escape');
     assert.equal(await page.locator('.modal.is-open').count(), 0);
-    await page.evaluate(async () => (await import('/src/readings/chartContext/index.ts')).openAiModal('again'));
+    await page.evaluate(async () => (await import('/src/tabs/personal/aiModal.ts')).openAiModal('again'));
     assert.equal(await page.locator('.modal').count(), 1, 'the modal is built once');
     await page.mouse.click(5, 5);
     assert.equal(await page.locator('.modal.is-open').count(), 0);

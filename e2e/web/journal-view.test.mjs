@@ -46,7 +46,7 @@ async function openJournal(viewport, { speech = 'none', entries = [] } = {}) {
   const { page, errors } = await openWithoutScript(context, web.dev.url, 'journal-view');
   await page.evaluate(async (stored) => {
     const engine = await import('/src/engine/index.ts');
-    const { renderJournal } = await import('/src/readings/journal/index.ts');
+    const { renderJournal } = await import('/src/tabs/journal/index.ts');
     for (const el of document.querySelectorAll('.tab, .pane')) el.classList.remove('is-active');
     document.querySelector('[data-tab="journal"]').classList.add('is-active');
     const pane = document.getElementById('pane-journal');

@@ -20,7 +20,7 @@ async function openKaala(viewport, { now = '2026-03-10T06:30:00Z' } = {}) {
   const { page, errors } = await openWithoutScript(context, web.dev.url, 'kaala-view');
   await page.evaluate(async (nowText) => {
     const engine = await import('/src/engine/index.ts');
-    const { renderKaala, renderCalendar } = await import('/src/views/kaala/index.ts');
+    const { renderKaala, renderCalendar } = await import('/src/tabs/kaala/index.ts');
     for (const el of document.querySelectorAll('.tab, .pane')) el.classList.remove('is-active');
     document.querySelector('[data-tab="kaala"]').classList.add('is-active');
     const pane = document.getElementById('pane-kaala');

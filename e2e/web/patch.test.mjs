@@ -20,7 +20,7 @@ useBrowser({
     );
     ({ page } = await newPage(context, url));
     await page.evaluate(async () => {
-      const { claimAttributes, patch, patchParts, releaseAttributes, setText } = await import('/src/format/patch.ts');
+      const { claimAttributes, patch, patchParts, releaseAttributes, setText } = await import('/src/dom/patch.ts');
       const { html } = await import('/src/format/html.ts');
       window.fx = { claimAttributes, patch, patchParts, releaseAttributes, setText, html, host: document.getElementById('h') };
     });

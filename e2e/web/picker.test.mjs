@@ -20,7 +20,7 @@ useBrowser({
       clockAt: new Date('2026-03-10T06:00:00Z'),
     }));
     await page.evaluate(async () => {
-      window.dp = await import('/src/format/datePicker.ts');
+      window.dp = await import('/src/dom/datePicker.ts');
     });
   },
 });

@@ -153,7 +153,7 @@ describe('the Snapshot tab', () => {
     const { context, page, errors } = await open(withRavi(), { clockAt: new Date('2026-03-09T05:28:00Z') });
     await bars(page);
     await page.evaluate(async () => {
-      const { SnapshotCaches } = await import('/src/views/snapshot/caches.ts');
+      const { SnapshotCaches } = await import('/src/tabs/snapshot/caches.ts');
       const calls = [];
       const proto = SnapshotCaches.prototype;
       const original = proto.refreshAreaReading;

@@ -183,8 +183,8 @@ describe('coordinates typed by hand', () => {
     await page.evaluate(async () => {
       const [{ loadSettings }, { settingsMarkup }, { patch }] = await Promise.all([
         import('/src/main/settings.ts'),
-        import('/src/views/settings/settingsMarkup.ts'),
-        import('/src/format/patch.ts'),
+        import('/src/tabs/settings/settingsMarkup.ts'),
+        import('/src/dom/patch.ts'),
       ]);
       const settings = loadSettings();
       // each draw differs elsewhere in the tab, so that the patch walks the fields

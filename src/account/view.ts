@@ -3,8 +3,8 @@
  * card. Every text from the service or the stored sign-in is escaped.
  */
 import { HOSTS } from '../config/hosts';
-import { openLayer, type Layer } from '../format/focusTrap';
-import { listen, patch } from '../format/patch';
+import { openLayer, type Layer } from '../dom/focusTrap';
+import { listen, patch } from '../dom/patch';
 import { html, type SafeHtml } from '../format/html';
 import { ACCOUNT_MESSAGES as M } from './errors';
 import type { AccountInfo } from './record';

@@ -16,6 +16,15 @@ export function grahaName(key: GrahaKey): string {
 }
 
 /**
+ * A graha's Sanskrit name with its English name in brackets.
+ * @returns "Surya (Sun)", "Rahu (N. Node)"
+ */
+export function grahaLabel(key: GrahaKey): string {
+  const g = GRAHA_BY_KEY[key];
+  return `${g.sa} (${g.en})`;
+}
+
+/**
  * The Sanskrit name of a rashi.
  * @param sign rashi index 0–11 (0 = Mesha)
  * @returns "Mesha" … "Meena"

@@ -14,8 +14,8 @@
  * also every record whose text is not on the disk.
  */
 import { html } from '../format/html';
-import { noticeElement } from '../format/notice';
-import { patch } from '../format/patch';
+import { noticeElement } from '../dom/notice';
+import { patch } from '../dom/patch';
 import { afterWrites, heldRecords, recordKeys, refuseWrites } from '../storage/backing';
 import { pageStorage } from '../storage/pageStorage';
 import { writesSettled } from '../storage/storage';

@@ -12,7 +12,7 @@ export type { ChoghadiyaSlot, Hora, KaalKey, KaalTone, KaalWindow, KaalWindows }
 export { escapeHtml, ordinal, timeSpanOn, type DayMark } from '../format/format';
 export { shownDay } from '../format/shownDay';
 export { html, type SafeHtml } from '../format/html';
-export { patch, patchParts } from '../format/patch';
+export { patch, patchParts } from '../dom/patch';
 export { SIGN_DRISHTI, drishtiOf, drishtiSigns, type Drishti } from '../analysis/drishti';
 export type { ChartGraha } from '../analysis/chart';
 export type { HouseRow } from '../analysis/reading';

@@ -4,7 +4,7 @@ import { elements } from './testing/markup';
 import type { AreaScore } from './inputs';
 
 // No page here: the patcher writes the markup as it stands.
-vi.mock('../format/patch', () => ({
+vi.mock('../dom/patch', () => ({
   patch: (host: { innerHTML: string }, markup: { text: string }) => (host.innerHTML = markup.text),
 }));
 

@@ -1,6 +1,6 @@
 /** The page of the learn window (the address with "#learn"): a shell that draws each topic it is sent. */
 import { html } from '../format/html';
-import { patch } from '../format/patch';
+import { patch } from '../dom/patch';
 import { renderTopic } from './render';
 import { resolveTopic } from './resolve';
 import type { LearnContext } from './topic';

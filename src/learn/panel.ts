@@ -2,9 +2,9 @@
  * Opening and closing a topic from a main-application page: on the desktop in
  * the learn window docked beside the panel, in a browser in a drawer.
  */
-import { openLayer, type Layer } from '../format/focusTrap';
+import { openLayer, type Layer } from '../dom/focusTrap';
 import { html } from '../format/html';
-import { patch } from '../format/patch';
+import { patch } from '../dom/patch';
 import { dismissOnOutsideClick } from './outsideClick';
 import { renderTopic } from './render';
 import { resolveTopic } from './resolve';

@@ -1,5 +1,5 @@
 /** The drawing of a topic, shared by the drawer and the learn window. */
-import { patch } from '../format/patch';
+import { patch } from '../dom/patch';
 import { html, type SafeHtml } from '../format/html';
 import type { TimelineRow, Topic } from './topic';
 

@@ -4,7 +4,7 @@ import { KAAL_TOPICS } from '../drawings/dayVocabulary';
 import { elements } from '../drawings/testing/markup';
 import { dayTimes, KAAL_KEYS, runningSlot } from '../engine';
 import { splitTopicKey } from '../format/topicKey';
-import { journalHoraRow } from '../readings/journal';
+import { journalHoraRow } from '../tabs/journal';
 import { liveChipsHtml } from './chrome';
 
 describe('the live chips', () => {

@@ -6,7 +6,7 @@ import { dialRemainText } from '../drawings/dayDial';
 import { KAAL_TOPICS } from '../drawings/dayVocabulary';
 import { GRAHA_BY_KEY, isoDate, type DayTimes } from '../engine';
 import { duration, endTime, time, timeSec, timeSpan, weekdayDate } from '../format/format';
-import { patch, patchParts, setText } from '../format/patch';
+import { patch, patchParts, setText } from '../dom/patch';
 import { html, type SafeHtml } from '../format/html';
 import { formatLatLon, type Place } from '../places/places';
 import type { RenderContext } from './renderContext';

@@ -6,7 +6,7 @@
 import { profileDashaLords, storedSign } from '../analysis';
 import { RASHIS } from '../engine';
 import { dayMonYear } from '../format/format';
-import { nakshatraOutsideHouse, readSelection, renderCombine } from '../readings/combine';
+import { nakshatraOutsideHouse, readSelection, renderCombine } from '../tabs/combine';
 import { readingInstant } from './dates';
 import { openTopic } from './openTopic';
 import type { PaneHost } from './paneHost';

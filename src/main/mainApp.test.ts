@@ -4,7 +4,7 @@ import { syncListsOf, type SyncRecord } from '../account/syncRecords';
 import type { CalendarMonth, NextChange } from '../engine';
 import { stubLocalStorage } from '../storage/testing/localStorage';
 import { writesSettled } from '../storage/storage';
-import { MonthCache, NextChangesCache } from './caches';
+import { MonthCache, NextChangesCache } from '../caches/searches';
 import { wholeMonthSteps } from '../engine/testing/monthSteps';
 
 const at = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m, d, h, min, 0, 0);
@@ -125,7 +125,7 @@ describe('the save path', () => {
 
   it('drops the stored months when a record finds the storage full, and stores the record', async () => {
     const { MainApp } = await import('./mainApp');
-    const { MONTHS_CACHE_KEY } = await import('./storedMonths');
+    const { MONTHS_CACHE_KEY } = await import('../caches/storedMonths');
     const settings = localStorage.getItem('korvan.settings.v1')!;
     const store = stubLocalStorage({ 'korvan.settings.v1': settings, [MONTHS_CACHE_KEY]: 'x'.repeat(5_000) }, settings.length + 5_100);
     const app = new MainApp({ getElementById: () => null, querySelectorAll: () => [] } as unknown as Document);

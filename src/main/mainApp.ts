@@ -5,7 +5,7 @@
  */
 import { ayanamsa, GRAHA_KEYS, nextChanges, parseIsoDate, skyPositions, skySnapshot, transitClock, type GeoPoint } from '../engine';
 import { profileReader } from '../analysis';
-import { attachDatePicker } from '../format/datePicker';
+import { attachDatePicker } from '../dom/datePicker';
 import { DEFAULT_PLACE, type Place } from '../places/places';
 import { computerZone } from './computerZone';
 import { recordOfKey } from '../storage/log';
@@ -23,18 +23,18 @@ import {
   type SettingsOp,
   type TabId,
 } from './settings';
-import { DayCache, IngressCache, MonthCache, NextChangesCache, PanchangCache } from './caches';
-import { StoredMonths, storedMonthKey } from './storedMonths';
-import { StoredReadings, storedReadingKey } from './storedReadings';
-import type { StoredTable } from './storedTable';
+import { DayCache, IngressCache, MonthCache, NextChangesCache, PanchangCache } from '../caches/searches';
+import { StoredMonths, storedMonthKey } from '../caches/storedMonths';
+import { StoredReadings, storedReadingKey } from '../caches/storedReadings';
+import type { StoredTable } from '../caches/storedTable';
 import { renderChrome, tickChrome } from './chrome';
 import { isLive, readingInstant, shiftDays } from './dates';
 import { quitProgram, showHostNotice, watchHostState } from '../desktop/hostState';
-import type { AutostartInfo } from '../views/settings/settingsMarkup';
+import type { AutostartInfo } from '../tabs/settings/settingsMarkup';
 import { setupDesktopChrome, setupDesktopWidget, type DesktopHost } from './desktopChrome';
 import { setupInstall, type InstallWiringHost } from './install';
 import { installHint, isInstalled, type InstallFunction } from '../pwa';
-import { JOURNAL_KEY, JournalBook, type JournalOp } from '../readings/journal';
+import { JOURNAL_KEY, JournalBook, type JournalOp } from '../tabs/journal';
 import { splitTopicKey } from '../format/topicKey';
 import { openTopic } from './openTopic';
 import { lazyField, type RenderContext } from './renderContext';
@@ -42,7 +42,7 @@ import { hideSaveNotice, showSaveFailure, type RecordName } from './saveNotice';
 import type { PaneHost, SaveOptions } from './paneHost';
 import { renderPane } from './tabs';
 import { markTab, wireButtonKeys, wireTabKeys } from './tabRow';
-import { SnapshotCaches, type TableStore } from '../views/snapshot';
+import { SnapshotCaches, type TableStore } from '../tabs/snapshot';
 import { listenProfiles } from './profileWiring';
 import { drawSettingsTab, redrawSettingsTab, type InstallState, type SettingsHost } from './settingsTab';
 import { BasisCache, personalReading } from './personalReading';

@@ -1,5 +1,5 @@
 /** The main application as the tabs' wirings see it, a type of its own so that no wiring imports the tab row. */
-import type { JournalBook, JournalOp } from '../readings/journal';
+import type { JournalBook, JournalOp } from '../tabs/journal';
 import type { WriteOutcome } from '../storage/record';
 import type { PageState, SettingsChange } from './settings';
 

@@ -4,8 +4,7 @@
  * values remembered in memory only (the yoga tab and the divisional chart).
  */
 import { panchangAt } from '../engine';
-import { composeChartContext, openAiModal } from '../readings/chartContext';
-import { renderPersonal, vargaPrompt } from '../views/personal';
+import { composeChartContext, openAiModal, renderPersonal, vargaPrompt } from '../tabs/personal';
 import { activeProfileOf } from '../profiles/profiles';
 import { dayOffset, localNoon, shiftDays } from './dates';
 import { openTopic } from './openTopic';

@@ -3,9 +3,9 @@
  * element in the page, shown on a failed write, hidden when the user
  * dismisses it or when a later write stores everything that waited.
  */
-import { patch } from '../format/patch';
+import { patch } from '../dom/patch';
 import { html } from '../format/html';
-import { noticeElement } from '../format/notice';
+import { noticeElement } from '../dom/notice';
 import type { WriteFailure } from '../storage/storage';
 
 /** Which record a failed write was for, as the notice names it. */

@@ -3,10 +3,10 @@
  * and its careful redraw after another window stored the settings.
  */
 import { setWidgetMode, switchAutostart } from '../desktop/bridge';
-import type { AutostartInfo } from '../views/settings/settingsMarkup';
+import type { AutostartInfo } from '../tabs/settings/settingsMarkup';
 import type { Place } from '../places/places';
 import { addProfile, deleteProfile, patchProfile } from '../profiles/actions';
-import { renderSettings } from '../views/settings';
+import { renderSettings } from '../tabs/settings';
 import { profileById, profileHost, type ProfileWiringHost } from './profileWiring';
 
 /** The browser's install offer as the offline web app reports it (all optional: absent means none). */

@@ -1,7 +1,7 @@
 /** The frame's side of the Snapshot tab: the caches refreshed for the active profile, the options and callbacks. */
 import { isoDate } from '../engine';
 import { addProfile } from '../profiles/actions';
-import { renderSnapshot, type OutlookRange, type ReadingSpan, type SnapshotCaches } from '../views/snapshot';
+import { renderSnapshot, type OutlookRange, type ReadingSpan, type SnapshotCaches } from '../tabs/snapshot';
 import { shiftDays } from './dates';
 import { openTopic } from './openTopic';
 import type { RenderContext } from './renderContext';

@@ -4,8 +4,8 @@
  */
 import { parseIsoDate } from '../engine';
 import { isBlank } from '../lib/blank';
-import { newNoteOp, removeNoteOp, renderJournal } from '../readings/journal';
-import { renderCalendar, renderKaala } from '../views/kaala';
+import { newNoteOp, removeNoteOp, renderJournal } from '../tabs/journal';
+import { renderCalendar, renderKaala } from '../tabs/kaala';
 import { drawCombine } from './combineWiring';
 import { firstOfMonthStep } from './dates';
 import { openTopic } from './openTopic';

@@ -6,7 +6,7 @@
  * chosen, Escape closes the list.
  */
 import { html, type SafeHtml } from '../format/html';
-import { listen, patch } from '../format/patch';
+import { listen, patch } from '../dom/patch';
 import { isAbort, MAX_QUERY_CHARS, placeLabel, queryTooLong, searchPlaces, type PlaceHit } from './geocoder';
 import { formatLatLon, searchCities, type Place } from './places';
 import { zoneAt } from './zoneAt';

@@ -5,8 +5,8 @@
  */
 import { RASHIS } from '../engine';
 import { MONTH_NAMES } from '../format/format';
-import { openLayer, type Layer } from '../format/focusTrap';
-import { patch } from '../format/patch';
+import { openLayer, type Layer } from '../dom/focusTrap';
+import { patch } from '../dom/patch';
 import { html, type SafeHtml } from '../format/html';
 import { dismissOnOutsideClick } from '../learn/outsideClick';
 import { storedList } from '../storage/storage';

@@ -8,7 +8,7 @@
  * Enter or Space picks (the row is a button).
  */
 import { html, type SafeHtml } from '../format/html';
-import { patch } from '../format/patch';
+import { patch } from '../dom/patch';
 
 /** A row's height plus the gap to the next, in px: the stylesheet's `.pf-all` rows are laid out by it. */
 export const ROW_PITCH_PX = 50;

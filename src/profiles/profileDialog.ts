@@ -3,9 +3,9 @@
  * button, its secondary button, a click outside its card or Escape. It holds
  * the focus while open and gives it back to its opener when it closes.
  */
-import { detachDatePicker } from '../format/datePicker';
-import { openLayer, type Layer } from '../format/focusTrap';
-import { patch as patchInto } from '../format/patch';
+import { detachDatePicker } from '../dom/datePicker';
+import { openLayer, type Layer } from '../dom/focusTrap';
+import { patch as patchInto } from '../dom/patch';
 import { html } from '../format/html';
 import type { Place } from '../places/places';
 import { bindProfileForm, profileFormHtml, typedName, type ProfileChange } from './profileForm';

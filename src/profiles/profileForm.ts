@@ -6,9 +6,9 @@
  */
 import { birthInstant, formatDegMin, GRAHA_BY_KEY, MAX_BIRTH_YEAR, MIN_BIRTH_YEAR, natalChart, RASHIS } from '../engine';
 import { chartDasha } from '../analysis/profileDasha';
-import { attachDatePicker } from '../format/datePicker';
+import { attachDatePicker } from '../dom/datePicker';
 import { html, type SafeHtml } from '../format/html';
-import { listen, patch as patchInto } from '../format/patch';
+import { listen, patch as patchInto } from '../dom/patch';
 import { readNumberWithin } from '../format/typedNumber';
 import { isEarthPoint } from '../places/geocoder';
 import { isBlank } from '../lib/blank';

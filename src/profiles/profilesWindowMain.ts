@@ -2,7 +2,7 @@
  * The page of the desktop's "profiles" window: it holds no record of its own,
  * draws the list it is sent, and answers a pick or an add to every window.
  */
-import { patch } from '../format/patch';
+import { patch } from '../dom/patch';
 import { bindProfileList, EVENT_ADD, EVENT_LIST, EVENT_PICK, PROFILES_SHELL, renderProfileList, type ProfileList } from './picker';
 
 const EMPTY: ProfileList = { profiles: [], activeId: null, recent: [] };
