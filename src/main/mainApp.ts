@@ -427,11 +427,11 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     this.render();
   }
 
-  switchTab(id: string): void {
+  /** @param store whether the tab is stored, to open at the next start (not at a start that shows the stored tab) */
+  switchTab(id: string, store = true): void {
     if (!isTabId(id)) return;
     this.openTab = id;
-    // The tab already stored is not stored again (a start opens it, and a full storage would refuse it).
-    if (this.settingsStore.current.tab !== id) void this.save({ tab: id }, { render: false });
+    if (store) void this.save({ tab: id }, { render: false });
     markTab(this.doc, id);
     // The Settings pane is drawn from the settings record alone, never by a render.
     if (id === 'settings') drawSettingsTab(this);
@@ -554,8 +554,8 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
         showHostNotice(doc, lines, state.tray ? quitProgram : null);
         this.autostartInfo = { ...this.autostartInfo, entry: state.autostartEntry, record: state.autostartRecord };
       });
-    // The first write: stores the record as loaded.
-    this.switchTab(this.settings.tab);
+    // The tab the address asks for (?tab=) is stored; the stored one is not stored again, so a full storage tells nothing at start.
+    this.switchTab(this.settings.tab, new URLSearchParams(doc.defaultView?.location.search ?? '').has('tab'));
     // switchTab has rendered every tab but Settings (whose header the clock's first render draws)
     if (doc.visibilityState !== 'hidden') this.startClock(this.settings.tab !== 'settings');
     // At Quit the desktop program waits for the writes still waiting for their lock.

@@ -413,7 +413,8 @@ const SETTINGS_SHAPE: RecordShape<PageState, SettingsOp> = {
 };
 
 /**
- * The repaired settings record of this page: reads storage once, never writes.
+ * The repaired settings record as stored, before the changes the windows
+ * have logged (the settings record lays those over it): reads storage once, never writes.
  * @returns a fresh page state (the defaults with the detected place when nothing readable is stored)
  */
 export function loadSettings(): PageState {
