@@ -345,7 +345,7 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
     });
   }
 
-  /** Folds in an idle moment, after the change is shown (at once where there are none); only the writer does. */
+  /** Folds a moment after the change is shown (at once where there is no page), once for a burst; only the writer does. */
   private queueFold(): void {
     if (this.foldQueued || !this.window.writes) return;
     const { later, listen } = this.window.host;

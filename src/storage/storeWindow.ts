@@ -28,7 +28,7 @@ export interface WindowHost {
   listen: ((type: 'storage' | 'pagehide', listener: (e: StorageChange) => void) => void) | null;
   /** Runs work in an idle moment of the page, `more` saying whether the moment lasts; absent where there are none. */
   idle?: (work: (more: () => boolean) => void) => void;
-  /** Runs work in an idle moment soon, after what the page does now; absent: at once. */
+  /** Runs work a moment later, after what the page does now; absent: at once. */
   later?: (work: () => void) => void;
 }
 
@@ -45,8 +45,8 @@ export interface WindowRecord {
   fold(): void;
 }
 
-/** The longest a fold waits for an idle moment: a busy page still folds its changes within it. */
-const FOLD_WAIT_MS = 1_000;
+/** How long after a change its window's logs are folded: they are in storage already. */
+const FOLD_DELAY_MS = 300;
 /** Idle work stops with this much of the idle moment left, as the frame's own work follows it. */
 const IDLE_MARGIN_MS = 1;
 /** The least idle work done at a time, however short the moment the browser offers: input waits no longer. */
@@ -120,22 +120,22 @@ export class StoreWindow {
   }
 }
 
-/** What of the page's scheduling a fold may use, each where the browser has it. */
+/** What of the page's scheduling a fold may use, where the browser has it. */
 interface PageGlobals {
-  scheduler?: { postTask?: (work: () => void, options: { priority: 'background' }) => Promise<void> };
-  requestIdleCallback?: (work: () => void, options: { timeout: number }) => number;
+  scheduler?: { postTask?: (work: () => void, options: { priority: 'background'; delay: number }) => Promise<void> };
 }
 
 /**
- * Runs a fold after what the page does now and after its next paint where
- * the browser can tell: as a background task (a held page clock does not
- * stop it), else in an idle moment, else in a task of its own.
+ * Runs a fold FOLD_DELAY_MS after a change, so that the change's own frame
+ * is not kept waiting and a burst of changes is folded once: as a
+ * background task where the browser has them (a test's held page clock does
+ * not stop it), else after a timer.
  */
 function laterOf(page: PageGlobals): (work: () => void) => void {
-  const { scheduler, requestIdleCallback: idle } = page;
-  if (typeof scheduler?.postTask === 'function') return (work) => void scheduler.postTask!(work, { priority: 'background' });
-  if (typeof idle === 'function') return (work) => void idle(work, { timeout: FOLD_WAIT_MS });
-  return (work) => void setTimeout(work, 0);
+  const { scheduler } = page;
+  if (typeof scheduler?.postTask === 'function')
+    return (work) => void scheduler.postTask!(work, { priority: 'background', delay: FOLD_DELAY_MS });
+  return (work) => void setTimeout(work, FOLD_DELAY_MS);
 }
 
 function pageHost(): WindowHost {

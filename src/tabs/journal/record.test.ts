@@ -326,6 +326,17 @@ describe('the journal operations', () => {
     expect(stored).not.toBe(once);
   });
 
+  it('folds a log again after a crash as it folded it: an add of a note since edited or removed changes nothing', () => {
+    // An id as notes are filed now (unique by its random part); the earlier versions' ids fall back on hora, time and text.
+    const filed = newNoteOp({ day, horas: [] } as unknown as DayTimes, { slot: 3, text: 'first' }, false, s0 + 5);
+    const id = filed.op === 'add' ? filed.note.id : '';
+    const log = [filed, editNoteOp(applyJournalOps({}, [filed]), day, id, 'second')];
+    const once = applyJournalOps({}, log);
+    expect(notesOfDay(applyJournalOps(once, log), day).map((n) => n.text)).toEqual(['second']);
+    const removed = applyJournalOps(once, [removeNoteOp(once, day, id)]);
+    expect(applyJournalOps(removed, [filed, removeNoteOp(once, day, id)])).toEqual({});
+  });
+
   it.each([
     ['no op', { day: '2026-03-09', note: note('e1', 1) }],
     ['a day that is no date', { op: 'add', day: '__proto__', note: note('e1', 1) }],
