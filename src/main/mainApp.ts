@@ -18,6 +18,7 @@ import {
   SETTINGS_KEY,
   settingsOps,
   settingsRecord,
+  settingsStored,
   type PageState,
   type SettingsChange,
   type SettingsOp,
@@ -554,8 +555,9 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
         showHostNotice(doc, lines, state.tray ? quitProgram : null);
         this.autostartInfo = { ...this.autostartInfo, entry: state.autostartEntry, record: state.autostartRecord };
       });
-    // The tab the address asks for (?tab=) is stored; the stored one is not stored again, so a full storage tells nothing at start.
-    this.switchTab(this.settings.tab, new URLSearchParams(doc.defaultView?.location.search ?? '').has('tab'));
+    // A first start stores its defaults, and the tab the address asks for (?tab=) is stored; the
+    // stored one is not stored again, so a window opened on a full storage has nothing to tell.
+    this.switchTab(this.settings.tab, !settingsStored() || new URLSearchParams(doc.defaultView?.location.search ?? '').has('tab'));
     // switchTab has rendered every tab but Settings (whose header the clock's first render draws)
     if (doc.visibilityState !== 'hidden') this.startClock(this.settings.tab !== 'settings');
     // At Quit the desktop program waits for the writes still waiting for their lock.

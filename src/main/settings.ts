@@ -422,6 +422,11 @@ export function loadSettings(): PageState {
   return repairSettings(readStored<unknown>(SETTINGS_KEY, {}), { search });
 }
 
+/** Whether a settings record is stored: a first start has none, and stores its defaults. */
+export function settingsStored(): boolean {
+  return readStored<unknown>(SETTINGS_KEY, null) !== null;
+}
+
 /** The page's settings record, read now (the one record of the page); every change goes through its `update` as operations. */
 export function settingsRecord(): StoredRecord<PageState, SettingsOp> {
   return storedRecord(SETTINGS_KEY, SETTINGS_SHAPE, loadSettings);
