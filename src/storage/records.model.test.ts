@@ -13,6 +13,7 @@
 // KORVAN_MODEL_SEEDS=200 runs seeds 1..200; KORVAN_MODEL_SEEDS=7,42 those two.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { seeded } from '../engine/testing/reference';
+import { resetClockForTests } from './testing/clock';
 import { memoryStorage } from './testing/memoryStorage';
 import { StoredRecord, type RecordShape } from './record';
 import { StoreWindow, type PeerLocks, type StorageChange, type WindowHost } from './storeWindow';
@@ -291,6 +292,11 @@ interface Counts {
 }
 
 async function run(seed: number, steps: number): Promise<Counts & { log: string[] }> {
+  // One start for every run, so that a seed repeats its run exactly.
+  vi.setSystemTime(Date.UTC(2026, 0, 1));
+  resetClockForTests();
+  // (The windows' ids are random: from the seed too.)
+  vi.spyOn(Math, 'random').mockImplementation(seeded(seed + 1_000_003));
   const rand = seeded(seed);
   const world: World = {
     rand,
