@@ -2,7 +2,8 @@
 // profiles and 20,000 journal notes stored, beside the same page with an
 // empty store, in the same run. Figures: load to the first card, the picker
 // opened, a rename stored (the edit dialog's name field changed), a note
-// filed (Enter in an hora's box), the Journal drawn (its tab opened). Each is
+// filed (Enter in an hora's box), the same with the background fold of the
+// logs into the record that follows it, the Journal drawn (its tab opened). Each is
 // the page's own work read from a trace (its script and the frames it draws),
 // with the main thread's whole time beside it; the load is navigation until
 // the first card is in the page (the store seeded before it, in a blank page
@@ -181,6 +182,27 @@ const ACTIONS = [
         box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
       }, text);
       await page.waitForFunction((c) => document.querySelectorAll('#pane-journal .jr-entry').length === c + 1, count);
+    },
+    undo: async (page) => {
+      await page.click('.tab[data-tab="personal"]');
+      await page.waitForSelector('#pane-personal.is-active #who-pick');
+    },
+  },
+  {
+    // The change itself is above; this is it with the background fold of the logs into the record that follows it.
+    name: 'a note filed and folded',
+    target: '—',
+    ready: async (page) => {
+      await page.click('.tab[data-tab="journal"]');
+      await page.waitForSelector('#pane-journal.is-active .jr-list');
+    },
+    act: async (page, n) => {
+      await page.evaluate((value) => {
+        const box = document.querySelector('#pane-journal .jr.is-now .jr-input') ?? document.querySelector('#pane-journal .jr-input');
+        box.value = value;
+        box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+      }, `Folded note ${n}`);
+      await page.waitForFunction(() => !Object.keys(localStorage).some((k) => k.includes('.waiting.')), null, { polling: 20 });
     },
     undo: async (page) => {
       await page.click('.tab[data-tab="personal"]');

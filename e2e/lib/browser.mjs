@@ -177,15 +177,25 @@ export async function openWithoutScript(context, devUrl, name) {
 }
 
 /**
- * The text stored under `key` once the writes of it that the page has queued
- * are done: a write waits for a lock of its key, so a request of that lock
- * is granted after them.
+ * The text stored under `key` once the record is folded: every window's log
+ * of it folded by the writer and trimmed (a log's key goes when it is empty).
+ * After ten seconds the text is answered as it is, so a test of a fold that
+ * cannot happen (a full disk) fails on what it finds, not on a timeout.
  */
-export const storedText = (page, key) =>
-  page.evaluate(async (k) => {
-    if (navigator.locks) await navigator.locks.request(k, () => {});
-    return localStorage.getItem(k);
-  }, key);
+export async function storedText(page, key) {
+  // Polled from here, not by the page's timers: a test may hold the page's clock.
+  const read = () =>
+    page.evaluate((k) => {
+      const prefix = `${k}.waiting.`;
+      // (A log's copy kept aside, `<log>.corrupt`, is no log.)
+      const logged = Object.keys(localStorage).some((name) => name.startsWith(prefix) && !name.slice(prefix.length).includes('.'));
+      return { logged, text: localStorage.getItem(k) };
+    }, key);
+  let seen = await read();
+  for (const until = Date.now() + 10_000; seen.logged && Date.now() < until; seen = await read())
+    await new Promise((done) => setTimeout(done, 20));
+  return seen.text;
+}
 
 /**
  * Crashes the renderer of page, as a killed browser or a power cut would end

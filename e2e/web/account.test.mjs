@@ -1089,6 +1089,84 @@ describe('one sign-in, two windows', () => {
   });
 });
 
+describe('a sync, many times and beside another window', () => {
+  const MANY = 2_000;
+  /** A computer signed in to an account of MANY profiles, with the first sync done and the Account card open. */
+  async function signedInToMany() {
+    const email = newEmail();
+    sync.createAccount(email, PASSWORD);
+    sync.put(
+      email,
+      Array.from({ length: MANY }, (_, n) => ({
+        kind: 'profile',
+        id: `p-m-${n}`,
+        updatedAt: n + 1,
+        payload: { name: `Many ${n}`, lagnaSign: n % 12, moonSign: 0 },
+      })),
+    );
+    const context = await newContext(web.browser, { ...KOLKATA, storage: seeds({ email }) });
+    const a = await newPage(context, web.dev.url);
+    await until(async () => (await stored(a.page)).profiles?.length >= MANY, 'the first sync');
+    await idle(a.page);
+    return { context, a, email };
+  }
+  /** One "Sync now" in the open card, to its notice. */
+  async function syncNow(page) {
+    const before = syncs().length;
+    await page.click('#acc-sync');
+    await until(async () => syncs().length > before && !(await card(page)).busy && (await card(page)).ok !== null, 'the sync');
+  }
+
+  it('keeps no memory per sync: the heap after garbage collection stays flat over 40 syncs', { timeout: 240_000 }, async () => {
+    const { context, a } = await signedInToMany();
+    await openAccount(a.page);
+    const cdp = await context.newCDPSession(a.page);
+    const heap = async () => {
+      await cdp.send('HeapProfiler.collectGarbage');
+      await cdp.send('HeapProfiler.collectGarbage');
+      return (await cdp.send('Runtime.getHeapUsage')).usedSize;
+    };
+    for (let i = 0; i < 5; i++) await syncNow(a.page);
+    const before = await heap();
+    const SYNCS = 40;
+    for (let i = 0; i < SYNCS; i++) await syncNow(a.page);
+    const perSync = ((await heap()) - before) / SYNCS;
+    // A record kept per sync held a copy of the account's synced map: about 170 KB each.
+    assert.ok(perSync < 40_000, `the heap grew by ${Math.round(perSync)} bytes a sync`);
+  });
+
+  it(
+    'does not wait for another window of the computer, even one that does not run: it sees the sync once it runs again',
+    { timeout: 180_000 },
+    async () => {
+      const { context, a, email } = await signedInToMany();
+      const b = await newPage(context, web.dev.url);
+      await b.page.waitForSelector('#pane-settings .card');
+      await idle(b.page);
+      await a.page.bringToFront();
+      sync.put(email, [
+        { kind: 'profile', id: 'p-late', updatedAt: MANY + 10, payload: { name: 'Late arrival', lagnaSign: 1, moonSign: 1 } },
+      ]);
+      const cdp = await context.newCDPSession(b.page);
+      await cdp.send('Page.setWebLifecycleState', { state: 'frozen' });
+      await openAccount(a.page);
+      for (let i = 0; i < 3; i++) await syncNow(a.page);
+      assert.ok(
+        (await stored(a.page)).profiles.some((p) => p.name === 'Late arrival'),
+        'the new profile is stored',
+      );
+      await cdp.send('Page.setWebLifecycleState', { state: 'active' });
+      await b.page.bringToFront();
+      // Running again, it goes on from what A stored: its own sync is done and changes nothing.
+      await openAccount(b.page);
+      await syncNow(b.page);
+      const names = (await stored(b.page)).profiles.map((p) => p.name);
+      assert.equal(names.length, MANY + 1);
+      assert.ok(names.includes('Late arrival'));
+    },
+  );
+});
+
 describe('the Account modal', () => {
   it('looks right signed out and signed in, at 400 and 1080 px', async () => {
     for (const width of [400, 1080]) {

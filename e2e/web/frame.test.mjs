@@ -140,6 +140,8 @@ describe('two windows on one storage', () => {
     await b.page.evaluate(() => win.act(() => win.actions.patchProfile(win.host, 'p-a', { name: 'A2' })));
     await b.page.evaluate(() => win.act(() => win.actions.patchProfile(win.host, 'p-b', { name: 'B2' })));
     await b.page.evaluate(() => win.act(() => win.actions.deleteProfile(win.host, 'p-a'))); // would leave none: refused
+    // B's changes are in its log at once; A, the writer, folds them into the record.
+    await untilStored(b.page, (k) => (localStorage.getItem(k) ?? '').includes('"A2"'));
     const s = await storedSettings(b.page);
     assert.deepEqual(
       s.profiles.map((p) => `${p.id}:${p.name}`),

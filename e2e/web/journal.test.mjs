@@ -178,6 +178,8 @@ describe('the Journal tab', () => {
     const text = `{"2026-03-09":[{"id":"x1","slot":3,"at":1e999,"text":"far"},{"id":"x2","slot":-1e999,"at":${MORNING.getTime() - 600_000},"text":"low"}]}`;
     const { context, page, errors } = await openPage(web.browser, web.server.url, { ...ZONE, clockAt: MORNING, storage: onJournal(text) });
     await fileNow(page, 'new');
+    // The copy is made before the fold's first write of the journal.
+    await stored(page);
     assert.equal(await storedText(page, `${JOURNAL}.corrupt`), text);
     await fileNow(page, 'again');
     assert.deepEqual(

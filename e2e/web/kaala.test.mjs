@@ -4,7 +4,7 @@
 // screenshots at both widths.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { animationsDone, screenshot } from '../lib/browser.mjs';
+import { animationsDone, screenshot, storedText } from '../lib/browser.mjs';
 import { openTab, useBrowser } from '../lib/suite.mjs';
 import { SETTINGS } from '../lib/fixtures.mjs';
 
@@ -263,16 +263,14 @@ describe('the Kaala tab', () => {
     assert.equal(await page.textContent('#pane-kaala .cal-label'), 'January 2026');
     await page.click('#pane-kaala [data-month="1"]');
     const state = () =>
-      page.evaluate(async (k) => {
-        // The page's writes of the record run under its lock: once granted here they are done.
-        await navigator.locks?.request(k, () => {});
-        return {
+      Promise.all([
+        page.evaluate(() => ({
           input: document.getElementById('hud-date-input').value,
           label: document.querySelector('#pane-kaala .cal-label').textContent,
           sel: document.querySelector('#pane-kaala .cal-day.is-sel')?.dataset.day ?? null,
-          stored: (({ dialMode, calOpen }) => ({ dialMode, calOpen }))(JSON.parse(localStorage.getItem(k))),
-        };
-      }, SETTINGS);
+        })),
+        storedText(page, SETTINGS),
+      ]).then(([shown, text]) => ({ ...shown, stored: (({ dialMode, calOpen }) => ({ dialMode, calOpen }))(JSON.parse(text)) }));
     assert.deepEqual(await state(), {
       input: '2026-02-01',
       label: 'February 2026',

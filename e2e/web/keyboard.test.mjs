@@ -7,6 +7,7 @@ import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { openTab, useBrowser } from '../lib/suite.mjs';
 import { JOURNAL, MORNING, SETTINGS } from '../lib/fixtures.mjs';
+import { storedText } from '../lib/browser.mjs';
 
 const web = useBrowser();
 
@@ -80,7 +81,7 @@ describe('the main jobs from the keyboard alone', () => {
       await page.keyboard.type('filed by keys');
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => (localStorage.getItem('korvan.journal.v1') ?? '').includes('filed by keys'));
-      const stored = JSON.parse(await page.evaluate((k) => localStorage.getItem(k), JOURNAL));
+      const stored = JSON.parse(await storedText(page, JOURNAL));
       const notes = Object.values(stored).flatMap((day) => (Array.isArray(day) ? day : (day?.entries ?? [])));
       assert.deepEqual(
         notes.filter((n) => n.text === 'filed by keys').map((n) => n.slot),
@@ -125,7 +126,7 @@ describe('the main jobs from the keyboard alone', () => {
       await tabTo(page, '.pf-dialog [data-dlg-save]');
       await page.keyboard.press('Enter');
       await page.waitForSelector('.pf-dialog', { state: 'detached' });
-      const [profile] = JSON.parse(await page.evaluate((k) => localStorage.getItem(k), SETTINGS)).profiles;
+      const [profile] = JSON.parse(await storedText(page, SETTINGS)).profiles;
       assert.equal(profile.name, 'Keys Person');
       assert.equal(profile.birth.date, '1990-04-17');
       assert.equal(profile.birth.time, '06:45');

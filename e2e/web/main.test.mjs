@@ -89,14 +89,14 @@ describe('the header', () => {
 
   it('switches tabs and toggles Combine and Setup; hides the window buttons in a browser', async () => {
     const { context, page, errors } = await openPage(web.browser, web.server.url, { ...KOLKATA, clockAt: MORNING });
-    const state = () =>
-      page.evaluate(async () => ({
-        // The page's writes of the record run under its lock: once granted here they are done.
-        tab: await navigator.locks.request('korvan.settings.v1', () => JSON.parse(localStorage.getItem('korvan.settings.v1')).tab),
+    const state = async () => ({
+      tab: JSON.parse(await storedText(page, SETTINGS)).tab,
+      ...(await page.evaluate(() => ({
         active: [...document.querySelectorAll('.pane.is-active')].map((p) => p.id),
         buttons: [...document.querySelectorAll('.tab.is-active')].map((b) => b.dataset.tab),
         on: ['btn-combine', 'btn-setup'].filter((id) => document.getElementById(id).classList.contains('is-on')),
-      }));
+      }))),
+    });
     assert.deepEqual(await state(), { tab: 'snapshot', active: ['pane-snapshot'], buttons: ['snapshot'], on: [] });
     await page.click('.tab[data-tab="kaala"]');
     assert.deepEqual(await state(), { tab: 'kaala', active: ['pane-kaala'], buttons: ['kaala'], on: [] });

@@ -47,15 +47,16 @@ const somethingWaits = (page, key) =>
   page.waitForFunction((k) => Object.keys(localStorage).some((n) => n.startsWith(`${k}.waiting.`)), key, WAIT);
 
 /**
- * A third page of the origin (a plain file of it, not the app) that takes a
- * record's lock and keeps it until let go: every other page's write waits.
+ * A page of the origin (a plain file of it, not the app), opened before the
+ * app's, that takes the writer's lock and keeps it until let go: the app's
+ * windows log their changes, and none folds them into the records meanwhile.
  */
-async function lockHolder(context, key) {
+async function lockHolder(context) {
   const page = await context.newPage();
   await page.goto(`${web.server.url.replace(/\/$/, '')}/manifest.webmanifest`, { waitUntil: 'load' });
   await page.evaluate(
-    (k) => new Promise((held) => void navigator.locks.request(k, () => (held(), new Promise((done) => (window.__letGo = done))))),
-    key,
+    () =>
+      new Promise((held) => void navigator.locks.request('korvan.writer', () => (held(), new Promise((done) => (window.__letGo = done))))),
   );
   return { letGo: () => page.evaluate(() => window.__letGo()) };
 }
@@ -104,9 +105,9 @@ const cases = [
     "the first notes of a day filed in two windows while a third page holds the lock, one crashes: none replaces the other's",
     async () => {
       const context = await newContext(web.browser, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+      const c = await lockHolder(context);
       const a = await newPage(context, web.server.url);
       const b = await newPage(context, web.server.url);
-      const c = await lockHolder(context, JOURNAL);
       await fileNow(a.page, 'A1');
       await fileNow(b.page, 'B1');
       await fileNow(b.page, 'B2');
@@ -125,9 +126,9 @@ const cases = [
     async () => {
       const x = { id: 'e1', slot: 3, at: MORNING.getTime() - 600_000, text: 'X' };
       const context = await newContext(web.browser, { ...ZONE, clockAt: MORNING, storage: onJournal({ [DAY]: [x] }) });
+      const c = await lockHolder(context);
       const a = await newPage(context, web.server.url);
       const b = await newPage(context, web.server.url);
-      const c = await lockHolder(context, JOURNAL);
       await a.page.click('#pane-journal [data-del="e1"]');
       await fileNow(b.page, 'B1');
       await somethingWaits(a.page, JOURNAL);
@@ -144,9 +145,9 @@ const cases = [
     'one profile renamed and one setting changed in two windows while a third page holds the lock, the first crashes: one copy, the later choices',
     async () => {
       const context = await newContext(web.browser, { ...ZONE, storage: onSettings() });
+      const c = await lockHolder(context);
       const a = await newPage(context, web.server.url);
       const b = await newPage(context, web.server.url);
-      const c = await lockHolder(context, SETTINGS);
       await a.page.fill('#set-pname', 'From A');
       await a.page.click('#psave');
       await a.page.selectOption('#hora-mode', 'unequal');
@@ -214,7 +215,7 @@ const cases = [
     },
   ],
   [
-    "a window closed as the lock it waits for is let go: its close writes nothing, and its rename and the other window's setting are both kept",
+    "a window closed right after its rename: its close writes nothing, and its rename and the other window's setting are both kept",
     async () => {
       const context = await newContext(web.browser, { ...ZONE, storage: onSettings() });
       const b = await newPage(context, web.server.url);
@@ -222,17 +223,10 @@ const cases = [
       let s;
       for (let run = 0; run < 8; run++) {
         const a = await newPage(context, web.server.url);
-        const c = await lockHolder(context, SETTINGS);
         const mode = run % 2 ? 'equal' : 'unequal';
         await b.page.selectOption('#hora-mode', mode);
         await a.page.fill('#set-pname', `A${run}`);
         await a.page.click('#psave');
-        await a.page.waitForFunction(
-          (k) => Object.keys(localStorage).filter((n) => n.startsWith(`${k}.waiting.`)).length === 2,
-          SETTINGS,
-          WAIT,
-        );
-        await c.letGo();
         await a.page.close();
         await nothingWaits(b.page);
         s = await storedSettings(b.page);
@@ -248,9 +242,9 @@ const cases = [
     'two windows filing in one millisecond: both notes kept, under two ids',
     async () => {
       const context = await newContext(web.browser, { ...ZONE, clockAt: MORNING, storage: onJournal() });
+      const c = await lockHolder(context);
       const a = await newPage(context, web.server.url);
       const b = await newPage(context, web.server.url);
-      const c = await lockHolder(context, JOURNAL);
       // The page clocks stand still: both notes get the same first id.
       await fileNow(a.page, 'same ms A');
       await fileNow(b.page, 'same ms B');

@@ -240,46 +240,36 @@ describe('storage filled and freed, in one window or the other', () => {
 });
 
 describe('a note filed just before its window crashes', () => {
-  /** Takes the journal's lock in page and keeps it until letGo(page): the page's writes wait their turn. */
-  const holdLock = (page) =>
-    page.evaluate((k) => void navigator.locks.request(k, () => new Promise((done) => (window.__letGo = done))), JOURNAL);
-  const letGo = (page) => page.evaluate(() => window.__letGo());
   const waitingKeys = (page) => page.evaluate(() => Object.keys(localStorage).filter((k) => k.includes('.waiting.')));
 
-  it('is stored by the other window once the crashed one is gone, and shown there', async () => {
+  it('is in storage, and shown by the other window, at once; the writer folds it and removes the log of the crashed window', async () => {
     const context = await newContext(web.browser, { ...ZONE, clockAt: MORNING, storage: onJournal() });
-    const a = await newPage(context, web.server.url);
+    // B opens first and folds the logs.
     const b = await newPage(context, web.server.url);
+    const a = await newPage(context, web.server.url);
     await fileNow(b.page, 'B1');
     await untilSees(a.page, 'B1');
-    // B holds the lock, so A's write has not had its turn when A dies.
-    await holdLock(b.page);
     await fileNow(a.page, 'A1');
     await crashPage(context, a.page);
-    assert.deepEqual(await texts(b.page), ['B1'], "B draws A's note only once it is stored");
-    await letGo(b.page);
     await untilSees(b.page, 'A1');
     await b.page.locator('#pane-journal .jr-text', { hasText: 'A1' }).waitFor({ timeout: 60_000 });
     assert.deepEqual((await texts(b.page)).sort(), ['A1', 'B1']);
-    assert.deepEqual(await waitingKeys(b.page), []);
+    await b.page.waitForFunction(() => !Object.keys(localStorage).some((k) => k.includes('.waiting.')), null, { timeout: 60_000 });
     await b.page.reload();
     assert.deepEqual((await texts(b.page)).sort(), ['A1', 'B1']);
     assert.deepEqual(b.errors, []);
     await context.close();
   });
 
-  it('in the only window is stored and shown by the next start', async () => {
-    const context = await newContext(web.browser, { ...ZONE, clockAt: MORNING, storage: onJournal() });
-    const a = await newPage(context, web.server.url);
-    await fileNow(a.page, 'saved');
-    await untilSees(a.page, 'saved');
-    await holdLock(a.page);
-    await fileNow(a.page, 'left waiting');
-    await crashPage(context, a.page);
+  it('left in a log of an earlier version, in the only window, is stored and shown by the next start', async () => {
+    const left = { op: 'add', day: '2026-03-09', note: { id: 'e1', slot: 3, at: MORNING.getTime() - 600_000, text: 'left waiting' } };
+    const storage = { ...onJournal(), [`${JOURNAL}.waiting.old1`]: JSON.stringify([left]) };
+    const context = await newContext(web.browser, { ...ZONE, clockAt: MORNING, storage });
     const next = await newPage(context, web.server.url);
     await untilSees(next.page, 'left waiting');
     await next.page.locator('#pane-journal .jr-text', { hasText: 'left waiting' }).waitFor({ timeout: 60_000 });
-    assert.deepEqual(await texts(next.page), ['saved', 'left waiting']);
+    assert.deepEqual(await texts(next.page), ['left waiting']);
+    await next.page.waitForFunction(() => !Object.keys(localStorage).some((k) => k.includes('.waiting.')), null, { timeout: 60_000 });
     assert.deepEqual(await waitingKeys(next.page), []);
     assert.deepEqual(next.errors, []);
     await context.close();

@@ -181,12 +181,12 @@ describe('coordinates typed by hand', () => {
     await retype(page, '#lat', lat);
     await page.keyboard.press('Tab');
     await page.evaluate(async () => {
-      const [{ loadSettings }, { settingsMarkup }, { patch }] = await Promise.all([
+      const [{ settingsRecord }, { settingsMarkup }, { patch }] = await Promise.all([
         import('/src/main/settings.ts'),
         import('/src/tabs/settings/settingsMarkup.ts'),
         import('/src/dom/patch.ts'),
       ]);
-      const settings = loadSettings();
+      const settings = settingsRecord().current;
       // each draw differs elsewhere in the tab, so that the patch walks the fields
       let n = 0;
       window.lateRedraw = () =>

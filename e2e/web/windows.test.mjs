@@ -89,28 +89,23 @@ describe('notes filed in several windows at once', () => {
   }
 });
 
-describe('a window closed while its note waits for the lock', () => {
-  it('still stores the note, beside what the window holding the lock stored', async () => {
+describe('a window closed right after it files a note', () => {
+  it('has the note in storage already; the other window folds it beside its own', async () => {
     const context = await newContext(web.browser, { storage: onJournal({}) });
     try {
-      const a = await newPage(context, web.server.url);
       const b = await newPage(context, web.server.url);
-      // B holds the journal's lock, as a slow write would.
-      await b.page.evaluate(
-        (k) =>
-          new Promise((held) => {
-            navigator.locks.request(k, () => new Promise((release) => ((window.release = release), held())));
-          }),
-        JOURNAL,
-      );
+      const a = await newPage(context, web.server.url);
       await fileNow(a.page, 'filed before closing');
       await a.page.waitForSelector('#pane-journal .jr.is-now .jr-entry');
-      assert.equal(await a.page.evaluate((k) => localStorage.getItem(k), JOURNAL), '{}');
+      assert.ok(
+        await a.page.evaluate(() =>
+          Object.keys(localStorage).some((k) => (localStorage.getItem(k) ?? '').includes('filed before closing')),
+        ),
+        'in storage the moment it is shown',
+      );
       await a.page.close();
-      // The close writes nothing; B applies what A left once the lock is free.
-      assert.equal(await b.page.evaluate((k) => localStorage.getItem(k), JOURNAL), '{}');
-      await b.page.evaluate(() => window.release());
       await b.page.waitForFunction((k) => localStorage.getItem(k).includes('filed before closing'), JOURNAL, { timeout: 60_000 });
+      await b.page.waitForFunction(() => !Object.keys(localStorage).some((k) => k.includes('.waiting.')), null, { timeout: 60_000 });
       assert.deepEqual(a.errors, []);
     } finally {
       await context.close();
@@ -225,12 +220,6 @@ describe('profile edits in two windows', () => {
 });
 
 describe('two windows of a plain-http page, where there are no locks', () => {
-  const LEASE_NOTICE = /^Another KORVAN window at this address is saving changes\./;
-  const leaseNotice = (page) =>
-    page.evaluate(() => {
-      const el = document.getElementById('lease-notice');
-      return el && !el.hidden ? el.textContent : null;
-    });
   for (const closing of ['writer', 'other']) {
     it(`50 notes each in bursts are all stored once, the ${closing} window closed first`, { timeout: 300_000 }, async () => {
       const context = await newContext(web.browser, { storage: onJournal({}) });
@@ -238,13 +227,9 @@ describe('two windows of a plain-http page, where there are no locks', () => {
         const url = plainUrl(web.server.url);
         const a = await newPage(context, url);
         assert.equal(await a.page.evaluate(() => Boolean(navigator.locks) || window.isSecureContext), false, 'a page without locks');
-        // A takes the lease first; B, opened after, keeps its changes and says so.
+        // A takes the lease first and folds; B, opened after, logs its changes as A does.
         await a.page.waitForFunction(() => localStorage.getItem('korvan.writer') !== null, null, { timeout: 10_000 }).catch(() => {});
         const b = await newPage(context, url);
-        await b.page
-          .waitForFunction(() => document.getElementById('lease-notice')?.hidden === false, null, { timeout: 10_000 })
-          .catch(() => {});
-        const notices = [await leaseNotice(a.page), await leaseNotice(b.page)];
         const at = Date.now() + 400;
         // Bursts: five notes 2 ms apart, then a pause.
         for (let burst = 0; burst < 10; burst++) {
@@ -267,8 +252,6 @@ describe('two windows of a plain-http page, where there are no locks', () => {
         const missing = wanted.filter((t) => !kept.includes(t));
         console.log(`# no locks, ${closing} closed first: ${missing.length} of ${wanted.length} notes missing, ${kept.length} stored`);
         assert.deepEqual([...kept].sort(), [...wanted].sort(), 'every note once');
-        assert.equal(notices[0], null, 'the writer says nothing of another');
-        assert.match(notices[1] ?? '', LEASE_NOTICE);
         assert.deepEqual([...a.errors, ...b.errors], []);
       } finally {
         await context.close();

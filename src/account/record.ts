@@ -79,7 +79,8 @@ function accountOf(stored: unknown): AccountRecord | null {
  * object whose `token` is text that can be sent (see `usableToken`).
  */
 export function readAccount(): AccountRecord | null {
-  return accountOf(readStored<unknown>(ACCOUNT_KEY, null));
+  // As stored, with what every window has logged and not yet folded.
+  return storedRecord(ACCOUNT_KEY, ACCOUNT_SHAPE).current;
 }
 
 /**

@@ -79,34 +79,18 @@ describe('syncProfiles', () => {
     expect(sent[0].since).toBe(0);
   });
 
-  it('moves the cursor under the lock, on the sign-in as stored then: one made meanwhile in another window stays', async () => {
-    const locks = heldLocks();
-    vi.stubGlobal('navigator', { locks });
+  it('moves the cursor on the sign-in as stored then: one made meanwhile in another window stays', async () => {
     signIn();
-    const running = syncProfiles(() => lists);
-    await vi.waitFor(() => expect(locks.waiting).toBe(1));
-    // Another window signs in anew while this one waits for the lock.
+    answer = (body) => ({
+      records: [{ kind: 'profile', id: 'b', updatedAt: 9, payload: { name: 'b', lagnaSign: 1, moonSign: 2 } }],
+      cursor: Date.now(),
+      more: false,
+      applied: body.records.length,
+    });
+    // Another window signs in anew while this one stores what the answer brought.
     const theirs = { token: 'token-of-another-sign-in', email: 'b@example.com', since: 2, cursor: 0, synced: {} };
-    store.setItem(ACCOUNT_KEY, JSON.stringify(theirs));
-    expect(JSON.parse(store.getItem(ACCOUNT_KEY)!)).toEqual(theirs);
-    locks.grant();
-    expect((await running).skipped).toBe('replaced');
+    const merge = () => (store.setItem(ACCOUNT_KEY, JSON.stringify(theirs)), true);
+    expect((await syncProfiles(() => lists, merge)).skipped).toBe('replaced');
     expect(JSON.parse(store.getItem(ACCOUNT_KEY)!)).toEqual(theirs);
   });
 });
-
-/** A lock manager whose requests wait until the test grants them. */
-function heldLocks() {
-  const waiting: (() => void)[] = [];
-  return {
-    get waiting() {
-      return waiting.length;
-    },
-    request(_name: string, _options: unknown, callback: () => unknown): Promise<unknown> {
-      return new Promise((resolve, reject) => {
-        waiting.push(() => void Promise.resolve().then(callback).then(resolve, reject));
-      });
-    },
-    grant: () => waiting.shift()?.(),
-  };
-}

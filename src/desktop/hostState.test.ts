@@ -110,8 +110,9 @@ describe('host state', () => {
       retry: () => {
         if (!writesRefused()) held = false;
       },
+      ownKeys: () => ['korvan.held.v1'],
     });
-    holdsWrites({ key: 'korvan.taken.v1', unsaved: false, retry: () => {} });
+    holdsWrites({ key: 'korvan.taken.v1', unsaved: false, retry: () => {}, ownKeys: () => ['korvan.taken.v1'] });
     const host = fakeHost([state('full'), state(null)]);
     host.page.set('korvan.taken.v1', '{"n":2}');
     host.disk.set('korvan.taken.v1', '{"n":1}');

@@ -7,7 +7,7 @@
 import { isAutostartEnabled, isPanelWindow, isSaneWidgetPos, onPanelMoved, setWidgetMode, type WidgetPos } from '../desktop/bridge';
 import type { WriteOutcome } from '../storage/record';
 import type { SaveOptions } from './paneHost';
-import { loadSettings, type PageState, type SettingsChange } from './settings';
+import { settingsRecord, type PageState, type SettingsChange } from './settings';
 
 /** True when the desktop program's script bridge is on the page. */
 export function hasDesktopBridge(win: Window = window): boolean {
@@ -26,11 +26,12 @@ export interface DesktopHost {
 }
 
 /**
- * Whether the panel is pinned as a widget, read from storage rather than this
- * page's copy: the main window may have switched it since this page loaded.
+ * Whether the panel is pinned as a widget, read again as stored with every
+ * window's logged changes: the main window may have switched it since this
+ * page loaded.
  */
 function widgetPinned(): boolean {
-  return loadSettings().widget === true;
+  return settingsRecord().current.widget === true;
 }
 
 /**

@@ -8,6 +8,7 @@ import { profileReader } from '../analysis';
 import { attachDatePicker } from '../dom/datePicker';
 import { DEFAULT_PLACE, type Place } from '../places/places';
 import { computerZone } from './computerZone';
+import { recordOfKey } from '../storage/log';
 import type { StoredRecord, WriteOutcome } from '../storage/record';
 import { writesSettled } from '../storage/storage';
 import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
@@ -17,6 +18,7 @@ import {
   SETTINGS_KEY,
   settingsOps,
   settingsRecord,
+  settingsStored,
   type PageState,
   type SettingsChange,
   type SettingsOp,
@@ -37,7 +39,7 @@ import { JOURNAL_KEY, JournalBook, type JournalOp } from '../tabs/journal';
 import { splitTopicKey } from '../format/topicKey';
 import { openTopic } from './openTopic';
 import { lazyField, type RenderContext } from './renderContext';
-import { hideSaveNotice, showLeaseNotice, showSaveFailure, type RecordName } from './saveNotice';
+import { hideSaveNotice, showSaveFailure, type RecordName } from './saveNotice';
 import type { PaneHost, SaveOptions } from './paneHost';
 import { renderPane } from './tabs';
 import { markTab, wireButtonKeys, wireTabKeys } from './tabRow';
@@ -256,7 +258,9 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
    * was cleared): this page reads it again, its own unsaved changes laid
    * over it, and redraws what shows it, keeping what is being typed here.
    */
-  storedElsewhere(key: string | null): void {
+  storedElsewhere(changed: string | null): void {
+    // A window's log of a record, or the writer's marks, change the record as this window reads it.
+    const key = changed === null ? null : recordOfKey(changed);
     const settings = key === null || key === SETTINGS_KEY;
     const journal = key === null || key === JOURNAL_KEY;
     if (settings) {
@@ -271,7 +275,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     if (!settings && !journal) return;
     this.redrawSettings ||= settings;
     if (this.redrawQueued) return;
-    // One redraw for a burst of writes, after the page has answered them all (see storage/peers).
+    // One redraw for a burst of writes.
     this.redrawQueued = true;
     setTimeout(() => {
       this.redrawQueued = false;
@@ -424,10 +428,11 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     this.render();
   }
 
-  switchTab(id: string): void {
+  /** @param store whether the tab is stored, to open at the next start (not at a start that shows the stored tab) */
+  switchTab(id: string, store = true): void {
     if (!isTabId(id)) return;
     this.openTab = id;
-    void this.save({ tab: id }, { render: false });
+    if (store) void this.save({ tab: id }, { render: false });
     markTab(this.doc, id);
     // The Settings pane is drawn from the settings record alone, never by a render.
     if (id === 'settings') drawSettingsTab(this);
@@ -543,7 +548,6 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     });
     this.wireHeader();
     // Where the browser has no locks, one window of the address saves for all.
-    this.settingsStore.window.watchWriter((another) => showLeaseNotice(doc, another));
     this.desktop = setupDesktopChrome(this, doc);
     if (this.desktop)
       watchHostState((lines, state) => {
@@ -551,8 +555,9 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
         showHostNotice(doc, lines, state.tray ? quitProgram : null);
         this.autostartInfo = { ...this.autostartInfo, entry: state.autostartEntry, record: state.autostartRecord };
       });
-    // The first write: stores the record as loaded.
-    this.switchTab(this.settings.tab);
+    // A first start stores its defaults, and the tab the address asks for (?tab=) is stored; the
+    // stored one is not stored again, so a window opened on a full storage has nothing to tell.
+    this.switchTab(this.settings.tab, !settingsStored() || new URLSearchParams(doc.defaultView?.location.search ?? '').has('tab'));
     // switchTab has rendered every tab but Settings (whose header the clock's first render draws)
     if (doc.visibilityState !== 'hidden') this.startClock(this.settings.tab !== 'settings');
     // At Quit the desktop program waits for the writes still waiting for their lock.

@@ -62,17 +62,3 @@ export function hideSaveNotice(doc: Document): void {
   const el = doc.getElementById(NOTICE_ID);
   if (el) el.hidden = true;
 }
-
-const LEASE_ID = 'lease-notice';
-
-/** What the lease notice says: this window keeps its changes while another one saves. */
-export const LEASE_TEXT =
-  'Another KORVAN window at this address is saving changes. This window keeps its own changes and saves them once that window is closed.';
-
-/** Shows or hides the notice that another window of this address saves the changes. */
-export function showLeaseNotice(doc: Document, shown: boolean): void {
-  const el = shown ? noticeElement(doc, LEASE_ID, 'save-notice', () => {}) : doc.getElementById(LEASE_ID);
-  if (!el) return;
-  if (shown) patch(el, html`<p class="save-notice-text">${LEASE_TEXT}</p>`);
-  el.hidden = !shown;
-}

@@ -413,12 +413,18 @@ const SETTINGS_SHAPE: RecordShape<PageState, SettingsOp> = {
 };
 
 /**
- * The repaired settings record of this page: reads storage once, never writes.
+ * The repaired settings record as stored, before the changes the windows
+ * have logged (the settings record lays those over it): reads storage once, never writes.
  * @returns a fresh page state (the defaults with the detected place when nothing readable is stored)
  */
 export function loadSettings(): PageState {
   const search = typeof location === 'object' ? location.search : '';
   return repairSettings(readStored<unknown>(SETTINGS_KEY, {}), { search });
+}
+
+/** Whether a settings record is stored: a first start has none, and stores its defaults. */
+export function settingsStored(): boolean {
+  return readStored<unknown>(SETTINGS_KEY, null) !== null;
 }
 
 /** The page's settings record, read now (the one record of the page); every change goes through its `update` as operations. */

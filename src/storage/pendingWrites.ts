@@ -1,17 +1,18 @@
 /**
- * The records of this page that hold operations not yet written, so that a
- * write refused for the whole page can be tried again for each of them once
- * writes are allowed.
+ * The records of this page, so that a write refused for the whole page can
+ * be tried again for each of them once writes are allowed, and the program
+ * can look at what each stores.
  */
 
 /** A record whose write can be tried again. */
 export interface Retryable {
-  /** The storage key of the record, also the name of the lock its writes take. */
   readonly key: string;
-  /** Whether operations of this page wait for a write. */
+  /** Whether operations of this page could not be stored. */
   readonly unsaved: boolean;
   /** Tries the write again now. */
   retry(): void;
+  /** The storage keys this page writes for the record. */
+  ownKeys(): string[];
 }
 
 const records = new Set<Retryable>();
@@ -21,17 +22,17 @@ export function holdsWrites(record: Retryable): void {
   records.add(record);
 }
 
-/** Tries again, at once, the write of every record that holds pending operations. */
+/** Tries again, at once, the write of every record. */
 export function retryPendingWrites(): void {
-  for (const record of [...records]) if (record.unsaved) record.retry();
+  for (const record of [...records]) record.retry();
 }
 
-/** The storage keys of this page's records. */
+/** The storage keys this page writes for its records. */
 export function recordKeys(): string[] {
-  return [...new Set([...records].map((record) => record.key))];
+  return [...new Set([...records].flatMap((record) => record.ownKeys()))];
 }
 
-/** How many records of this page hold operations whose write was refused. */
+/** How many records of this page hold operations that could not be stored. */
 export function unsavedRecords(): number {
   let n = 0;
   for (const record of records) if (record.unsaved) n += 1;

@@ -2,8 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { StoredRecord, type RecordShape } from './record';
 import type { MemoryStorage } from './testing/memoryStorage';
 import { stubLocalStorage } from './testing/localStorage';
-import { corruptKey, readStored, storeValue, writesSettled } from './storage';
-import { StoreWindow } from './storeWindow';
+import { corruptKey, readStored, storeValue } from './storage';
+import { StoreWindow, type StorageChange } from './storeWindow';
 
 let store: MemoryStorage;
 beforeEach(() => {
@@ -162,112 +162,84 @@ describe('StoredRecord without locks', () => {
   });
 });
 
-/** A lock manager whose requests wait, in order per name, until the test grants them. */
-function fakeLocks() {
+/** Windows of one origin on one storage: storage events reach the others at once; the writer lock waits for the test. */
+function origin() {
+  const listeners: { win: object; type: string; listener: (e: StorageChange) => void }[] = [];
   const waiting: { name: string; run: () => void }[] = [];
   const held = new Set<string>();
-  const names: string[] = [];
-  return {
-    held,
-    names,
-    refuse: false,
-    get waiting() {
-      return waiting.length;
-    },
-    request(name: string, _options: { mode: 'exclusive' }, callback: () => unknown): Promise<unknown> {
-      names.push(name);
-      if (this.refuse) return Promise.reject(new DOMException('no locks here', 'SecurityError'));
-      return new Promise((resolve, reject) => {
-        waiting.push({
-          name,
-          run: () => {
-            held.add(name);
-            try {
-              resolve(callback());
-            } catch (err) {
-              reject(err instanceof Error ? err : new Error(String(err)));
-            } finally {
-              held.delete(name);
-            }
-          },
-        });
-      });
-    },
-    /** Grants the oldest waiting request and lets its outcome settle. */
-    async grant(): Promise<void> {
-      waiting.shift()?.run();
-      await Promise.resolve();
-    },
+  let windows = 0;
+  const open = () => {
+    const me = { n: windows++ };
+    const tell = (key: string, oldValue: string | null, newValue: string | null) => {
+      for (const l of listeners) if (l.win !== me && l.type === 'storage' && oldValue !== newValue) l.listener({ key, oldValue, newValue });
+    };
+    const facade = {
+      get length() {
+        return store.length;
+      },
+      key: (i: number) => store.key(i),
+      getItem: (k: string) => store.getItem(k),
+      setItem: (k: string, v: string) => {
+        const old = store.getItem(k);
+        store.setItem(k, v);
+        tell(k, old, v);
+      },
+      removeItem: (k: string) => {
+        const old = store.getItem(k);
+        store.removeItem(k);
+        tell(k, old, null);
+      },
+    } as Storage;
+    return new StoreWindow({
+      storage: () => facade,
+      locks: () => ({
+        request: (name, _options, callback) => {
+          // The writer lock waits for grant(); another is granted when free and held until its callback is done.
+          if (name === 'korvan.writer') return new Promise((done) => waiting.push({ name, run: () => done(callback()) }));
+          if (held.has(name)) return new Promise(() => {});
+          held.add(name);
+          return Promise.resolve(callback()).finally(() => held.delete(name));
+        },
+      }),
+      listen: (type, listener) => void listeners.push({ win: me, type, listener }),
+    });
   };
+  return { open, grant: () => waiting.shift()?.run() };
 }
 
-describe('StoredRecord under a lock', () => {
-  let locks: ReturnType<typeof fakeLocks>;
-  beforeEach(() => {
-    locks = fakeLocks();
-    vi.stubGlobal('navigator', { locks });
-  });
-
-  it('shows a change at once and writes it only under the lock of its key, on the record as stored then', async () => {
-    const written: boolean[] = [];
-    const setItem = store.setItem;
-    store.setItem = (k, v) => {
-      written.push(locks.held.has(k));
-      setItem(k, v);
-    };
-    const a = new StoredRecord('k', shape);
-    const outcome = a.update(add('a'));
-    expect(a.current).toEqual({ a: 1 });
-    expect(a.unsaved).toBe(false);
+describe('StoredRecord in windows that share a storage', () => {
+  it('appends a change at once to its own log; the writer folds every log into the record, and each window trims its own', async () => {
+    const world = origin();
+    const a = world.open();
+    const b = world.open();
+    const ra = new StoredRecord('k', shape, undefined, a);
+    const rb = new StoredRecord('k', shape, undefined, b);
+    expect(await rb.update({ set: { b: 1 } })).toBeNull();
+    // Not folded yet (no writer), but in storage, and read by the other window with the logs applied.
     expect(store.getItem('k')).toBeNull();
-    setItem('k', JSON.stringify({ b: 1 })); // another window's write, before this one's turn
-    await locks.grant();
-    expect(await outcome).toBeNull();
-    expect(storedRec()).toEqual({ a: 1, b: 1 });
-    expect(a.current).toEqual({ a: 1, b: 1 });
-    expect(written).toEqual([true]);
-    expect(locks.names).toEqual(['k']);
+    expect(store.getItem(`k.waiting.${b.id}`)).not.toBeNull();
+    expect(ra.current).toEqual({ b: 1 });
+    world.grant();
+    await Promise.resolve();
+    expect(storedRec()).toEqual({ b: 1 });
+    expect(await ra.update({ set: { a: 2 } })).toBeNull();
+    expect(storedRec()).toEqual({ a: 2, b: 1 });
+    const keys = Array.from({ length: store.length }, (_, i) => store.key(i));
+    expect(keys.filter((k) => k?.includes('.waiting.'))).toEqual([]);
+    expect(rb.current).toEqual({ a: 2, b: 1 });
+    expect(rb.saved).toEqual(rb.current);
   });
 
-  it('lets changes made while waiting join the one write, and reports its outcome to each', async () => {
-    const a = new StoredRecord('k', shape);
-    const first = a.update(add('x'));
-    const second = a.update(add('x'));
-    expect(locks.waiting).toBe(1);
-    store.failWrites = true;
-    await locks.grant();
-    expect(await first).toBe('full');
-    expect(await second).toBe('full');
-    expect(a.unsaved).toBe(true);
-    expect(a.current).toEqual({ x: 2 });
-    store.failWrites = false;
-    const retry = a.update();
-    await locks.grant();
-    expect(await retry).toBeNull();
-    expect(storedRec()).toEqual({ x: 2 });
-    expect(a.unsaved).toBe(false);
-  });
-
-  it('writes without the lock when the lock manager refuses the request', async () => {
-    locks.refuse = true;
-    const a = new StoredRecord('k', shape);
-    expect(await a.update({ set: { z: 1 } })).toBeNull();
-    expect(storedRec()).toEqual({ z: 1 });
-  });
-
-  it('writesSettled waits for every queued write, those queued meanwhile included', async () => {
-    const a = new StoredRecord('k', shape);
-    const b = new StoredRecord('j', shape);
-    void a.update({ set: { a: 1 } });
-    let settled = false;
-    const done = writesSettled().then(() => (settled = true));
-    void b.update({ set: { b: 1 } });
-    await locks.grant();
-    expect(settled).toBe(false);
-    await locks.grant();
-    await done;
-    expect(storedRec()).toEqual({ a: 1 });
-    expect(JSON.parse(store.getItem('j')!)).toEqual({ b: 1 });
+  it('folds and removes a log an earlier version left (a plain list), once its window is gone', async () => {
+    store.setItem('k', JSON.stringify({ x: 1 }));
+    store.setItem('k.waiting.old1', JSON.stringify([{ set: { y: 2 } }]));
+    const world = origin();
+    const a = world.open();
+    const ra = new StoredRecord('k', shape, undefined, a);
+    expect(ra.current).toEqual({ x: 1, y: 2 });
+    world.grant();
+    await vi.waitFor(() => expect(store.getItem('k.waiting.old1')).toBeNull());
+    expect(storedRec()).toEqual({ x: 1, y: 2 });
   });
 });
 
@@ -285,7 +257,6 @@ describe('StoredRecord in idle moments', () => {
       storage: () => store,
       locks: () => null,
       listen: null,
-      channel: null,
       idle: (work) => void moments.push(work),
     });
     store.setItem('k', JSON.stringify({ d1: [{ n: 1 }], d2: [{ n: 2 }], d3: [{ n: 3 }] }));

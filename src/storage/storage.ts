@@ -1,10 +1,24 @@
 /**
  * JSON records in local storage. Reads fall back instead of failing; a stored
- * text that does not parse, or parses to a value of the wrong type, is set
- * aside before anything is written over it, so a damaged record is never
- * lost; a write that fails says why.
+ * text that does not parse, that parses to a value of the wrong type, or that
+ * a write could not store back as it was, is set aside before anything is
+ * written over it, so a damaged record is never lost; a write that fails
+ * says why.
  *
- * Records (see record) change only by their own operations.
+ * The mechanisms, and what each is for:
+ * 1. Each window's log (log, record): a change is an operation appended at
+ *    once under a key only its window writes, so a crash loses nothing and
+ *    no window waits for another.
+ * 2. One writer (writer, lease): the holder of one origin-wide Web Lock, or
+ *    the window holding the lease where there are none, folds every log into
+ *    the stored records and marks how far; windows trim their own logs, and
+ *    the writer removes a gone window's.
+ * 3. Keep-aside (here): what a write could not store back as it was is
+ *    copied under `<key>.corrupt` first.
+ * 4. The stamp clock (clock): one order of changes that never runs back, so
+ *    operations apply alike in any order and twice.
+ * 5. Texts kept from write to write (jsonTexts, storedTexts): a large record
+ *    is written and read back without serializing or parsing its unchanged parts.
  */
 
 import { writesRefused, writeTried } from './backing';
@@ -109,7 +123,8 @@ export function keepAside(store: Storage, key: string, text: string): boolean {
   return true;
 }
 
-function failureOf(err: unknown): WriteFailure {
+/** Why storage refused a write, from what it threw. */
+export function failureOf(err: unknown): WriteFailure {
   if (err instanceof UnkeptError) return 'unkept';
   const name = err instanceof Error || err instanceof DOMException ? err.name : '';
   if (name === 'QuotaExceededError' || name === 'NS_ERROR_DOM_QUOTA_REACHED') return 'full';

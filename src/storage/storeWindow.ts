@@ -1,15 +1,14 @@
 /**
  * One window's part in the origin's stored records: the storage and lock
- * manager it uses, its id among the other windows, and the turn of each
- * write. With locks a write takes the lock of its record's key and the
- * other windows answer it before the lock goes (see peers); without them
- * this window writes only while it holds the writer lease (see lease). The
- * page has one (pageWindow); tests make several that share one storage.
+ * manager it uses, its id among the other windows, whether it is the writer
+ * (see writer), and its one record of each key. The page has one
+ * (pageWindow); tests make several that share one storage.
  */
-import { Lease, type Writer } from './lease';
+import { recordOfKey } from './log';
 import { pageStorage } from './pageStorage';
-import { Peers, type OpenChannel, type PeerLocks } from './peers';
-import { waitingOwner, waitingOwners } from './waiting';
+import { Writer, type PeerLocks } from './writer';
+
+export type { PeerLocks };
 
 /** A change of a stored value as another window's `storage` event tells it (a null key: storage cleared). */
 export interface StorageChange {
@@ -24,29 +23,30 @@ export interface WindowHost {
   locks(): PeerLocks | null;
   /**
    * Adds a listener of the page's events; null where there are none (no
-   * page: nothing else shares the storage, and writes happen at once).
+   * page: nothing else shares the storage, and this window writes alone).
    */
   listen: ((type: 'storage' | 'pagehide', listener: (e: StorageChange) => void) => void) | null;
-  /** Opens a broadcast channel of the origin; null where there is none. */
-  channel: OpenChannel | null;
-  /** Tells this page's own listeners that a record changed in storage, as another window's write would. */
-  announce?: (key: string) => void;
   /** Runs work in an idle moment of the page, `more` saying whether the moment lasts; absent where there are none. */
   idle?: (work: (more: () => boolean) => void) => void;
+  /** Runs work a moment later, after what the page does now; absent: at once. */
+  later?: (work: () => void) => void;
 }
 
 /** A record of this window, as the window drives it. */
 export interface WindowRecord {
   readonly key: string;
-  /** Whether operations of this window wait for a write that was refused. */
+  /** Whether operations of this window could not be stored (they are held in memory). */
   readonly unsaved: boolean;
+  /** Stores the held operations again. */
   retry(): void;
-  /** Applies, under the record's lock, what the gone window `id` left waiting. */
-  applyLeft(id: string): Promise<void>;
+  /** A stored value of the record, its log or its marks changed (null: several may have; `room`: a value shrank). */
+  heard(storageKey: string | null, room: boolean): void;
+  /** Folds the logs into the stored record now, when this window is the writer. */
+  fold(): void;
 }
 
-/** Longest wait for room that another window made to reach this one. */
-const ROOM_WAIT_MS = 5_000;
+/** How long after a change its window's logs are folded: they are in storage already. */
+const FOLD_DELAY_MS = 300;
 /** Idle work stops with this much of the idle moment left, as the frame's own work follows it. */
 const IDLE_MARGIN_MS = 1;
 /** The least idle work done at a time, however short the moment the browser offers: input waits no longer. */
@@ -58,182 +58,84 @@ function newId(): string {
 
 export class StoreWindow {
   readonly id = newId();
-  private writerNow: Writer = 'this';
-  private writerListener: ((another: boolean) => void) | null = null;
-  private peers: Peers | null = null;
-  private lease: Lease | null = null;
-  private readonly records: WindowRecord[] = [];
-  /** The waiting keys of other windows this window watches or applies now. */
-  private readonly adopting = new Set<string>();
-  /** The writes of this window that wait for their turn or run in it. */
-  private readonly queued = new Set<Promise<unknown>>();
-  /** Told when a storage event says room was made. */
-  private readonly roomMade = new Set<() => void>();
+  private writer: Writer | null = null;
+  /** The one record of each key, for the window's life. */
+  readonly records = new Map<string, WindowRecord>();
 
   constructor(readonly host: WindowHost) {
-    host.listen?.('storage', (e) => this.heard(e));
-    host.listen?.('pagehide', () => this.lease?.leave());
+    host.listen?.('storage', (e) => this.heardChange(e));
+    host.listen?.('pagehide', () => this.writer?.leave());
   }
 
-  /**
-   * Calls `listener` now and whenever it changes with whether another window
-   * writes the origin's records while this one keeps its changes (only
-   * where there are no locks).
-   */
-  watchWriter(listener: (another: boolean) => void): void {
-    this.writerListener = listener;
-    listener(this.writerNow === 'other');
+  /** Whether this window folds the logs: the writer, or alone where nothing shares the storage. */
+  get writes(): boolean {
+    if (!this.host.listen || !this.host.storage()) return true;
+    this.writer ??= new Writer(
+      this.id,
+      this.host.locks(),
+      () => this.host.storage(),
+      () => this.foldAll(),
+    );
+    return this.writer.writes;
   }
 
-  /** How writes take turns here: under locks, under the lease, or at once where nothing else shares the storage. */
-  private mode(): 'locks' | 'lease' | 'alone' {
-    if (this.host.locks()) return 'locks';
-    return this.host.listen && this.host.storage() ? 'lease' : 'alone';
+  /** Resolves once the window `id` is gone; never where this window writes alone. */
+  whenGone(id: string): Promise<void> {
+    return this.writes && this.writer ? this.writer.whenGone(id) : new Promise(() => {});
   }
 
-  /** The id under which this window's operations wait in storage; null where they need not. */
-  get owner(): string | null {
-    const mode = this.mode();
-    if (mode === 'lease') this.leaseOf();
-    else if (mode === 'locks') this.peersOf();
-    return this.peers || this.lease ? this.id : null;
+  /** Whether another window of the origin is open, as far as this one can tell. */
+  othersOpen(): Promise<boolean> {
+    return this.writer?.othersOpen() ?? Promise.resolve(false);
   }
 
-  private peersOf(): Peers | null {
-    const locks = this.host.locks();
-    if (!this.peers && locks?.query && this.host.channel && this.host.listen)
-      this.peers = new Peers(this.id, locks, this.host.channel, () => this.host.storage());
-    return this.peers;
-  }
-
-  private leaseOf(): Lease {
-    if (!this.lease) {
-      this.lease = new Lease(
-        this.id,
-        () => this.host.storage(),
-        (writer) => {
-          this.writerNow = writer;
-          this.writerListener?.(writer === 'other');
-          // What was refused before is tried again by the new writer (once the lease is this window's).
-          if (writer === 'this' && this.lease) this.retryUnsaved();
-        },
-      );
-    }
-    return this.lease;
-  }
-
-  /** Counts a record as this window's and applies what windows gone before it left waiting. */
+  /** Counts a record as this window's: the one of its key. */
   join(record: WindowRecord): void {
-    this.records.push(record);
-    const store = this.host.storage();
-    if (this.owner && store) for (const id of waitingOwners(store, record.key)) this.adopt(record, id);
+    this.records.set(record.key, record);
   }
 
-  /**
-   * Runs `write` in the record's turn: under the lock of `key`, or once this
-   * window holds the lease, or at once.
-   */
-  turn<R>(key: string, write: () => R | Promise<R>): Promise<R> {
-    const locks = this.host.locks();
-    let run: Promise<R>;
-    if (locks) {
-      let ran = false;
-      const once = () => ((ran = true), write());
-      // A lock manager that refuses the request (an opaque origin) leaves the write unlocked.
-      run = locks.request(key, { mode: 'exclusive' }, once).then(
-        (r) => r as R,
-        (err: unknown) => {
-          if (ran) throw err;
-          return once();
-        },
-      );
-    } else if (this.mode() === 'lease') {
-      const lease = this.leaseOf();
-      const inTurn = async (): Promise<R> => {
-        await lease.whenWriter();
-        // Given way meanwhile: wait for the lease again.
-        return lease.holds() ? write() : inTurn();
-      };
-      run = inTurn();
-    } else run = Promise.resolve(write());
-    const queued = run.finally(() => this.queued.delete(queued));
-    this.queued.add(queued);
-    return queued;
-  }
-
-  /** Resolves once every other window has seen `text` stored under `key`; at once without locks. */
-  async seen(key: string, text: string): Promise<void> {
-    await this.peers?.seenByAll(key, text);
-  }
-
-  /**
-   * After a write refused as full: whether room made in another window is on
-   * its way to this one; then resolves once it has come (a value removed or
-   * shrunk) or ROOM_WAIT_MS have passed.
-   */
-  async roomComing(): Promise<boolean> {
-    if (!(await this.peers?.roomElsewhere())) return false;
-    // Without such an event within the wait the write is tried once more all the same.
-    await new Promise<void>((done) => {
-      const made = () => {
-        clearTimeout(timer);
-        this.roomMade.delete(made);
-        done();
-      };
-      const timer = setTimeout(made, ROOM_WAIT_MS);
-      this.roomMade.add(made);
-    });
-    return true;
-  }
-
-  /** Resolves once every write this window has queued is done, those queued meanwhile included. */
+  /** Resolves once what this window holds is folded into the stored records, where it is the writer. */
   async settled(): Promise<void> {
-    while (this.queued.size > 0) await Promise.allSettled([...this.queued]);
+    await Promise.resolve();
+    this.foldAll();
   }
 
   /** Stops this window's timers, as a page that is gone; for tests that model one. */
   stop(): void {
-    this.lease?.stop();
+    this.writer?.stop();
   }
 
-  private heard(e: StorageChange): void {
-    if (e.key === null) return;
-    this.peers?.heard(e.key, e.newValue);
-    this.lease?.heard(e.key, e.newValue);
-    // Another window stored its waiting operations: they are watched, to be applied if it goes with them.
-    if (e.newValue !== null) {
-      for (const record of this.records) {
-        const id = waitingOwner(record.key, e.key);
-        if (id) this.adopt(record, id);
-      }
-    }
-    // Room was made: what was refused, here or left by a gone window, is tried again.
-    if (e.oldValue !== null && (e.newValue === null || e.newValue.length < e.oldValue.length)) {
-      for (const made of [...this.roomMade]) made();
-      this.retryUnsaved();
-    }
+  private foldAll(): void {
+    for (const record of this.records.values()) record.fold();
   }
 
-  private retryUnsaved(): void {
-    const store = this.host.storage();
-    for (const record of this.records) {
-      if (record.unsaved) record.retry();
-      if (this.owner && store) for (const id of waitingOwners(store, record.key)) this.adopt(record, id);
+  private heardChange(e: StorageChange): void {
+    if (e.key !== null) this.writer?.heard(e.key, e.newValue);
+    const room = e.oldValue !== null && (e.newValue === null || e.newValue.length < e.oldValue.length);
+    if (e.key === null || room) {
+      for (const record of this.records.values()) record.heard(e.key === null ? null : e.key, room);
+      return;
     }
+    this.records.get(recordOfKey(e.key))?.heard(e.key, false);
   }
+}
 
-  /** Applies, once its window is gone, what another window left waiting on the record. */
-  private adopt(record: WindowRecord, id: string): void {
-    const name = `${record.key}\n${id}`;
-    if (id === this.id || this.adopting.has(name)) return;
-    const gone = this.peersOf()?.whenGone(id) ?? (this.mode() === 'lease' ? this.leaseOf().whenGone(id) : null);
-    if (!gone) return;
-    this.adopting.add(name);
-    gone
-      .then(() => this.turn(record.key, () => record.applyLeft(id)))
-      .catch((err: unknown) => console.warn(`korvan: the operations that window ${id} left on "${record.key}" were not applied`, err))
-      .finally(() => this.adopting.delete(name));
-  }
+/** What of the page's scheduling a fold may use, where the browser has it. */
+interface PageGlobals {
+  scheduler?: { postTask?: (work: () => void, options: { priority: 'background'; delay: number }) => Promise<void> };
+}
+
+/**
+ * Runs a fold FOLD_DELAY_MS after a change, so that the change's own frame
+ * is not kept waiting and a burst of changes is folded once: as a
+ * background task where the browser has them (a test's held page clock does
+ * not stop it), else after a timer.
+ */
+function laterOf(page: PageGlobals): (work: () => void) => void {
+  const { scheduler } = page;
+  if (typeof scheduler?.postTask === 'function')
+    return (work) => void scheduler.postTask!(work, { priority: 'background', delay: FOLD_DELAY_MS });
+  return (work) => void setTimeout(work, FOLD_DELAY_MS);
 }
 
 function pageHost(): WindowHost {
@@ -248,14 +150,7 @@ function pageHost(): WindowHost {
       }
     },
     listen: events ? (type, listener) => globalThis.addEventListener(type, (e) => listener(e as StorageEvent)) : null,
-    channel:
-      typeof BroadcastChannel === 'function'
-        ? (name, heard) => {
-            const channel = new BroadcastChannel(name);
-            channel.onmessage = (e: MessageEvent) => heard(e.data);
-            return (message) => channel.postMessage(message);
-          }
-        : null,
+    later: laterOf(globalThis as PageGlobals),
     idle:
       typeof requestIdleCallback === 'function'
         ? (work) =>
@@ -264,10 +159,6 @@ function pageHost(): WindowHost {
               work(() => performance.now() < untilMs);
             })
         : undefined,
-    announce: (key) => {
-      if (!events || typeof StorageEvent !== 'function') return;
-      globalThis.dispatchEvent(new StorageEvent('storage', { key, storageArea: pageStorage() }));
-    },
   };
 }
 

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { dayTimes, isoDate, type DayTimes, type VedicDay } from '../../engine';
 import type { MemoryStorage } from '../../storage/testing/memoryStorage';
 import { stubLocalStorage } from '../../storage/testing/localStorage';
+import { StoreWindow } from '../../storage/storeWindow';
 import {
   entryId,
   entryTime,
@@ -177,8 +178,9 @@ describe('the journal in two windows on one storage', () => {
   });
 
   it("keeps B's notes when A's failed note is written again with A's next one", async () => {
-    const a = new JournalBook();
-    const b = new JournalBook();
+    const alone = () => new StoreWindow({ storage: () => store, locks: () => null, listen: null });
+    const a = new JournalBook(alone());
+    const b = new JournalBook(alone());
     expect(await file(a, 'a1', 1)).toBeNull();
     store.failWrites = true;
     expect(await file(a, 'a2', 2)).toBe('full');
@@ -204,10 +206,15 @@ describe('the journal in two windows on one storage', () => {
   it('keeps an unreadable journal that cannot be copied aside, and says why each write fails', async () => {
     const big = `{${'x'.repeat(3000)}`;
     store = stubLocalStorage({ [JOURNAL_KEY]: big }, 5000);
-    const a = new JournalBook();
+    const a = new JournalBook(new StoreWindow({ storage: () => store, locks: () => null, listen: null }));
+    const told: unknown[] = [];
+    a.record.onWritten = (failure) => told.push(failure);
     expect(a.current).toEqual({});
-    expect(await file(a, 'a1', 1)).toBe('unkept');
+    // The note is in storage, in the window's log, and shown; the journal it cannot be folded into is left as it is, and that is told.
+    expect(await file(a, 'a1', 1)).toBeNull();
+    expect(told).toContain('unkept');
     expect(store.getItem(JOURNAL_KEY)).toBe(big);
+    expect(a.shownNotes(d).map((n) => `${n.id}:${n.unsaved}`)).toEqual(['a1:false']);
     store.limit = Infinity;
     vi.spyOn(console, 'warn').mockImplementation(() => {});
     expect(await a.retry()).toBeNull();
@@ -317,6 +324,17 @@ describe('the journal operations', () => {
     // The window's own view is changed the same way, and neither input is.
     expect(applyJournalOps(mine, ops)).toEqual(applyJournalOps(applyJournalOps(mine, ops), ops));
     expect(stored).not.toBe(once);
+  });
+
+  it('folds a log again after a crash as it folded it: an add of a note since edited or removed changes nothing', () => {
+    // An id as notes are filed now (unique by its random part); the earlier versions' ids fall back on hora, time and text.
+    const filed = newNoteOp({ day, horas: [] } as unknown as DayTimes, { slot: 3, text: 'first' }, false, s0 + 5);
+    const id = filed.op === 'add' ? filed.note.id : '';
+    const log = [filed, editNoteOp(applyJournalOps({}, [filed]), day, id, 'second')];
+    const once = applyJournalOps({}, log);
+    expect(notesOfDay(applyJournalOps(once, log), day).map((n) => n.text)).toEqual(['second']);
+    const removed = applyJournalOps(once, [removeNoteOp(once, day, id)]);
+    expect(applyJournalOps(removed, [filed, removeNoteOp(once, day, id)])).toEqual({});
   });
 
   it.each([

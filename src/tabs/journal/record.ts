@@ -10,8 +10,9 @@
  */
 import { isoDate, type DayTimes, type VedicDay } from '../../engine';
 import { jsonDepth, jsonRewritable } from '../../lib/records';
-import { StoredRecord, type WriteOutcome } from '../../storage/record';
+import { storedRecord, type RecordShape, type StoredRecord, type WriteOutcome } from '../../storage/record';
 import { isObject } from '../../storage/storage';
+import type { StoreWindow } from '../../storage/storeWindow';
 
 /** Storage key of the journal record. */
 export const JOURNAL_KEY = 'korvan.journal.v1';
@@ -218,7 +219,15 @@ export function isJournalOp(v: unknown): v is JournalOp {
 /** The days an operation on one note is applied on: its own, or those an earlier version named. */
 const daysOf = (op: Exclude<JournalOp, { op: 'add' }>): readonly string[] => ('day' in op ? [op.day] : op.days);
 
-const sameNote = (a: JournalEntry, b: JournalEntry): boolean => a.slot === b.slot && a.at === b.at && a.text === b.text;
+/** Whether an id is of the form `entryId` makes now: unique by its 64 random bits, so it alone names the note. */
+const uniqueId = (id: string): boolean => /^e[0-9a-z]{15,}$/.test(id);
+
+/**
+ * Whether a stored note is the one an add files: by its id alone when that
+ * is unique (an add folded again after the note was edited finds it), else
+ * by its hora, time and text.
+ */
+const sameNote = (a: JournalEntry, b: JournalEntry): boolean => uniqueId(b.id) || (a.slot === b.slot && a.at === b.at && a.text === b.text);
 
 /**
  * The id a note is stored under in a day's list: its own, unless another
@@ -312,6 +321,13 @@ export function editNoteOp(store: JournalStore, day: VedicDay, id: string, text:
   return { op: 'edit', id, day: keyOfNote(store, day, id), text: text.trim() };
 }
 
+const JOURNAL_SHAPE: RecordShape<JournalStore, JournalOp> = {
+  read: asJournal,
+  accepts: journalIntact,
+  apply: applyJournalOps,
+  isOp: isJournalOp,
+};
+
 /**
  * The page's journal: read at start and again whenever another window stores
  * it; every operation shows at once and is written on the record as stored at
@@ -319,12 +335,12 @@ export function editNoteOp(store: JournalStore, day: VedicDay, id: string, text:
  * with the next write.
  */
 export class JournalBook {
-  readonly record = new StoredRecord<JournalStore, JournalOp>(JOURNAL_KEY, {
-    read: asJournal,
-    accepts: journalIntact,
-    apply: applyJournalOps,
-    isOp: isJournalOp,
-  });
+  readonly record: StoredRecord<JournalStore, JournalOp>;
+
+  /** @param window the window whose journal it is (default this page's) */
+  constructor(window?: StoreWindow) {
+    this.record = storedRecord(JOURNAL_KEY, JOURNAL_SHAPE, undefined, window);
+  }
 
   /** The journal with this page's operations. */
   get current(): JournalStore {

@@ -1,0 +1,89 @@
+/**
+ * Which window of the origin folds the logs into the stored records: the
+ * holder of one origin-wide Web Lock, held for the page's life (the browser
+ * gives it to the next window when the page goes, crashed or closed); where
+ * the browser has no locks, the window that holds the lease (see lease).
+ * With locks each window also holds a presence lock of its own for its
+ * life, so the writer can tell when a window whose log it holds is gone.
+ */
+import { Lease } from './lease';
+
+/** The part of the Web Locks API the windows use. */
+export interface PeerLocks {
+  request(name: string, options: { mode: 'exclusive' }, callback: () => unknown): Promise<unknown>;
+  query?(): Promise<{ held?: { name?: string }[] }>;
+}
+
+const WRITER_LOCK = 'korvan.writer';
+/** Each window holds a lock of this prefix and its id for as long as it is open. */
+const PRESENCE = 'korvan.window.';
+
+const forever = (): Promise<never> => new Promise(() => {});
+
+export class Writer {
+  private writing = false;
+  private readonly lease: Lease | null = null;
+
+  /**
+   * Joins the windows under `id` and asks to be the writer.
+   * @param locks the origin's lock manager, or null (the lease then decides)
+   * @param onWriter told when this window becomes the writer
+   */
+  constructor(
+    readonly id: string,
+    private readonly locks: PeerLocks | null,
+    storage: () => Storage | null,
+    private readonly onWriter: () => void,
+  ) {
+    if (locks) {
+      const hold = (name: string, then: () => void) =>
+        locks.request(name, { mode: 'exclusive' }, () => (then(), forever())).catch(() => this.become());
+      void hold(`${PRESENCE}${id}`, () => {});
+      void hold(WRITER_LOCK, () => this.become());
+    } else {
+      this.lease = new Lease(id, storage, (writer) => {
+        if (writer === 'this') this.become();
+        else this.writing = false;
+      });
+    }
+  }
+
+  /** Whether this window folds the logs now. */
+  get writes(): boolean {
+    return this.lease ? this.lease.holds() : this.writing;
+  }
+
+  /** Resolves once the window `id` is gone (at once when it is). */
+  async whenGone(id: string): Promise<void> {
+    if (this.lease) return this.lease.whenGone(id);
+    // Granted only when no window holds it; let go at once, so the window is not taken for open.
+    await this.locks?.request(`${PRESENCE}${id}`, { mode: 'exclusive' }, () => undefined);
+  }
+
+  /** Whether another window of the origin is open (where the lock manager can tell; else false). */
+  async othersOpen(): Promise<boolean> {
+    const { held = [] } = (await this.locks?.query?.().catch(() => null)) ?? {};
+    return held.some((l) => l.name?.startsWith(PRESENCE) && l.name !== `${PRESENCE}${this.id}`);
+  }
+
+  /** A storage event, for the lease. */
+  heard(key: string, value: string | null): void {
+    this.lease?.heard(key, value);
+  }
+
+  /** The page goes: its lease and presence with it. */
+  leave(): void {
+    this.lease?.leave();
+  }
+
+  /** Stops the lease's timers (a page that is gone, in tests). */
+  stop(): void {
+    this.lease?.stop();
+  }
+
+  private become(): void {
+    // (A lock manager that refuses the request, an opaque origin, leaves this window the writer.)
+    this.writing = true;
+    this.onWriter();
+  }
+}
