@@ -3,7 +3,7 @@
 // store and no tray, each counted in notes and profiles across a restart.
 // The disks are small tmpfs mounts (root only: skipped, and said, elsewhere);
 // the unreadable store runs the program as an unprivileged user (setpriv).
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { appendFile, chmod, chown, mkdir, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
@@ -12,9 +12,6 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import {
-  startDisplay,
-  tempHome,
-  startDriver,
   startProgram,
   driverPath,
   programWindows,
@@ -26,17 +23,10 @@ import {
   fileNotes,
   keptRecords,
 } from '../lib/desktop.mjs';
+import { closeDesktop, openDesktop, startDriverIn } from '../lib/desktopFixture.mjs';
 
 const run = promisify(execFile);
 const NOBODY = '65534';
-
-let display;
-before(async () => {
-  display = await startDisplay();
-});
-after(async () => {
-  await display?.close();
-});
 
 /** Mounts a tmpfs of `size` at `dir` (made when missing); false when mounting is refused. */
 async function mountTmpfs(dir, size, ro = false) {
@@ -67,10 +57,10 @@ const notices = (driver, label) =>
      return { host: text('host-notice'), save: text('save-notice') };`,
   );
 
-async function restartCount(home, env = {}, options = {}) {
-  const again = await startDriver(display, home, { env, ...options });
+/** Starts the program again in `desk`'s home and answers what storage holds then. */
+async function restartCount(desk) {
+  const again = await startDriverIn(desk);
   try {
-    await again.waitLoaded('main');
     return await keptRecords(again);
   } finally {
     await again.quit();
@@ -80,14 +70,13 @@ async function restartCount(home, env = {}, options = {}) {
 const names = (prefix, n) => Array.from({ length: n }, (_, i) => `${prefix}-${i}`);
 
 test('two starts at once: the second hands over to the running copy, and what both showed is kept', async () => {
-  const home = await tempHome();
+  const desk = await openDesktop();
   try {
-    const first = await startDriver(display, home.path);
+    const first = desk.driver;
     let before;
     try {
-      await first.waitLoaded('main');
       before = await keptRecords(first);
-      const second = startProgram(display, home.path);
+      const second = startProgram(desk.display, desk.home.path);
       assert.deepEqual(await within(second.exited, 20000, 'still running'), { code: 0, signal: null }, second.stderr());
       await waitFor(() => first.eval('main', `return window.__KORVAN__.window('is_visible', 'panel')`), { what: 'the panel shown' });
       await first.waitLoaded('panel');
@@ -104,27 +93,26 @@ test('two starts at once: the second hands over to the running copy, and what bo
     } finally {
       await first.quit();
     }
-    assert.deepEqual(await restartCount(home.path), {
+    assert.deepEqual(await restartCount(desk), {
       notes: [...names('main', 3), ...names('panel', 3)].sort(),
       profiles: before.profiles + 1,
     });
   } finally {
-    await home.remove();
+    await closeDesktop(desk);
   }
 });
 
 test('a full data disk: the page says so and keeps the changes until there is room', async (t) => {
-  const home = await tempHome();
-  const data = join(home.path, '.local', 'share', 'korvan');
+  const desk = await openDesktop({ driver: false });
+  const data = join(desk.home.path, '.local', 'share', 'korvan');
   if (!(await mountTmpfs(data, '6m'))) {
     t.skip('mounting a tmpfs was refused (not root): the full-disk case is not run');
-    await home.remove();
+    await closeDesktop(desk);
     return;
   }
   try {
     // A first start makes the store; then the disk fills up.
-    const first = await startDriver(display, home.path);
-    await first.waitLoaded('main');
+    const first = await startDriverIn(desk);
     await fileNotes(first, 'main', 'before', 2);
     await waitFor(async () => (await keptRecords(first)).notes.length === 2, { what: 'the first notes' });
     await first.quit();
@@ -132,9 +120,8 @@ test('a full data disk: the page says so and keeps the changes until there is ro
     const avail = Number(stdout.trim().split('\n').pop());
     await writeFile(join(data, 'filler'), Buffer.alloc(Math.max(0, avail - 256 * 1024)));
 
-    const full = await startDriver(display, home.path);
+    const full = await startDriverIn(desk);
     try {
-      await full.waitLoaded('main');
       await waitFor(async () => /is full/.test((await notices(full, 'main')).host), { what: 'the full-disk notice' });
       await fileNotes(full, 'main', 'full', 3);
       await waitFor(async () => /not saved/.test((await notices(full, 'main')).save), { what: 'the not-saved notice' });
@@ -146,11 +133,11 @@ test('a full data disk: the page says so and keeps the changes until there is ro
     } finally {
       await full.quit();
     }
-    const counted = await restartCount(home.path);
+    const counted = await restartCount(desk);
     assert.deepEqual(counted.notes, [...names('before', 2), ...names('full', 3), 'after-0'].sort());
   } finally {
     await unmount(data);
-    await home.remove();
+    await closeDesktop(desk);
   }
 });
 
@@ -202,8 +189,8 @@ async function fillDisk(dir) {
   };
 }
 
-/** The dialog that the program `pid` shows over the screen, titled `name`, or undefined. */
-async function dialogOf(driver, name) {
+/** The dialog that the desk's driver shows over the screen, titled `name`, or undefined. */
+async function dialogOf({ display, driver }, name) {
   return (await programWindows(display, driver.pid)).find((w) => w.mapped && w.name === name);
 }
 
@@ -212,17 +199,16 @@ async function dialogOf(driver, name) {
 // whether Quit comes at once (it waits) or the moment the notice has gone.
 for (const after of ['a Quit at once', 'a Quit as the notice goes']) {
   test(`a disk that fills while running: Quit warns while notes are held; room again, ${after} keeps them`, async (t) => {
-    const home = await tempHome();
-    const data = join(home.path, '.local', 'share', 'korvan');
+    const desk = await openDesktop({ driver: false });
+    const data = join(desk.home.path, '.local', 'share', 'korvan');
     if (!(await mountTmpfs(data, '8m'))) {
       t.skip('mounting a tmpfs was refused (not root): the full-disk case is not run');
-      await home.remove();
+      await closeDesktop(desk);
       return;
     }
     try {
-      const driver = await startDriver(display, home.path);
+      const driver = await startDriverIn(desk);
       try {
-        await driver.waitLoaded('main');
         await fileNotes(driver, 'main', 'before', 1);
         await waitFor(async () => (await keptRecords(driver)).notes.length === 1, { what: 'the first note' });
         const disk = await fillDisk(data);
@@ -234,7 +220,7 @@ for (const after of ['a Quit at once', 'a Quit as the notice goes']) {
         try {
           await driver.request('menu', { item: 'quit' });
           // A program that ends instead of asking says so at once, with what it wrote.
-          const asked = waitFor(() => dialogOf(driver, 'KORVAN — Quit'), { what: 'the question of Quit' });
+          const asked = waitFor(() => dialogOf(desk, 'KORVAN — Quit'), { what: 'the question of Quit' });
           dialog = await Promise.race([
             asked,
             driver.exited.then((how) => {
@@ -244,10 +230,10 @@ for (const after of ['a Quit at once', 'a Quit as the notice goes']) {
         } finally {
           await release();
         }
-        await screenshot(display, 'desktop-quit-while-full');
-        await xdotool(display, 'windowactivate', '--sync', dialog.id);
-        await xdotool(display, 'key', '--clearmodifiers', 'Return');
-        await waitFor(async () => !(await dialogOf(driver, 'KORVAN — Quit')), { what: 'the question gone' });
+        await screenshot(desk.display, 'desktop-quit-while-full');
+        await xdotool(desk.display, 'windowactivate', '--sync', dialog.id);
+        await xdotool(desk.display, 'key', '--clearmodifiers', 'Return');
+        await waitFor(async () => !(await dialogOf(desk, 'KORVAN — Quit')), { what: 'the question gone' });
         assert.equal(driver.child.exitCode, null, 'Keep KORVAN running keeps it running');
         await disk.free();
         if (after === 'a Quit at once') {
@@ -260,30 +246,29 @@ for (const after of ['a Quit at once', 'a Quit as the notice goes']) {
       } finally {
         await driver.stop();
       }
-      assert.deepEqual((await restartCount(home.path)).notes, ['before-0', ...names('full', 3)]);
+      assert.deepEqual((await restartCount(desk)).notes, ['before-0', ...names('full', 3)]);
     } finally {
       await unmount(data);
-      await home.remove();
+      await closeDesktop(desk);
     }
   });
 }
 
 test('a home that cannot be written: the page says at start that nothing will be kept', async (t) => {
-  const home = await tempHome();
-  const ro = join(home.path, 'ro');
+  const desk = await openDesktop({ driver: false });
+  const ro = join(desk.home.path, 'ro');
   if (!(await mountTmpfs(ro, '1m', true))) {
     t.skip('mounting a tmpfs was refused (not root): the read-only home case is not run');
-    await home.remove();
+    await closeDesktop(desk);
     return;
   }
   try {
     // With no store folder to hold it, the one-copy lock falls back to the runtime folder, else to
     // /tmp/korvan-<uid>, which another run of this suite on the machine may hold: this test has its own.
-    const runtime = join(home.path, 'run');
+    const runtime = join(desk.home.path, 'run');
     await mkdir(runtime, { mode: 0o700 });
-    const driver = await startDriver(display, ro, { env: { XDG_RUNTIME_DIR: runtime } });
+    const driver = await startDriverIn(desk, { home: ro, env: { XDG_RUNTIME_DIR: runtime } });
     try {
-      await driver.waitLoaded('main');
       await waitFor(async () => /^Nothing you change will be kept/.test((await notices(driver, 'main')).host), {
         what: 'the nothing-kept notice',
       });
@@ -294,7 +279,7 @@ test('a home that cannot be written: the page says at start that nothing will be
     }
   } finally {
     await unmount(ro);
-    await home.remove();
+    await closeDesktop(desk);
   }
 });
 
@@ -342,25 +327,29 @@ for (const c of damages) {
       t.skip('setpriv cannot run the driver as an unprivileged user here: the unreadable-store case is not run');
       return;
     }
-    const home = await tempHome();
-    const as = c.nobody ? { bin: '/usr/bin/setpriv', args: ['--reuid', NOBODY, '--regid', NOBODY, '--clear-groups', driverPath] } : {};
+    const desk = await openDesktop({ driver: false });
+    // The driver runs `bin`; through setpriv the driver is its argument.
+    const as = c.nobody
+      ? {
+          bin: '/usr/bin/setpriv',
+          args: ['--reuid', NOBODY, '--regid', NOBODY, '--clear-groups', driverPath],
+          env: { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: '1' },
+        }
+      : {};
     try {
-      if (c.nobody) await chown(home.path, Number(NOBODY), Number(NOBODY));
-      // startDriver runs `bin`; through setpriv the driver is its argument.
-      const start = () => (c.nobody ? startDriverAs(home.path, as) : startDriver(display, home.path));
+      if (c.nobody) await chown(desk.home.path, Number(NOBODY), Number(NOBODY));
+      const start = () => startDriverIn(desk, as);
       const first = await start();
-      await first.waitLoaded('main');
       await fileNotes(first, 'main', 'old', 2);
       await waitFor(async () => (await keptRecords(first)).notes.length === 2, { what: 'the first notes' });
       await first.quit();
-      const [file] = await storeFiles(join(home.path, '.local', 'share', 'korvan'));
+      const [file] = await storeFiles(join(desk.home.path, '.local', 'share', 'korvan'));
       assert.ok(file, 'the store exists');
       await c.damage(file);
       const damaged = (await stat(file)).isFile() ? await readFile(file).catch(() => null) : null;
 
       const second = await start();
       try {
-        await second.waitLoaded('main');
         const note = await waitFor(
           async () => {
             const { host } = await notices(second, 'main');
@@ -380,21 +369,15 @@ for (const c of damages) {
       }
       const again = await start();
       try {
-        await again.waitLoaded('main');
         assert.deepEqual((await keptRecords(again)).notes, names('new', 2));
         assert.equal((await notices(again, 'main')).host, '', 'nothing more to say at the next start');
       } finally {
         await again.quit();
       }
     } finally {
-      await home.remove();
+      await closeDesktop(desk);
     }
   });
-}
-
-/** startDriver, with the driver run through setpriv as an unprivileged user. */
-function startDriverAs(home, { bin, args }) {
-  return startDriver(display, home, { bin, args, env: { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: '1' } });
 }
 
 /** The web processes the program `pid` started (its children named WebKitWebProcess). */
@@ -428,20 +411,17 @@ async function footprintMb(pid) {
   return kb / 1024;
 }
 
-/** Every page of the four windows has loaded (with its bridge) and drawn. */
-const allLoaded = async (driver) => {
-  for (const label of ['main', 'panel', 'learn', 'profiles']) await driver.waitLoaded(label, { timeoutMs: 60000 });
-};
+/** The four windows, each with a page of its own. */
+const ALL_WINDOWS = ['main', 'panel', 'learn', 'profiles'];
 
 test('a page whose web process dies is loaded again, shows what was kept, and the windows share one web process again', async (t) => {
-  const home = await tempHome();
+  const desk = await openDesktop({ windows: ALL_WINDOWS, loadedMs: 60000 });
   try {
-    const driver = await startDriver(display, home.path);
+    const { driver } = desk;
     try {
-      await allLoaded(driver);
       await fileNotes(driver, 'main', 'before', 2);
       await waitFor(async () => (await keptRecords(driver)).notes.length === 2, { what: 'the notes stored' });
-      for (const label of ['main', 'panel', 'learn', 'profiles']) await driver.eval(label, `window.__e2eBefore = true; return null;`);
+      for (const label of ALL_WINDOWS) await driver.eval(label, `window.__e2eBefore = true; return null;`);
       const web = await webProcesses(driver.pid);
       assert.equal(web.length, 1, 'the four windows share one web process');
       const before = await footprintMb(driver.pid);
@@ -469,14 +449,15 @@ test('a page whose web process dies is loaded again, shows what was kept, and th
       await driver.quit();
     }
   } finally {
-    await home.remove();
+    await closeDesktop(desk);
   }
 });
 
 test("no tray: the panel shows and says that no tray is running; its notes are kept, and its notice's Quit ends the program", async () => {
-  const home = await tempHome();
+  // No window is waited for at start: the panel is, once it shows by itself.
+  const desk = await openDesktop({ env: { KORVAN_E2E_TRAY_CHECK: '1' }, windows: [] });
   try {
-    const driver = await startDriver(display, home.path, { env: { KORVAN_E2E_TRAY_CHECK: '1' } });
+    const { display, driver } = desk;
     try {
       await waitFor(() => driver.eval('main', `return window.__KORVAN__.window('is_visible', 'panel')`), {
         what: 'the panel shown',
@@ -496,8 +477,8 @@ test("no tray: the panel shows and says that no tray is running; its notes are k
     } finally {
       await driver.stop();
     }
-    assert.deepEqual((await restartCount(home.path)).notes, names('panel', 2));
+    assert.deepEqual((await restartCount(desk)).notes, names('panel', 2));
   } finally {
-    await home.remove();
+    await closeDesktop(desk);
   }
 });

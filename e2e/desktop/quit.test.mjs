@@ -8,7 +8,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { availableParallelism, setPriority } from 'node:os';
-import { startDisplay, tempHome, startDriver } from '../lib/desktop.mjs';
+import { closeDesktop, openDesktop, startDriverIn } from '../lib/desktopFixture.mjs';
 
 const RUNS = Number(process.env.KORVAN_QUIT_RUNS || 5);
 const NICE = Number(process.env.KORVAN_QUIT_NICE || 0);
@@ -21,13 +21,11 @@ const PADDING = 2_000_000;
 /** How long a page may take to load beside the load. */
 const LOADED_MS = 60_000;
 
-let display;
-let home;
+let desk;
 const busy = [];
 
 before(async () => {
-  display = await startDisplay();
-  home = await tempHome();
+  desk = await openDesktop({ driver: false });
   // Two spinning processes per processor, beside the program, for the whole test.
   for (let i = 0; i < 2 * availableParallelism(); i++) {
     const child = spawn(process.execPath, ['-e', 'for (;;) {}'], { stdio: 'ignore' });
@@ -38,8 +36,7 @@ before(async () => {
 
 after(async () => {
   for (const child of busy) child.kill('SIGKILL');
-  await home?.remove();
-  await display?.close();
+  await closeDesktop(desk);
 });
 
 const keyOf = (label) => `${KEY}.${label}`;
@@ -57,11 +54,9 @@ const runStored = (driver, label) =>
 test(`${RUNS} quits straight after a write keep the write, with the machine busy`, { timeout: 60_000 + RUNS * 30_000 }, async () => {
   const lost = [];
   for (let run = 0; run <= RUNS; run++) {
-    const driver = await startDriver(display, home.path);
+    // The four pages share one web process, which the spinning load slows most of all.
+    const driver = await startDriverIn(desk, { windows: LABELS, loadedMs: LOADED_MS });
     try {
-      // The four pages share one web process, which the spinning load slows most of all.
-      await driver.waitLoaded('main', { timeoutMs: LOADED_MS });
-      await driver.waitLoaded('panel', { timeoutMs: LOADED_MS });
       if (run > 0) {
         for (const label of LABELS) {
           const found = await runStored(driver, label);

@@ -6,23 +6,16 @@
 // away (the end of an X session) ends it with 1, and keeps what the pages had
 // stored. Each note is counted at the next start. KORVAN_SIGNAL_RUNS sets the
 // notes filed per signal, target and delay (1 in the suite).
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay, tempHome, startDriver, keptRecords, sleep, waitFor, within } from '../lib/desktop.mjs';
+import { startDisplay, keptRecords, sleep, waitFor, within } from '../lib/desktop.mjs';
+import { closeDesktop, openDesktop, startDriverIn } from '../lib/desktopFixture.mjs';
 
 const RUNS = Number(process.env.KORVAN_SIGNAL_RUNS || 1);
 /** After filing, before the signal: at once, within the page's first frames, and later. */
 const DELAYS_MS = [0, 20, 50, 150];
 /** How long an ending may take: the pages' settle and the web helpers' end are bounded below it. */
 const END_MS = 15_000;
-
-let display;
-before(async () => {
-  display = await startDisplay();
-});
-after(async () => {
-  await display?.close();
-});
 
 /** Files `text` in the panel's journal as a user does; resolves once the page shows it filed. */
 async function fileShown(driver, text) {
@@ -41,11 +34,9 @@ async function fileShown(driver, text) {
   await waitFor(() => driver.eval('panel', shown), { stepMs: 1, what: `the note ${text} shown filed` });
 }
 
-/** Starts the program on `home` and answers the notes it finds stored (and the running driver). */
-async function startCounting(on, home) {
-  const driver = await startDriver(on, home);
-  await driver.waitLoaded('main');
-  await driver.waitLoaded('panel');
+/** Starts the program in `desk`'s home (on `display`, else the desk's) and answers the notes it finds stored (and the running driver). */
+async function startCounting(desk, display) {
+  const driver = await startDriverIn(desk, { windows: ['main', 'panel'], display });
   return { driver, notes: (await keptRecords(driver)).notes };
 }
 
@@ -58,10 +49,10 @@ test(
   'SIGTERM, SIGINT and SIGHUP right after a note is filed, to the program or its group, end it with 0 and keep the note',
   { timeout: 600_000 },
   async (t) => {
-    const home = await tempHome();
+    const desk = await openDesktop({ driver: false });
     const counts = {};
     try {
-      let { driver } = await startCounting(display, home.path);
+      let { driver } = await startCounting(desk);
       for (const { target, signal, delay } of CASES) {
         const key = `${signal} to ${target} after ${delay} ms`;
         counts[key] = { filed: 0, kept: 0 };
@@ -74,7 +65,7 @@ test(
           assert.deepEqual(how, { code: 0, signal: null }, `${key}: ${driver.stderr().slice(-2000)}`);
           await driver.stop();
           let notes;
-          ({ driver, notes } = await startCounting(display, home.path));
+          ({ driver, notes } = await startCounting(desk));
           counts[key].filed++;
           if (notes.includes(text)) counts[key].kept++;
         }
@@ -85,7 +76,7 @@ test(
       const lost = Object.entries(counts).filter(([, c]) => c.kept !== c.filed);
       assert.deepEqual(lost, [], summary.join('\n'));
     } finally {
-      await home.remove();
+      await closeDesktop(desk);
     }
   },
 );
@@ -94,7 +85,7 @@ test(
   'the X server going away right after the pages stored their notes ends the program with 1 and keeps them',
   { timeout: 300_000 },
   async (t) => {
-    const home = await tempHome();
+    const desk = await openDesktop({ driver: false });
     const filed = [];
     const counts = [];
     try {
@@ -102,7 +93,7 @@ test(
         const own = await startDisplay();
         let driver;
         try {
-          ({ driver } = await startCounting(own, home.path));
+          ({ driver } = await startCounting(desk, own));
           const text = `display-${delay}`;
           await fileShown(driver, text);
           // What the page shows as filed is in its storage before the display goes.
@@ -118,7 +109,7 @@ test(
           await own.close();
         }
       }
-      const { driver, notes } = await startCounting(display, home.path);
+      const { driver, notes } = await startCounting(desk);
       await driver.quit();
       for (const text of filed) counts.push(`${text}: ${notes.includes(text) ? 'kept' : 'lost'}`);
       t.diagnostic(counts.join('; '));
@@ -128,7 +119,7 @@ test(
         counts.join('; '),
       );
     } finally {
-      await home.remove();
+      await closeDesktop(desk);
     }
   },
 );

@@ -3,32 +3,21 @@
 // the running copy does not answer.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import {
-  startDisplay,
-  tempHome,
-  startProgram,
-  programWindows,
-  screenshot,
-  trayIcon,
-  TRAY_ICON_NAME,
-  waitFor,
-  within,
-  xdotool,
-} from '../lib/desktop.mjs';
+import { startProgram, programWindows, screenshot, trayIcon, TRAY_ICON_NAME, waitFor, within, xdotool } from '../lib/desktop.mjs';
+import { closeDesktop, openDesktop } from '../lib/desktopFixture.mjs';
 
+// The program itself is started here, not the driver: what is tested is its own start.
 let display;
 let home;
 const running = [];
 
 before(async () => {
-  display = await startDisplay({ tray: true });
-  home = await tempHome();
+  ({ display, home } = await openDesktop({ display: { tray: true }, driver: false }));
 });
 
 after(async () => {
   for (const p of running) await p.stop();
-  await home?.remove();
-  await display?.close();
+  await closeDesktop({ display, home });
 });
 
 const WINDOW_TITLES = ['KORVAN', 'KORVAN', 'KORVAN — Learn', 'KORVAN — Profiles'];
