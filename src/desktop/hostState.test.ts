@@ -30,7 +30,6 @@ function fakeHost(answers: unknown[], disk = new Map<string, string>()) {
     },
     hold,
     onDisk: (key, value) => Promise.resolve(disk.get(key) === value),
-    locked: (_key, work) => work(),
     storage: () => store,
   };
   return { link, ask, hold, page, disk, changed: () => changed?.() };
@@ -111,8 +110,15 @@ describe('host state', () => {
         if (!writesRefused()) held = false;
       },
       ownKeys: () => ['korvan.held.v1'],
+      keptKeys: () => ['korvan.held.v1'],
     });
-    holdsWrites({ key: 'korvan.taken.v1', unsaved: false, retry: () => {}, ownKeys: () => ['korvan.taken.v1'] });
+    holdsWrites({
+      key: 'korvan.taken.v1',
+      unsaved: false,
+      retry: () => {},
+      ownKeys: () => ['korvan.taken.v1'],
+      keptKeys: () => ['korvan.taken.v1'],
+    });
     const host = fakeHost([state('full'), state(null)]);
     host.page.set('korvan.taken.v1', '{"n":2}');
     host.disk.set('korvan.taken.v1', '{"n":1}');
@@ -137,5 +143,31 @@ describe('host state', () => {
     await vi.advanceTimersByTimeAsync(ON_DISK_POLL_MS);
     expect(shown.at(-1)).toEqual([]);
     expect(host.hold).toHaveBeenLastCalledWith(0);
+  });
+
+  it('counts as held the record another window folded the changes of this window into, and leaves its writing to that window', async () => {
+    // This window's log is folded and gone; its changes are in the record, which the writer writes.
+    holdsWrites({
+      key: 'korvan.rec.v1',
+      unsaved: false,
+      retry: () => {},
+      ownKeys: () => ['korvan.rec.v1.waiting.me'],
+      keptKeys: () => ['korvan.rec.v1.waiting.me', 'korvan.rec.v1'],
+    });
+    const host = fakeHost([state('full'), state(null)]);
+    host.page.set('korvan.rec.v1', '{"n":2}');
+    host.disk.set('korvan.rec.v1', '{"n":1}');
+    const shown: string[][] = [];
+    watchHostState((lines) => shown.push(lines), host.link);
+    // Held, so a Quit asks before it loses the change.
+    await vi.waitFor(() => expect(host.hold).toHaveBeenLastCalledWith(1));
+    await vi.advanceTimersByTimeAsync(REFUSED_POLL_MS + ON_DISK_POLL_MS * 5);
+    expect(host.page.get('korvan.rec.v1')).toBe('{"n":2}');
+    expect(host.hold).toHaveBeenLastCalledWith(1);
+    // The writer's text reaches the disk: nothing is held any more.
+    host.disk.set('korvan.rec.v1', '{"n":2}');
+    await vi.advanceTimersByTimeAsync(ON_DISK_POLL_MS);
+    expect(host.hold).toHaveBeenLastCalledWith(0);
+    expect(shown.at(-1)).toEqual([]);
   });
 });

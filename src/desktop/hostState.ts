@@ -16,7 +16,7 @@
 import { html } from '../format/html';
 import { noticeElement } from '../dom/notice';
 import { patch } from '../dom/patch';
-import { afterWrites, heldRecords, recordKeys, refuseWrites } from '../storage/backing';
+import { afterWrites, heldRecords, recordKeys, refuseWrites, writtenKeys } from '../storage/backing';
 import { pageStorage } from '../storage/pageStorage';
 import { writesSettled } from '../storage/storage';
 
@@ -129,8 +129,6 @@ export interface HostLink {
   hold(records: number): Promise<unknown>;
   /** Whether the program finds `value` under `key` on the disk. */
   onDisk(key: string, value: string): Promise<unknown>;
-  /** Runs `work` under the lock of the record `key`, which its writes take too. */
-  locked(key: string, work: () => Promise<void>): Promise<unknown>;
   storage(): Storage | null;
 }
 
@@ -141,7 +139,6 @@ const LINK: HostLink = {
   onChanged: async (handler) => (await import('../bridge/event')).listen(HOST_STATE_EVENT, handler),
   hold: async (records) => (await import('../bridge/core')).invoke('hold_changes', { window: label(), records }),
   onDisk: async (key, value) => (await import('../bridge/core')).invoke('stored_on_disk', { key, value }),
-  locked: (key, work) => (globalThis.navigator?.locks ? globalThis.navigator.locks.request(key, { mode: 'exclusive' }, work) : work()),
   storage: pageStorage,
 };
 
@@ -150,7 +147,11 @@ const pause = (ms: number): Promise<void> => new Promise((ok) => setTimeout(ok, 
 const onDisk = async (link: HostLink, key: string, text: string): Promise<boolean> =>
   (await link.onDisk(key, text).catch(() => false)) === true;
 
-/** The keys of this page's records whose text in the page's storage is not on the disk. */
+/**
+ * The keys whose text in the page's storage holds this page's changes and is
+ * not on the disk: its logs, and the records they were folded into (by
+ * whichever window writes them).
+ */
 async function notOnDisk(link: HostLink): Promise<string[]> {
   const store = link.storage();
   const out: string[] = [];
@@ -162,17 +163,17 @@ async function notOnDisk(link: HostLink): Promise<string[]> {
 }
 
 /**
- * Writes a record's text again when the disk does not have it: the same JSON
+ * Writes a key's text again when the disk does not have it: the same JSON
  * with a trailing blank put on or taken off, as the web view passes on only a
- * changed value. Under the record's lock, so no other window's write is put back.
+ * changed value. Only a key this page writes (the writer's record, its own
+ * log), and only when the text is still the one found missing: a fold made
+ * meanwhile is never put back.
  */
-function storeAgain(link: HostLink, key: string): Promise<unknown> {
-  return link.locked(key, async () => {
-    const store = link.storage();
-    const text = store?.getItem(key) ?? null;
-    if (!store || text === null || (await onDisk(link, key, text))) return;
-    store.setItem(key, text.endsWith(' ') ? text.trimEnd() : `${text} `);
-  });
+async function storeAgain(link: HostLink, key: string): Promise<void> {
+  const store = link.storage();
+  const text = store?.getItem(key) ?? null;
+  if (!store || text === null || !writtenKeys().includes(key) || (await onDisk(link, key, text))) return;
+  if (store.getItem(key) === text) store.setItem(key, text.endsWith(' ') ? text.trimEnd() : `${text} `);
 }
 
 /** Stores again what the disk lacks and waits (at most ON_DISK_LIMIT_MS) until it has every record; answers whether it does. */

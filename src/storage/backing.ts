@@ -6,9 +6,9 @@
  * pending operations writes them at once. Whoever watches the storage is
  * told of every write tried, so it can look again at what holds it.
  */
-import { recordKeys, retryPendingWrites, unsavedRecords } from './pendingWrites';
+import { recordKeys, retryPendingWrites, unsavedRecords, writtenKeys } from './pendingWrites';
 
-export { recordKeys };
+export { recordKeys, writtenKeys };
 
 let refused: 'full' | 'unavailable' | null = null;
 

@@ -13,6 +13,8 @@ export interface Retryable {
   retry(): void;
   /** The storage keys this page writes for the record. */
   ownKeys(): string[];
+  /** The storage keys whose texts hold this page's changes of the record (those it writes among them). */
+  keptKeys(): string[];
 }
 
 const records = new Set<Retryable>();
@@ -27,8 +29,13 @@ export function retryPendingWrites(): void {
   for (const record of [...records]) record.retry();
 }
 
-/** The storage keys this page writes for its records. */
+/** The storage keys whose texts hold this page's changes: its logs, and the records they are folded into. */
 export function recordKeys(): string[] {
+  return [...new Set([...records].flatMap((record) => record.keptKeys()))];
+}
+
+/** The storage keys this page writes for its records. */
+export function writtenKeys(): string[] {
   return [...new Set([...records].flatMap((record) => record.ownKeys()))];
 }
 

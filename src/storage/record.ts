@@ -266,6 +266,11 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
     return [logKey(this.key, this.window.id), ...(this.window.writes ? [this.key, marksKey(this.key)] : [])];
   }
 
+  /** The keys whose texts hold this window's changes: its log, and the record the writer folds it into. */
+  keptKeys(): string[] {
+    return [logKey(this.key, this.window.id), this.key];
+  }
+
   /** Tells a fold that failed for another reason than room (the logs wait for room untold), and the first that succeeds after it. */
   private foldFailed(failure: WriteFailure | null): void {
     if (failure === 'full' || failure === this.failedFold) return;
