@@ -292,7 +292,16 @@ bool gtk_backend::display_gone() noexcept {
   // this connection: a round trip waits for the server's answer or its end (which
   // Xlib's error handler records), and costs a live server a moment.
   XSync(xdisplay, False);
-  return m_display_lost;
+  if (m_display_lost) return true;
+  // A new web process opens a connection of its own, and the toolkit ends this program when
+  // it cannot: a server that no longer takes one is gone for them, whatever this connection says.
+  Display *probe = XOpenDisplay(DisplayString(xdisplay));
+  if (probe == nullptr) {
+    on_display_lost(nullptr);
+    return true;
+  }
+  XCloseDisplay(probe);
+  return false;
 }
 
 void gtk_backend::after_display_lost(Display * /*display*/, void * /*data*/) noexcept {
