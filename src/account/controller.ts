@@ -41,8 +41,8 @@ export interface AccountHost<S extends ProfileFields = ProfileFields> {
   /** The page's in-memory record. */
   settings(): S;
   /**
-   * Stores a sync merge's decision (operations on one profile each) on the
-   * record as stored at its turn, drops caches and renders, without the
+   * Stores a sync merge's decision (operations on one profile each) in the
+   * settings record's log of this window, drops caches and renders, without the
    * Settings tab and without scheduling another sync; answers why the write
    * failed (the page has told the user), or null when it is stored.
    */

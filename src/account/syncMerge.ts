@@ -3,8 +3,8 @@
  * by record in the order received, which versions stand (by the profile
  * operations' own rules, see profileOps and versionOrder), and answers both
  * the merged lists (what a sync reports and counts as held) and that
- * decision as operations on one profile each, which the page stores on its
- * record as stored at its turn: applied there they give the same lists, and
+ * decision as operations on one profile each, which the page logs and the
+ * writer folds into the record as stored: applied there they give the same lists, and
  * applied twice they change nothing more. Pure.
  */
 import { finite } from '../lib/records';

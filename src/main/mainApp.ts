@@ -112,7 +112,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   /** The last drawn render was of today: such a page keeps following today past midnight. */
   private followsToday = false;
   private updateCheckRunning = false;
-  /** A redraw for another window's writes waits for its turn; `redrawSettings`: the Settings tab with it. */
+  /** A redraw for a burst of other windows' writes is queued once; `redrawSettings`: the Settings tab with it. */
   private redrawQueued = false;
   private redrawSettings = false;
   private prefetchPending = false;
@@ -218,7 +218,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
     this.settings = current.tab === this.openTab ? current : { ...current, tab: this.openTab };
   }
 
-  /** Shows a change of the journal at once, stores it on the journal as stored at its turn, and renders. */
+  /** Shows a change of the journal at once, stores it in this window's log of the journal, and renders. */
   changeJournal(op: JournalOp): void {
     void this.journal.apply(op);
     this.render();
@@ -287,8 +287,8 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
 
   /**
    * The one save path of the settings: adopts the change at once and stores
-   * it on the record as stored at its turn (the write waits for the lock that
-   * every window shares); the outcome reaches the save notice. Then, unless
+   * it in this window's log of the record, which the writer folds into it;
+   * the outcome reaches the save notice. Then, unless
    * `render` is false (a tab's small callbacks, which draw themselves), it
    * drops the months when the place or the hora reckoning changed, schedules
    * a sync unless `sync` is false (what a sync itself received), draws the

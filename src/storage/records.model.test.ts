@@ -1,7 +1,7 @@
 // A seeded model check of the stored-record layer: several windows, each the
 // real StoredRecord and StoreWindow code, share one in-memory storage, with a
 // fake lock manager (or none: the writer lease), storage events that arrive a
-// moment late, windows that crash (their memory lost, their waiting keys kept)
+// moment late, windows that crash (their memory lost, their logs kept)
 // or close, crashes between two writes of one step (a fold's record and its
 // marks, say), and storage filled and freed. Windows change items of their own
 // and items every window shares, removing a shared one only once they show it.

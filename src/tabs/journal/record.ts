@@ -330,9 +330,9 @@ const JOURNAL_SHAPE: RecordShape<JournalStore, JournalOp> = {
 
 /**
  * The page's journal: read at start and again whenever another window stores
- * it; every operation shows at once and is written on the record as stored at
- * its turn. Notes whose write was refused are shown as unsaved and written
- * with the next write.
+ * it; every operation shows at once and is stored at once in this window's
+ * log, which the writer folds into the record. Notes whose write was refused
+ * are shown as unsaved and written with the next write.
  */
 export class JournalBook {
   readonly record: StoredRecord<JournalStore, JournalOp>;
@@ -365,7 +365,7 @@ export class JournalBook {
     return this.record.update();
   }
 
-  /** Reads the journal again as another window stored it, this page's pending operations applied. */
+  /** Reads the journal again as stored, with every window's logged operations and this page's held ones. */
   refresh(): void {
     this.record.refresh();
   }
