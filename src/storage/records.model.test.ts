@@ -15,7 +15,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { seeded } from '../engine/testing/reference';
 import { resetClockForTests } from './testing/clock';
 import { memoryStorage } from './testing/memoryStorage';
-import { StoredRecord, type RecordShape } from './record';
+import { StoredRecord } from './record';
+import type { RecordShape } from './shape';
 import { StoreWindow, type PeerLocks, type StorageChange, type WindowHost } from './storeWindow';
 
 type Rec = Record<string, number | string | null>;

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { StoredRecord, type RecordShape } from './record';
+import { StoredRecord } from './record';
+import type { RecordShape } from './shape';
 import type { MemoryStorage } from './testing/memoryStorage';
 import { stubLocalStorage } from './testing/localStorage';
 import { corruptKey, readStored, storeValue } from './storage';

@@ -10,7 +10,8 @@
  */
 import { isoDate, type DayTimes, type VedicDay } from '../../engine';
 import { jsonDepth, jsonRewritable } from '../../lib/records';
-import { storedRecord, type RecordShape, type StoredRecord, type WriteOutcome } from '../../storage/record';
+import { storedRecord, type StoredRecord, type WriteOutcome } from '../../storage/record';
+import type { RecordShape } from '../../storage/shape';
 import { isObject } from '../../storage/storage';
 import type { StoreWindow } from '../../storage/storeWindow';
 
