@@ -13,7 +13,6 @@ import { writesRefused, writeTried } from './backing';
 import { nextStamp } from './clock';
 import { RecordFold, type FoldedRecord } from './fold';
 import { inFoldOrder, logKey, logOwner, logOwners, marksKey, readLog, readMarks, writeLog, type Entry } from './log';
-import { holdsWrites, type Retryable } from './pendingWrites';
 import type { RecordShape } from './shape';
 import { failureOf, readStored, type WriteFailure } from './storage';
 import { pageWindow, type StoreWindow, type WindowRecord } from './storeWindow';
@@ -24,7 +23,7 @@ const ROOM_WAIT_MS = 2_000;
 /** What a change of a record came to: null when stored, else why not. */
 export type WriteOutcome = WriteFailure | null;
 
-export class StoredRecord<T, Op> implements Retryable, WindowRecord, FoldedRecord<T, Op> {
+export class StoredRecord<T, Op> implements WindowRecord, FoldedRecord<T, Op> {
   /** The record with every operation of this window, those held here included: what the page shows. */
   current: T;
   /** The record as stored with every window's logged operations: what is kept. */
@@ -62,7 +61,6 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord, FoldedRecor
     for (const id of store ? logOwners(store, key) : []) this.readLogOf(id);
     if (first) this.lastRead = { stored: readStored<unknown>(key, undefined, store), record: first };
     this.saved = this.current = this.view();
-    holdsWrites(this);
     window.join(this);
     if (first) this.folds.prepare(first, this.lastRead?.stored);
     this.folds.queue();
@@ -71,11 +69,6 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord, FoldedRecor
   /** Whether operations of this window could not be stored. */
   get unsaved(): boolean {
     return this.held.length > 0;
-  }
-
-  /** Whether operations are held in this window only (the same as unsaved: every stored one is in storage). */
-  get heldHere(): boolean {
-    return this.unsaved;
   }
 
   /**

@@ -238,11 +238,11 @@ function change(world: World, sim: Sim): void {
   }
   const index = sim.ops.push(op) - 1;
   const outcome = sim.record.update(op);
-  if (!sim.record.heldHere) sim.durable = Math.max(sim.durable, index);
+  if (!sim.record.unsaved) sim.durable = Math.max(sim.durable, index);
   void outcome.then((failure) => {
     if (failure === null && sim.alive) sim.durable = Math.max(sim.durable, index);
   });
-  world.log.push(`${sim.name} ${op.v === null ? `remove ${id}` : `put ${id}=${op.v}`}${sim.record.heldHere ? ' (held here)' : ''}`);
+  world.log.push(`${sim.name} ${op.v === null ? `remove ${id}` : `put ${id}=${op.v}`}${sim.record.unsaved ? ' (held here)' : ''}`);
 }
 
 /** A change of an item every window shares: a put, or the removal of one this window shows. */
@@ -251,10 +251,8 @@ function changeShared(world: World, sim: Sim): void {
   const shown = sim.record.current[id] !== undefined;
   const op: Op = { id, v: shown && world.rand() < 0.5 ? null : Math.floor(world.rand() * 1000) };
   void sim.record.update(op);
-  world.shared.push({ op, atOnce: !sim.record.heldHere && sim.alive });
-  world.log.push(
-    `${sim.name} ${op.v === null ? `remove ${id}` : `put ${id}=${op.v}`} (shared)${sim.record.heldHere ? ' (held here)' : ''}`,
-  );
+  world.shared.push({ op, atOnce: !sim.record.unsaved && sim.alive });
+  world.log.push(`${sim.name} ${op.v === null ? `remove ${id}` : `put ${id}=${op.v}`} (shared)${sim.record.unsaved ? ' (held here)' : ''}`);
 }
 
 /** What a shared item may hold at the end: the last change stored at once, one after it, or one held when made. */

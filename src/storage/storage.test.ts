@@ -231,6 +231,18 @@ describe('StoredRecord in windows that share a storage', () => {
     expect(rb.saved).toEqual(rb.current);
   });
 
+  it("tells the frame of another window's change once, by the record's key, after its record has read it", async () => {
+    const world = origin();
+    const a = world.open();
+    const b = world.open();
+    const ra = new StoredRecord('k', shape, undefined, a);
+    const rb = new StoredRecord('k', shape, undefined, b);
+    const told: [string | null, Rec][] = [];
+    b.onChange = (key) => told.push([key, rb.current]);
+    expect(await ra.update({ set: { a: 1 } })).toBeNull();
+    expect(told).toEqual([['k', { a: 1 }]]);
+  });
+
   it('folds and removes a log an earlier version left (a plain list), once its window is gone', async () => {
     store.setItem('k', JSON.stringify({ x: 1 }));
     store.setItem('k.waiting.old1', JSON.stringify([{ set: { y: 2 } }]));

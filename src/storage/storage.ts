@@ -170,6 +170,15 @@ export function storeValue(
   }
 }
 
+/**
+ * Calls `listener`, the frame's, each time another window's change has
+ * reached this page's records: with the key of the record it changes (null:
+ * storage was cleared).
+ */
+export function onStoredElsewhere(listener: (recordKey: string | null) => void): void {
+  pageWindow().onChange = listener;
+}
+
 /** Resolves once every write this page has queued is done, those queued meanwhile included. */
 export function writesSettled(): Promise<void> {
   return pageWindow().settled();

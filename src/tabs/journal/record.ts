@@ -366,11 +366,6 @@ export class JournalBook {
     return this.record.update();
   }
 
-  /** Reads the journal again as stored, with every window's logged operations and this page's held ones. */
-  refresh(): void {
-    this.record.refresh();
-  }
-
   /**
    * The notes of the day's Vedic day as shown, each with whether it is saved.
    * A note stands in the row of the hora it was filed under (its slot), even
