@@ -38,14 +38,14 @@ void request_quit(app &application) {
   } done;
   if (auto *state = application.state<HostState>(); state != nullptr && state->held_records() > 0) {
     const std::string folder = state->store_folder.value_or("the data folder");
-    auto writes = state->store_folder ? probe_writes(*state->store_folder)
+    auto writes = state->store_folder ? probe_store_writes(*state->store_folder)
                                       : write_state{store_failure::unavailable, "cannot find a home folder"};
     if (!writes.failure) {
       // Room again: the pages store what they held as soon as they hear of it.
       application.emit(host_state_event, nullptr);
       application.run_until([state] { return state->held_records() == 0; }, held_store_limit);
       if (stopping) return;
-      if (state->held_records() > 0 && state->store_folder) writes = probe_writes(*state->store_folder);
+      if (state->held_records() > 0 && state->store_folder) writes = probe_store_writes(*state->store_folder);
     }
     if (state->held_records() > 0) {
       const auto choice =

@@ -28,7 +28,15 @@ struct start_claim {
   std::unique_ptr<platform::instance_lock> lock; // none: no folder could hold one (said on the error output)
   std::optional<std::string> store_folder;
   std::string store_note;
+  std::string unread_note;
 };
+
+/**
+ * Checks the stored data in `folder` before the web view opens it: brings
+ * back what an earlier start held aside when the disk takes writes again,
+ * then check_stores (holding aside what cannot be read while it does not).
+ */
+void check_store_data(const std::string &folder, start_claim &out);
 
 /**
  * Claims the one copy of this user, or hands over to the running copy and

@@ -12,7 +12,7 @@
  * (full storage) keeps its operations in this window, told, and tried again
  * once there is room.
  */
-import { writesRefused, writeTried } from './backing';
+import { recordsUnread, writesRefused, writeTried } from './backing';
 import { nextStamp } from './clock';
 import { prepareTexts } from './jsonTexts';
 import { inFoldOrder, logKey, logOwner, logOwners, marksKey, readLog, readMarks, writeLog, type Entry, type Marks } from './log';
@@ -202,7 +202,8 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
   fold(): void {
     this.foldQueued = false;
     const store = this.storage();
-    if (!store || !this.window.writes || writesRefused()) return;
+    // A record that could not be read is never written over: the logs wait for a start that reads it.
+    if (!store || !this.window.writes || writesRefused() || recordsUnread()) return;
     try {
       this.foldInto(store);
     } catch (err) {
@@ -290,7 +291,11 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
   /** Appends the held operations to this window's log; they stay held when storage refuses. */
   private append(): WriteFailure | null {
     const refused = writesRefused();
-    if (refused) return refused;
+    if (refused) {
+      // Told all the same: whoever counts what this window holds must count this change.
+      writeTried();
+      return refused;
+    }
     const store = this.storage();
     if (!store) return 'unavailable';
     const entries = [...this.logged, ...this.held];
