@@ -3,7 +3,27 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 namespace korvan {
+namespace {
+
+/** The questions of ask() waiting for an answer, innermost last. */
+std::vector<GtkDialog *> &open_questions() {
+  static std::vector<GtkDialog *> open;
+  return open;
+}
+
+/** Set once the questions were dismissed: the program is ending, and the display may be gone. */
+bool dismissed = false;
+
+} // namespace
+
+void dismiss_questions() {
+  dismissed = true;
+  // Each answers as closed; its own loop then returns to the one that showed it.
+  for (GtkDialog *dialog : open_questions()) gtk_dialog_response(dialog, GTK_RESPONSE_DELETE_EVENT);
+}
 
 std::optional<std::string> choose_folder(const std::string &title, const std::string &current) {
   GtkWindow *parent = nullptr;
@@ -46,7 +66,7 @@ std::optional<std::string> choose_folder(const std::string &title, const std::st
 
 std::optional<std::size_t> ask(const std::string &title, const std::string &text,
                                const std::vector<std::string> &buttons) {
-  if (gtk_init_check(nullptr, nullptr) == FALSE) return std::nullopt;
+  if (dismissed || gtk_init_check(nullptr, nullptr) == FALSE) return std::nullopt;
   GtkWidget *dialog =
       gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", text.c_str());
   if (dialog == nullptr) return std::nullopt;
@@ -59,10 +79,15 @@ std::optional<std::size_t> ask(const std::string &title, const std::string &text
     gtk_button_set_use_underline(GTK_BUTTON(button), TRUE);
   }
   if (!buttons.empty()) gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
+  auto &open = open_questions();
+  open.push_back(GTK_DIALOG(dialog));
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  open.erase(std::remove(open.begin(), open.end(), GTK_DIALOG(dialog)), open.end());
   gtk_widget_destroy(dialog);
-  // The dialog goes from the screen before whatever the answer leads to.
-  while (gtk_events_pending() != FALSE) gtk_main_iteration_do(FALSE);
+  // The dialog goes from the screen before whatever the answer leads to; not
+  // when the program is ending: a display that is gone always has events pending.
+  while (!dismissed && gtk_events_pending() != FALSE) gtk_main_iteration_do(FALSE);
+  if (dismissed) return std::nullopt;
   if (response < 0 || static_cast<std::size_t>(response) >= buttons.size()) return std::nullopt;
   return static_cast<std::size_t>(response);
 }

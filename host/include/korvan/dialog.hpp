@@ -25,4 +25,11 @@ std::optional<std::string> choose_folder(const std::string &title, const std::st
 std::optional<std::size_t> ask(const std::string &title, const std::string &text,
                                const std::vector<std::string> &buttons);
 
+/**
+ * Closes every question of ask() still waiting, each answering none, and
+ * makes later ones answer none at once: for an end that nobody may be there
+ * to answer (a stop signal, the display gone). Call on the event-loop thread.
+ */
+void dismiss_questions();
+
 } // namespace korvan
