@@ -6,7 +6,8 @@
  */
 import { finite } from '../lib/records';
 import { STAMP_BOUND } from '../storage/clock';
-import { storedRecord, type RecordShape } from '../storage/record';
+import { storedRecord } from '../storage/record';
+import type { RecordShape } from '../storage/shape';
 import { isObject, readStored } from '../storage/storage';
 
 /** Storage key of the account record. */

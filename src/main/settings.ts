@@ -17,7 +17,8 @@ import { applyTombstones, dropSampleProfiles, type Profile, type Tombstone } fro
 import { jsonWithin } from '../lib/records';
 import { defaultSelection, readSelection, type CombineSelection } from '../tabs/combine/selection';
 import { nextStamp, stampOrder } from '../storage/clock';
-import { storedRecord, type StoredRecord, type RecordShape } from '../storage/record';
+import { storedRecord, type StoredRecord } from '../storage/record';
+import type { RecordShape } from '../storage/shape';
 import { isObject, readStored } from '../storage/storage';
 
 /** The running version text. */
