@@ -145,6 +145,8 @@ result<std::string> run_install(const setup_services &s, const std::string &dir,
   if (auto made_folder = files.make_folders(folder); !made_folder) {
     return fail("cannot create " + folder + ": " + made_folder.error().message());
   }
+  // Two setups into one folder would take each other's files from under them.
+  const folder_lock held = hold_folder(s, folder, 7);
   // Before any file lands: a run ended on the way is then still known, to the
   // next card and to the uninstall. The entry's own failure is told at its step.
   if (s.registry != nullptr) (void)record_install_place(*s.registry, folder, recorded);
