@@ -15,7 +15,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { seeded } from '../engine/testing/reference';
 import { resetClockForTests } from './testing/clock';
 import { memoryStorage } from './testing/memoryStorage';
-import { StoredRecord, type RecordShape } from './record';
+import { StoredRecord } from './record';
+import type { RecordShape } from './shape';
 import { StoreWindow, type PeerLocks, type StorageChange, type WindowHost } from './storeWindow';
 
 type Rec = Record<string, number | string | null>;
@@ -237,11 +238,11 @@ function change(world: World, sim: Sim): void {
   }
   const index = sim.ops.push(op) - 1;
   const outcome = sim.record.update(op);
-  if (!sim.record.heldHere) sim.durable = Math.max(sim.durable, index);
+  if (!sim.record.unsaved) sim.durable = Math.max(sim.durable, index);
   void outcome.then((failure) => {
     if (failure === null && sim.alive) sim.durable = Math.max(sim.durable, index);
   });
-  world.log.push(`${sim.name} ${op.v === null ? `remove ${id}` : `put ${id}=${op.v}`}${sim.record.heldHere ? ' (held here)' : ''}`);
+  world.log.push(`${sim.name} ${op.v === null ? `remove ${id}` : `put ${id}=${op.v}`}${sim.record.unsaved ? ' (held here)' : ''}`);
 }
 
 /** A change of an item every window shares: a put, or the removal of one this window shows. */
@@ -250,10 +251,8 @@ function changeShared(world: World, sim: Sim): void {
   const shown = sim.record.current[id] !== undefined;
   const op: Op = { id, v: shown && world.rand() < 0.5 ? null : Math.floor(world.rand() * 1000) };
   void sim.record.update(op);
-  world.shared.push({ op, atOnce: !sim.record.heldHere && sim.alive });
-  world.log.push(
-    `${sim.name} ${op.v === null ? `remove ${id}` : `put ${id}=${op.v}`} (shared)${sim.record.heldHere ? ' (held here)' : ''}`,
-  );
+  world.shared.push({ op, atOnce: !sim.record.unsaved && sim.alive });
+  world.log.push(`${sim.name} ${op.v === null ? `remove ${id}` : `put ${id}=${op.v}`} (shared)${sim.record.unsaved ? ' (held here)' : ''}`);
 }
 
 /** What a shared item may hold at the end: the last change stored at once, one after it, or one held when made. */

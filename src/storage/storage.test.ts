@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { StoredRecord, type RecordShape } from './record';
+import { StoredRecord } from './record';
+import type { RecordShape } from './shape';
 import type { MemoryStorage } from './testing/memoryStorage';
 import { stubLocalStorage } from './testing/localStorage';
 import { corruptKey, readStored, storeValue } from './storage';
@@ -228,6 +229,18 @@ describe('StoredRecord in windows that share a storage', () => {
     expect(keys.filter((k) => k?.includes('.waiting.'))).toEqual([]);
     expect(rb.current).toEqual({ a: 2, b: 1 });
     expect(rb.saved).toEqual(rb.current);
+  });
+
+  it("tells the frame of another window's change once, by the record's key, after its record has read it", async () => {
+    const world = origin();
+    const a = world.open();
+    const b = world.open();
+    const ra = new StoredRecord('k', shape, undefined, a);
+    const rb = new StoredRecord('k', shape, undefined, b);
+    const told: [string | null, Rec][] = [];
+    b.onChange = (key) => told.push([key, rb.current]);
+    expect(await ra.update({ set: { a: 1 } })).toBeNull();
+    expect(told).toEqual([['k', { a: 1 }]]);
   });
 
   it('folds and removes a log an earlier version left (a plain list), once its window is gone', async () => {

@@ -1,8 +1,11 @@
 /**
- * One window's part in the origin's stored records: the storage and lock
- * manager it uses, its id among the other windows, whether it is the writer
- * (see writer), and its one record of each key. The page has one
- * (pageWindow); tests make several that share one storage.
+ * One window's part in the origin's stored records. Rule: the window is the
+ * one owner of its records: one registry (the record of each key, for the
+ * page's life), one listener of the `storage` event, which tells the
+ * records and then, through one callback, the frame. It knows the storage
+ * and lock manager it uses, its id among the other windows, and whether it
+ * is the writer (see writer). The page has one (pageWindow); tests make
+ * several that share one storage.
  */
 import { recordOfKey } from './log';
 import { pageStorage } from './pageStorage';
@@ -37,8 +40,12 @@ export interface WindowRecord {
   readonly key: string;
   /** Whether operations of this window could not be stored (they are held in memory). */
   readonly unsaved: boolean;
-  /** Stores the held operations again. */
+  /** Stores the held operations again, now. */
   retry(): void;
+  /** The storage keys this window writes for the record. */
+  ownKeys(): string[];
+  /** The storage keys whose texts hold this window's changes of the record (those it writes among them). */
+  keptKeys(): string[];
   /** A stored value of the record, its log or its marks changed (null: several may have; `room`: a value shrank). */
   heard(storageKey: string | null, room: boolean): void;
   /** Folds the logs into the stored record now, when this window is the writer. */
@@ -61,6 +68,11 @@ export class StoreWindow {
   private writer: Writer | null = null;
   /** The one record of each key, for the window's life. */
   readonly records = new Map<string, WindowRecord>();
+  /**
+   * Told after the records have heard another window's change: the key of
+   * the record it changes (its own, or that whose log or marks changed; null: storage cleared).
+   */
+  onChange: ((recordKey: string | null) => void) | null = null;
 
   constructor(readonly host: WindowHost) {
     host.listen?.('storage', (e) => this.heardChange(e));
@@ -94,6 +106,28 @@ export class StoreWindow {
     this.records.set(record.key, record);
   }
 
+  /** Tries again, at once, the held operations of every record. */
+  retryHeld(): void {
+    for (const record of [...this.records.values()]) record.retry();
+  }
+
+  /** How many records hold operations that could not be stored. */
+  unsavedRecords(): number {
+    let n = 0;
+    for (const record of this.records.values()) if (record.unsaved) n += 1;
+    return n;
+  }
+
+  /** The storage keys whose texts hold this window's changes: its logs, and the records they are folded into. */
+  keptKeys(): string[] {
+    return [...new Set([...this.records.values()].flatMap((record) => record.keptKeys()))];
+  }
+
+  /** The storage keys this window writes for its records. */
+  ownKeys(): string[] {
+    return [...new Set([...this.records.values()].flatMap((record) => record.ownKeys()))];
+  }
+
   /** Resolves once what this window holds is folded into the stored records, where it is the writer. */
   async settled(): Promise<void> {
     await Promise.resolve();
@@ -112,11 +146,10 @@ export class StoreWindow {
   private heardChange(e: StorageChange): void {
     if (e.key !== null) this.writer?.heard(e.key, e.newValue);
     const room = e.oldValue !== null && (e.newValue === null || e.newValue.length < e.oldValue.length);
-    if (e.key === null || room) {
-      for (const record of this.records.values()) record.heard(e.key === null ? null : e.key, room);
-      return;
-    }
-    this.records.get(recordOfKey(e.key))?.heard(e.key, false);
+    const key = e.key === null ? null : recordOfKey(e.key);
+    if (key === null || room) for (const record of this.records.values()) record.heard(e.key, room);
+    else this.records.get(key)?.heard(e.key, false);
+    this.onChange?.(key);
   }
 }
 
@@ -149,7 +182,14 @@ function pageHost(): WindowHost {
         return null;
       }
     },
-    listen: events ? (type, listener) => globalThis.addEventListener(type, (e) => listener(e as StorageEvent)) : null,
+    listen: events
+      ? (type, listener) =>
+          globalThis.addEventListener(type, (e) => {
+            // (Session storage's events are no change of these records.)
+            const area = (e as StorageEvent).storageArea;
+            if (type !== 'storage' || area === null || area === pageStorage()) listener(e as StorageEvent);
+          })
+      : null,
     later: laterOf(globalThis as PageGlobals),
     idle:
       typeof requestIdleCallback === 'function'
