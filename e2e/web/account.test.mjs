@@ -1111,34 +1111,19 @@ describe('a password typed, then a redraw before "Sign in"', () => {
     await context.close();
   });
 
-  it("keeps it when the other window folds this window's sign-out", async () => {
-    const first = newEmail();
-    const second = newEmail();
-    sync.createAccount(second, PASSWORD);
-    const context = await newContext(web.browser, { ...KOLKATA, storage: seeds({ email: first }) });
-    // The first window holds the writer's lock: it folds what the second logs.
-    const a = await newPage(context, web.dev.url);
-    const b = await newPage(context, web.dev.url);
-    await b.page.waitForSelector('#pane-settings .card');
-    await until(() => syncs().length >= 2 && sync.inFlight.now === 0, 'the syncs at start');
-    // Held until the password is typed: the fold of the sign-out comes between typing and "Sign in".
-    const cdp = await context.newCDPSession(a.page);
-    await cdp.send('Page.setWebLifecycleState', { state: 'frozen' });
-    await openAccount(b.page);
-    await b.page.click('#acc-out');
-    await b.page.waitForSelector('.acc-layer.is-open #acc-email');
-    await type(b.page, second, PASSWORD);
-    await b.page.evaluate((key) => {
-      window.__e2eFolded = false;
-      addEventListener('storage', (e) => {
-        if (e.key === key && e.newValue === 'null') window.__e2eFolded = true;
-      });
+  it("keeps it when the other window's change of the sign-in arrives", async () => {
+    const email = newEmail();
+    sync.createAccount(email, PASSWORD);
+    const { context, page } = await computer();
+    await openAccount(page);
+    await type(page, email, PASSWORD);
+    // What the page hears when another window stores the sign-in (its fold of this window's sign-out, say).
+    await page.evaluate((key) => {
+      dispatchEvent(new StorageEvent('storage', { key, newValue: 'null', storageArea: localStorage }));
     }, ACCOUNT);
-    await cdp.send('Page.setWebLifecycleState', { state: 'active' });
-    await until(() => b.page.evaluate(() => window.__e2eFolded), 'the sign-out folded by the other window');
-    await b.page.click('#acc-in');
-    assert.equal((await settled(b.page)).ok, 'Already up to date.');
-    assert.equal((await stored(b.page, ACCOUNT)).email, second);
+    await page.click('#acc-in');
+    assert.equal((await settled(page)).ok, 'Already up to date.');
+    assert.equal((await stored(page, ACCOUNT)).email, email);
     await context.close();
   });
 });

@@ -1,6 +1,7 @@
 // What the user types and reads on the main page: a place name written right
-// to left in the status bar, typed numbers read whole or refused, and
-// coordinates typed by hand in Settings kept through the redraws around them.
+// to left in the status bar, typed numbers read whole or refused, an emptied
+// profile name given back, and coordinates typed by hand in Settings kept
+// through the redraws around them.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -172,6 +173,30 @@ describe('typed numbers', () => {
       await context.close();
     }
   });
+});
+
+describe('an emptied profile name', () => {
+  // Each: the tab opened, how the form is reached, and its name field.
+  const FORMS = [
+    ['the Settings tab', 'settings', async () => {}, '#set-pname'],
+    ['the edit dialog', 'personal', (page) => page.click('[data-edit-profile]'), '#dlg-pname'],
+  ];
+  for (const [name, tab, reach, field] of FORMS) {
+    it(`keeps the stored name and shows it again in ${name}`, async () => {
+      const { context, page, errors } = await open(tab);
+      try {
+        await reach(page);
+        await retype(page, field, '');
+        await page.keyboard.insertText(' \u200b ');
+        await page.keyboard.press('Tab');
+        await page.waitForFunction((f) => document.querySelector(f)?.value === 'Asha Rao', field);
+        assert.equal((await stored(page)).profiles[0].name, ASHA.name);
+        assert.deepEqual(errors(), []);
+      } finally {
+        await context.close();
+      }
+    });
+  }
 });
 
 describe('coordinates typed by hand', () => {

@@ -7,7 +7,7 @@
 import { HOSTS } from '../config/hosts';
 import { ACCOUNT_MESSAGES as M, AccountError } from './errors';
 import { changeAccount, readAccount, usableToken, writeAccount, type AccountInfo } from './record';
-import { isObject } from '../storage/storage';
+import { isObject } from '../lib/records';
 
 /** How long one request may take, answer body included, before it counts as failed (ms). */
 export const REQUEST_TIMEOUT_MS = 20_000;
@@ -62,7 +62,7 @@ function parseBody(text: string): unknown {
 
 const shortText = (v: unknown): string => (typeof v === 'string' ? v.trim().slice(0, MAX_MESSAGE_CHARS) : '');
 
-/** Removes the stored sign-in of this token, under the lock; a sign-in made anew meanwhile stays. */
+/** Removes the stored sign-in of this token by its operation; a sign-in made anew meanwhile stays. */
 const forget = (token: string | null): Promise<boolean> => changeAccount([{ op: 'signOut', token }]);
 
 /**

@@ -9,6 +9,8 @@
  * list, is a log from 0 whose operations bear no stamp.
  */
 
+import { count } from '../lib/records';
+
 const WAITING = '.waiting.';
 const FOLDED = '.folded';
 
@@ -71,7 +73,6 @@ export interface Log<Op> {
   whole: boolean;
 }
 
-const count = (v: unknown): v is number => typeof v === 'number' && Number.isSafeInteger(v) && v >= 0;
 const stampOf = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : 0);
 
 /**

@@ -32,17 +32,6 @@ export function corruptKey(key: string): string {
   return `${key}.corrupt`;
 }
 
-export { isObject } from '../lib/records';
-
-/**
- * A list field of a stored record: the list, or an empty one when it is
- * missing or, in a damaged record, not a list.
- */
-export function storedList<T>(value: readonly T[] | null | undefined): readonly T[] {
-  // Array.isArray narrows a readonly list to any[]; the element type is the caller's.
-  return Array.isArray(value) ? (value as readonly T[]) : [];
-}
-
 /**
  * Why a write did not happen: storage is `full`, `unavailable` (disabled or
  * denied), the stored text was unreadable and could not be copied aside

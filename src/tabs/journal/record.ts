@@ -10,10 +10,9 @@
  * operation: the log holding it is copied aside before it goes (see log).
  */
 import { isoDate, type DayTimes, type VedicDay } from '../../engine';
-import { jsonDepth, jsonRewritable } from '../../lib/records';
+import { isObject, jsonDepth, jsonRewritable } from '../../lib/records';
 import { storedRecord, type StoredRecord, type WriteOutcome } from '../../storage/record';
 import type { RecordShape } from '../../storage/shape';
-import { isObject } from '../../storage/storage';
 import type { StoreWindow } from '../../storage/storeWindow';
 
 /** Storage key of the journal record. */
@@ -117,7 +116,7 @@ export function journalKey(day: VedicDay): string {
 }
 
 /** A stored day as a list: a value that is not a list becomes the one item of it, so it is kept. */
-function storedList(store: JournalStore, key: string): unknown[] {
+function dayItems(store: JournalStore, key: string): unknown[] {
   const value = store[key];
   if (value === undefined) return [];
   return Array.isArray(value) ? value : [value];
@@ -136,7 +135,7 @@ function notesByKey(store: JournalStore, day: VedicDay): [string, JournalEntry[]
   const sunrise = day.sunrise.getTime();
   const nextSunrise = day.nextSunrise.getTime();
   const notes = (k: string, keep: (atMs: number) => boolean) =>
-    storedList(store, k)
+    dayItems(store, k)
       .filter(isJournalEntry)
       .filter((e) => keep(e.at));
   const own: [string, JournalEntry[]] = [key, notes(key, (atMs) => atMs >= sunrise)];
