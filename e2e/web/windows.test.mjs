@@ -106,7 +106,9 @@ describe('a window closed right after it files a note', () => {
       );
       await a.page.close();
       await b.page.waitForFunction((k) => localStorage.getItem(k).includes('filed before closing'), JOURNAL, { timeout: 60_000 });
-      await b.page.waitForFunction(() => !Object.keys(localStorage).some((k) => k.includes('.waiting.')), null, { timeout: 60_000 });
+      await b.page.waitForFunction(() => !Object.keys(localStorage).some((k) => /\.(log|waiting)\.[^.]+$/.test(k)), null, {
+        timeout: 60_000,
+      });
       assert.deepEqual(a.errors, []);
     } finally {
       await context.close();
@@ -243,7 +245,9 @@ describe('two windows of a plain-http page, where there are no locks', () => {
           .waitForFunction(
             ([k, n]) => {
               const journal = JSON.parse(localStorage.getItem(k) ?? '{}');
-              return Object.values(journal).flat().length >= n && !Object.keys(localStorage).some((key) => key.includes('.waiting.'));
+              return (
+                Object.values(journal).flat().length >= n && !Object.keys(localStorage).some((key) => /\.(log|waiting)\.[^.]+$/.test(key))
+              );
             },
             [JOURNAL, wanted.length],
             { timeout: 60_000 },
