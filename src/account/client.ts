@@ -7,7 +7,7 @@
 import { HOSTS } from '../config/hosts';
 import { ACCOUNT_MESSAGES as M, AccountError } from './errors';
 import { changeAccount, readAccount, usableToken, writeAccount, type AccountInfo } from './record';
-import { isObject } from '../storage/storage';
+import { isObject } from '../lib/records';
 
 /** How long one request may take, answer body included, before it counts as failed (ms). */
 export const REQUEST_TIMEOUT_MS = 20_000;
@@ -62,7 +62,7 @@ function parseBody(text: string): unknown {
 
 const shortText = (v: unknown): string => (typeof v === 'string' ? v.trim().slice(0, MAX_MESSAGE_CHARS) : '');
 
-/** Removes the stored sign-in of this token, under the lock; a sign-in made anew meanwhile stays. */
+/** Removes the stored sign-in of this token by its operation; a sign-in made anew meanwhile stays. */
 const forget = (token: string | null): Promise<boolean> => changeAccount([{ op: 'signOut', token }]);
 
 /**
@@ -70,7 +70,8 @@ const forget = (token: string | null): Promise<boolean> => changeAccount([{ op: 
  * @param method HTTP method
  * @param path appended to the base address ("/sync")
  * @returns the answer's JSON body, an empty object when it had none
- * @throws AccountError: signed_out without a stored sign-in (nothing sent) or on
+ * @throws AccountError: unsafe_host when the service's address is not safe
+ *   (nothing sent), signed_out without a stored sign-in (nothing sent) or on
  *   a 401 to an authenticated call (the stored sign-in is removed first),
  *   offline when nothing could be sent, timeout past the deadline, else the
  *   answer's `error` (default server) with its `message`
@@ -78,7 +79,7 @@ const forget = (token: string | null): Promise<boolean> => changeAccount([{ op: 
 export async function apiRequest(method: string, path: string, opts: RequestOptions = {}): Promise<Record<string, unknown>> {
   const { body, auth = false, timeoutMs = REQUEST_TIMEOUT_MS, maxBytes = Infinity } = opts;
   const base = apiBase();
-  if (!base) throw new AccountError('server', M.unsafeHost);
+  if (!base) throw new AccountError('unsafe_host', M.unsafeHost);
   const headers: Record<string, string> = {};
   let token: string | null = null;
   if (auth) {

@@ -1,13 +1,15 @@
 /**
  * The stored sign-in, `AccountRecord`, under `korvan.account.v1`: read again at
- * every use (another window may have signed in or out meanwhile), never cached,
- * and changed only by its operations, under the record's lock shared by every
- * window: sign in, sign out of one sign-in, and set a field of one sign-in.
+ * every use (another window may have signed in or out meanwhile), and changed
+ * only by its operations, which this window logs and the writer folds into
+ * the sign-in as stored (see storage/record): sign in, sign out of one
+ * sign-in, and set a field of one sign-in.
  */
-import { finite } from '../lib/records';
+import { finite, isObject } from '../lib/records';
 import { STAMP_BOUND } from '../storage/clock';
-import { storedRecord, type RecordShape } from '../storage/record';
-import { isObject, readStored } from '../storage/storage';
+import { storedRecord } from '../storage/record';
+import type { RecordShape } from '../storage/shape';
+import { readStored } from '../storage/storage';
 
 /** Storage key of the account record. */
 export const ACCOUNT_KEY = 'korvan.account.v1';
@@ -138,8 +140,8 @@ const ACCOUNT_SHAPE: RecordShape<AccountRecord | null, AccountOp> = {
 let accountChanges: Promise<unknown> = Promise.resolve();
 
 /**
- * Applies operations to the stored sign-in under its lock, to the sign-in as
- * stored when the lock is held (another window may have written it just
+ * Applies operations to the stored sign-in: logged at once, and folded into
+ * the sign-in as stored then (another window may have written it just
  * before), so that what another window wrote is never written over unseen.
  * @returns whether storage now holds the change (a refused write is not tried again)
  */
@@ -157,7 +159,7 @@ export function changeAccount(ops: readonly AccountOp[]): Promise<boolean> {
 }
 
 /**
- * Stores a sign-in under the lock.
+ * Stores a sign-in by its operation (see changeAccount).
  * @returns whether storage now holds it
  */
 export function writeAccount(record: AccountRecord): Promise<boolean> {

@@ -9,8 +9,7 @@ import type { BirthDetails, Profile, Tombstone } from '../profiles/profiles';
 import { compareVersions, profileVersion, readBirthOffset } from '../profiles/versionOrder';
 import { stampOrder } from '../storage/clock';
 import { plausibleCursor, type SyncedVersions } from './record';
-import { finite, jsonWithin } from '../lib/records';
-import { isObject } from '../storage/storage';
+import { count, finite, isObject, jsonWithin } from '../lib/records';
 
 /** One change in either direction; a deletion has a `deletedAt` and no payload. */
 export interface SyncRecord {
@@ -80,14 +79,6 @@ function payloadFault(v: unknown): RecordFault | null {
   return null;
 }
 
-/**
- * Whether a received payload is a profile every view can draw: a text name,
- * rashis 0-11, birth details of the right types, older fields of the right shape.
- */
-export function isProfilePayload(v: unknown): v is Omit<Profile, 'id'> {
-  return payloadFault(v) === null;
-}
-
 /** The most records one sync answer may bring; a larger one is refused whole. */
 export const MAX_ANSWER_RECORDS = 20_000;
 /** The largest sync answer body taken, in bytes; a larger one is refused unread. */
@@ -114,8 +105,6 @@ export interface SyncRequestFacts {
 
 /** Why an answer was not taken: not of the protocol, or more records than one answer may bring. */
 export type AnswerFault = 'unreadable' | 'too_many';
-
-const count = (v: unknown): v is number => Number.isSafeInteger(v) && (v as number) >= 0;
 
 /**
  * One record checked as every device checks it, received or about to be

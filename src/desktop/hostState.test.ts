@@ -9,8 +9,12 @@ import {
   type HostLink,
 } from './hostState';
 import { recordsUnread, refuseWrites, writesRefused } from '../storage/backing';
-import { holdsWrites } from '../storage/pendingWrites';
 import { storeValue } from '../storage/storage';
+import { pageWindow, type WindowRecord } from '../storage/storeWindow';
+
+/** Counts a stand-in record as one of this page's. */
+const holdsWrites = (record: Omit<WindowRecord, 'heard' | 'fold'>) =>
+  pageWindow().join(Object.assign(record, { heard: () => {}, fold: () => {} }));
 
 /** The program and the page's storage: `disk` is what the program finds on the disk. */
 function fakeHost(answers: unknown[], disk = new Map<string, string>()) {

@@ -6,6 +6,18 @@ export const isObject = (v: unknown): v is Record<string, unknown> => typeof v =
 /** Whether a stored or received value is a number that is neither NaN nor infinite. */
 export const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 
+/** Whether a stored or received value is a count: a whole number from 0 that a double holds exactly. */
+export const count = (v: unknown): v is number => Number.isSafeInteger(v) && (v as number) >= 0;
+
+/**
+ * A list field of a stored record: the list, or an empty one when it is
+ * missing or, in a damaged record, not a list.
+ */
+export function listField<T>(value: readonly T[] | null | undefined): readonly T[] {
+  // Array.isArray narrows a readonly list to any[]; the element type is the caller's.
+  return Array.isArray(value) ? (value as readonly T[]) : [];
+}
+
 /**
  * How deep a JSON value nests (a scalar is 0, a record or list of scalars 1),
  * counted without recursion so that any depth can be measured; stops

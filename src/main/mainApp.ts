@@ -8,9 +8,8 @@ import { profileReader } from '../analysis';
 import { attachDatePicker } from '../dom/datePicker';
 import { DEFAULT_PLACE, type Place } from '../places/places';
 import { computerZone } from './computerZone';
-import { recordOfKey } from '../storage/log';
 import type { StoredRecord, WriteOutcome } from '../storage/record';
-import { writesSettled } from '../storage/storage';
+import { onStoredElsewhere, writesSettled } from '../storage/storage';
 import { checkForUpdate, updateCheckDue, type VersionManifest } from '../update';
 import {
   APP_VERSION,
@@ -235,7 +234,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
    * write any more, takes the notice away.
    */
   private reportWrite(record: RecordName, failure: WriteOutcome): void {
-    const held = record === 'settings' ? this.settingsStore.heldHere : this.journal.record.heldHere;
+    const held = record === 'settings' ? this.settingsStore.unsaved : this.journal.unsaved;
     // the cache gives way to the user's records
     if (failure === 'full' && [this.storedMonths.clear(), this.storedReadings.clear()].some(Boolean)) {
       void this.retryWrites();
@@ -254,22 +253,19 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   }
 
   /**
-   * Another window stored a record (the `storage` event; a null key: storage
-   * was cleared): this page reads it again, its own unsaved changes laid
-   * over it, and redraws what shows it, keeping what is being typed here.
+   * Another window changed a stored record (`key`; null: storage was
+   * cleared), which the page's records have read again, its own unsaved
+   * changes laid over it: this page redraws what shows it, keeping what is
+   * being typed here.
    */
-  storedElsewhere(changed: string | null): void {
-    // A window's log of a record, or the writer's marks, change the record as this window reads it.
-    const key = changed === null ? null : recordOfKey(changed);
+  private storedElsewhere(key: string | null): void {
     const settings = key === null || key === SETTINGS_KEY;
     const journal = key === null || key === JOURNAL_KEY;
     if (settings) {
       const before = this.settings;
-      this.settingsStore.refresh();
       this.adoptSettings();
       this.dropMonthsIfMoved(before);
     }
-    if (journal) this.journal.refresh();
     // A sign-in or sign-out in another window.
     if (key === null || key === ACCOUNT_KEY) this.account.refreshAccountViews();
     if (!settings && !journal) return;
@@ -539,9 +535,7 @@ export class MainApp implements PaneHost, DesktopHost, InstallWiringHost, Settin
   start(): this {
     const doc = this.doc;
     // Another window's write: every tab here redraws from the records as stored now.
-    doc.defaultView?.addEventListener('storage', (e) => {
-      if (e.storageArea === null || e.storageArea === doc.defaultView?.localStorage) this.storedElsewhere(e.key);
-    });
+    onStoredElsewhere((key) => this.storedElsewhere(key));
     doc.addEventListener('visibilitychange', () => {
       if (doc.visibilityState === 'hidden') this.stopClock();
       else this.startClock();

@@ -14,11 +14,12 @@ import { initialPlace, type Place } from '../places/places';
 import type { ProfileFields } from '../profiles/profileOps';
 import { applyProfileOps, isProfileOp, isStoredProfile, type ProfileOp } from '../profiles/profileOps';
 import { applyTombstones, dropSampleProfiles, type Profile, type Tombstone } from '../profiles/profiles';
-import { jsonWithin } from '../lib/records';
+import { isObject, jsonWithin } from '../lib/records';
 import { defaultSelection, readSelection, type CombineSelection } from '../tabs/combine/selection';
 import { nextStamp, stampOrder } from '../storage/clock';
-import { storedRecord, type StoredRecord, type RecordShape } from '../storage/record';
-import { isObject, readStored } from '../storage/storage';
+import { storedRecord, type StoredRecord } from '../storage/record';
+import type { RecordShape } from '../storage/shape';
+import { readStored } from '../storage/storage';
 
 /** The running version text. */
 export { APP_VERSION } from '../config/version';

@@ -8,8 +8,8 @@ import { MONTH_NAMES } from '../format/format';
 import { openLayer, type Layer } from '../dom/focusTrap';
 import { patch } from '../dom/patch';
 import { html, type SafeHtml } from '../format/html';
+import { listField } from '../lib/records';
 import { dismissOnOutsideClick } from '../learn/outsideClick';
-import { storedList } from '../storage/storage';
 import { drawListbox, listboxHtml, revealStart, type ListboxRows } from './pickerRows';
 import type { Profile } from './profiles';
 
@@ -62,13 +62,13 @@ export function birthDateText(date: string): string {
 
 /** The picker's list from the settings record's profiles, active id and recent ids. */
 export function buildProfileList(source: ProfileListSource): ProfileList {
-  const profiles = storedList(source.profiles).map((p) => {
+  const profiles = listField(source.profiles).map((p) => {
     const b = p.birth;
     const birth = b?.date ? `${birthDateText(String(b.date))}${b.place ? ` · ${b.place}` : ''}` : null;
     const lagna = Number.isInteger(p.lagnaSign) ? (RASHIS[p.lagnaSign]?.sa ?? null) : null;
     return { id: String(p.id), name: String(p.name ?? ''), birth, lagna };
   });
-  return { profiles, activeId: source.activeProfile ?? null, recent: [...storedList(source.recent)] };
+  return { profiles, activeId: source.activeProfile ?? null, recent: [...listField(source.recent)] };
 }
 
 /** Up to two initials of a name, upper case; "?" when there are none. */

@@ -3,8 +3,8 @@
  * filters applied when the settings are loaded. Pure: the clock's instant and
  * the randomness source are arguments with defaults.
  */
+import { listField } from '../lib/records';
 import { stampOrder } from '../storage/clock';
-import { storedList } from '../storage/storage';
 
 /** Birth data as the profile editor writes it; times are local civil time. */
 export interface BirthDetails {
@@ -42,7 +42,7 @@ export interface Profile {
  * @returns the profile, or null when the list is empty
  */
 export function activeProfileOf(s: { profiles: readonly Profile[] | null; activeProfile: string | null }): Profile | null {
-  const list = storedList(s.profiles);
+  const list = listField(s.profiles);
   return list.find((p) => p?.id === s.activeProfile) ?? list[0] ?? null;
 }
 

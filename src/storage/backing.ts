@@ -6,9 +6,7 @@
  * pending operations writes them at once. Whoever watches the storage is
  * told of every write tried, so it can look again at what holds it.
  */
-import { recordKeys, retryPendingWrites, unsavedRecords, writtenKeys } from './pendingWrites';
-
-export { recordKeys, writtenKeys };
+import { pageWindow } from './storeWindow';
 
 let refused: 'full' | 'unavailable' | null = null;
 
@@ -18,7 +16,7 @@ let refused: 'full' | 'unavailable' | null = null;
  */
 export function refuseWrites(failure: 'full' | 'unavailable' | null): void {
   refused = failure;
-  if (failure === null) retryPendingWrites();
+  if (failure === null) pageWindow().retryHeld();
 }
 
 let unread = false;
@@ -41,7 +39,17 @@ export function recordsUnread(): boolean {
 
 /** How many records of this page hold changes whose write was refused: what is lost if the page goes now. */
 export function heldRecords(): number {
-  return unsavedRecords();
+  return pageWindow().unsavedRecords();
+}
+
+/** The storage keys whose texts hold this page's changes: its logs, and the records they are folded into. */
+export function recordKeys(): string[] {
+  return pageWindow().keptKeys();
+}
+
+/** The storage keys this page writes for its records. */
+export function writtenKeys(): string[] {
+  return pageWindow().ownKeys();
 }
 
 /** Why every write is refused now, or null when writes are allowed. */

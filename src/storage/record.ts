@@ -1,43 +1,21 @@
 /**
- * One stored record as a window holds it. Every change is an operation that
- * the record's own module defines (on one item by its id, or on one field),
- * kept as data: it shows in `current` at once and is appended at once to
- * this window's log with its stamp (see log, clock), so a crash or a signal
- * loses nothing. The writer (see writer) folds every window's log into the
- * record as stored, in one order (see inFoldOrder), then marks how far; a
- * window reads the record as stored with every unmarked operation applied
- * in that order, so no window waits for another. Operations apply alike
- * twice in that order: a log folded again after a crash between the
- * record's write and its marks' changes nothing more. An append refused
- * (full storage) keeps its operations in this window, told, and tried again
- * once there is room.
+ * A window's view of one stored record. Rule: every change is an operation
+ * that the record's own module defines (on one item by its id, or on one
+ * field), kept as data: it shows in `current` at once and is appended at
+ * once to this window's log with its stamp (see log, clock), so a crash or
+ * a signal loses nothing; the window reads the record as stored with every
+ * window's unfolded operations applied in fold order, so no window waits for
+ * another. The writer's fold of the logs into the record is fold's. An
+ * append refused (full storage) keeps its operations in this window, told,
+ * and tried again once there is room.
  */
-import { recordsUnread, writesRefused, writeTried } from './backing';
+import { writesRefused, writeTried } from './backing';
 import { nextStamp } from './clock';
-import { prepareTexts } from './jsonTexts';
-import { inFoldOrder, logKey, logOwner, logOwners, marksKey, readLog, readMarks, writeLog, type Entry, type Marks } from './log';
-import { rewritableFrom } from './storedTexts';
-import { holdsWrites, type Retryable } from './pendingWrites';
-import { anyValue, failureOf, keepAside, readStored, storeValue, type WriteFailure } from './storage';
+import { RecordFold, type FoldedRecord } from './fold';
+import { inFoldOrder, logKey, logOwner, logOwners, marksKey, readLog, readMarks, writeLog, type Entry } from './log';
+import type { RecordShape } from './shape';
+import { failureOf, readStored, type WriteFailure } from './storage';
 import { pageWindow, type StoreWindow, type WindowRecord } from './storeWindow';
-
-/** How a record is read, recognised and changed. */
-export interface RecordShape<T, Op> {
-  /** The record of a parsed stored value (undefined when nothing readable is stored); never throws. */
-  read: (stored: unknown) => T;
-  /** Whether a parsed stored value may be written over without a copy (default: any value). */
-  accepts?: (stored: unknown) => boolean;
-  /** The value stored for a record (default: the record itself). */
-  write?: (record: T) => unknown;
-  /**
-   * The record with the operations applied in order, by the record's rule
-   * (applying one twice changes nothing more); never throws, never changes
-   * its input, and answers a record that `accepts` takes.
-   */
-  apply: (record: T, ops: readonly Op[]) => T;
-  /** Whether a value is one operation of the record that its reader takes (an item it would refuse is no operation). */
-  isOp: (value: unknown) => value is Op;
-}
 
 /** How long a window's copy of storage may lag room made in another before a refusal as full is told. */
 const ROOM_WAIT_MS = 2_000;
@@ -45,7 +23,7 @@ const ROOM_WAIT_MS = 2_000;
 /** What a change of a record came to: null when stored, else why not. */
 export type WriteOutcome = WriteFailure | null;
 
-export class StoredRecord<T, Op> implements Retryable, WindowRecord {
+export class StoredRecord<T, Op> implements WindowRecord, FoldedRecord<T, Op> {
   /** The record with every operation of this window, those held here included: what the page shows. */
   current: T;
   /** The record as stored with every window's logged operations: what is kept. */
@@ -57,13 +35,9 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
   private held: Entry<Op>[] = [];
   /** The other windows' logs as last read: id -> the operations beyond the writer's marks. */
   private readonly logs = new Map<string, readonly Entry<Op>[]>();
-  /** The windows whose logs the writer waits to see gone, and those gone. */
-  private readonly watched = new Set<string>();
-  private readonly gone = new Set<string>();
-  private readonly accepts: (stored: unknown) => boolean;
-  private foldQueued = false;
+  /** The writer's part: the fold of every log into the record. */
+  private readonly folds: RecordFold<T, Op>;
   private fullPending = false;
-  private failedFold: WriteFailure | null = null;
   /** Told the outcome of every change stored or refused (a retry made from outside included). */
   onWritten: ((failure: WriteOutcome) => void) | null = null;
   /** The parsed stored value last read and the record read from it. */
@@ -82,25 +56,19 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
     first?: T,
     readonly window: StoreWindow = pageWindow(),
   ) {
-    this.accepts = shape.accepts ?? anyValue;
+    this.folds = new RecordFold(this, shape);
     const store = this.storage();
     for (const id of store ? logOwners(store, key) : []) this.readLogOf(id);
     if (first) this.lastRead = { stored: readStored<unknown>(key, undefined, store), record: first };
     this.saved = this.current = this.view();
-    holdsWrites(this);
     window.join(this);
-    if (first) this.prepareWrite(first, this.lastRead?.stored);
-    this.queueFold();
+    if (first) this.folds.prepare(first, this.lastRead?.stored);
+    this.folds.queue();
   }
 
   /** Whether operations of this window could not be stored. */
   get unsaved(): boolean {
     return this.held.length > 0;
-  }
-
-  /** Whether operations are held in this window only (the same as unsaved: every stored one is in storage). */
-  get heldHere(): boolean {
-    return this.unsaved;
   }
 
   /**
@@ -119,7 +87,7 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
     }
     if (added.length === 0 && this.held.length === 0) {
       this.refresh();
-      this.queueFold();
+      this.folds.queue();
       return Promise.resolve(null);
     }
     if (added.length > 0) {
@@ -131,7 +99,7 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
     this.refresh();
     if (failure === 'full' && this.window.host.listen) this.tellIfStillFull();
     else this.onWritten?.(failure);
-    if (!failure) this.queueFold();
+    if (!failure) this.folds.queue();
     return Promise.resolve(failure);
   }
 
@@ -150,7 +118,7 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
       const failure = this.append();
       this.refresh();
       this.onWritten?.(failure);
-      if (!failure) this.queueFold();
+      if (!failure) this.folds.queue();
     };
     void this.window.othersOpen().then((others) => (others ? void setTimeout(tell, ROOM_WAIT_MS) : tell()));
   }
@@ -191,72 +159,21 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
     }
     this.refresh();
     if (room && this.held.length > 0) this.retry();
-    this.queueFold();
+    this.folds.queue();
   }
 
-  /**
-   * The writer's part: applies every log's operations beyond the marks, in
-   * fold order, to the record as stored, writes it, then the marks; removes
-   * the logs of windows that are gone once folded. Not the writer: nothing.
-   */
+  /** Folds the logs into the stored record now, when this window is the writer. */
   fold(): void {
-    this.foldQueued = false;
-    const store = this.storage();
-    // A record that could not be read is never written over: the logs wait for a start that reads it.
-    if (!store || !this.window.writes || writesRefused() || recordsUnread()) return;
-    try {
-      this.foldInto(store);
-    } catch (err) {
-      // Storage gone with the page: the logs stay, folded by the next writer.
-      console.warn(`korvan: the logs of "${this.key}" could not be folded`, err);
-    }
+    this.folds.run();
   }
 
-  private foldInto(store: Storage): void {
-    const marks = readMarks(store, this.key);
-    const next: Marks = Object.create(null) as Marks;
-    const entries: Entry<Op>[] = [];
-    const ids = logOwners(store, this.key);
-    for (const id of ids) {
-      const own = id === this.window.id;
-      const log = own
-        ? { from: this.from, to: this.from + this.logged.length, entries: this.logged, whole: true, text: '' }
-        : readLog(store, this.key, id, this.shape.isOp);
-      if (!log) continue;
-      if (!log.whole && this.gone.has(id) && !keepAside(store, logKey(this.key, id), log.text)) continue;
-      const folded = marks[id] ?? 0;
-      entries.push(...log.entries.filter((e) => e.n >= folded));
-      next[id] = log.to;
-      if (!own && !this.gone.has(id)) this.watch(id);
-    }
-    const goneLogs = ids.filter((id) => this.gone.has(id) && next[id] !== undefined);
-    const changed = entries.length > 0 || Object.keys(marks).some((id) => marks[id] !== next[id]);
-    if (!changed && goneLogs.length === 0) return;
-    if (entries.length > 0) {
-      const value = this.write(
-        this.shape.apply(
-          this.readNow(),
-          inFoldOrder(entries).map((e) => e.op),
-        ),
-      );
-      // Never store what the record's reader would refuse: the logs stay as they are.
-      const failure = this.accepts(value) ? storeValue(this.key, value, this.accepts, store) : 'refused';
-      // The logs stay in storage, folded once there is room; a record that cannot be written is told.
-      if (failure) return this.foldFailed(failure);
-      this.foldFailed(null);
-    }
-    for (const id of goneLogs) {
-      store.removeItem(logKey(this.key, id));
-      delete next[id];
-      this.logs.delete(id);
-      this.gone.delete(id);
-    }
-    try {
-      if (Object.keys(next).length > 0) store.setItem(marksKey(this.key), JSON.stringify(next));
-      else store.removeItem(marksKey(this.key));
-    } catch {
-      // The marks stay behind: the next fold applies those operations again, in the same order, which changes nothing.
-    }
+  /** This window's log as it stored it. */
+  ownLog(): { from: number; entries: Entry<Op>[] } {
+    return { from: this.from, entries: this.logged };
+  }
+
+  /** The fold stored the record and its marks: the logs read again, this window's trimmed. */
+  folded(): void {
     for (const id of [...this.logs.keys()]) this.readLogOf(id);
     this.trim();
     this.refresh();
@@ -272,20 +189,8 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
     return [logKey(this.key, this.window.id), this.key];
   }
 
-  /** Tells a fold that failed for another reason than room (the logs wait for room untold), and the first that succeeds after it. */
-  private foldFailed(failure: WriteFailure | null): void {
-    if (failure === 'full' || failure === this.failedFold) return;
-    this.failedFold = failure;
-    if (failure) console.warn(`korvan: the changes logged for "${this.key}" could not be stored in it (${failure}); they stay in the logs`);
-    this.onWritten?.(failure);
-  }
-
   private storage(): Storage | null {
     return this.window.host.storage();
-  }
-
-  private write(record: T): unknown {
-    return this.shape.write ? this.shape.write(record) : record;
   }
 
   /** Appends the held operations to this window's log; they stay held when storage refuses. */
@@ -344,29 +249,9 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
     );
   }
 
-  /** The writer folds a window's log once more when that window is gone, and then removes it. */
-  private watch(id: string): void {
-    if (this.watched.has(id)) return;
-    this.watched.add(id);
-    void this.window.whenGone(id).then(() => {
-      this.watched.delete(id);
-      this.gone.add(id);
-      this.queueFold();
-    });
-  }
-
-  /** Folds a moment after the change is shown (at once where there is no page), once for a burst; only the writer does. */
-  private queueFold(): void {
-    if (this.foldQueued || !this.window.writes) return;
-    const { later, listen } = this.window.host;
-    if (!later || !listen) return this.fold();
-    this.foldQueued = true;
-    later(() => this.fold());
-  }
-
   /** The record as stored with every log's operations beyond the marks, in fold order. */
   private view(): T {
-    const stored = this.readNow();
+    const stored = this.stored();
     const store = this.storage();
     const folded = (store ? readMarks(store, this.key)[this.window.id] : undefined) ?? 0;
     const entries = [...this.logs.values()].flat();
@@ -379,39 +264,15 @@ export class StoredRecord<T, Op> implements Retryable, WindowRecord {
       : stored;
   }
 
-  private readNow(): T {
+  /** The record as stored now. */
+  stored(): T {
     // The same stored text gives the same parsed value (see storedTexts), and so the same record.
     const stored = readStored<unknown>(this.key, undefined, this.storage());
     if (!this.lastRead || this.lastRead.stored !== stored) {
       this.lastRead = { stored, record: this.shape.read(stored) };
-      this.prepareWrite(this.lastRead.record, stored);
+      this.folds.prepare(this.lastRead.record, stored);
     }
     return this.lastRead.record;
-  }
-
-  /**
-   * Works out in idle moments the text of a record just read, so that the
-   * next fold makes only the text of what it changed; stops once another
-   * record is read. Only the writer writes the record.
-   */
-  private prepareWrite(record: T | undefined, stored?: unknown): void {
-    const idle = this.window.host.idle;
-    if (!idle || record === undefined) return;
-    const value = this.write(record);
-    let from: number | null = 0;
-    const step = (more: () => boolean) => {
-      if (this.lastRead?.record !== record || !this.window.writes) return;
-      from = prepareTexts(value, more, from ?? 0);
-      if (from !== null) idle(step);
-      // Then the stored value's parts are found written back as they were, once (see storedTexts).
-      else if (stored !== undefined) idle(walk);
-    };
-    const walk = (more: () => boolean) => {
-      if (this.lastRead?.record !== record || !this.window.writes) return;
-      stored = rewritableFrom(stored, more);
-      if (stored !== undefined) idle(walk);
-    };
-    idle(step);
   }
 }
 

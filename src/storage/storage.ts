@@ -9,10 +9,10 @@
  * 1. Each window's log (log, record): a change is an operation appended at
  *    once under a key only its window writes, so a crash loses nothing and
  *    no window waits for another.
- * 2. One writer (writer, lease): the holder of one origin-wide Web Lock, or
- *    the window holding the lease where there are none, folds every log into
- *    the stored records and marks how far; windows trim their own logs, and
- *    the writer removes a gone window's.
+ * 2. One writer (writer, lease, fold): the holder of one origin-wide Web
+ *    Lock, or the window holding the lease where there are none, folds every
+ *    log into the stored records and marks how far; windows trim their own
+ *    logs, and the writer removes a gone window's.
  * 3. Keep-aside (here): what a write could not store back as it was is
  *    copied under `<key>.corrupt` first.
  * 4. The stamp clock (clock): one order of changes that never runs back, so
@@ -30,17 +30,6 @@ import { acceptedOnce, parseStored, rememberParsed, rewritableOnce } from './sto
 /** Where an unreadable stored text is kept before its key is written again. */
 export function corruptKey(key: string): string {
   return `${key}.corrupt`;
-}
-
-export { isObject } from '../lib/records';
-
-/**
- * A list field of a stored record: the list, or an empty one when it is
- * missing or, in a damaged record, not a list.
- */
-export function storedList<T>(value: readonly T[] | null | undefined): readonly T[] {
-  // Array.isArray narrows a readonly list to any[]; the element type is the caller's.
-  return Array.isArray(value) ? (value as readonly T[]) : [];
 }
 
 /**
@@ -168,6 +157,15 @@ export function storeValue(
   } finally {
     writeTried();
   }
+}
+
+/**
+ * Calls `listener`, the frame's, each time another window's change has
+ * reached this page's records: with the key of the record it changes (null:
+ * storage was cleared).
+ */
+export function onStoredElsewhere(listener: (recordKey: string | null) => void): void {
+  pageWindow().onChange = listener;
 }
 
 /** Resolves once every write this page has queued is done, those queued meanwhile included. */

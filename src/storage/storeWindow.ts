@@ -1,12 +1,15 @@
 /**
- * One window's part in the origin's stored records: the storage and lock
- * manager it uses, its id among the other windows, whether it is the writer
- * (see writer), and its one record of each key. The page has one
- * (pageWindow); tests make several that share one storage.
+ * One window's part in the origin's stored records. Rule: the window is the
+ * one owner of its records: one registry (the record of each key, for the
+ * page's life), one listener of the `storage` event, which tells the
+ * records and then, through one callback, the frame. It knows the storage
+ * and lock manager it uses, its id among the other windows, and whether it
+ * is the writer (see writer). The page has one (pageWindow); tests make
+ * several that share one storage.
  */
 import { recordOfKey } from './log';
 import { pageStorage } from './pageStorage';
-import { Writer, type PeerLocks } from './writer';
+import { COPY_LAG_MS, PRESENCE, Writer, type PeerLocks } from './writer';
 
 export type { PeerLocks };
 
@@ -37,14 +40,20 @@ export interface WindowRecord {
   readonly key: string;
   /** Whether operations of this window could not be stored (they are held in memory). */
   readonly unsaved: boolean;
-  /** Stores the held operations again. */
+  /** Stores the held operations again, now. */
   retry(): void;
+  /** The storage keys this window writes for the record. */
+  ownKeys(): string[];
+  /** The storage keys whose texts hold this window's changes of the record (those it writes among them). */
+  keptKeys(): string[];
   /** A stored value of the record, its log or its marks changed (null: several may have; `room`: a value shrank). */
   heard(storageKey: string | null, room: boolean): void;
   /** Folds the logs into the stored record now, when this window is the writer. */
   fold(): void;
 }
 
+/** How long after another window's last change this one takes it for quiet. */
+const OTHERS_QUIET_MS = 60_000;
 /** How long after a change its window's logs are folded: they are in storage already. */
 const FOLD_DELAY_MS = 300;
 /** Idle work stops with this much of the idle moment left, as the frame's own work follows it. */
@@ -52,15 +61,36 @@ const IDLE_MARGIN_MS = 1;
 /** The least idle work done at a time, however short the moment the browser offers: input waits no longer. */
 const IDLE_LEAST_MS = 5;
 
+/** A window's id: base-36 time and a random part, with a dash, which the earlier version's ids lack. */
 function newId(): string {
-  return `${Date.now().toString(36)}${Math.random().toString(36).slice(2)}`;
+  return `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
+}
+
+/** Whether a held lock is the presence of a window of the earlier version. */
+const isEarlierPresence = (name: string | undefined): boolean => Boolean(name?.startsWith(PRESENCE) && !name.includes('-'));
+
+/** A record's lock as the writer holds it for its folds. */
+interface RecordTurn {
+  held: boolean;
+  /** The fold that waits for the lock. */
+  waiting: (() => void) | null;
+  timer: ReturnType<typeof setTimeout> | null;
+  letGo: (() => void) | null;
 }
 
 export class StoreWindow {
   readonly id = newId();
   private writer: Writer | null = null;
+  private readonly turns = new Map<string, RecordTurn>();
+  /** When this window last heard another window's change (0: never). */
+  private lastHeard = 0;
   /** The one record of each key, for the window's life. */
   readonly records = new Map<string, WindowRecord>();
+  /**
+   * Told after the records have heard another window's change: the key of
+   * the record it changes (its own, or that whose log or marks changed; null: storage cleared).
+   */
+  onChange: ((recordKey: string | null) => void) | null = null;
 
   constructor(readonly host: WindowHost) {
     host.listen?.('storage', (e) => this.heardChange(e));
@@ -89,9 +119,100 @@ export class StoreWindow {
     return this.writer?.othersOpen() ?? Promise.resolve(false);
   }
 
+  /**
+   * Whether another window wrote a moment ago: its changes may still be on
+   * their way to this window's copy of storage.
+   */
+  othersWriting(nowMs: number): boolean {
+    return this.lastHeard > 0 && nowMs - this.lastHeard < OTHERS_QUIET_MS;
+  }
+
+  /**
+   * Runs a fold of the record under `key` in its turn. With Web Locks that is
+   * while holding the lock named as the key, under which a window of the
+   * earlier version writes the record, kept COPY_LAG_MS after the last fold
+   * so that such a window's next write reads this one (and it kept its own
+   * lock as long after its write); at once otherwise.
+   */
+  inRecordTurn(key: string, work: () => void): void {
+    const locks = this.host.locks();
+    if (!locks || !this.host.listen) return work();
+    const turn = this.turns.get(key);
+    if (turn?.held) {
+      work();
+      return this.keepTurn(key, turn);
+    }
+    if (turn) {
+      turn.waiting = work;
+      return;
+    }
+    const asked: RecordTurn = { held: false, waiting: work, timer: null, letGo: null };
+    this.turns.set(key, asked);
+    // Taken from another window just after its write (or let go by one that crashed after it, which
+    // only a window of the earlier version does), the lock comes before that write reaches this copy.
+    const taken = locks.query
+      ? locks
+          .query()
+          .then(({ held = [] }) => held.some((l) => l.name === key || isEarlierPresence(l.name)))
+          .catch(() => true)
+      : Promise.resolve(true);
+    const start = () => {
+      asked.held = true;
+      const waiting = asked.waiting;
+      asked.waiting = null;
+      waiting?.();
+      this.keepTurn(key, asked);
+    };
+    locks
+      .request(
+        key,
+        { mode: 'exclusive' },
+        () =>
+          new Promise<void>((letGo) => {
+            asked.letGo = letGo;
+            void taken.then((was) => (was ? void setTimeout(start, COPY_LAG_MS) : start()));
+          }),
+      )
+      .catch(() => {
+        // A lock manager that refuses (an opaque origin): the fold runs without it.
+        this.turns.delete(key);
+        asked.waiting?.();
+      });
+  }
+
+  private keepTurn(key: string, turn: RecordTurn): void {
+    if (turn.timer) clearTimeout(turn.timer);
+    turn.timer = setTimeout(() => {
+      this.turns.delete(key);
+      turn.letGo?.();
+    }, COPY_LAG_MS);
+  }
+
   /** Counts a record as this window's: the one of its key. */
   join(record: WindowRecord): void {
     this.records.set(record.key, record);
+  }
+
+  /** Tries again, at once, the held operations of every record. */
+  retryHeld(): void {
+    for (const record of [...this.records.values()]) record.retry();
+  }
+
+  /** How many records hold operations that could not be stored. */
+  unsavedRecords(): number {
+    let n = 0;
+    for (const record of this.records.values()) if (record.unsaved) n += 1;
+    return n;
+  }
+
+  /** The storage keys whose texts hold this window's changes: its logs, and the records they are folded into. */
+  keptKeys(): string[] {
+    return [...new Set([...this.records.values()].flatMap((record) => record.keptKeys()))];
+  }
+
+  /** The storage keys this window writes for its records. */
+  ownKeys(): string[] {
+    return [...new Set([...this.records.values()].flatMap((record) => record.ownKeys()))];
   }
 
   /** Resolves once what this window holds is folded into the stored records, where it is the writer. */
@@ -110,13 +231,13 @@ export class StoreWindow {
   }
 
   private heardChange(e: StorageChange): void {
+    this.lastHeard = Date.now();
     if (e.key !== null) this.writer?.heard(e.key, e.newValue);
     const room = e.oldValue !== null && (e.newValue === null || e.newValue.length < e.oldValue.length);
-    if (e.key === null || room) {
-      for (const record of this.records.values()) record.heard(e.key === null ? null : e.key, room);
-      return;
-    }
-    this.records.get(recordOfKey(e.key))?.heard(e.key, false);
+    const key = e.key === null ? null : recordOfKey(e.key);
+    if (key === null || room) for (const record of this.records.values()) record.heard(e.key, room);
+    else this.records.get(key)?.heard(e.key, false);
+    this.onChange?.(key);
   }
 }
 
@@ -149,7 +270,14 @@ function pageHost(): WindowHost {
         return null;
       }
     },
-    listen: events ? (type, listener) => globalThis.addEventListener(type, (e) => listener(e as StorageEvent)) : null,
+    listen: events
+      ? (type, listener) =>
+          globalThis.addEventListener(type, (e) => {
+            // (Session storage's events are no change of these records.)
+            const area = (e as StorageEvent).storageArea;
+            if (type !== 'storage' || area === null || area === pageStorage()) listener(e as StorageEvent);
+          })
+      : null,
     later: laterOf(globalThis as PageGlobals),
     idle:
       typeof requestIdleCallback === 'function'

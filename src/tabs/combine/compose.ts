@@ -52,7 +52,7 @@ import {
 } from './tables';
 import { DASHA_LEVEL_KEYS, type CombineSelection, type DashaLevelKey } from './selection';
 import { allPairs, joinAnd, ownValue, withArticle } from './words';
-import { isObject } from '../../storage/storage';
+import { isObject } from '../../lib/records';
 
 export const EMPTY_HEADLINE = 'Choose at least one graha.';
 

@@ -6,7 +6,7 @@
 import { DASHA_LEVEL_KEYS, LINK_KINDS, type DashaLevelName, type LinkKey } from '../../analysis';
 import { GRAHA_BY_KEY, type GrahaKey } from '../../engine';
 import { isGrahaKey } from './words';
-import { isObject } from '../../storage/storage';
+import { isObject } from '../../lib/records';
 
 /** The three dasha levels, maha first (the reading's own). */
 export type DashaLevelKey = DashaLevelName;
