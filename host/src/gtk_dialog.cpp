@@ -44,8 +44,28 @@ std::optional<std::string> choose_folder(const std::string &title, const std::st
   return chosen;
 }
 
+namespace {
+
+constexpr guint settled_check_ms = 100;
+
+struct settle_watch {
+  GtkDialog *dialog;
+  std::function<bool()> settled;
+  bool fired = false;
+};
+
+gboolean check_settled(gpointer data) {
+  auto *watch = static_cast<settle_watch *>(data);
+  if (!watch->settled()) return G_SOURCE_CONTINUE;
+  watch->fired = true;
+  gtk_dialog_response(watch->dialog, GTK_RESPONSE_NONE);
+  return G_SOURCE_REMOVE;
+}
+
+} // namespace
+
 std::optional<std::size_t> ask(const std::string &title, const std::string &text,
-                               const std::vector<std::string> &buttons) {
+                               const std::vector<std::string> &buttons, std::function<bool()> settled) {
   if (gtk_init_check(nullptr, nullptr) == FALSE) return std::nullopt;
   GtkWidget *dialog =
       gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", text.c_str());
@@ -59,7 +79,11 @@ std::optional<std::size_t> ask(const std::string &title, const std::string &text
     gtk_button_set_use_underline(GTK_BUTTON(button), TRUE);
   }
   if (!buttons.empty()) gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
+  settle_watch watch{GTK_DIALOG(dialog), std::move(settled)};
+  const guint source = watch.settled ? g_timeout_add(settled_check_ms, &check_settled, &watch) : 0;
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  // Closed otherwise, the dialog leaves its check to be removed here.
+  if (source != 0 && !watch.fired) g_source_remove(source);
   gtk_widget_destroy(dialog);
   // The dialog goes from the screen before whatever the answer leads to.
   while (gtk_events_pending() != FALSE) gtk_main_iteration_do(FALSE);

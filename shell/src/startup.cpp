@@ -42,7 +42,11 @@ start_claim claim_start() {
     if (claim.error.rfind("KORVAN is already running", 0) == 0) {
       // Started from a menu, the error output reaches nobody: the user is told here.
       std::fprintf(stderr, "korvan: %s\n", claim.error.c_str());
-      ask("KORVAN", not_answering_note, {"_Close"});
+      // Until that copy answers after all: then it shows its panel, and the notice goes.
+      const auto knock = keep_knocking(claim.holder);
+      ask("KORVAN", not_answering_note, {"_Close"}, [knock] { return knock->answered.load(); });
+      knock->stop.store(true);
+      if (knock->answered.load()) std::exit(0);
       std::exit(1);
     }
     std::fprintf(stderr, "korvan: %s; a second start would run beside this one\n", claim.error.c_str());

@@ -32,8 +32,10 @@ struct start_claim {
 
 /**
  * Claims the one copy of this user, or hands over to the running copy and
- * ends the process (0; 1 when that copy does not answer, after a dialog that
- * says so); then checks the stored data before the web view opens it.
+ * ends the process (0; when that copy does not answer, a dialog says so and
+ * the process ends with 1 once it is closed, or with 0 once that copy answers
+ * after all, which closes it); then checks the stored data before the web
+ * view opens it.
  */
 start_claim claim_start();
 
