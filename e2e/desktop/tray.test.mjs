@@ -229,9 +229,12 @@ test('save_text writes a new file into the download folder, else the home folder
 test('a stored widget setting pins the panel again at its place after a restart, and Quit ends with 0', async () => {
   const pos = { x: 300, y: 200 };
   // Stored as an earlier start left it: once the windows' logs are folded, so no fold writes over it.
-  await waitFor(() => driver.eval('panel', `return !Object.keys(localStorage).some((k) => k.includes('.waiting.'))`), {
-    what: 'the logs folded',
-  });
+  await waitFor(
+    () => driver.eval('panel', `return !Object.keys(localStorage).some((k) => k.includes('.log.') || k.includes('.waiting.'))`),
+    {
+      what: 'the logs folded',
+    },
+  );
   await driver.eval(
     'panel',
     `const s = JSON.parse(localStorage.getItem(${JSON.stringify(SETTINGS_KEY)}) || '{}');

@@ -205,6 +205,7 @@ describe('the journal in two windows on one storage', () => {
     // locks held while their callback runs: the window that logged is gone, this one holds the writer's
     const held = new Set<string>();
     const locks = {
+      query: () => Promise.resolve({ held: [] }),
       request: (name: string, _: unknown, then: () => unknown) => {
         if (held.has(name)) return new Promise(() => {});
         held.add(name);
@@ -214,7 +215,8 @@ describe('the journal in two windows on one storage', () => {
     const a = new JournalBook(new StoreWindow({ storage: () => store, locks: () => locks, listen: () => {} }));
     expect(a.shownNotes(d).map((n) => n.text)).toEqual(['old1', 'old2']);
     await file(a, 'a1', 3);
-    await vi.waitFor(() => expect(store.getItem(`${JOURNAL_KEY}.waiting.gone1`)).toBeNull());
+    // (Once the writer's lock came, and the gone window's last writes may have reached this copy.)
+    await vi.waitFor(() => expect(store.getItem(`${JOURNAL_KEY}.waiting.gone1`)).toBeNull(), { timeout: 8_000 });
     expect(store.getItem(`${JOURNAL_KEY}.waiting.gone1.corrupt`)).toBe(log);
     expect(notesOfDay(JSON.parse(store.getItem(JOURNAL_KEY)!) as JournalStore, d.day).map((n) => n.text)).toEqual(['old1', 'old2', 'a1']);
   });
