@@ -150,12 +150,13 @@ export class StoreWindow {
     this.turns.set(key, asked);
     // Taken from another window just after its write (or let go by one that crashed after it, which
     // only a window of the earlier version does), the lock comes before that write reaches this copy.
-    const taken = locks.query
-      ? locks
-          .query()
-          .then(({ held = [] }) => held.some((l) => l.name === key || isEarlierPresence(l.name)))
-          .catch(() => true)
-      : Promise.resolve(true);
+    const taken =
+      this.othersWriting(Date.now()) || !locks.query
+        ? Promise.resolve(true)
+        : locks
+            .query()
+            .then(({ held = [] }) => held.some((l) => l.name === key || isEarlierPresence(l.name)))
+            .catch(() => true);
     const start = () => {
       asked.held = true;
       const waiting = asked.waiting;
