@@ -202,7 +202,7 @@ const ACTIONS = [
         box.value = value;
         box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
       }, `Folded note ${n}`);
-      await page.waitForFunction(() => !Object.keys(localStorage).some((k) => k.includes('.waiting.')), null, { polling: 20 });
+      await page.waitForFunction(() => !Object.keys(localStorage).some((k) => /\.(log|waiting)\.[^.]+$/.test(k)), null, { polling: 20 });
     },
     undo: async (page) => {
       await page.click('.tab[data-tab="personal"]');

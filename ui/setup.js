@@ -88,6 +88,25 @@ function passFocus() {
   next.focus();
 }
 
+/** The controls Tab stops at, in page order: enabled and shown. */
+function tabStops() {
+  return [...document.querySelectorAll('button, input')].filter((el) => !el.disabled && el.offsetParent !== null);
+}
+
+/** Keeps Tab inside the card: past the last control it goes round to the first, and back with Shift,
+ *  rather than to a stop on the page itself where nothing shows the focus. */
+function cycleTab(e) {
+  if (e.key !== 'Tab' || e.altKey || e.ctrlKey || e.metaKey) return;
+  const stops = tabStops();
+  if (stops.length === 0) return;
+  const first = stops[0];
+  const last = stops[stops.length - 1];
+  const at = stops.indexOf(document.activeElement);
+  if (e.shiftKey ? at > 0 : at !== -1 && at < stops.length - 1) return;
+  e.preventDefault();
+  (e.shiftKey ? last : first).focus();
+}
+
 /** Calls a command without waiting for its answer. */
 function fire(cmd, args) {
   bridge.invoke(cmd, args).catch(() => {});
@@ -176,6 +195,7 @@ function start() {
   $('btn-cancel').addEventListener('click', () => fire('quit', {}));
   $('btn-close').addEventListener('click', () => fire('quit', {}));
   $('btn-min').addEventListener('click', () => bridge.window('minimize').catch(() => {}));
+  document.addEventListener('keydown', cycleTab);
   boot();
 }
 

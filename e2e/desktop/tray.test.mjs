@@ -159,6 +159,42 @@ test('a widget hidden by its close button, Alt+F4 or "Open full window" comes ba
   await driver.eval('panel', `await window.__KORVAN__.window('hide', 'panel'); return null;`);
 });
 
+test('a widget move the program ends straight after is kept, by Quit and by SIGTERM', async () => {
+  const ends = {
+    Quit: (d) => d.quit(),
+    SIGTERM: async (d) => {
+      process.kill(d.pid, 'SIGTERM');
+      assert.deepEqual(await within(d.exited, 30000, 'still running'), { code: 0, signal: null });
+    },
+  };
+  let place = { x: 520, y: 260 };
+  for (const [way, end] of Object.entries(ends)) {
+    assert.equal(await invoke('panel', 'set_widget_mode', { on: true }), null);
+    const { panel } = await xWindows();
+    await driver.eval(
+      'panel',
+      `window.__e2eMoves = []; window.__KORVAN__.onWindow('moved', (p) => window.__e2eMoves.push(p)); return null;`,
+    );
+    place = { x: place.x + 40, y: place.y + 30 };
+    await xdotool(display, 'windowmove', '--sync', panel.id, place.x, place.y);
+    // The end comes as soon as the page has heard of the move, well before the move settles.
+    await waitFor(
+      () =>
+        driver.eval('panel', `return window.__e2eMoves.some((p) => Math.abs(p.x - ${place.x}) <= 2 && Math.abs(p.y - ${place.y}) <= 2)`),
+      {
+        what: 'the page told of the move',
+        stepMs: 10,
+      },
+    );
+    await end(driver);
+    driver = await startDriver(display, home.path);
+    await driver.waitLoaded('panel');
+    assert.ok(near((await storedWidgetPos()) ?? { x: NaN }, place), `${way}: ${JSON.stringify(await storedWidgetPos())}`);
+  }
+  assert.equal(await invoke('panel', 'set_widget_mode', { on: false }), null);
+  await driver.eval('panel', `await window.__KORVAN__.window('hide', 'panel'); return null;`);
+});
+
 test('save_text writes a new file into the download folder, else the home folder, never over a dotfile, a file or a link', async () => {
   const text = 'Nakshatra: Rohiṇī\n— line two\n';
   const downloads = join(home.path, 'Downloads');
@@ -193,9 +229,12 @@ test('save_text writes a new file into the download folder, else the home folder
 test('a stored widget setting pins the panel again at its place after a restart, and Quit ends with 0', async () => {
   const pos = { x: 300, y: 200 };
   // Stored as an earlier start left it: once the windows' logs are folded, so no fold writes over it.
-  await waitFor(() => driver.eval('panel', `return !Object.keys(localStorage).some((k) => k.includes('.waiting.'))`), {
-    what: 'the logs folded',
-  });
+  await waitFor(
+    () => driver.eval('panel', `return !Object.keys(localStorage).some((k) => k.includes('.log.') || k.includes('.waiting.'))`),
+    {
+      what: 'the logs folded',
+    },
+  );
   await driver.eval(
     'panel',
     `const s = JSON.parse(localStorage.getItem(${JSON.stringify(SETTINGS_KEY)}) || '{}');

@@ -186,9 +186,10 @@ export async function storedText(page, key) {
   // Polled from here, not by the page's timers: a test may hold the page's clock.
   const read = () =>
     page.evaluate((k) => {
-      const prefix = `${k}.waiting.`;
-      // (A log's copy kept aside, `<log>.corrupt`, is no log.)
-      const logged = Object.keys(localStorage).some((name) => name.startsWith(prefix) && !name.slice(prefix.length).includes('.'));
+      // A window's log, or an earlier version's list (a copy kept aside, `<log>.corrupt`, is none).
+      const logged = Object.keys(localStorage).some((name) =>
+        [`${k}.log.`, `${k}.waiting.`].some((prefix) => name.startsWith(prefix) && !name.slice(prefix.length).includes('.')),
+      );
       return { logged, text: localStorage.getItem(k) };
     }, key);
   let seen = await read();

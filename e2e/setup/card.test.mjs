@@ -300,3 +300,25 @@ test('every end of a run is finished by keyboard alone: the focus moves to the b
     await context.close();
   }
 });
+
+test('Tab and Shift+Tab go round the card’s controls with no stop where nothing has the focus', async () => {
+  const rounds = {
+    '?manual=1': ['btn-go', 'btn-min', 'btn-close', 'dir', 'btn-dir', 'opt-desktop', 'opt-launch', 'btn-cancel'],
+    '?mode=uninstall&manual=1': ['btn-go', 'btn-min', 'btn-close', 'dir', 'btn-cancel'],
+  };
+  for (const [query, round] of Object.entries(rounds)) {
+    const { page, context } = await card(query);
+    await page.waitForFunction(() => document.activeElement?.id === 'btn-go');
+    const walk = async (key) => {
+      const seen = [];
+      for (let i = 0; i < round.length; i++) {
+        await page.keyboard.press(key);
+        seen.push(await page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName || null));
+      }
+      return seen;
+    };
+    assert.deepEqual(await walk('Tab'), [...round.slice(1), 'btn-go'], `${query}: forward`);
+    assert.deepEqual(await walk('Shift+Tab'), [...round.slice(1).reverse(), 'btn-go'], `${query}: back`);
+    await context.close();
+  }
+});

@@ -221,7 +221,9 @@ test('installs through the card, the installed program starts in the tray, and -
   for (const f of [startMenu, join(home.path, 'Desktop', 'KORVAN.lnk'), join(home.path, 'Desktop', 'KORVAN.desktop')]) {
     assert.equal(existsSync(f), false, f);
   }
-  assert.equal(uninstallKey(registry()), undefined);
+  // The entry was all the store held (start at login never used): the store goes, lock and folder too.
+  for (const f of ['registry.json', 'registry.json.lock', ''].map((f) => join(home.path, '.config', 'korvan', f)))
+    assert.equal(existsSync(f), false, f);
   // Close by the keyboard: the focus went from Uninstall to it.
   assert.equal(await un.driver.eval('main', `return document.activeElement?.id`), 'btn-cancel');
   await xdotool(display, 'windowactivate', '--sync', un.win.id);

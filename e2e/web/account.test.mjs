@@ -168,8 +168,8 @@ describe('signing up, in and out', () => {
       await type(page, email, password);
       await page.click('#acc-up');
       assert.equal((await settled(page)).warn, message);
-      assert.equal(await page.inputValue('#acc-email'), email, 'the e-mail typed stays; the password does not');
-      assert.equal(await page.inputValue('#acc-pass'), '');
+      // Nothing was sent: what was typed stays, to be mended.
+      assert.deepEqual([await page.inputValue('#acc-email'), await page.inputValue('#acc-pass')], [email, password]);
     }
     assert.equal(sync.requests.length, 0);
     await type(page, '  Asha.Rao@Example.COM ', PASSWORD);
@@ -218,6 +218,8 @@ describe('signing up, in and out', () => {
     await type(page, email, 'wrong password!');
     await page.click('#acc-in');
     assert.equal((await settled(page)).warn, 'Wrong email or password.');
+    // The service refused that password: it is not offered again.
+    assert.deepEqual([await page.inputValue('#acc-email'), await page.inputValue('#acc-pass')], [email, '']);
     Object.assign(sync.switches, { failStatus: 500, failBody: {} });
     await type(page, email, PASSWORD);
     await page.click('#acc-in');
@@ -1085,6 +1087,43 @@ describe('one sign-in, two windows', () => {
     assert.equal(after.token, theirs.token);
     assert.ok(after.cursor > 0, "B's cursor is stored");
     assert.equal((await button(a.page)).title, `Signed in as ${second}`);
+    await context.close();
+  });
+});
+
+describe('a password typed, then a redraw before "Sign in"', () => {
+  it("keeps it when this window's own sync, started by its clock, ends after a sign-out", async () => {
+    const first = newEmail();
+    const second = newEmail();
+    sync.createAccount(second, PASSWORD);
+    sync.switches.hold = (path) => path === '/api/sync';
+    const { context, page } = await computer({ email: first });
+    await until(() => sync.inFlight.now === 1, 'the sync at start in flight');
+    await openAccount(page);
+    await page.click('#acc-out');
+    await page.waitForSelector('.acc-layer.is-open #acc-email');
+    await type(page, second, PASSWORD);
+    sync.release();
+    await until(async () => sync.inFlight.now === 0 && !(await card(page)).text.includes('A sync is running'), 'the sync ended and drawn');
+    await page.click('#acc-in');
+    assert.equal((await settled(page)).ok, 'Already up to date.');
+    assert.equal((await stored(page, ACCOUNT)).email, second);
+    await context.close();
+  });
+
+  it("keeps it when the other window's change of the sign-in arrives", async () => {
+    const email = newEmail();
+    sync.createAccount(email, PASSWORD);
+    const { context, page } = await computer();
+    await openAccount(page);
+    await type(page, email, PASSWORD);
+    // What the page hears when another window stores the sign-in (its fold of this window's sign-out, say).
+    await page.evaluate((key) => {
+      dispatchEvent(new StorageEvent('storage', { key, newValue: 'null', storageArea: localStorage }));
+    }, ACCOUNT);
+    await page.click('#acc-in');
+    assert.equal((await settled(page)).ok, 'Already up to date.');
+    assert.equal((await stored(page, ACCOUNT)).email, email);
     await context.close();
   });
 });

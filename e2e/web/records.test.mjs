@@ -41,10 +41,11 @@ const until = (page, key, has, lacks = []) =>
     WAIT,
   );
 /** Waits until no window's operations wait in storage (copies set aside aside). */
-const nothingWaits = (page) => page.waitForFunction(() => !Object.keys(localStorage).some((k) => /\.waiting\.[^.]+$/.test(k)), null, WAIT);
+const nothingWaits = (page) =>
+  page.waitForFunction(() => !Object.keys(localStorage).some((k) => /\.(log|waiting)\.[^.]+$/.test(k)), null, WAIT);
 /** Waits until some window's operations on the record wait in storage. */
 const somethingWaits = (page, key) =>
-  page.waitForFunction((k) => Object.keys(localStorage).some((n) => n.startsWith(`${k}.waiting.`)), key, WAIT);
+  page.waitForFunction((k) => Object.keys(localStorage).some((n) => n.startsWith(`${k}.log.`) || n.startsWith(`${k}.waiting.`)), key, WAIT);
 
 /**
  * A page of the origin (a plain file of it, not the app), opened before the

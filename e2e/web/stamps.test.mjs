@@ -1,7 +1,8 @@
 // Changes ordered by the page's stamp clock on the built page: a setting
 // changed back after the computer's clock ran hours ahead and was set right,
 // and a profile whose stored time lies past any sane date (as a synced record
-// may carry) renamed.
+// may carry) renamed, and one stamp at the clock's ceiling, stored in the
+// clock or on the profile, that no later rename may tie with.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { newContext, newPage, storedText } from '../lib/browser.mjs';
@@ -61,6 +62,31 @@ describe('a profile stored with a time past any sane date', () => {
       assert.ok(Number.isSafeInteger(kept.updatedAt), `stamped ${kept.updatedAt}, an exact integer`);
       await page.reload();
       assert.equal(await page.inputValue('#set-pname'), 'Near');
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+});
+
+describe('a stamp at the ceiling of the stamp clock', () => {
+  // 2200-01-01 plus 2^31 ms: the clock can never stamp past it.
+  const CEILING = Date.UTC(2200, 0, 1) + 2 ** 31;
+  for (const where of ['clock', 'profile']) {
+    it(`in the stored ${where}, never stops a later rename: Zed, Kim, Abe reads Abe after a reload`, async () => {
+      const profile = { id: 'p-zed', name: 'Zed', lagnaSign: 1, moonSign: 2, updatedAt: where === 'profile' ? CEILING : 1_000 };
+      const { context, page, errors } = await openTab(web.browser, web.server.url, {
+        ...ZONE,
+        tab: 'settings',
+        settings: { profiles: [profile], activeProfile: profile.id },
+        storage: where === 'clock' ? { 'korvan.clock': String(CEILING) } : {},
+      });
+      for (const name of ['Kim', 'Abe']) {
+        await page.fill('#set-pname', name);
+        await page.click('#psave');
+        assert.equal((await stored(page)).profiles[0].name, name);
+        await page.reload();
+        assert.equal(await page.inputValue('#set-pname'), name);
+      }
       assert.deepEqual(errors, []);
       await context.close();
     });

@@ -240,7 +240,7 @@ describe('storage filled and freed, in one window or the other', () => {
 });
 
 describe('a note filed just before its window crashes', () => {
-  const waitingKeys = (page) => page.evaluate(() => Object.keys(localStorage).filter((k) => k.includes('.waiting.')));
+  const waitingKeys = (page) => page.evaluate(() => Object.keys(localStorage).filter((k) => /\.(log|waiting)\.[^.]+$/.test(k)));
 
   it('is in storage, and shown by the other window, at once; the writer folds it and removes the log of the crashed window', async () => {
     const context = await newContext(web.browser, { ...ZONE, clockAt: MORNING, storage: onJournal() });
@@ -254,7 +254,9 @@ describe('a note filed just before its window crashes', () => {
     await untilSees(b.page, 'A1');
     await b.page.locator('#pane-journal .jr-text', { hasText: 'A1' }).waitFor({ timeout: 60_000 });
     assert.deepEqual((await texts(b.page)).sort(), ['A1', 'B1']);
-    await b.page.waitForFunction(() => !Object.keys(localStorage).some((k) => k.includes('.waiting.')), null, { timeout: 60_000 });
+    await b.page.waitForFunction(() => !Object.keys(localStorage).some((k) => /\.(log|waiting)\.[^.]+$/.test(k)), null, {
+      timeout: 60_000,
+    });
     await b.page.reload();
     assert.deepEqual((await texts(b.page)).sort(), ['A1', 'B1']);
     assert.deepEqual(b.errors, []);
@@ -269,7 +271,9 @@ describe('a note filed just before its window crashes', () => {
     await untilSees(next.page, 'left waiting');
     await next.page.locator('#pane-journal .jr-text', { hasText: 'left waiting' }).waitFor({ timeout: 60_000 });
     assert.deepEqual(await texts(next.page), ['left waiting']);
-    await next.page.waitForFunction(() => !Object.keys(localStorage).some((k) => k.includes('.waiting.')), null, { timeout: 60_000 });
+    await next.page.waitForFunction(() => !Object.keys(localStorage).some((k) => /\.(log|waiting)\.[^.]+$/.test(k)), null, {
+      timeout: 60_000,
+    });
     assert.deepEqual(await waitingKeys(next.page), []);
     assert.deepEqual(next.errors, []);
     await context.close();

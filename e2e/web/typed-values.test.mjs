@@ -1,6 +1,7 @@
 // What the user types and reads on the main page: a place name written right
-// to left in the status bar, typed numbers read whole or refused, and
-// coordinates typed by hand in Settings kept through the redraws around them.
+// to left in the status bar, typed numbers read whole or refused, an emptied
+// profile name given back, and coordinates typed by hand in Settings kept
+// through the redraws around them.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -136,7 +137,7 @@ describe('typed numbers', () => {
     });
   }
 
-  it('in Settings: a coordinate the field cannot read leaves the place and says so', async () => {
+  it('in Settings: a coordinate that is no number leaves the place and says so', async () => {
     const { context, page, errors } = await open('settings');
     try {
       const before = (await stored(page)).place;
@@ -144,7 +145,7 @@ describe('typed numbers', () => {
       await retype(page, '#lat', '-');
       await page.keyboard.press('Tab');
       await page.locator('#coord-note').waitFor();
-      assert.equal(await page.locator('#coord-note').innerText(), 'Latitude is not a number. The place is unchanged.');
+      assert.equal(await page.locator('#coord-note').innerText(), 'Latitude “-” is not a number. The place is unchanged.');
       assert.deepEqual((await stored(page)).place, before);
       // mended, the place is stored and the note goes
       await retype(page, '#lat', '1e1');
@@ -172,6 +173,58 @@ describe('typed numbers', () => {
       await context.close();
     }
   });
+});
+
+describe('coordinates typed in Settings', () => {
+  it('read a decimal comma as the decimal mark, and a clamped one says what was stored', async () => {
+    const { context, page, errors } = await open('settings');
+    try {
+      await openHand(page, '#pane-settings .place-now ~');
+      const note = () => page.evaluate(() => ((n) => (n.hidden ? null : n.textContent))(document.getElementById('coord-note')));
+      // Each: the latitude typed, the latitude stored, and the words beside the fields.
+      for (const [typed, lat, words] of [
+        ['64,15', 64.15, null],
+        ['91', 90, 'Latitude 91 is outside −90 to 90, so 90 was stored.'],
+        ['1e2', 90, 'Latitude 100 is outside −90 to 90, so 90 was stored.'],
+        ['-64,5', -64.5, null],
+        ['1,2,3', -64.5, 'Latitude “1,2,3” is not a number. The place is unchanged.'],
+      ]) {
+        await retype(page, '#lat', typed);
+        await page.keyboard.press('Tab');
+        await page.waitForFunction(([name, want]) => JSON.parse(localStorage.getItem(name)).place.lat === want, [SETTINGS, lat]);
+        // the words outlast the redraw of the stored change and the next renders
+        await page.clock.runFor(30_000);
+        assert.equal(await note(), words, typed);
+      }
+      assert.deepEqual(errors(), []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('an emptied profile name', () => {
+  // Each: the tab opened, how the form is reached, and its name field.
+  const FORMS = [
+    ['the Settings tab', 'settings', async () => {}, '#set-pname'],
+    ['the edit dialog', 'personal', (page) => page.click('[data-edit-profile]'), '#dlg-pname'],
+  ];
+  for (const [name, tab, reach, field] of FORMS) {
+    it(`keeps the stored name and shows it again in ${name}`, async () => {
+      const { context, page, errors } = await open(tab);
+      try {
+        await reach(page);
+        await retype(page, field, '');
+        await page.keyboard.insertText(' \u200b ');
+        await page.keyboard.press('Tab');
+        await page.waitForFunction((f) => document.querySelector(f)?.value === 'Asha Rao', field);
+        assert.equal((await stored(page)).profiles[0].name, ASHA.name);
+        assert.deepEqual(errors(), []);
+      } finally {
+        await context.close();
+      }
+    });
+  }
 });
 
 describe('coordinates typed by hand', () => {

@@ -7,11 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvan::platform {
@@ -136,19 +138,33 @@ os_error io_failure(const std::string &what, const os_error &cause) {
   return e;
 }
 
-/** An advisory lock on "<file>.lock", held for one operation. */
+/** An advisory lock on "<file>.lock", held for one operation. The lock file
+ *  goes with an emptied store, so a lock is only good on the file that still
+ *  bears its name: one taken on a file removed meanwhile is taken again. A
+ *  reader never makes the file; without one there is nothing to lock. */
 class file_lock {
 public:
-  file_lock(const std::string &file, bool exclusive) {
-    m_fd = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_fd < 0) {
-      m_error = errno;
-      return;
-    }
-    while (::flock(m_fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
-      if (errno == EINTR) continue;
-      m_error = errno;
-      return;
+  file_lock(const std::string &file, bool exclusive) : m_path(file + ".lock") {
+    for (;;) {
+      m_fd = ::open(m_path.c_str(), O_RDWR | O_CLOEXEC | (exclusive ? O_CREAT : 0), 0600);
+      if (m_fd < 0) {
+        if (errno != ENOENT) m_error = errno;
+        return;
+      }
+      int locked = 0;
+      while ((locked = ::flock(m_fd, exclusive ? LOCK_EX : LOCK_SH)) != 0 && errno == EINTR) {
+      }
+      if (locked != 0) {
+        m_error = errno;
+        return;
+      }
+      struct stat held {};
+      struct stat named {};
+      if (::fstat(m_fd, &held) == 0 && ::stat(m_path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+          held.st_ino == named.st_ino)
+        return;
+      ::close(m_fd);
+      m_fd = -1;
     }
   }
   file_lock(const file_lock &) = delete;
@@ -157,11 +173,35 @@ public:
     if (m_fd >= 0) ::close(m_fd); // closing releases the lock
   }
   [[nodiscard]] int error() const noexcept { return m_error; }
+  /** Removes the lock file while it is held (exclusively): a later lock is a new file's. */
+  void remove_file() const noexcept {
+    if (m_fd >= 0) ::unlink(m_path.c_str());
+  }
 
 private:
+  std::string m_path;
   int m_fd = -1;
   int m_error = 0;
 };
+
+std::size_t count_values(const reg_node &node) {
+  std::size_t n = node.values.size();
+  for (const auto &k : node.keys) n += count_values(k);
+  return n;
+}
+
+bool holds_key(const reg_node &root, const std::string &path) {
+  std::vector<std::string_view> parts;
+  if (!detail::split_key_path(path, parts)) return true;
+  const reg_node *node = &root;
+  for (auto part : parts) {
+    const auto it = std::find_if(node->keys.begin(), node->keys.end(),
+                                 [&](const reg_node &k) { return detail::same_name(k.name, part); });
+    if (it == node->keys.end()) return false;
+    node = &*it;
+  }
+  return true;
+}
 
 } // namespace
 
@@ -217,8 +257,21 @@ os_status file_registry::with_tree(bool write, const std::function<os_status(tre
     }
   }
 
+  const std::size_t values_before = count_values(t.root);
   os_status done = change(t);
   if (!done || !write) return done;
+  // A change that took the last value leaves a store a fresh one equals
+  // (empty keys and the seeded ones): it goes, with its lock and its folder
+  // when nothing else is in it, rather than stay behind an uninstall.
+  if (values_before > 0 && count_values(t.root) == 0 && lock &&
+      std::all_of(m_seed_keys.begin(), m_seed_keys.end(), [&](const auto &k) { return holds_key(t.root, k); })) {
+    if (::unlink(m_file.c_str()) != 0 && errno != ENOENT)
+      return io_failure("cannot remove " + m_file, errno_error(errno));
+    lock->remove_file();
+    lock.reset();
+    (void)::rmdir(folder.c_str());
+    return os_ok();
+  }
   const std::string bytes = node_to_json(t.root).dump(2) + "\n";
   if (auto saved = detail::replace_file(m_file, bytes, 0600); !saved)
     return io_failure("cannot write " + m_file, saved.error());

@@ -163,3 +163,47 @@ TEST(FileRegistry, AFileThatCannotBeWrittenAnswersARegistryError) {
   EXPECT_EQ(made.error().code, win_error::registry_io_failed);
   EXPECT_NE(made.error().message().find("(os error 1016)"), std::string::npos);
 }
+
+TEST(FileRegistry, TakingTheLastValueRemovesTheStoreWithItsLockAndEmptyFolderOnly) {
+  temp_dir dir;
+  const std::string folder = dir / "korvan";
+  const std::string file = folder + "/registry.json";
+  const std::string run_key = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  const std::string parent = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+  file_registry reg(file, standard_user_keys());
+  auto fill_entry = [&] {
+    auto entry = reg.create_key(parent + "\\KORVAN", reg_access::all);
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(reg.set_value(entry.value(), "DisplayName", string_value("KORVAN").value()));
+  };
+  auto drop_entry = [&] {
+    auto up = reg.open_key(parent, reg_access::all);
+    ASSERT_TRUE(up);
+    ASSERT_TRUE(reg.delete_tree(up.value(), "KORVAN"));
+  };
+
+  // An empty key made on its own is kept: only taking a value away empties a store.
+  ASSERT_TRUE(reg.create_key("Software\\Empty", reg_access::all));
+  EXPECT_TRUE(reg.open_key("Software\\Empty", reg_access::read));
+  fill_entry();
+  drop_entry();
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "file, lock and folder";
+  EXPECT_TRUE(reg.open_key(run_key, reg_access::read)) << "a fresh store has its seeded keys";
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "reading makes no lock";
+
+  // A value of someone else's keeps the store, whole.
+  auto run = reg.open_key(run_key, reg_access::write);
+  ASSERT_TRUE(reg.set_value(run.value(), "Other", string_value("x").value()));
+  fill_entry();
+  drop_entry();
+  auto kept = reg.open_key(run_key, reg_access::read);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(value_text(reg.query_value(kept.value(), "Other").value()).value(), "x");
+
+  // Emptied beside a file of another's, the folder stays with that file.
+  { std::ofstream(folder + "/notes.txt") << "mine"; }
+  ASSERT_TRUE(reg.delete_value(run.value(), "Other"));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_FALSE(std::filesystem::exists(file + ".lock"));
+  EXPECT_EQ(slurp(folder + "/notes.txt"), "mine");
+}

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace korvan::setup {
 
@@ -18,6 +20,34 @@ using platform::errno_error;
 using platform::os_ok;
 using platform::os_result;
 using platform::os_status;
+
+folder_lock::folder_lock(folder_lock &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+folder_lock &folder_lock::operator=(folder_lock &&other) noexcept {
+  if (this != &other) {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = std::exchange(other.m_fd, -1);
+  }
+  return *this;
+}
+
+folder_lock::~folder_lock() {
+  if (m_fd >= 0) ::close(m_fd); // closing drops the lock
+}
+
+os_result<folder_lock> file_system::lock_folder(const std::string &folder, bool wait) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno_error(errno);
+  int locked = 0;
+  while ((locked = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB))) != 0 && errno == EINTR) {
+  }
+  if (locked != 0) {
+    const int err = errno;
+    ::close(fd);
+    return errno_error(err);
+  }
+  return folder_lock(fd);
+}
 
 os_status file_system::make_folders(const std::string &folder) {
   if (folder.empty()) return os_ok();

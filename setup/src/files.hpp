@@ -17,6 +17,22 @@ struct unique_file {
   std::string path;
 };
 
+/** A lock held on a folder itself, so nothing is made in it: released when
+ *  this goes, and by the system when the process ends, however it ends. */
+class folder_lock {
+public:
+  folder_lock() = default;
+  explicit folder_lock(int fd) noexcept : m_fd(fd) {}
+  folder_lock(folder_lock &&other) noexcept;
+  folder_lock &operator=(folder_lock &&other) noexcept;
+  folder_lock(const folder_lock &) = delete;
+  folder_lock &operator=(const folder_lock &) = delete;
+  ~folder_lock();
+
+private:
+  int m_fd = -1;
+};
+
 class file_system {
 public:
   file_system() = default;
@@ -56,6 +72,9 @@ public:
   /** Removes `path` when it is an empty folder. */
   virtual platform::os_status remove_empty_folder(const std::string &path);
   virtual platform::os_result<std::string> read_all(const std::string &path);
+  /** Locks `folder` for one run of the setup program at a time; unless
+   *  `wait`, fails with EWOULDBLOCK at once while another run holds it. */
+  virtual platform::os_result<folder_lock> lock_folder(const std::string &folder, bool wait);
   /** The names in `folder` (not "." and ".."), sorted. */
   virtual platform::os_result<std::vector<std::string>> folder_entries(const std::string &folder);
 };

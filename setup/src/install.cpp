@@ -132,9 +132,24 @@ result<std::string> run_install(const setup_services &s, const std::string &dir,
   std::vector<std::string> made;
   emit_progress(s, 6, "Preparing the folder");
   note_missing_folders(files, folder, made);
+  // The shortcuts' folders this run will make, noted before anything is made.
+  std::vector<std::string> links{start_menu_shortcut_path(s.env), menu_launcher_path(s.env)};
+  if (desktop) links.insert(links.end(), {desktop_shortcut_path(s.env), desktop_launcher_path(s.env)});
+  for (const auto &path : links) note_missing_folders(files, folder_of(path), made);
   if (auto made_folder = files.make_folders(folder); !made_folder) {
     return fail("cannot create " + folder + ": " + made_folder.error().message());
   }
+  // Two setups into one folder would take each other's files from under them.
+  const folder_lock held = hold_folder(s, folder, 7);
+  // An earlier install's folders stay the installs' own for the uninstall to remove.
+  std::vector<std::string> recorded;
+  if (s.registry != nullptr) recorded = read_uninstall_entry(*s.registry).made_folders;
+  for (const auto &f : made) {
+    if (std::find(recorded.begin(), recorded.end(), f) == recorded.end()) recorded.push_back(f);
+  }
+  // Before any file lands: a run ended on the way is then still known, to the
+  // next card and to the uninstall. The entry's own failure is told at its step.
+  if (s.registry != nullptr) (void)record_install_place(*s.registry, folder, recorded);
   // What an interrupted run left half-written goes now.
   for (const auto name : {app_file_name, uninstaller_file_name})
     (void)files.remove_file(partial_path(join(folder, name)));
@@ -151,15 +166,11 @@ result<std::string> run_install(const setup_services &s, const std::string &dir,
   if (auto copied = write_uninstaller(s, join(folder, uninstaller_file_name)); !copied) return fail(copied.message());
 
   emit_progress(s, 82, "Start Menu shortcut");
-  for (const auto &path : {start_menu_shortcut_path(s.env), menu_launcher_path(s.env)})
-    note_missing_folders(files, folder_of(path), made);
   if (auto link = make_shortcut(files, app, start_menu_shortcut_path(s.env)); !link) return fail(link.message());
   if (auto link = make_launcher(files, app, menu_launcher_path(s.env)); !link) return fail(link.message());
 
   if (desktop) {
     emit_progress(s, 88, "Desktop shortcut");
-    for (const auto &path : {desktop_shortcut_path(s.env), desktop_launcher_path(s.env)})
-      note_missing_folders(files, folder_of(path), made);
     if (auto link = make_shortcut(files, app, desktop_shortcut_path(s.env)); !link) return fail(link.message());
     if (auto link = make_launcher(files, app, desktop_launcher_path(s.env)); !link) return fail(link.message());
   }
@@ -175,11 +186,6 @@ result<std::string> run_install(const setup_services &s, const std::string &dir,
   if (s.registry == nullptr) {
     return fail("cannot open the uninstall key: " +
                 platform::windows_error(platform::win_error::path_not_found).message());
-  }
-  // An earlier install's folders stay the installs' own for the uninstall to remove.
-  std::vector<std::string> recorded = read_uninstall_entry(*s.registry).made_folders;
-  for (const auto &f : made) {
-    if (std::find(recorded.begin(), recorded.end(), f) == recorded.end()) recorded.push_back(f);
   }
   if (auto entry = write_uninstall_entry(*s.registry, folder, kib, recorded); !entry) return fail(entry.message());
 

@@ -7,6 +7,7 @@
 #include <korvan/platform/file_registry.hpp>
 #include <korvan/platform/process.hpp>
 
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -38,6 +39,19 @@ setup_services process_services() {
 void emit_progress(const setup_services &services, double pct, std::string_view step) {
   log_line(services.log_path, progress_line(pct, step));
   if (services.emit) services.emit("setup:progress", nlohmann::json{{"pct", pct}, {"step", step}});
+}
+
+folder_lock hold_folder(const setup_services &services, const std::string &folder, double pct) {
+  auto held = services.files->lock_folder(folder, false);
+  if (!held && held.error().code == EWOULDBLOCK) {
+    emit_progress(services, pct, "Waiting for another setup");
+    held = services.files->lock_folder(folder, true);
+  }
+  if (!held) {
+    log_line(services.log_path, "  cannot lock " + folder + ": " + held.error().message());
+    return {};
+  }
+  return std::move(held.value());
 }
 
 } // namespace korvan::setup

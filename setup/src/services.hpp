@@ -46,4 +46,10 @@ setup_services process_services();
  *  with {pct, step}. */
 void emit_progress(const setup_services &services, double pct, std::string_view step);
 
+/** This run's hold on `folder`, taken before any file in it is touched: a run
+ *  of another setup there is waited for, said on the card at `pct` as
+ *  "Waiting for another setup". A folder that takes no lock is logged and
+ *  worked on all the same. */
+folder_lock hold_folder(const setup_services &services, const std::string &folder, double pct);
+
 } // namespace korvan::setup

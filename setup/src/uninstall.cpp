@@ -144,6 +144,10 @@ void uninstall_worker(const setup_services &s) {
   if (folder.empty()) folder = default_install_dir(s.env);
   const bool entry_is_ours = entry.empty() || same_folder(files, entry, folder);
 
+  // An install running there ends first: its files are then whole and the program's to remove.
+  folder_lock held;
+  if (files.folder_exists(folder)) held = hold_folder(s, folder, 5);
+
   emit_progress(s, 10, "Closing KORVAN");
   if (s.stop_image) s.stop_image(app_file_name);
   if (s.pause) s.pause(400);

@@ -74,6 +74,18 @@ status write_uninstall_entry(registry &store, const std::string &install_dir, st
   return ok_status(); // the key closes as it goes out of scope, after a failure too
 }
 
+status record_install_place(registry &store, const std::string &install_dir,
+                            const std::vector<std::string> &made_folders) {
+  auto key = store.create_key(uninstall_key_path, reg_access::all);
+  if (!key) return fail("cannot open the uninstall key: " + key.error().message());
+  for (const auto &[name, value] : {std::pair<std::string_view, reg_value>{"InstallLocation", text_value(install_dir)},
+                                    {made_folders_value, list_value(made_folders)}}) {
+    if (auto set = store.set_value(key.value(), name, value); !set)
+      return fail("cannot write the uninstall entry: " + set.error().message());
+  }
+  return ok_status();
+}
+
 uninstall_entry read_uninstall_entry(registry &store) {
   uninstall_entry out;
   auto key = store.open_key(uninstall_key_path, reg_access::read);

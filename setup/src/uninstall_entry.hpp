@@ -27,6 +27,12 @@ inline constexpr std::string_view made_folders_value = "MadeFolders";
 status write_uninstall_entry(platform::registry &store, const std::string &install_dir, std::uint32_t estimated_kib,
                              const std::vector<std::string> &made_folders);
 
+/** Creates or opens the entry and writes InstallLocation and MadeFolders
+ *  alone, leaving its other values as they are: what an install that has not
+ *  finished has put on the computer, and where. */
+status record_install_place(platform::registry &store, const std::string &install_dir,
+                            const std::vector<std::string> &made_folders);
+
 struct uninstall_entry {
   std::optional<std::string> install_location;
   std::optional<std::string> display_version;

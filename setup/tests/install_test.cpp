@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <zlib.h>
 
@@ -379,4 +382,55 @@ TEST(Install, TheWrittenBytesNotTheStoredSizeTextDecide) {
     const auto pct = q.percentages();
     EXPECT_DOUBLE_EQ(pct[2], 10 + 58 * 65536.0 / 200000) << text;
   }
+}
+
+TEST(Install, ASecondRunIntoTheSameFolderWaitsForTheFirstAndBothEndWell) {
+  // Two setup programs at once: each its own card, both on the one folder. The
+  // first stops in the middle of its write until the second has had its say.
+  fake_platform first;
+  fake_platform second;
+  const std::string dir = first.root + "/shared/KORVAN";
+  std::mutex m;
+  std::condition_variable changed;
+  bool writing = false;
+  bool waited = false;
+  const auto hold = [&](fake_platform &p, auto &&step) {
+    const auto emit = p.services.emit;
+    p.services.emit = [&, emit, step](std::string_view name, const nlohmann::json &payload) {
+      emit(name, payload);
+      if (name == "setup:progress") step(payload.at("step").get<std::string>());
+    };
+  };
+  hold(first, [&](const std::string &step) {
+    std::unique_lock lock(m);
+    if (step != "Writing KORVAN" || writing) return;
+    writing = true;
+    changed.notify_all();
+    // Without a wait in the second run this ends after its 10 s, and the runs meet.
+    changed.wait_for(lock, std::chrono::seconds(10), [&] { return waited; });
+  });
+  hold(second, [&](const std::string &step) {
+    if (step != "Waiting for another setup") return;
+    std::lock_guard lock(m);
+    waited = true;
+    changed.notify_all();
+  });
+  std::thread one([&] { install_worker(first.services, dir, false); });
+  {
+    std::unique_lock lock(m);
+    changed.wait(lock, [&] { return writing; });
+  }
+  std::thread two([&] { install_worker(second.services, dir, false); });
+  one.join();
+  two.join();
+
+  for (auto *p : {&first, &second}) {
+    ASSERT_EQ(p->events.back().name, "setup:done") << p->events.back().payload;
+  }
+  const auto steps = second.steps();
+  EXPECT_NE(std::find(steps.begin(), steps.end(), "Waiting for another setup"), steps.end());
+  EXPECT_EQ(read_text(dir + "/korvan.exe"), built_program());
+  EXPECT_FALSE(fs::exists(dir + "/korvan.exe.partial"));
+  const auto pcts = second.percentages();
+  EXPECT_TRUE(std::is_sorted(pcts.begin(), pcts.end())) << "still rising";
 }

@@ -1,3 +1,4 @@
+#include "commands.hpp"
 #include "fake_platform.hpp"
 #include "install.hpp"
 #include "paths.hpp"
@@ -172,6 +173,40 @@ TEST(Uninstall, RemovesTheFoldersTheInstallsMadeOnceEmptyAndNoOther) {
   ASSERT_EQ(p.cleanup_above.size(), 1u);
   EXPECT_EQ(p.cleanup_above[0], (std::vector<std::string>{p.home + "/apps/sub", p.home + "/apps"}))
       << "the folders above the install's, left for the script";
+}
+
+TEST(Uninstall, AnInstallEndedBeforeItsEntryIsKnownToTheCardAndItsFoldersGo) {
+  // The run ends (the process is killed) as it reaches each of these steps, before its entry is whole.
+  for (const char *at : {"Closing the running copy", "Installing the uninstaller", "Registering with Windows"}) {
+    fake_platform p;
+    const std::string dir = p.default_dir();
+    // Over a program that was there (its folders too), or into a new home.
+    const bool over = std::string(at) == "Closing the running copy";
+    if (over) write_text(dir + "/korvan.exe", "an older program");
+    struct ended {};
+    const auto emit = p.services.emit;
+    p.services.emit = [&](std::string_view name, const nlohmann::json &payload) {
+      if (name == "setup:progress" && payload.at("step") == at) throw ended{};
+      emit(name, payload);
+    };
+    EXPECT_THROW((void)run_install(p.services, dir, true), ended) << at;
+    p.services.emit = emit;
+
+    command_services card;
+    card.run = p.services;
+    card.arguments = {"/opt/korvan_setup"};
+    const nlohmann::json probe = probe_result(card);
+    EXPECT_EQ(probe.at("installed_at"), dir) << at << ": the next card offers to reinstall";
+
+    uninstall_worker(p.services);
+    ASSERT_EQ(p.events.back().name, "setup:done") << at;
+    for (const char *f : {"/.config/Microsoft", "/.local/share/applications", "/Desktop"})
+      EXPECT_FALSE(fs::exists(p.home + f)) << at << ": " << f;
+    EXPECT_FALSE(fs::exists(dir + "/korvan.exe")) << at;
+    ASSERT_EQ(p.cleanup_above.size(), 1u) << at;
+    const std::vector<std::string> above{p.home + "/.local/share", p.home + "/.local"};
+    EXPECT_EQ(p.cleanup_above[0], over ? std::vector<std::string>{} : above) << at;
+  }
 }
 
 TEST(CleanupScript, RemovesHostileFoldersLiterallyAndTouchesNothingElse) {

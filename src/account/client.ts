@@ -70,7 +70,8 @@ const forget = (token: string | null): Promise<boolean> => changeAccount([{ op: 
  * @param method HTTP method
  * @param path appended to the base address ("/sync")
  * @returns the answer's JSON body, an empty object when it had none
- * @throws AccountError: signed_out without a stored sign-in (nothing sent) or on
+ * @throws AccountError: unsafe_host when the service's address is not safe
+ *   (nothing sent), signed_out without a stored sign-in (nothing sent) or on
  *   a 401 to an authenticated call (the stored sign-in is removed first),
  *   offline when nothing could be sent, timeout past the deadline, else the
  *   answer's `error` (default server) with its `message`
@@ -78,7 +79,7 @@ const forget = (token: string | null): Promise<boolean> => changeAccount([{ op: 
 export async function apiRequest(method: string, path: string, opts: RequestOptions = {}): Promise<Record<string, unknown>> {
   const { body, auth = false, timeoutMs = REQUEST_TIMEOUT_MS, maxBytes = Infinity } = opts;
   const base = apiBase();
-  if (!base) throw new AccountError('server', M.unsafeHost);
+  if (!base) throw new AccountError('unsafe_host', M.unsafeHost);
   const headers: Record<string, string> = {};
   let token: string | null = null;
   if (auth) {

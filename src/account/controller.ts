@@ -8,7 +8,7 @@ import type { ProfileFields } from '../profiles/profileOps';
 import type { ProfileOp } from '../profiles/profileOps';
 import type { WriteFailure } from '../storage/storage';
 import { deleteAccount, signIn, signOut, signUp } from './client';
-import { ACCOUNT_MESSAGES as M, AccountError, failureMessage } from './errors';
+import { ACCOUNT_MESSAGES as M, AccountError, failureMessage, reachedService } from './errors';
 import { accountInfo, isSignedIn, storedSignInUnusable } from './record';
 import { syncProfiles } from './sync';
 import { heldBackNote, syncMessage, type SyncCounts } from './syncMessage';
@@ -16,6 +16,7 @@ import type { SyncMerge } from './syncMerge';
 import { heldBack, syncListsOf } from './syncRecords';
 import {
   closeAccountModal,
+  forgetSentPassword,
   openAccountModal,
   refreshAccountModal,
   renderAccountButton,
@@ -210,7 +211,14 @@ export class AccountController<S extends ProfileFields = ProfileFields> {
   private signInWith(action: (email: string, password: string) => Promise<unknown>, c: Credentials, done: string): Promise<void> {
     return this.runAccountAction(
       async () => {
-        await action(c.email, c.password);
+        try {
+          await action(c.email, c.password);
+        } catch (err) {
+          // Answered by the service: that password was tried. Else it is still what the user means to send.
+          if (reachedService(err)) forgetSentPassword(c.password);
+          throw err;
+        }
+        forgetSentPassword(c.password);
         this.refreshAccountViews();
         if (this.clockRunning) this.startPeriodic();
         return this.runSync({ loud: true });

@@ -5,7 +5,8 @@
 import { MAX_ANSWER_BYTES, MAX_ANSWER_RECORDS } from './syncRecords';
 
 /** Codes of account failures; a service may answer codes of its own. */
-export type AccountErrorCode = 'bad_email' | 'weak_password' | 'signed_out' | 'offline' | 'timeout' | 'server' | (string & {});
+export type AccountErrorCode =
+  'bad_email' | 'weak_password' | 'signed_out' | 'offline' | 'timeout' | 'unsafe_host' | 'server' | (string & {});
 
 /** The messages of the client's own failures. */
 export const ACCOUNT_MESSAGES = Object.freeze({
@@ -39,6 +40,18 @@ export class AccountError extends Error {
     super(message);
     this.name = 'AccountError';
   }
+}
+
+/** Failures at which nothing reached the service (a request past its deadline may not have). */
+const UNSENT: ReadonlySet<AccountErrorCode> = new Set(['bad_email', 'weak_password', 'offline', 'timeout', 'unsafe_host']);
+
+/**
+ * Whether a failure of a request came from the service: what was sent
+ * reached it and was answered. A failure of another kind (not an
+ * AccountError) is not known to have.
+ */
+export function reachedService(err: unknown): boolean {
+  return err instanceof AccountError && !UNSENT.has(err.code);
 }
 
 /** The text an account action shows for a failure: its message, else "That did not work.". */

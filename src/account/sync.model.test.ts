@@ -13,6 +13,12 @@
  * value (of two at one stamp, the one the version order puts last), and
  * nothing deleted.
  *
+ * Time is the run's own: every computer reads its clock (Date.now) as the
+ * seeded model time plus its offset, and the page's timers do not run (the
+ * only one a sync sets is a request's deadline; a late answer is the run's
+ * "slow" fault). So a seed makes the same operations, stamps and ties on a
+ * fast machine and a loaded one.
+ *
  * A few seeds run in the suite; `KORVAN_MODEL_SEEDS` asks for more: a count
  * (seeds 1..n) or a comma list. A failure names its seed and prints the log.
  */
@@ -22,7 +28,7 @@ import { seeded } from '../lib/seeded';
 import type * as ProfileActions from '../profiles/testing/actions';
 import type { ProfileFields } from '../profiles/profileOps';
 import { applyProfileOps, type ProfileOp } from '../profiles/profileOps';
-import { newProfile, type Profile } from '../profiles/profiles';
+import { newProfile, newProfileId, type Profile } from '../profiles/profiles';
 import { compareVersions, deletionVersion, profileVersion, recordVersion } from '../profiles/versionOrder';
 import { memoryStorage } from '../storage/testing/memoryStorage';
 import type { WriteFailure } from '../storage/storage';
@@ -115,7 +121,16 @@ interface Counts {
   diverged: number;
 }
 
+/** One run's result: its counts and its log of operations, stamps included. */
+interface Run {
+  counts: Counts;
+  log: string[];
+}
+
 const here = new AsyncLocalStorage<Computer>();
+/** The model's time, ms since 1970; a computer's clock reads it plus its offset. */
+let modelNow = 0;
+const clockNow = (): number => modelNow + (here.getStore()?.clockOffsetMs ?? 0);
 const current = (): Computer => {
   const c = here.getStore();
   if (!c) throw new Error('storage or network used outside a computer');
@@ -199,9 +214,19 @@ function signIn(c: Computer): void {
   c.store.setItem(ACCOUNT_KEY, JSON.stringify({ token: service.signIn(), email: 'model@example.com', since: 1, cursor: 0 }));
 }
 
-/** One seeded run; answers its counts, or throws naming the seed with the operation log. */
-async function runModel(seed: number): Promise<Counts> {
+/** Spins for `ms` of real time: a machine slower by that much per operation. */
+function spin(ms: number): void {
+  for (const end = performance.now() + ms; performance.now() < end;);
+}
+
+/**
+ * One seeded run; answers its counts and log, or throws naming the seed with the operation log.
+ * @param spinMs real time spent before each operation, as a loaded machine would
+ */
+async function runModel(seed: number, spinMs = 0): Promise<Run> {
   const random = seeded(seed);
+  // Ids of their own stream, so the operations' stream is the same as without them.
+  const idRandom = seeded(~seed);
   const pick = <T>(list: readonly T[]): T => list[Math.floor(random() * list.length)];
   service = new Service();
   held = [];
@@ -210,7 +235,7 @@ async function runModel(seed: number): Promise<Counts> {
   // B's clock runs ten minutes behind; C's a day ahead.
   const computers = [await makeComputer('A', 0), await makeComputer('B', -600_000), await makeComputer('C', 86_400_000)];
   for (const c of computers) here.run(c, () => signIn(c));
-  let tick = Date.UTC(2026, 0, 1);
+  modelNow = Date.UTC(2026, 0, 1);
   /** The last change of each id that any computer made, by the version order (edits change only the name). */
   const model = new Map<string, { at: number; name: string | null }>();
   const version = (m: { at: number; name: string | null }) =>
@@ -239,9 +264,10 @@ async function runModel(seed: number): Promise<Counts> {
 
   try {
     for (let i = 0; i < OPERATIONS; i++) {
-      tick += 1 + Math.floor(random() * 5_000);
+      modelNow += 1 + Math.floor(random() * 5_000);
+      spin(spinMs);
       const c = pick(computers);
-      const now = tick + c.clockOffsetMs;
+      const now = modelNow + c.clockOffsetMs;
       const list = c.s.profiles ?? [];
       // Half the time the latest version held (often the clock ahead's): two computers then edit it alike.
       const latest = list.reduce<Profile | undefined>((a, p) => (!a || (p.updatedAt ?? 0) > (a.updatedAt ?? 0) ? p : a), undefined);
@@ -250,7 +276,7 @@ async function runModel(seed: number): Promise<Counts> {
       counts.operations++;
       await here.run(c, async () => {
         if (roll < 0.15) {
-          const p = newProfile(`n${i}`, now);
+          const p = { ...newProfile(`n${i}`, now), id: newProfileId(now, null, idRandom) };
           c.s = c.actions.withAdded(c.s, p);
           note(p.id, p.updatedAt!, p.name);
           log.push(`${c.name} add ${p.id}@${p.updatedAt}`);
@@ -260,7 +286,7 @@ async function runModel(seed: number): Promise<Counts> {
           const other = pick(
             computers.filter((d) => d !== c && d.s.profiles?.some((p) => p.id === target.id && p.updatedAt === target.updatedAt)),
           );
-          if (other) here.run(other, () => edit(other, target.id, `n${i}b`, tick + other.clockOffsetMs));
+          if (other) here.run(other, () => edit(other, target.id, `n${i}b`, modelNow + other.clockOffsetMs));
         } else if (roll < 0.48 && target && list.length > 1) {
           c.s = c.actions.withDeleted(c.s, target.id, now);
           const at = c.s.tombstones.find((t) => t.id === target.id)!.deletedAt;
@@ -336,16 +362,23 @@ async function runModel(seed: number): Promise<Counts> {
     const message = err instanceof Error ? err.message : String(err);
     throw new Error(`seed ${seed} (KORVAN_MODEL_SEEDS=${seed}): ${message}\noperation log:\n${log.join('\n')}`, { cause: err });
   }
-  return counts;
+  return { counts, log };
 }
+
+const realNow = Date.now;
 
 describe('the sync model', () => {
   beforeAll(() => {
     vi.stubGlobal('localStorage', routedStorage);
     vi.stubGlobal('navigator', {});
     vi.stubGlobal('fetch', routedFetch);
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+    // Not a spy: it is read thousands of times a run, and a spy keeps every call.
+    Date.now = clockNow;
   });
   afterAll(() => {
+    Date.now = realNow;
+    vi.useRealTimers();
     vi.unstubAllGlobals();
     vi.resetModules();
   });
@@ -354,7 +387,7 @@ describe('the sync model', () => {
   it(`three computers end holding what the service holds, the last values, for ${seeds.length} seeds`, { timeout: 600_000 }, async () => {
     const total: Counts = { operations: 0, syncs: 0, faults: 0, ties: 0, lost: 0, diverged: 0 };
     for (const seed of seeds) {
-      const counts = await runModel(seed);
+      const { counts } = await runModel(seed);
       for (const k of Object.keys(total) as (keyof Counts)[]) total[k] += counts[k];
     }
     console.log(
@@ -364,5 +397,12 @@ describe('the sync model', () => {
     expect([total.lost, total.diverged]).toEqual([0, 0]);
     // The clock ahead must make ties (two edits of different values at one stamp), or nothing here checks them.
     expect(total.ties).toBeGreaterThan(0);
+  });
+
+  it('a seed makes the same operations, stamps and ties on a fast machine and a slow one', async () => {
+    const fast = await runModel(seeds[0]);
+    const slow = await runModel(seeds[0], 2);
+    expect(slow.log).toEqual(fast.log);
+    expect(slow.counts).toEqual(fast.counts);
   });
 });

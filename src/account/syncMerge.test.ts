@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { seeded } from '../lib/seeded';
 import { applyProfileOps, putProfile } from '../profiles/profileOps';
 import type { Profile, Tombstone } from '../profiles/profiles';
-import { nextStamp, STAMP_BOUND } from '../storage/clock';
+import { nextStamp, STAMP_BOUND, STAMP_CEILING } from '../storage/clock';
 import { resetClockForTests } from '../storage/testing/clock';
 import { mergeSyncRecords } from './syncMerge';
 import { syncListsOf, syncOutbox, type SyncRecord } from './syncRecords';
@@ -152,10 +152,10 @@ describe('mergeSyncRecords', () => {
 describe('stamps past the bound', () => {
   const record = (lists: { profiles: Profile[]; tombstones: Tombstone[] }) => ({ ...lists, activeProfile: null, recent: [], place: null });
 
-  it.each([1e16, 1e308])('a version or deletion at %d is kept as it came and beaten by an edit stamped over it', (huge) => {
+  it.each([1e16, 1e308, STAMP_CEILING])('a version or deletion at %d is kept as it came and beaten by any sound one', (huge) => {
     resetClockForTests();
     const edit = nextStamp([huge], Date.UTC(2026, 0, 1));
-    expect(edit).toBe(STAMP_BOUND + 1);
+    expect(edit).toBe(Date.UTC(2026, 0, 1));
     const held = [
       { profiles: [prof('a', huge, 'far')], tombstones: [] },
       { profiles: [], tombstones: [tomb('a', huge)] },
@@ -165,11 +165,11 @@ describe('stamps past the bound', () => {
       const merged = mergeSyncRecords(lists, [change('a', edit, 'edited')]);
       for (const out of [page, merged]) expect(out.profiles?.map((p) => `${p.name}@${p.updatedAt}`)).toEqual([`edited@${edit}`]);
     }
-    // Received, the far version is stored as it came; an edit at the bound itself ties with it, decided by content.
+    // Received, the far version is stored as it came, and gives way to a sound one, however old.
     const far = mergeSyncRecords({ profiles: [], tombstones: [] }, [change('a', huge, 'far')]);
     expect(far.profiles[0].updatedAt).toBe(huge);
-    expect(mergeSyncRecords(far, [change('a', STAMP_BOUND, 'bound')]).changed).toBe(false);
-    expect(mergeSyncRecords(far, [change('a', STAMP_BOUND, 'tie')]).profiles[0].name).toBe('tie');
+    expect(mergeSyncRecords(far, [change('a', 1, 'old')]).profiles[0].name).toBe('old');
+    expect(mergeSyncRecords({ profiles: [prof('a', 1, 'old')], tombstones: [] }, [change('a', huge, 'far')]).changed).toBe(false);
     expect(syncOutbox({ profiles: [prof('a', edit)], tombstones: [tomb('a', huge)] }, {}).map((r) => r.id)).toEqual(['a']);
   });
 });

@@ -69,9 +69,6 @@ function shownError(error: string | null): string | null {
   return error === M.offline && online() ? M.unreachable : error;
 }
 
-/** Failures at which nothing reached the service: what was typed is still what the user means to send. */
-const UNSENT: ReadonlySet<string> = new Set([M.offline, M.timeout]);
-
 const messages = (s: AccountViewState) => {
   const error = shownError(s.error);
   return html`${s.heldBack ? html`<p class="acc-msg acc-held">${s.heldBack}</p>` : ''}${s.syncing && !s.busy ? html`<p class="acc-msg acc-running" role="status">A sync is running; Sync now waits for it.</p>` : ''}${s.notice ? html`<p class="acc-msg ss-ok" role="status">${s.notice}</p>` : ''}${error ? html`<p class="acc-msg ss-warn" role="alert">${error}</p>` : ''}`;
@@ -164,26 +161,39 @@ export function openAccountModal(s: AccountViewState, handlers: AccountHandlers,
 }
 
 /**
- * Redraws an open Account modal, keeping the e-mail typed so far; the
- * password comes back empty, except after an attempt that never reached the
- * service, which keeps it for the next try.
+ * Redraws an open Account modal, keeping what was typed into it: a redraw
+ * (another window's change, a sync ending) never takes away what the user
+ * is about to send. Only `forgetSentPassword` empties the password.
  */
 export function refreshAccountModal(s: AccountViewState): void {
   if (!modal || !modal.layer.classList.contains('is-open')) return;
-  const typed = modal.body.querySelector<HTMLInputElement>('#acc-email')?.value;
-  const typedPassword = modal.body.querySelector<HTMLInputElement>('#acc-pass')?.value ?? '';
+  const typed = credentialsTyped(modal.body);
   const focused = modal.body.contains(document.activeElement) ? document.activeElement?.id : undefined;
   fillAccountModal(modal, s);
-  const email = modal.body.querySelector<HTMLInputElement>('#acc-email');
-  if (email && typed !== undefined) email.value = typed;
-  // The patch keeps what was typed; a password is kept past an attempt only while it is
-  // running or when it could not reach the service.
-  const password = modal.body.querySelector<HTMLInputElement>('#acc-pass');
-  if (password) password.value = s.busy || (s.error !== null && UNSENT.has(s.error)) ? typedPassword : '';
+  // What was typed stays, whatever the card's new markup says.
+  for (const [id, value] of typed) {
+    const input = modal.body.querySelector<HTMLInputElement>(`#${id}`);
+    if (input) input.value = value;
+  }
   // Keep the focus in the dialog across the redraw.
   const again = focused ? modal.body.querySelector<HTMLElement>(`#${focused}`) : null;
   if (again && !(again as HTMLButtonElement).disabled) again.focus();
   else if (focused) modal.layer.querySelector<HTMLElement>('[data-acc-close]')?.focus();
+}
+
+/** The values of the card's inputs, by id. */
+function credentialsTyped(body: HTMLElement): [string, string][] {
+  return [...body.querySelectorAll<HTMLInputElement>('#acc-email, #acc-pass')].map((input) => [input.id, input.value]);
+}
+
+/**
+ * Empties the password field after an attempt that reached the service,
+ * unless it holds something else by now (typed while the attempt ran).
+ * @param sent the password the attempt sent
+ */
+export function forgetSentPassword(sent: string): void {
+  const password = modal?.body.querySelector<HTMLInputElement>('#acc-pass');
+  if (password && password.value === sent) password.value = '';
 }
 
 /** Closes the Account modal (it stays made for the next opening). */

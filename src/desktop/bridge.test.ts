@@ -17,6 +17,7 @@ type Call = [string, Record<string, unknown> | undefined];
 function fakeDesktop(label: string, refuse: string[] = [], answers: Record<string, unknown> = {}) {
   const calls: Call[] = [];
   let moved: ((p: WidgetPos) => void) | null = null;
+  const settles = new Set<() => Promise<unknown>>();
   let stopped = 0;
   const chunks: BridgeChunks = {
     invoke: async () => async (cmd, args) => {
@@ -32,9 +33,14 @@ function fakeDesktop(label: string, refuse: string[] = [], answers: Record<strin
         return () => void stopped++;
       },
     }),
+    onSettle: (wait) => {
+      settles.add(wait);
+      return () => void settles.delete(wait);
+    },
   };
   (globalThis as { window?: unknown }).window = { __KORVAN__: {} };
-  return { calls, chunks, move: (p: WidgetPos) => moved?.(p), stopped: () => stopped };
+  const settle = () => Promise.all([...settles].map((wait) => wait()));
+  return { calls, chunks, move: (p: WidgetPos) => moved?.(p), settle, stopped: () => stopped };
 }
 
 afterEach(() => {
@@ -141,5 +147,24 @@ describe('panel window and its moves', () => {
     vi.advanceTimersByTime(1000);
     expect(seen).toHaveLength(1);
     expect(d.stopped()).toBe(1);
+  });
+
+  it('reports a move still settling at once when the program ends, and only once', async () => {
+    const d = fakeDesktop('panel');
+    const seen: WidgetPos[] = [];
+    const stop = await onPanelMoved((p) => seen.push(p), d.chunks);
+    await d.settle();
+    expect(seen).toEqual([]);
+    d.move({ x: 3, y: 4 });
+    vi.advanceTimersByTime(100);
+    await d.settle();
+    expect(seen).toEqual([{ x: 3, y: 4 }]);
+    vi.advanceTimersByTime(1000);
+    await d.settle();
+    expect(seen).toHaveLength(1);
+    stop();
+    d.move({ x: 9, y: 9 });
+    await d.settle();
+    expect(seen).toHaveLength(1);
   });
 });

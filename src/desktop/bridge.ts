@@ -26,11 +26,17 @@ interface CurrentWindowLike {
 export interface BridgeChunks {
   invoke(): Promise<Invoke>;
   currentWindow(): Promise<CurrentWindowLike>;
+  /** Runs `wait` before the program ends, which waits for it; answers the function that stops that. */
+  onSettle(wait: () => Promise<unknown>): () => void;
 }
 
 const CHUNKS: BridgeChunks = {
   invoke: async () => (await import('../bridge/core')).invoke,
   currentWindow: async () => (await import('../bridge/window')).getCurrentWindow(),
+  onSettle: (wait) => {
+    const stop = window.__KORVAN__?.onSettle?.(wait);
+    return () => void stop?.();
+  },
 };
 
 /** True when the page runs inside the desktop program (its bridge object is on the window). */
@@ -121,7 +127,8 @@ export async function isPanelWindow(chunks = CHUNKS): Promise<boolean> {
 }
 
 /**
- * Reports the window's position once it has settled 400 ms after its last move.
+ * Reports the window's position once it has settled 400 ms after its last move,
+ * or at once when the program is about to end, so a move just made is not lost.
  * @param callback receives the last reported {x, y}
  * @returns a function that cancels a pending report and stops listening
  */
@@ -129,12 +136,23 @@ export async function onPanelMoved(callback: (pos: WidgetPos) => void, chunks = 
   if (!isDesktop()) return () => {};
   const win = await chunks.currentWindow();
   let timer: ReturnType<typeof setTimeout> | undefined;
+  let pending: WidgetPos | null = null;
+  const report = () => {
+    clearTimeout(timer);
+    const pos = pending;
+    pending = null;
+    if (pos) callback(pos);
+  };
   const stopListening = await win.onMoved((pos) => {
     clearTimeout(timer);
-    timer = setTimeout(() => callback({ x: pos.x, y: pos.y }), MOVE_SETTLE_MS);
+    pending = { x: pos.x, y: pos.y };
+    timer = setTimeout(report, MOVE_SETTLE_MS);
   });
+  const stopSettling = chunks.onSettle(async () => report());
   return () => {
     clearTimeout(timer);
+    pending = null;
     stopListening();
+    stopSettling();
   };
 }

@@ -175,7 +175,7 @@ describe('a skipped tithi observance', () => {
     });
     expect(skipped.map((s) => s.withinPaksha)).toEqual([11]);
     expect(festivals).toEqual([
-      { name: 'Krishna Ekadashi', note: 'The eleventh tithi — a fasting day in both fortnights.', kind: 'observance' },
+      { name: 'Krishna Ekadashi', note: 'The eleventh tithi — a fasting day in both fortnights.', kind: 'observance', skipped: true },
     ]);
   });
 });

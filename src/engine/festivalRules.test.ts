@@ -97,19 +97,27 @@ describe('festivalsOn', () => {
     expect(names(adhika(29, 0, { skipped: [skip(0, 0, false)] }))).toEqual(['Ugadi · Gudi Padwa', 'Amavasya']);
   });
 
-  it('lists an Ekadashi, Purnima or Amavasya that this day skips, as the sunrise-tithi rows name them', () => {
+  it('lists an Ekadashi, Purnima or Amavasya that this day skips, as the sunrise-tithi rows name them, marked skipped', () => {
     const skip = (i: number, masaIndex: number | null): SkippedTithi => ({ ...tithiFromIndex(i), masaIndex, masaAdhika: false });
     // Krishna 10 at sunrise, Krishna 12 at the next
     expect(festivalsOn(input(24, 8, {}, { skipped: [skip(25, 8)] }))).toEqual([
-      { name: 'Krishna Ekadashi', note: 'The eleventh tithi — a fasting day in both fortnights.', kind: 'observance' },
+      { name: 'Krishna Ekadashi', note: 'The eleventh tithi — a fasting day in both fortnights.', kind: 'observance', skipped: true },
     ]);
     // Ashadha Shukla 10 at sunrise skipping 11: the named Ekadashi first, then the observance
-    expect(names(input(9, 3, {}, { skipped: [skip(10, 3)] }))).toEqual(['Devshayani Ekadashi', 'Shukla Ekadashi']);
+    expect(festivalsOn(input(9, 3, {}, { skipped: [skip(10, 3)] })).map((f) => [f.name, f.skipped])).toEqual([
+      ['Devshayani Ekadashi', true],
+      ['Shukla Ekadashi', true],
+    ]);
+    // held at the sunrise, nothing is marked
+    expect(festivalsOn(input(10, 3)).map((f) => [f.name, f.skipped])).toEqual([
+      ['Devshayani Ekadashi', undefined],
+      ['Shukla Ekadashi', undefined],
+    ]);
     // Shukla 13 at sunrise, Krishna 1 at the next: 14 and 15 skipped, the full moon listed
     expect(names(input(12, null, {}, { skipped: [skip(13, null), skip(14, null)] }))).toEqual(['Purnima']);
     // Krishna 14 at sunrise skipping Amavasya, without a month
     expect(festivalsOn(input(28, null, {}, { skipped: [skip(29, null)] }))).toEqual([
-      { name: 'Amavasya', note: 'New moon.', kind: 'observance' },
+      { name: 'Amavasya', note: 'New moon.', kind: 'observance', skipped: true },
     ]);
   });
 

@@ -23,6 +23,8 @@ export interface FestivalEntry {
   kind: FestivalKind;
   /** the observance time key, for kind "festival" only */
   at?: ObservanceTime;
+  /** listed only because its tithi begins after the day's sunrise and ends before the next */
+  skipped?: true;
 }
 
 /** A short tithi taken at an observance time. */
@@ -81,23 +83,27 @@ export function festivalsOn(input: FestivalInput): FestivalEntry[] {
       const f = at[u];
       const g = festivalTithiIndex(p, n);
       const w = skipped.some((s) => s.masaIndex === i && !s.masaAdhika && s.paksha === p && s.withinPaksha === n);
-      let add: boolean;
+      let held: boolean;
       if (masa.index !== i || masa.adhika) {
-        add = w;
+        held = false;
       } else {
         const k = t.index === g && f.index === (g + 1) % 30 && before(u).index !== g;
-        add = f.index === g || w || k;
+        held = f.index === g || k;
       }
-      if (add) out.push({ name, note, kind: 'festival', at: u });
+      if (held) out.push({ name, note, kind: 'festival', at: u });
+      else if (w) out.push({ name, note, kind: 'festival', at: u, skipped: true });
     }
   }
   // A tithi that begins and ends between two sunrises is observed on the day whose span holds it.
   const held = [t, ...skipped];
-  for (const s of held) if (s.withinPaksha === 11) out.push({ name: `${s.paksha} Ekadashi`, note: EKADASHI_NOTE, kind: 'observance' });
+  const mark = (s: ShortTithi) => (s === t ? {} : { skipped: true as const });
+  for (const s of held) {
+    if (s.withinPaksha === 11) out.push({ name: `${s.paksha} Ekadashi`, note: EKADASHI_NOTE, kind: 'observance', ...mark(s) });
+  }
   for (const s of held) {
     if (s.withinPaksha !== 15) continue;
     const o = FIFTEENTH_OBSERVANCE[s.paksha];
-    out.push({ name: o.name, note: o.note, kind: 'observance' });
+    out.push({ name: o.name, note: o.note, kind: 'observance', ...mark(s) });
   }
   if (sunSignChanged) {
     const note = sunSignChanged.index === MAKARA_INDEX ? MAKARA_SANKRANTI_NOTE : SANKRANTI_NOTE;

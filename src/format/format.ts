@@ -145,11 +145,6 @@ export function endTime(end: Instant, at: Date, tz?: string | null): string {
   return on === null ? time(end, tz) : timeOn(end, on, tz);
 }
 
-/** Start and end in the zone joined by an en dash ("10:28–11:28"); "—" stands for a missing end. */
-export function timeSpan(start: Instant, end: Instant, tz?: string | null): string {
-  return `${time(start, tz)}–${time(end, tz)}`;
-}
-
 /**
  * Start and end joined by an en dash: the start as `timeOn` the day, the end
  * with its weekday when it falls on another calendar day than the start

@@ -37,6 +37,22 @@ describe('the live chips', () => {
     );
   });
 
+  it("date the hora's and the kaal window's ends past the place's midnight with their weekday", () => {
+    const reykjavik = { lat: 64.1466, lon: -21.9426 };
+    const monday = new Date('2027-06-21T23:56:00Z');
+    expect(liveChipsHtml(dayTimes(monday, reykjavik), monday, 'Atlantic/Reykjavik', true).text).toContain(
+      '<span class="hl-span">23:55–Tue 00:55</span>',
+    );
+    // The summer day there ends after midnight: on some weekday a kaal window runs into the next day.
+    const late = Array.from({ length: 7 }, (_, i) => new Date(Date.UTC(2027, 5, 20 + i, 23, 59)))
+      .map((at) => ({ at, d: dayTimes(at, reykjavik) }))
+      .find(({ at, d }) => d.activeKaal && d.activeKaal.end.getUTCDate() !== at.getUTCDate());
+    expect(late).toBeDefined();
+    expect(liveChipsHtml(late!.d, late!.at, 'Atlantic/Reykjavik', true).text).toMatch(
+      /<span class="hl-chip k-[^>]+>.*<span class="hl-span">\d\d:\d\d–[A-Z][a-z]{2} 00:\d\d<\/span><\/span>$/,
+    );
+  });
+
   it('show no countdown on another day, and each kaal window opens its own topic', () => {
     expect(liveChipsHtml(d, t, 'Asia/Kolkata', false).text).not.toContain('hl-left');
     const cases = [

@@ -5,7 +5,7 @@
 import { dialRemainText } from '../drawings/dayDial';
 import { KAAL_TOPICS } from '../drawings/dayVocabulary';
 import { GRAHA_BY_KEY, isoDate, type DayTimes } from '../engine';
-import { duration, endTime, time, timeSec, timeSpan, weekdayDate } from '../format/format';
+import { duration, endTime, time, timeSec, timeSpanAt, weekdayDate } from '../format/format';
 import { patch, patchParts, setText } from '../dom/patch';
 import { html, type SafeHtml } from '../format/html';
 import { formatLatLon, type Place } from '../places/places';
@@ -23,7 +23,8 @@ export function dialLeftText(endMs: number, nowMs: number): string {
 
 /**
  * The running hora, choghadiya and kaal window as header chips, in that order;
- * the hora's countdown only while live.
+ * the hora's countdown only while live. Their times are read against the
+ * reading instant's day: one on another calendar day carries its weekday.
  */
 export function liveChipsHtml(d: DayTimes, now: Date, tz: string, live: boolean): SafeHtml {
   return chipsMarkup(d, now, tz, live, d.hora ? html`${leftText(d.hora.end.getTime(), now.getTime())}` : html``);
@@ -41,7 +42,7 @@ function chipsMarkup(d: DayTimes, now: Date, tz: string, live: boolean, left: Sa
     const g = GRAHA_BY_KEY[hora.lord];
     const end = hora.end.getTime();
     chips.push(
-      html`<span class="hl-chip is-hora" data-learn="time:hora" role="button" tabindex="0" style="--hc:var(--g-${hora.lord})"><i class="hl-glyph">${g.glyph}</i><b class="hl-name">${g.sa}</b><span class="hl-tag">hora</span><span class="hl-span">${timeSpan(hora.start, hora.end, tz)}</span>${
+      html`<span class="hl-chip is-hora" data-learn="time:hora" role="button" tabindex="0" style="--hc:var(--g-${hora.lord})"><i class="hl-glyph">${g.glyph}</i><b class="hl-name">${g.sa}</b><span class="hl-tag">hora</span><span class="hl-span">${timeSpanAt(hora.start, hora.end, now, tz)}</span>${
         live ? html`<em class="hl-left" data-hora-end="${end}" data-part-body="left">${left}</em>` : ''
       }</span>`,
     );
@@ -53,7 +54,7 @@ function chipsMarkup(d: DayTimes, now: Date, tz: string, live: boolean, left: Sa
   }
   if (activeKaal) {
     chips.push(
-      html`<span class="hl-chip k-${activeKaal.tone}" data-learn="${KAAL_TOPICS[activeKaal.key]}" role="button" tabindex="0"><b class="hl-name">${activeKaal.name}</b><span class="hl-span">${timeSpan(activeKaal.start, activeKaal.end, tz)}</span></span>`,
+      html`<span class="hl-chip k-${activeKaal.tone}" data-learn="${KAAL_TOPICS[activeKaal.key]}" role="button" tabindex="0"><b class="hl-name">${activeKaal.name}</b><span class="hl-span">${timeSpanAt(activeKaal.start, activeKaal.end, now, tz)}</span></span>`,
     );
   }
   return html`${chips}`;

@@ -1,5 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { STAMP_BOUND } from '../storage/clock';
+import { CLOCK_KEY, STAMP_BOUND, STAMP_CEILING } from '../storage/clock';
+import { mergeSyncRecords } from '../account/syncMerge';
+import { patchOps } from '../profiles/actions';
 import { resetClockForTests } from '../storage/testing/clock';
 import type { MemoryStorage } from '../storage/testing/memoryStorage';
 import { stubLocalStorage } from '../storage/testing/localStorage';
@@ -269,6 +271,29 @@ describe('loadSettings and updateSettings in storage', () => {
     // Applied from elsewhere (a log read back), the operation is passed over; the profile stays as stored.
     expect(applySettingsOps(record.current, [putProfile(long)]).profiles?.map((p) => p.id)).toEqual(['old']);
   });
+
+  it.each(['the stored clock', 'the stored profile', 'a received profile'])(
+    'a stamp at the ceiling in %s never stops a later rename: Zed, Kim, Abe reads Abe after a reload',
+    async (where) => {
+      const zed = prof('p', where === 'the stored profile' ? STAMP_CEILING : 10, { name: 'Zed' });
+      store.setItem(SETTINGS_KEY, JSON.stringify({ profiles: where === 'a received profile' ? [] : [zed], activeProfile: 'p' }));
+      if (where === 'the stored clock') store.setItem(CLOCK_KEY, String(STAMP_CEILING));
+      resetClockForTests();
+      const record = settingsRecord();
+      if (where === 'a received profile') {
+        const { id: _id, updatedAt: _at, ...payload } = zed;
+        const lists = { profiles: record.current.profiles ?? [], tombstones: record.current.tombstones ?? [] };
+        const received = { kind: 'profile' as const, id: 'p', updatedAt: STAMP_CEILING, payload };
+        expect(await record.update(mergeSyncRecords(lists, [received]).ops)).toBeNull();
+        // The damaged version is kept as it came.
+        expect(record.current.profiles?.[0]).toMatchObject({ name: 'Zed', updatedAt: STAMP_CEILING });
+      }
+      for (const name of ['Kim', 'Abe'])
+        expect(await record.update(patchOps(record.current, 'p', { name }, Date.UTC(2026, 0, 1)))).toBeNull();
+      resetClockForTests();
+      expect(loadSettings().profiles?.map((p) => p.name)).toEqual(['Abe']);
+    },
+  );
 
   function writeBoth() {
     store.setItem(

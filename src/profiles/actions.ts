@@ -19,8 +19,7 @@ const listOf = (s: ProfileFields): Profile[] => (Array.isArray(s.profiles) ? s.p
  * later than the version it changes and than every stamp issued here, so
  * that on a computer whose clock runs behind (or was set back) an edit still
  * counts as newer than the copy it was made on, wherever the copy came from;
- * a copy stamped past the sane range (1e16, say) is beaten by a stamp that
- * orders later (see stampOrder).
+ * a copy with a damaged stamp (1e16, say) orders below the edit (see stampOrder).
  * @param nowMs the clock, ms since 1970
  * @param p the profile as it stands before the change
  * @returns a stamp in ms since 1970, an exact integer

@@ -475,6 +475,9 @@ export function bindProfileForm(container: ParentNode, opts: ProfileFormBinding)
   });
 
   listen(input('pname'), 'change', () => {
+    // A blank name is never stored: the field shows again the name that stays.
+    const field = input('pname');
+    if (field && isBlank(typedText())) field.value = nameOf();
     showNameNote();
     patch(true);
   });

@@ -1,8 +1,8 @@
 /**
  * Which of two versions of one profile stands, decided alike by every
  * computer and by the sync service, whatever order the versions reach them
- * in: the later stamp wins (by `stampOrder`, so a clock that runs ahead still
- * wins until an edit is stamped over it); at one stamp a deletion wins over a
+ * in: the later stamp wins (by `stampOrder`, so a damaged stamp, one the clock
+ * cannot pass, gives way to every sound one); at one stamp a deletion wins over a
  * profile; and of two profiles at one stamp, the one whose content reads
  * later as text. Two edits made from the same version on two computers get
  * the same stamp, so without the last rule each would keep its own for good.

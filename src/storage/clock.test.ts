@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { CLOCK_KEY, nextStamp, STAMP_BOUND, STAMP_CEILING, stampOrder } from './clock';
+import { CLOCK_KEY, nextStamp, STAMP_CEILING, stampOrder } from './clock';
 import { resetClockForTests } from './testing/clock';
 import type { MemoryStorage } from './testing/memoryStorage';
 import { stubLocalStorage } from './testing/localStorage';
@@ -26,6 +26,7 @@ describe('the stamp clock', () => {
   it.each([
     ['a stamp past 2^53', 1e16],
     ['the largest double', 1e308],
+    ['a stamp at the ceiling', STAMP_CEILING],
     ['a stamp just past the ceiling', STAMP_CEILING + 1],
   ])('beats %s with a stamp that orders later', (_, huge) => {
     const t = nextStamp([huge], 1_000);
@@ -38,11 +39,17 @@ describe('the stamp clock', () => {
     [Number.NaN, 0],
     ['12', 0],
     [42, 42],
-    [STAMP_CEILING, STAMP_CEILING],
+    [STAMP_CEILING - 1, STAMP_CEILING - 1],
+    [STAMP_CEILING, 0],
     [Infinity, 0],
-    [1e16, STAMP_BOUND],
+    [1e16, 0],
   ])('orders %s as %s', (t, order) => {
     expect(stampOrder(t)).toBe(order);
+  });
+
+  it('issues stamps that stay sound over the last one below the ceiling', () => {
+    expect(nextStamp([STAMP_CEILING - 2], 1_000)).toBe(STAMP_CEILING - 1);
+    expect(stampOrder(nextStamp([], 1_000))).toBe(STAMP_CEILING - 1);
   });
 
   it('keeps order in memory when the hint cannot be stored', () => {

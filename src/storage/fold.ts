@@ -10,13 +10,15 @@
  * works out the text of the record just read, so that the next fold makes
  * only the text of what it changed.
  */
-import { writesRefused } from './backing';
+import { recordsUnread, writesRefused } from './backing';
 import { prepareTexts } from './jsonTexts';
-import { inFoldOrder, logKey, logOwners, marksKey, readLog, readMarks, type Entry, type Marks } from './log';
+import { earlierWindow, inFoldOrder, logKey, logOwners, marksKey, readLog, readMarks, type Entry, type Marks } from './log';
 import { rewritableFrom } from './storedTexts';
 import { anyValue, keepAside, storeValue, type WriteFailure } from './storage';
 import type { RecordShape } from './shape';
 import type { StoreWindow } from './storeWindow';
+import { COPY_LAG_MS } from './writer';
+import { stampOrder } from './clock';
 
 /** What the fold reads of the window's record, and tells it. */
 export interface FoldedRecord<T, Op> {
@@ -41,6 +43,9 @@ export class RecordFold<T, Op> {
   private failed: WriteFailure | null = null;
   /** The record last read, whose text idle moments work out. */
   private preparing: T | undefined;
+  /** Each log's length as this window's copy held it, and since when: id -> [to, ms][]. */
+  private readonly seenTo = new Map<string, [number, number][]>();
+  private again: ReturnType<typeof setTimeout> | null = null;
 
   constructor(
     private readonly record: FoldedRecord<T, Op>,
@@ -59,17 +64,56 @@ export class RecordFold<T, Op> {
     later(() => this.run());
   }
 
-  /** Folds the logs into the stored record now, when this window is the writer; else nothing. */
+  /** Folds the logs into the stored record now (in the record's turn, see StoreWindow.inRecordTurn), when this window is the writer; else nothing. */
   run(): void {
     this.queued = false;
-    const store = this.record.window.host.storage();
-    if (!store || !this.record.window.writes || writesRefused()) return;
-    try {
-      this.foldInto(store);
-    } catch (err) {
-      // Storage gone with the page: the logs stay, folded by the next writer.
-      console.warn(`korvan: the logs of "${this.record.key}" could not be folded`, err);
+    const { key, window } = this.record;
+    if (!window.writes) return;
+    window.inRecordTurn(key, () => {
+      const store = window.host.storage();
+      // A record that could not be read is never written over: the logs wait for a start that reads it.
+      if (!store || !window.writes || writesRefused() || recordsUnread()) return;
+      try {
+        this.foldInto(store);
+      } catch (err) {
+        // Storage gone with the page: the logs stay, folded by the next writer.
+        console.warn(`korvan: the logs of "${key}" could not be folded`, err);
+      }
+    });
+  }
+
+  /**
+   * How far a window's log may be folded now: what this window's copy of
+   * storage has held of it for COPY_LAG_MS while other windows write, so
+   * that every operation stamped before it has reached the copy too and
+   * folds before it; the whole log of a window that is gone, or where no
+   * other window writes.
+   */
+  private foldable(id: string, to: number, nowMs: number): number {
+    if (this.gone.has(id) || !this.record.window.othersWriting(nowMs)) {
+      this.seenTo.delete(id);
+      return to;
     }
+    const seen = this.seenTo.get(id) ?? [];
+    if (seen.at(-1)?.[0] !== to) seen.push([to, nowMs]);
+    let upTo = 0;
+    while (seen.length > 0 && seen[0][1] + COPY_LAG_MS <= nowMs) upTo = seen.shift()![0];
+    if (upTo > 0) seen.unshift([upTo, nowMs - COPY_LAG_MS]);
+    this.seenTo.set(id, seen);
+    const waiting = seen.find(([n]) => n > upTo);
+    if (waiting) this.foldAgain(waiting[1] + COPY_LAG_MS - nowMs);
+    return upTo;
+  }
+
+  private foldAgain(ms: number): void {
+    if (this.again) return;
+    this.again = setTimeout(
+      () => {
+        this.again = null;
+        this.queue();
+      },
+      Math.max(ms, 1),
+    );
   }
 
   private foldInto(store: Storage): void {
@@ -78,17 +122,31 @@ export class RecordFold<T, Op> {
     const next: Marks = Object.create(null) as Marks;
     const entries: Entry<Op>[] = [];
     const ids = logOwners(store, key);
+    const nowMs = Date.now();
+    const logs: { id: string; entries: Entry<Op>[]; folded: number; upTo: number; to: number }[] = [];
     for (const id of ids) {
       const own = id === window.id;
       const log = own ? this.ownLog() : readLog(store, key, id, this.shape.isOp);
       if (!log) continue;
+      if (!own && !this.gone.has(id)) this.watch(id);
+      // A window of the earlier version writes its own changes into the record: its list is folded once it is gone.
+      if (earlierWindow(id) !== null && !this.gone.has(id)) continue;
       if (!log.whole && this.gone.has(id) && !keepAside(store, logKey(key, id), log.text)) continue;
       const folded = marks[id] ?? 0;
-      entries.push(...log.entries.filter((e) => e.n >= folded));
-      next[id] = log.to;
-      if (!own && !this.gone.has(id)) this.watch(id);
+      const upTo = Math.max(this.foldable(id, log.to, nowMs), Math.min(folded, log.to));
+      logs.push({ id, entries: log.entries.filter((e) => e.n >= folded), folded, upTo, to: log.to });
     }
-    const goneLogs = ids.filter((id) => this.gone.has(id) && next[id] !== undefined);
+    // Nothing stamped after an operation that must wait is folded before it.
+    let cutoff = Infinity;
+    for (const l of logs) for (const e of l.entries) if (e.n >= l.upTo) cutoff = Math.min(cutoff, stampOrder(e.stamp));
+    for (const l of logs) {
+      const late = l.entries.find((e) => e.n >= l.upTo || stampOrder(e.stamp) >= cutoff);
+      const upTo = late ? Math.max(late.n, l.folded) : l.upTo;
+      entries.push(...l.entries.filter((e) => e.n < upTo));
+      next[l.id] = upTo;
+    }
+    const whole = new Map(logs.map((l) => [l.id, l.to]));
+    const goneLogs = ids.filter((id) => this.gone.has(id) && next[id] !== undefined && next[id] === whole.get(id));
     const changed = entries.length > 0 || Object.keys(marks).some((id) => marks[id] !== next[id]);
     if (!changed && goneLogs.length === 0) return;
     if (entries.length > 0) {
@@ -141,7 +199,7 @@ export class RecordFold<T, Op> {
   private watch(id: string): void {
     if (this.watched.has(id)) return;
     this.watched.add(id);
-    void this.record.window.whenGone(id).then(() => {
+    void this.record.window.whenGone(earlierWindow(id) ?? id).then(() => {
       this.watched.delete(id);
       this.gone.add(id);
       this.queue();

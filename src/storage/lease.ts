@@ -61,6 +61,9 @@ export class Lease {
   private claiming = false;
   private readonly toWrite: (() => void)[] = [];
   private readonly gone = new Map<string, (() => void)[]>();
+  /** Windows whose presence key this window has seen removed, and since when others' were found absent. */
+  private readonly removed = new Set<string>();
+  private readonly absent = new Map<string, number>();
   private readonly timer: ReturnType<typeof setInterval>;
 
   /**
@@ -105,7 +108,10 @@ export class Lease {
   heard(key: string, value: string | null): void {
     if (value !== null) return;
     if (key === LEASE_KEY) void this.claim();
-    if (key.startsWith(PRESENCE)) this.tellGone();
+    if (key.startsWith(PRESENCE)) {
+      this.removed.add(key.slice(PRESENCE.length));
+      this.tellGone();
+    }
   }
 
   /** The page goes: its presence key and, when it writes, the lease go with it. */
@@ -125,8 +131,22 @@ export class Lease {
     clearInterval(this.timer);
   }
 
+  /**
+   * Whether the window `id` is gone: its presence key removed (its page went)
+   * or not renewed for PRESENCE_STALE_MS. A window of this version whose key
+   * is absent without this window seeing it go is gone once that lasts as
+   * long: opened on full storage, it may never have stored it, and still log.
+   */
   private isGone(id: string): boolean {
-    const beat = Number(this.storage()?.getItem(presenceKey(id)) ?? Number.NaN);
+    const text = this.storage()?.getItem(presenceKey(id));
+    if (text === null || text === undefined) {
+      if (!id.includes('-') || this.removed.has(id)) return true;
+      const since = this.absent.get(id) ?? Date.now();
+      this.absent.set(id, since);
+      return since + PRESENCE_STALE_MS < Date.now();
+    }
+    this.absent.delete(id);
+    const beat = Number(text);
     return !Number.isFinite(beat) || beat + PRESENCE_STALE_MS < Date.now();
   }
 
@@ -151,7 +171,10 @@ export class Lease {
 
   private async claim(): Promise<void> {
     const lease = held(this.storage());
-    if (this.claiming || (lease && lease.id !== this.id && lease.until > Date.now())) return;
+    // A window of the earlier version gives way to a claim (its changes wait in its list, which every view
+    // reads): the writer of this version folds every window's log, which that version leaves alone.
+    const yields = lease !== null && !lease.id.includes('-');
+    if (this.claiming || (lease && lease.id !== this.id && lease.until > Date.now() && !yields)) return;
     this.claiming = true;
     try {
       if (!put(this.storage(), LEASE_KEY, JSON.stringify({ id: this.id, until: Date.now() + LEASE_MS }))) return;

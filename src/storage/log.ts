@@ -1,22 +1,37 @@
 /**
  * A window's log of one record: the operations it made, stored at once
- * under a key that only it writes, `<key>.waiting.<id>`, as
+ * under a key that only it writes, `<key>.log.<id>`, as
  * {"from": n, "ops": [...], "stamps": [...]}: the operations numbered from
  * n, each with the stamp of its change (see clock). The writer folds the
  * logs into the record and stores under `<key>.folded` how far it folded
  * each; a window trims its own log once it reads its operations folded, and
- * the writer removes a gone window's. An earlier version's log, a plain
- * list, is a log from 0 whose operations bear no stamp.
+ * the writer removes a gone window's.
+ *
+ * A window of an earlier version keeps its changes under
+ * `<key>.waiting.<id>` (a plain list: a log from 0 whose operations bear no
+ * stamp) and writes them into the record itself; such a list is named here
+ * by its id after EARLIER, read into every view, and folded only once its
+ * window is gone (see fold). The earlier page never reads or removes a
+ * `.log.` key.
  */
 
 import { count } from '../lib/records';
+import { stampOrder } from './clock';
 
+const LOG = '.log.';
 const WAITING = '.waiting.';
 const FOLDED = '.folded';
+/** Marks the name of an earlier version's list among the logs (no window id holds it). */
+const EARLIER = '~';
 
-/** Where the window `id` logs its operations on the record under `key`. */
-export function logKey(key: string, id: string): string {
-  return `${key}${WAITING}${id}`;
+/** Where the log `name` of the record under `key` is stored: a window's own, or an earlier version's list. */
+export function logKey(key: string, name: string): string {
+  return name.startsWith(EARLIER) ? `${key}${WAITING}${name.slice(EARLIER.length)}` : `${key}${LOG}${name}`;
+}
+
+/** Whether a log is an earlier version's list, and the id of the window that keeps it. */
+export function earlierWindow(name: string): string | null {
+  return name.startsWith(EARLIER) ? name.slice(EARLIER.length) : null;
 }
 
 /** Where the writer marks how far it folded each window's log of the record. */
@@ -25,25 +40,33 @@ export function marksKey(key: string): string {
 }
 
 /**
- * The window whose log of the record a storage key holds.
- * @returns its id, or null when the key is not a log of the record
+ * The log of the record a storage key holds.
+ * @returns its name (see logKey), or null when the key is not a log of the record
  */
 export function logOwner(key: string, storageKey: string): string | null {
-  const prefix = `${key}${WAITING}`;
-  if (!storageKey.startsWith(prefix) || storageKey.length <= prefix.length) return null;
-  const id = storageKey.slice(prefix.length);
-  // A copy kept aside under the log's name is not a window's.
-  return id.includes('.') ? null : id;
+  for (const [infix, mark] of [
+    [LOG, ''],
+    [WAITING, EARLIER],
+  ]) {
+    const prefix = `${key}${infix}`;
+    if (!storageKey.startsWith(prefix) || storageKey.length <= prefix.length) continue;
+    const id = storageKey.slice(prefix.length);
+    // A copy kept aside under the log's name is not a window's.
+    return id.includes('.') ? null : `${mark}${id}`;
+  }
+  return null;
 }
 
 /** The record a storage key belongs to: the key itself, or the record whose log or marks it holds. */
 export function recordOfKey(storageKey: string): string {
-  const at = storageKey.indexOf(WAITING);
-  if (at > 0) return storageKey.slice(0, at);
+  for (const infix of [LOG, WAITING]) {
+    const at = storageKey.lastIndexOf(infix);
+    if (at > 0 && !storageKey.slice(at + infix.length).includes('.')) return storageKey.slice(0, at);
+  }
   return storageKey.endsWith(FOLDED) ? storageKey.slice(0, -FOLDED.length) : storageKey;
 }
 
-/** The windows that have a log of the record in storage. */
+/** The logs of the record in storage, by name (see logKey). */
 export function logOwners(store: Storage, key: string): string[] {
   const ids: string[] = [];
   for (let i = 0; i < store.length; i++) {
@@ -116,7 +139,7 @@ export function writeLog<Op>(store: Storage, key: string, id: string, from: numb
  * an operation made after another never lands before it.
  */
 export function inFoldOrder<Op>(entries: Entry<Op>[]): Entry<Op>[] {
-  return entries.sort((a, b) => a.stamp - b.stamp || (a.id < b.id ? -1 : a.id > b.id ? 1 : a.n - b.n));
+  return entries.sort((a, b) => stampOrder(a.stamp) - stampOrder(b.stamp) || (a.id < b.id ? -1 : a.id > b.id ? 1 : a.n - b.n));
 }
 
 /** How far the writer folded each window's log: id -> the number of the first operation not folded. */

@@ -1,23 +1,33 @@
 // A seeded model check of the stored-record layer: several windows, each the
-// real StoredRecord and StoreWindow code, share one in-memory storage, with a
-// fake lock manager (or none: the writer lease), storage events that arrive a
-// moment late, windows that crash (their memory lost, their logs kept)
-// or close, crashes between two writes of one step (a fold's record and its
-// marks, say), and storage filled and freed. Windows change items of their own
-// and items every window shares, removing a shared one only once they show it.
-// At the end every window is gone and a new one starts: whatever a window had
-// acknowledged, or had stored in its log, must be there with its last value; a
-// shared item holds the last value stored at once, or a later one (or one held
-// in a window when it was made), so nothing removed is back.
+// real StoredRecord and StoreWindow code, each reading its own copy of the
+// origin's storage that the others' writes reach after a random delay, in the
+// order stored (as a browser keeps a copy per web process), with a fake lock
+// manager (or none: the writer lease), windows that crash (their memory lost,
+// their logs kept) or close, crashes between two writes of one step (a fold's
+// record and its marks, say), storage filled and freed, and a stored clock
+// damaged past what the clock can pass. In half the runs a window of the
+// version before the one writer (testing/earlierWindow) opens now and then
+// beside them, one at a time. Windows change items of their own and items
+// every window shares, removing a shared one only once they show it. At the
+// end the open windows of this version settle and must all show the same
+// record; then
+// every window is gone and a new one starts: it shows that same record, and
+// whatever a window had acknowledged, or had stored in its log, must be there
+// with its last value; a shared item holds the last value stored at once, or
+// a later one (or one held in a window when it was made), so nothing removed
+// is back.
 //
 // KORVAN_MODEL_SEEDS=200 runs seeds 1..200; KORVAN_MODEL_SEEDS=7,42 those two.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { seeded } from '../engine/testing/reference';
+import { CLOCK_KEY, clockMemory, STAMP_CEILING } from './clock';
 import { resetClockForTests } from './testing/clock';
-import { memoryStorage } from './testing/memoryStorage';
+import type { MemoryStorage } from './testing/memoryStorage';
+import { EarlierWindow } from './testing/earlierWindow';
+import { Origin, type Page } from './testing/origin';
 import { StoredRecord } from './record';
 import type { RecordShape } from './shape';
-import { StoreWindow, type PeerLocks, type StorageChange, type WindowHost } from './storeWindow';
+import { StoreWindow } from './storeWindow';
 
 type Rec = Record<string, number | string | null>;
 /** Puts a value under an id, or removes it (v null). */
@@ -47,66 +57,48 @@ const SHAPE: RecordShape<Rec, Op> = {
 const KEY = 'model.rec';
 const QUOTA = 6_000;
 
-/** The origin's lock manager: FIFO per name; a window's locks and requests go with it. */
-class Locks {
-  private readonly held = new Map<string, object>();
-  private queue: { name: string; owner: Sim; grant: () => void }[] = [];
-
-  of(owner: Sim): PeerLocks {
-    return {
-      request: (name, _options, callback) =>
-        new Promise((resolve, reject) => {
-          this.queue.push({
-            name,
-            owner,
-            grant: () => {
-              const token = {};
-              this.held.set(name, token);
-              owner.holding.set(token, name);
-              Promise.resolve()
-                .then(callback)
-                .then(resolve, reject)
-                .finally(() => {
-                  if (this.held.get(name) === token) this.held.delete(name);
-                  owner.holding.delete(token);
-                  this.pump();
-                });
-            },
-          });
-          this.pump();
-        }),
-    };
-  }
-
-  /** The window is gone: its locks are let go and its requests dropped. */
-  drop(owner: Sim): void {
-    for (const [token, name] of owner.holding) if (this.held.get(name) === token) this.held.delete(name);
-    this.queue = this.queue.filter((q) => q.owner !== owner);
-    this.pump();
-  }
-
-  private pump(): void {
-    for (const q of [...this.queue]) {
-      if (this.held.has(q.name)) continue;
-      this.queue.splice(this.queue.indexOf(q), 1);
-      q.grant();
-    }
-  }
-}
-
 /** One simulated window. */
 interface Sim {
   name: string;
-  alive: boolean;
-  holding: Map<object, string>;
-  listeners: Map<string, ((e: StorageChange) => void)[]>;
-  win: StoreWindow;
-  record: StoredRecord<Rec, Op>;
+  page: Page;
+  /** A window of this version, or of the one before (its window and record in one). */
+  win: StoreWindow | null;
+  record: StoredRecord<Rec, Op> | EarlierWindow<Rec, Op>;
+  earlier: EarlierWindow<Rec, Op> | null;
   /** Every operation made here, in order, and the last one known to be stored (or waiting). */
   ops: Op[];
   durable: number;
   /** Writes left before this window crashes in the middle of its step; null: none planned. */
   crashIn: number | null;
+  /** The last stamp this window's clock issued or was shown (each page has its own memory). */
+  clock: number;
+}
+
+/** Runs a window's change: its clock memory, and its copy as the page's storage. */
+function act<R>(world: World, sim: Sim, fn: () => R): R {
+  world.acting = sim;
+  clockMemory.last = sim.clock;
+  try {
+    return fn();
+  } finally {
+    sim.clock = clockMemory.last;
+    world.acting = null;
+  }
+}
+
+/** The page's local storage of whichever window acts, for the stamp clock. */
+function actingStorage(world: World): Storage {
+  const at = () => world.acting?.page.storage ?? null;
+  return {
+    get length() {
+      return at()?.length ?? 0;
+    },
+    key: (i: number) => at()?.key(i) ?? null,
+    getItem: (k: string) => at()?.getItem(k) ?? null,
+    setItem: (k: string, v: string) => at()?.setItem(k, v),
+    removeItem: (k: string) => at()?.removeItem(k),
+    clear: () => {},
+  };
 }
 
 /** One change of a shared item, in the order made: whether it was stored at once. */
@@ -117,8 +109,14 @@ interface SharedChange {
 
 interface World {
   rand: () => number;
-  store: ReturnType<typeof memoryStorage>;
-  locks: Locks | null;
+  origin: Origin;
+  /** The origin's storage as the browser keeps it: what a new window starts from. */
+  store: MemoryStorage;
+  locks: boolean;
+  /** Whether windows of the version before open beside this version's. */
+  earlier: boolean;
+  /** The window whose code runs now: the page's storage, for the stamp clock, is its copy. */
+  acting: Sim | null;
   sims: Sim[];
   log: string[];
   /** Over-long changes that were applied or not refused. */
@@ -132,11 +130,11 @@ interface World {
 
 /** An earlier version stores the record with one more item holding a number past the double range. */
 function storeByHand(world: World, sim: Sim): void {
-  const text = world.store.getItem(KEY) ?? '{}';
+  const text = sim.page.storage.getItem(KEY) ?? '{}';
   const id = `old${world.carried.size}`;
   const next = text === '{}' ? `{"${id}":1e999}` : `${text.slice(0, -1)},"${id}":1e999}`;
   try {
-    sim.win.host.storage()!.setItem(KEY, next);
+    sim.page.storage.setItem(KEY, next);
   } catch {
     return; // no room: nothing stored
   }
@@ -147,79 +145,57 @@ function storeByHand(world: World, sim: Sim): void {
   world.log.push(`${sim.name} stores by hand ${id}=1e999`);
 }
 
-/** A moment later, as the browser tells other windows. */
+/** A moment later, as the page runs its next task. */
 function later(world: World, fn: () => void): void {
   setTimeout(fn, Math.floor(world.rand() * 4));
 }
 
-function hostOf(world: World, sim: Sim): WindowHost {
-  const { store } = world;
-  const tell = (key: string, oldValue: string | null, newValue: string | null) => {
-    for (const other of world.sims) {
-      if (other === sim || oldValue === newValue) continue;
-      later(world, () => {
-        if (other.alive) for (const l of other.listeners.get('storage') ?? []) l({ key, oldValue, newValue });
-      });
-    }
-  };
-  const dead = () => {
-    if (!sim.alive) throw new DOMException('gone', 'SecurityError');
-  };
-  // A write done, then the window dies before its next one, as a crash between two writes of a step.
-  const wrote = () => {
-    if (sim.crashIn !== null && --sim.crashIn <= 0) end(world, sim, 'crash');
-  };
-  const facade = {
-    // A crashed window's code that still runs (the rest of its step) reads nothing and writes nothing.
-    get length() {
-      return sim.alive ? store.length : 0;
-    },
-    key: (i: number) => (sim.alive ? store.key(i) : null),
-    getItem: (k: string) => (sim.alive ? store.getItem(k) : null),
-    setItem: (k: string, v: string) => {
-      dead();
-      const old = store.getItem(k);
-      store.setItem(k, v);
-      tell(k, old, String(v));
-      wrote();
-    },
-    removeItem: (k: string) => {
-      dead();
-      const old = store.getItem(k);
-      store.removeItem(k);
-      tell(k, old, null);
-      wrote();
-    },
-    clear: () => store.clear(),
-  } as Storage;
-  const locks = world.locks?.of(sim) ?? null;
-  return {
-    storage: () => facade,
-    locks: () => locks,
-    listen: (type, listener) => sim.listeners.set(type, [...(sim.listeners.get(type) ?? []), listener]),
-    // Idle moments between the steps, some cut short, in which the texts of what was read are prepared.
-    idle: (work) => later(world, () => sim.alive && work(() => world.rand() < 0.7)),
-    later: (work) => later(world, () => sim.alive && work()),
-  };
+/** How long another window's copy takes to hear of a write: mostly a few ms, at times a busy process's tens or hundreds. */
+function copyDelay(rand: () => number): number {
+  const r = rand();
+  return Math.floor(r < 0.85 ? rand() * 4 : r < 0.98 ? rand() * 40 : rand() * 400);
 }
 
-function open(world: World, name: string): Sim {
-  const sim = { name, alive: true, holding: new Map(), listeners: new Map(), ops: [], durable: -1, crashIn: null } as unknown as Sim;
+function open(world: World, name: string, earlier = false): Sim {
+  const page = world.origin.open(name);
+  const sim = { name, page, ops: [], durable: -1, crashIn: null, clock: 0, win: null, earlier: null } as unknown as Sim;
+  // A write done, then the window dies before its next one, as a crash between two writes of a step.
+  page.onWrite = () => {
+    if (sim.crashIn !== null && --sim.crashIn <= 0) end(world, sim, 'crash');
+  };
   world.sims.push(sim);
-  sim.win = new StoreWindow(hostOf(world, sim));
+  if (earlier) {
+    const host = { storage: () => page.storage, locks: world.locks ? page.locks : null, channel: page.channel, listen: page.listen };
+    sim.earlier = new EarlierWindow(host, KEY, SHAPE);
+    sim.record = sim.earlier;
+    return sim;
+  }
+  sim.win = new StoreWindow(
+    world.origin.host(page, {
+      locks: world.locks,
+      later: (work) => later(world, () => page.alive && work()),
+      // Idle moments between the steps, some cut short, in which the texts of what was read are prepared.
+      idle: (work) => later(world, () => page.alive && work(() => world.rand() < 0.7)),
+    }),
+  );
   sim.record = new StoredRecord(KEY, SHAPE, undefined, sim.win);
   return sim;
 }
 
 /** The window goes: with its pagehide (close) or without (crash). */
 function end(world: World, sim: Sim, how: 'close' | 'crash'): void {
-  if (!sim.alive) return;
-  if (how === 'close') for (const l of sim.listeners.get('pagehide') ?? []) l({ key: null, oldValue: null, newValue: null });
-  sim.alive = false;
-  sim.win.stop();
-  world.locks?.drop(sim);
+  if (!sim.page.alive) return;
+  // A window of the version before that crashes while its changes are in it only (it removes their copy
+  // to make room for the record's write) loses them: that version's own fault, not counted here.
+  if (how === 'crash' && sim.earlier?.heldHere) sim.durable = -1;
+  world.origin.end(sim.page, how);
+  sim.win?.stop();
+  sim.earlier?.stop();
   world.log.push(`${sim.name} ${how}`);
 }
+
+/** Whether the window's last change is held in it only (this version: not even its log could be stored). */
+const heldHere = (sim: Sim): boolean => (sim.earlier ? sim.earlier.heldHere : (sim.record as StoredRecord<Rec, Op>).unsaved);
 
 function change(world: World, sim: Sim): void {
   const ids = ['a', 'b', 'c', 'd', 'e'];
@@ -230,19 +206,19 @@ function change(world: World, sim: Sim): void {
   if (!readable(op.v)) {
     // Refused where it is made: nothing of it is applied or stored.
     const before = sim.record.current;
-    void sim.record.update(op).then((failure) => {
+    void act(world, sim, () => sim.record.update(op)).then((failure) => {
       if (failure !== 'refused' || sim.record.current !== before) world.refusedApplied.push(`${sim.name} ${id}`);
     });
     world.log.push(`${sim.name} put ${id}=(over-long, refused)`);
     return;
   }
   const index = sim.ops.push(op) - 1;
-  const outcome = sim.record.update(op);
-  if (!sim.record.unsaved) sim.durable = Math.max(sim.durable, index);
+  const outcome = act(world, sim, () => sim.record.update(op));
+  if (!heldHere(sim)) sim.durable = Math.max(sim.durable, index);
   void outcome.then((failure) => {
-    if (failure === null && sim.alive) sim.durable = Math.max(sim.durable, index);
+    if (failure === null && sim.page.alive) sim.durable = Math.max(sim.durable, index);
   });
-  world.log.push(`${sim.name} ${op.v === null ? `remove ${id}` : `put ${id}=${op.v}`}${sim.record.unsaved ? ' (held here)' : ''}`);
+  world.log.push(`${sim.name} ${op.v === null ? `remove ${id}` : `put ${id}=${op.v}`}${heldHere(sim) ? ' (held here)' : ''}`);
 }
 
 /** A change of an item every window shares: a put, or the removal of one this window shows. */
@@ -250,9 +226,11 @@ function changeShared(world: World, sim: Sim): void {
   const id = `s.${['a', 'b', 'c'][Math.floor(world.rand() * 3)]}`;
   const shown = sim.record.current[id] !== undefined;
   const op: Op = { id, v: shown && world.rand() < 0.5 ? null : Math.floor(world.rand() * 1000) };
-  void sim.record.update(op);
-  world.shared.push({ op, atOnce: !sim.record.unsaved && sim.alive });
-  world.log.push(`${sim.name} ${op.v === null ? `remove ${id}` : `put ${id}=${op.v}`} (shared)${sim.record.unsaved ? ' (held here)' : ''}`);
+  void act(world, sim, () => sim.record.update(op));
+  // A window of the version before writes its change into the record in its turn, which may come late (after
+  // its crash, by another window): the change is kept, but in no fixed place among the others.
+  world.shared.push({ op, atOnce: !heldHere(sim) && sim.page.alive && !sim.earlier });
+  world.log.push(`${sim.name} ${op.v === null ? `remove ${id}` : `put ${id}=${op.v}`} (shared)${heldHere(sim) ? ' (held here)' : ''}`);
 }
 
 /** What a shared item may hold at the end: the last change stored at once, one after it, or one held when made. */
@@ -290,17 +268,22 @@ interface Counts {
   lost: string[];
 }
 
-async function run(seed: number, steps: number): Promise<Counts & { log: string[] }> {
+async function run(seed: number, steps: number): Promise<Counts & { log: string[]; longestDelay: number; earlier: number }> {
   // One start for every run, so that a seed repeats its run exactly.
   vi.setSystemTime(Date.UTC(2026, 0, 1));
   resetClockForTests();
   // (The windows' ids are random: from the seed too.)
   vi.spyOn(Math, 'random').mockImplementation(seeded(seed + 1_000_003));
   const rand = seeded(seed);
+  const origin = new Origin(() => copyDelay(rand), QUOTA);
   const world: World = {
     rand,
-    store: memoryStorage({}, QUOTA),
-    locks: seed % 2 === 0 ? null : new Locks(),
+    origin,
+    store: origin.store,
+    acting: null,
+    locks: seed % 2 === 1,
+    // Half the runs have windows of the version before beside this one's.
+    earlier: seed % 4 >= 2,
     sims: [],
     log: [],
     refusedApplied: [],
@@ -308,16 +291,19 @@ async function run(seed: number, steps: number): Promise<Counts & { log: string[
     carried: new Set(),
     shared: [],
   };
-  world.log.push(`seed ${seed}, ${world.locks ? 'locks' : 'no locks (lease)'}`);
+  vi.stubGlobal('localStorage', actingStorage(world));
+  world.log.push(`seed ${seed}, ${world.locks ? 'locks' : 'no locks (lease)'}${world.earlier ? ', with earlier windows' : ''}`);
   let opened = 0;
   let faults = 0;
   open(world, `w${opened++}`);
   for (let step = 0; step < steps; step++) {
-    const live = world.sims.filter((s) => s.alive);
+    const live = world.sims.filter((s) => s.page.alive);
     const r = rand();
     if (live.length === 0 || (r < 0.06 && live.length < 4)) {
-      open(world, `w${opened++}`);
-      world.log.push(`w${opened - 1} opens`);
+      // One window of the version before at a time: two of them race each other as that version does alone.
+      const earlier = world.earlier && rand() < 0.35 && !live.some((s) => s.earlier);
+      open(world, `w${opened++}`, earlier);
+      world.log.push(`w${opened - 1} opens${earlier ? ' (the version before)' : ''}`);
     } else if (r < 0.1) {
       end(world, live[Math.floor(rand() * live.length)], rand() < 0.5 ? 'close' : 'crash');
       faults += 1;
@@ -329,38 +315,67 @@ async function run(seed: number, steps: number): Promise<Counts & { log: string[
           0,
         );
       if (world.store.getItem('filler') === null && room > 10) {
-        live[0].win.host.storage()!.setItem('filler', 'x'.repeat(room - 10 - 'filler'.length));
-        world.log.push('storage filled');
-        faults += 1;
+        try {
+          live[0].page.storage.setItem('filler', 'x'.repeat(room - 10 - 'filler'.length));
+          world.log.push('storage filled');
+          faults += 1;
+        } catch {
+          // this window's copy holds more: no room for it there
+        }
       }
     } else if (r < 0.14) {
-      storeByHand(world, live[Math.floor(rand() * live.length)]);
+      // (Stored by the writer, when no window of the version before writes the record too.)
+      const writer = live.find((s) => s.win?.writes);
+      if (writer && !live.some((s) => s.earlier)) storeByHand(world, writer);
     } else if (r < 0.16) {
       const sim = live[Math.floor(rand() * live.length)];
       sim.crashIn = 1 + Math.floor(rand() * 3);
       world.log.push(`${sim.name} crashes after ${sim.crashIn} more writes`);
       faults += 1;
+    } else if (r < 0.17) {
+      const sim = live[Math.floor(rand() * live.length)];
+      const damaged = [STAMP_CEILING, STAMP_CEILING + 1, 1e308][Math.floor(rand() * 3)];
+      try {
+        sim.page.storage.setItem(CLOCK_KEY, String(damaged));
+        world.log.push(`${sim.name} stores the clock at ${damaged}`);
+        faults += 1;
+      } catch {
+        // no room
+      }
     } else if (r < 0.3) {
       changeShared(world, live[Math.floor(rand() * live.length)]);
     } else if (r < 0.34 && world.store.getItem('filler') !== null) {
-      live[Math.floor(rand() * live.length)].win.host.storage()!.removeItem('filler');
+      live[Math.floor(rand() * live.length)].page.storage.removeItem('filler');
       world.log.push('storage freed');
     } else {
       change(world, live[Math.floor(rand() * live.length)]);
     }
-    // Now and then long enough for a lease to run out.
-    await vi.advanceTimersByTimeAsync(rand() < 0.03 ? 6_000 : Math.floor(rand() * 40));
+    // Now and then long enough for a lease to run out; at least a millisecond, so that each
+    // window's clock, its own, orders a change after every one made at an earlier step.
+    await vi.advanceTimersByTimeAsync(rand() < 0.03 ? 6_000 : 1 + Math.floor(rand() * 40));
   }
-  for (const sim of world.sims.filter((s) => s.alive)) end(world, sim, rand() < 0.5 ? 'close' : 'crash');
-  world.store.removeItem('filler');
+  // The open windows settle, with room again: each shows the same record, as a reload will.
+  const openAtEnd = world.sims.filter((s) => s.page.alive);
+  if (world.store.getItem('filler') !== null) {
+    if (openAtEnd.length > 0) openAtEnd[0].page.storage.removeItem('filler');
+    else world.store.removeItem('filler');
+  }
+  await vi.advanceTimersByTimeAsync(10_000);
+  // (A window of the version before shows the record as stored with its own changes: not another's list.)
+  const shown = openAtEnd
+    .filter((s) => s.page.alive && !heldHere(s) && !s.earlier)
+    .map((s) => ({ name: s.name, view: canonical(s.record.current) }));
+  for (const sim of world.sims.filter((s) => s.page.alive)) end(world, sim, rand() < 0.5 ? 'close' : 'crash');
   // A new start, once every lease and presence of the gone windows has run out.
   await vi.advanceTimersByTimeAsync(100_000);
   const next = open(world, 'next');
   world.log.push('next starts');
   let settled = false;
-  void next.win.settled().then(() => (settled = true));
+  void next.win!.settled().then(() => (settled = true));
   for (let waited = 0; !settled && waited < 60_000; waited += 1_000) await vi.advanceTimersByTimeAsync(1_000);
   if (!settled) world.log.push('the new start never settled');
+  // Its folds wait for the record's lock and for what the gone windows last wrote to reach its copy.
+  await vi.advanceTimersByTimeAsync(20_000);
   const stored = JSON.parse(world.store.getItem(KEY) ?? '{}') as Rec;
   const lost: string[] = [];
   for (const [id, values] of [...allowed(world.sims), ...allowedShared(world.shared)]) {
@@ -376,10 +391,24 @@ async function run(seed: number, steps: number): Promise<Counts & { log: string[
   const waiting = [...Array(world.store.length).keys()].map((i) => world.store.key(i)).filter((k) => k.includes('.waiting.'));
   if (waiting.length > 0) lost.push(`waiting keys left: ${waiting.join(', ')}`);
   if (!settled) lost.push('the new start never settled');
+  const reloaded = canonical(next.record.current);
+  for (const { name, view } of shown) if (view !== reloaded) lost.push(`${name} showed ${view} at the end; a reload shows ${reloaded}`);
   // The new start goes too, so no timer of this run outlives it.
-  next.win.stop();
+  next.win!.stop();
   const operations = world.sims.reduce((n, s) => n + s.ops.length, 0);
-  return { operations, faults, lost, log: world.log };
+  return {
+    operations,
+    faults,
+    lost,
+    log: world.log,
+    longestDelay: origin.longestDelay,
+    earlier: world.sims.filter((s) => s.earlier).length,
+  };
+}
+
+/** A record as one text, whatever order its items were put in. */
+function canonical(rec: Rec): string {
+  return JSON.stringify(Object.entries(rec).sort(([a], [b]) => (a < b ? -1 : 1)));
 }
 
 function seeds(): number[] {
@@ -396,17 +425,20 @@ beforeEach(() => {
 afterEach(() => {
   vi.useRealTimers();
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 describe('stored records across windows that crash, close and fill the storage', () => {
   it('keep every acknowledged or waiting change, once, with its last value', { timeout: 60_000 + seeds().length * 10_000 }, async () => {
-    const total = { seeds: 0, operations: 0, faults: 0, lost: 0 };
+    const total = { seeds: 0, operations: 0, faults: 0, earlierWindows: 0, longestDelayMs: 0, lost: 0 };
     const failed: string[] = [];
     for (const seed of seeds()) {
       const result = await run(seed, 150);
       total.seeds += 1;
       total.operations += result.operations;
       total.faults += result.faults;
+      total.earlierWindows += result.earlier;
+      total.longestDelayMs = Math.max(total.longestDelayMs, result.longestDelay);
       total.lost += result.lost.length;
       if (result.lost.length > 0) failed.push(`seed ${seed}:\n  ${result.lost.join('\n  ')}\n  log:\n    ${result.log.join('\n    ')}`);
     }

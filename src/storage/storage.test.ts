@@ -194,6 +194,7 @@ function origin() {
     return new StoreWindow({
       storage: () => facade,
       locks: () => ({
+        query: () => Promise.resolve({ held: [] }),
         request: (name, _options, callback) => {
           // The writer lock waits for grant(); another is granted when free and held until its callback is done.
           if (name === 'korvan.writer') return new Promise((done) => waiting.push({ name, run: () => done(callback()) }));
@@ -218,15 +219,15 @@ describe('StoredRecord in windows that share a storage', () => {
     expect(await rb.update({ set: { b: 1 } })).toBeNull();
     // Not folded yet (no writer), but in storage, and read by the other window with the logs applied.
     expect(store.getItem('k')).toBeNull();
-    expect(store.getItem(`k.waiting.${b.id}`)).not.toBeNull();
+    expect(store.getItem(`k.log.${b.id}`)).not.toBeNull();
     expect(ra.current).toEqual({ b: 1 });
     world.grant();
-    await Promise.resolve();
-    expect(storedRec()).toEqual({ b: 1 });
+    await vi.waitFor(() => expect(storedRec()).toEqual({ b: 1 }), { timeout: 5_000 });
     expect(await ra.update({ set: { a: 2 } })).toBeNull();
-    expect(storedRec()).toEqual({ a: 2, b: 1 });
+    // Folded once the change has been in storage long enough for the other's earlier ones to have come.
+    await vi.waitFor(() => expect(storedRec()).toEqual({ a: 2, b: 1 }), { timeout: 5_000 });
     const keys = Array.from({ length: store.length }, (_, i) => store.key(i));
-    expect(keys.filter((k) => k?.includes('.waiting.'))).toEqual([]);
+    expect(keys.filter((k) => k?.includes('.log.'))).toEqual([]);
     expect(rb.current).toEqual({ a: 2, b: 1 });
     expect(rb.saved).toEqual(rb.current);
   });
@@ -251,7 +252,7 @@ describe('StoredRecord in windows that share a storage', () => {
     const ra = new StoredRecord('k', shape, undefined, a);
     expect(ra.current).toEqual({ x: 1, y: 2 });
     world.grant();
-    await vi.waitFor(() => expect(store.getItem('k.waiting.old1')).toBeNull());
+    await vi.waitFor(() => expect(store.getItem('k.waiting.old1')).toBeNull(), { timeout: 5_000 });
     expect(storedRec()).toEqual({ x: 1, y: 2 });
   });
 });

@@ -9,7 +9,7 @@
  */
 import { recordOfKey } from './log';
 import { pageStorage } from './pageStorage';
-import { Writer, type PeerLocks } from './writer';
+import { COPY_LAG_MS, PRESENCE, Writer, type PeerLocks } from './writer';
 
 export type { PeerLocks };
 
@@ -52,6 +52,8 @@ export interface WindowRecord {
   fold(): void;
 }
 
+/** How long after another window's last change this one takes it for quiet. */
+const OTHERS_QUIET_MS = 60_000;
 /** How long after a change its window's logs are folded: they are in storage already. */
 const FOLD_DELAY_MS = 300;
 /** Idle work stops with this much of the idle moment left, as the frame's own work follows it. */
@@ -59,13 +61,29 @@ const IDLE_MARGIN_MS = 1;
 /** The least idle work done at a time, however short the moment the browser offers: input waits no longer. */
 const IDLE_LEAST_MS = 5;
 
+/** A window's id: base-36 time and a random part, with a dash, which the earlier version's ids lack. */
 function newId(): string {
-  return `${Date.now().toString(36)}${Math.random().toString(36).slice(2)}`;
+  return `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
+}
+
+/** Whether a held lock is the presence of a window of the earlier version. */
+const isEarlierPresence = (name: string | undefined): boolean => Boolean(name?.startsWith(PRESENCE) && !name.includes('-'));
+
+/** A record's lock as the writer holds it for its folds. */
+interface RecordTurn {
+  held: boolean;
+  /** The fold that waits for the lock. */
+  waiting: (() => void) | null;
+  timer: ReturnType<typeof setTimeout> | null;
+  letGo: (() => void) | null;
 }
 
 export class StoreWindow {
   readonly id = newId();
   private writer: Writer | null = null;
+  private readonly turns = new Map<string, RecordTurn>();
+  /** When this window last heard another window's change (0: never). */
+  private lastHeard = 0;
   /** The one record of each key, for the window's life. */
   readonly records = new Map<string, WindowRecord>();
   /**
@@ -99,6 +117,76 @@ export class StoreWindow {
   /** Whether another window of the origin is open, as far as this one can tell. */
   othersOpen(): Promise<boolean> {
     return this.writer?.othersOpen() ?? Promise.resolve(false);
+  }
+
+  /**
+   * Whether another window wrote a moment ago: its changes may still be on
+   * their way to this window's copy of storage.
+   */
+  othersWriting(nowMs: number): boolean {
+    return this.lastHeard > 0 && nowMs - this.lastHeard < OTHERS_QUIET_MS;
+  }
+
+  /**
+   * Runs a fold of the record under `key` in its turn. With Web Locks that is
+   * while holding the lock named as the key, under which a window of the
+   * earlier version writes the record, kept COPY_LAG_MS after the last fold
+   * so that such a window's next write reads this one (and it kept its own
+   * lock as long after its write); at once otherwise.
+   */
+  inRecordTurn(key: string, work: () => void): void {
+    const locks = this.host.locks();
+    if (!locks || !this.host.listen) return work();
+    const turn = this.turns.get(key);
+    if (turn?.held) {
+      work();
+      return this.keepTurn(key, turn);
+    }
+    if (turn) {
+      turn.waiting = work;
+      return;
+    }
+    const asked: RecordTurn = { held: false, waiting: work, timer: null, letGo: null };
+    this.turns.set(key, asked);
+    // Taken from another window just after its write (or let go by one that crashed after it, which
+    // only a window of the earlier version does), the lock comes before that write reaches this copy.
+    const taken =
+      this.othersWriting(Date.now()) || !locks.query
+        ? Promise.resolve(true)
+        : locks
+            .query()
+            .then(({ held = [] }) => held.some((l) => l.name === key || isEarlierPresence(l.name)))
+            .catch(() => true);
+    const start = () => {
+      asked.held = true;
+      const waiting = asked.waiting;
+      asked.waiting = null;
+      waiting?.();
+      this.keepTurn(key, asked);
+    };
+    locks
+      .request(
+        key,
+        { mode: 'exclusive' },
+        () =>
+          new Promise<void>((letGo) => {
+            asked.letGo = letGo;
+            void taken.then((was) => (was ? void setTimeout(start, COPY_LAG_MS) : start()));
+          }),
+      )
+      .catch(() => {
+        // A lock manager that refuses (an opaque origin): the fold runs without it.
+        this.turns.delete(key);
+        asked.waiting?.();
+      });
+  }
+
+  private keepTurn(key: string, turn: RecordTurn): void {
+    if (turn.timer) clearTimeout(turn.timer);
+    turn.timer = setTimeout(() => {
+      this.turns.delete(key);
+      turn.letGo?.();
+    }, COPY_LAG_MS);
   }
 
   /** Counts a record as this window's: the one of its key. */
@@ -144,6 +232,7 @@ export class StoreWindow {
   }
 
   private heardChange(e: StorageChange): void {
+    this.lastHeard = Date.now();
     if (e.key !== null) this.writer?.heard(e.key, e.newValue);
     const room = e.oldValue !== null && (e.newValue === null || e.newValue.length < e.oldValue.length);
     const key = e.key === null ? null : recordOfKey(e.key);

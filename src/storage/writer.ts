@@ -16,7 +16,14 @@ export interface PeerLocks {
 
 const WRITER_LOCK = 'korvan.writer';
 /** Each window holds a lock of this prefix and its id for as long as it is open. */
-const PRESENCE = 'korvan.window.';
+export const PRESENCE = 'korvan.window.';
+
+/**
+ * How long after a window's presence lock goes its last writes may still be
+ * on their way to this window's copy of storage: the lock and the storage
+ * reach each process by different paths.
+ */
+export const COPY_LAG_MS = 2_000;
 
 const forever = (): Promise<never> => new Promise(() => {});
 
@@ -39,7 +46,15 @@ export class Writer {
       const hold = (name: string, then: () => void) =>
         locks.request(name, { mode: 'exclusive' }, () => (then(), forever())).catch(() => this.become());
       void hold(`${PRESENCE}${id}`, () => {});
-      void hold(WRITER_LOCK, () => this.become());
+      // Taken over from a writer that just went, the lock comes before that writer's last writes
+      // reach this window's copy: it folds once they have.
+      const held = locks.query
+        ? locks
+            .query()
+            .then(({ held = [] }) => held.some((l) => l.name === WRITER_LOCK))
+            .catch(() => true)
+        : Promise.resolve(true);
+      void hold(WRITER_LOCK, () => void held.then((was) => (was ? setTimeout(() => this.become(), COPY_LAG_MS) : this.become())));
     } else {
       this.lease = new Lease(id, storage, (writer) => {
         if (writer === 'this') this.become();
@@ -53,11 +68,16 @@ export class Writer {
     return this.lease ? this.lease.holds() : this.writing;
   }
 
-  /** Resolves once the window `id` is gone (at once when it is). */
+  /**
+   * Resolves once the window `id` is gone and its last writes are in this
+   * window's copy of storage (with the lease, its presence key's removal
+   * comes after them).
+   */
   async whenGone(id: string): Promise<void> {
     if (this.lease) return this.lease.whenGone(id);
     // Granted only when no window holds it; let go at once, so the window is not taken for open.
     await this.locks?.request(`${PRESENCE}${id}`, { mode: 'exclusive' }, () => undefined);
+    await new Promise((done) => setTimeout(done, COPY_LAG_MS));
   }
 
   /** Whether another window of the origin is open (where the lock manager can tell; else false). */

@@ -15,7 +15,6 @@ import {
   journalIntact,
   newNoteOp,
   removeNoteOp,
-  editNoteOp,
   isJournalOp as isJournalOpOf,
   type JournalOp,
   type JournalEntry,
@@ -154,10 +153,9 @@ describe('the journal record', () => {
       expect(made.size).toBe(1000);
     });
 
-    it.each(['e100', 'e-old', 'note 7', 'e100-000102abcdef10ff'])('%s is shown, removed and edited as any id', (id) => {
+    it.each(['e100', 'e-old', 'note 7', 'e100-000102abcdef10ff'])('%s is shown and removed as any id', (id) => {
       const store = withEntry({}, day, { ...good, id });
       expect(ids(notesOfDay(store, day))).toEqual([id]);
-      expect(notesOfDay(applyJournalOps(store, [editNoteOp(store, day, id, 'new')]), day)[0].text).toBe('new');
       expect(withoutEntry(store, day, id)).toEqual({});
     });
   });
@@ -193,6 +191,34 @@ describe('the journal in two windows on one storage', () => {
     expect(storedIds()).toEqual(['a1', 'a2', 'b1', 'b2', 'a3']);
     expect(a.unsaved).toBe(false);
     expect(a.shownNotes(d).every((n) => !n.unsaved)).toBe(true);
+  });
+
+  it("folds the notes of an earlier version's log that holds an edit, and keeps that log aside whole", async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const key = journalKey(d.day);
+    const log = JSON.stringify([
+      { op: 'add', day: key, note: note('old1', s0 + 1) },
+      { op: 'edit', id: 'old1', day: key, text: 'edited' },
+      { op: 'add', day: key, note: note('old2', s0 + 2) },
+    ]);
+    store.setItem(`${JOURNAL_KEY}.waiting.gone1`, log);
+    // locks held while their callback runs: the window that logged is gone, this one holds the writer's
+    const held = new Set<string>();
+    const locks = {
+      query: () => Promise.resolve({ held: [] }),
+      request: (name: string, _: unknown, then: () => unknown) => {
+        if (held.has(name)) return new Promise(() => {});
+        held.add(name);
+        return Promise.resolve(then()).finally(() => held.delete(name));
+      },
+    };
+    const a = new JournalBook(new StoreWindow({ storage: () => store, locks: () => locks, listen: () => {} }));
+    expect(a.shownNotes(d).map((n) => n.text)).toEqual(['old1', 'old2']);
+    await file(a, 'a1', 3);
+    // (Once the writer's lock came, and the gone window's last writes may have reached this copy.)
+    await vi.waitFor(() => expect(store.getItem(`${JOURNAL_KEY}.waiting.gone1`)).toBeNull(), { timeout: 8_000 });
+    expect(store.getItem(`${JOURNAL_KEY}.waiting.gone1.corrupt`)).toBe(log);
+    expect(notesOfDay(JSON.parse(store.getItem(JOURNAL_KEY)!) as JournalStore, d.day).map((n) => n.text)).toEqual(['old1', 'old2', 'a1']);
   });
 
   it('shows a note dated now in the row it was filed under, not the row of its time', async () => {
@@ -260,7 +286,6 @@ describe('the journal operations', () => {
   const theirs = note('e9', s0 + 9);
   const add = (n: JournalEntry): JournalOp => ({ op: 'add', day: key, note: n });
   const remove = (id: string) => (mine: JournalStore) => [removeNoteOp(mine, day, id)];
-  const edit = (id: string, text: string) => (mine: JournalStore) => [editNoteOp(mine, day, id, text)];
   const ops = (list: JournalOp[]) => () => list;
   // The next day's note of the same id (two windows filing in one millisecond under the ids of earlier versions).
   const tomorrows = { ...n1, at: day.nextSunrise.getTime() + 1 };
@@ -291,28 +316,12 @@ describe('the journal operations', () => {
       { [key]: [n1], [next]: [tomorrows] },
       { [next]: [tomorrows] },
     ],
-    ['edit a text', { [key]: [n1] }, edit('e1', ' new '), { [key]: [n1, theirs] }, { [key]: [{ ...n1, text: 'new' }, theirs] }],
-    ['edit one that is gone', { [key]: [n1] }, edit('e1', 'new'), { [key]: [theirs] }, { [key]: [theirs] }],
-    [
-      "edit a note whose id the next day's note holds too: that one stays",
-      { [key]: [n1], [next]: [tomorrows] },
-      edit('e1', 'new'),
-      { [key]: [n1], [next]: [tomorrows] },
-      { [key]: [{ ...n1, text: 'new' }], [next]: [tomorrows] },
-    ],
     [
       'a removal as an earlier version stored it: from every day it names',
       {},
       ops([{ op: 'remove', id: 'e1', days: [key, next] }]),
       { [key]: [n1, theirs], [next]: [tomorrows] },
       { [key]: [theirs] },
-    ],
-    [
-      'an edit as an earlier version stored it',
-      {},
-      ops([{ op: 'edit', id: 'e1', days: [key], text: 'new' }]),
-      { [key]: [n1] },
-      { [key]: [{ ...n1, text: 'new' }] },
     ],
   ])('%s', (_, mine, made, stored, want) => {
     const ops = made(mine);
@@ -326,13 +335,12 @@ describe('the journal operations', () => {
     expect(stored).not.toBe(once);
   });
 
-  it('folds a log again after a crash as it folded it: an add of a note since edited or removed changes nothing', () => {
+  it('folds a log again after a crash as it folded it: an add of a note since removed changes nothing', () => {
     // An id as notes are filed now (unique by its random part); the earlier versions' ids fall back on hora, time and text.
     const filed = newNoteOp({ day, horas: [] } as unknown as DayTimes, { slot: 3, text: 'first' }, false, s0 + 5);
     const id = filed.op === 'add' ? filed.note.id : '';
-    const log = [filed, editNoteOp(applyJournalOps({}, [filed]), day, id, 'second')];
-    const once = applyJournalOps({}, log);
-    expect(notesOfDay(applyJournalOps(once, log), day).map((n) => n.text)).toEqual(['second']);
+    const once = applyJournalOps({}, [filed]);
+    expect(notesOfDay(applyJournalOps(once, [filed]), day).map((n) => n.text)).toEqual(['first']);
     const removed = applyJournalOps(once, [removeNoteOp(once, day, id)]);
     expect(applyJournalOps(removed, [filed, removeNoteOp(once, day, id)])).toEqual({});
   });
@@ -345,7 +353,9 @@ describe('the journal operations', () => {
     ['a removal of no id', { op: 'remove', id: '', days: ['2026-03-09'] }],
     ['a removal of days that are not dates', { op: 'remove', id: 'e1', days: 'all' }],
     ['a removal on a day that is no date', { op: 'remove', id: 'e1', day: 'all' }],
-    ['an edit on no day', { op: 'edit', id: 'e1', text: 'x' }],
+    // no version lets a note be edited: an edit an earlier one logged is kept aside with its log (see the two windows)
+    ['an edit of a text', { op: 'edit', id: 'e1', day: '2026-03-09', text: 'x' }],
+    ['an edit as an earlier version stored it', { op: 'edit', id: 'e1', days: ['2026-03-09'], text: 'x' }],
   ])('takes %s for no operation of the journal', (_, value) => {
     expect(isJournalOpOf(value)).toBe(false);
   });

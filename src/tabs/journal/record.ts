@@ -1,12 +1,13 @@
 /**
  * The stored journal: notes filed against the horas of a Vedic day, kept
  * under the local date of that day's sunrise. Its operations, each on one
- * note by its day and its id (add, remove, edit the text), are applied to the
- * record as stored at that moment, so two windows never discard each other's
- * notes.
+ * note by its day and its id (add, remove), are applied to the record as
+ * stored at that moment, so two windows never discard each other's notes.
  * Stored values this version does not understand are kept as they are and
  * not shown; where a write cannot store one as it is (a number past the
- * double range), the stored text is copied aside first.
+ * double range), the stored text is copied aside first. A logged operation
+ * it does not know (an earlier version's edit of a text, say) is no
+ * operation: the log holding it is copied aside before it goes (see log).
  */
 import { isoDate, type DayTimes, type VedicDay } from '../../engine';
 import { isObject, jsonDepth, jsonRewritable } from '../../lib/records';
@@ -192,11 +193,8 @@ export type JournalOp =
   | { op: 'add'; day: string; note: JournalEntry }
   /** the note of that id removed from that day's key */
   | { op: 'remove'; id: string; day: string }
-  /** the text of the note of that id under that day's key replaced */
-  | { op: 'edit'; id: string; day: string; text: string }
-  /** as earlier versions stored them (in a waiting key, say): on the notes of that id in each day named */
-  | { op: 'remove'; id: string; days: string[] }
-  | { op: 'edit'; id: string; days: string[]; text: string };
+  /** as earlier versions stored it (in a waiting key, say): from each day named */
+  | { op: 'remove'; id: string; days: string[] };
 
 const DAY_KEY = /^\d{4}-\d{2}-\d{2}$/;
 const dayKey = (v: unknown): v is string => typeof v === 'string' && DAY_KEY.test(v);
@@ -210,13 +208,11 @@ const noteId = (v: unknown): v is string => typeof v === 'string' && v !== '';
 export function isJournalOp(v: unknown): v is JournalOp {
   if (!isObject(v)) return false;
   if (v.op === 'add') return dayKey(v.day) && isJournalEntry(v.note) && noteText(v.note.text);
-  const days = v.day === undefined ? dayKeys(v.days) : dayKey(v.day);
-  if (v.op === 'remove') return noteId(v.id) && days;
-  if (v.op === 'edit') return noteId(v.id) && days && noteText(v.text);
-  return false;
+  if (v.op !== 'remove') return false;
+  return noteId(v.id) && (v.day === undefined ? dayKeys(v.days) : dayKey(v.day));
 }
 
-/** The days an operation on one note is applied on: its own, or those an earlier version named. */
+/** The days a removal is applied on: its own, or those an earlier version named. */
 const daysOf = (op: Exclude<JournalOp, { op: 'add' }>): readonly string[] => ('day' in op ? [op.day] : op.days);
 
 /** Whether an id is of the form `entryId` makes now: unique by its 64 random bits, so it alone names the note. */
@@ -224,8 +220,7 @@ const uniqueId = (id: string): boolean => /^e[0-9a-z]{15,}$/.test(id);
 
 /**
  * Whether a stored note is the one an add files: by its id alone when that
- * is unique (an add folded again after the note was edited finds it), else
- * by its hora, time and text.
+ * is unique, else by its hora, time and text.
  */
 const sameNote = (a: JournalEntry, b: JournalEntry): boolean => uniqueId(b.id) || (a.slot === b.slot && a.at === b.at && a.text === b.text);
 
@@ -276,14 +271,6 @@ export function applyJournalOps(store: JournalStore, ops: readonly JournalOp[]):
       const list = listOf(day);
       const mine = (v: unknown): v is JournalEntry => isJournalEntry(v) && v.id === op.id;
       if (!list.some(mine)) continue;
-      if (op.op === 'edit') {
-        define(
-          next,
-          day,
-          list.map((v) => (mine(v) ? { ...v, text: op.text.trim() } : v)),
-        );
-        continue;
-      }
       const kept = list.filter((v) => !mine(v));
       if (kept.length > 0) define(next, day, kept);
       else delete next[day];
@@ -314,11 +301,6 @@ function keyOfNote(store: JournalStore, day: VedicDay, id: string): string {
 /** The operation that removes the note of that id shown in the Vedic day, from the key it is stored under only. */
 export function removeNoteOp(store: JournalStore, day: VedicDay, id: string): JournalOp {
   return { op: 'remove', id, day: keyOfNote(store, day, id) };
-}
-
-/** The operation that replaces the text of the note of that id shown in the Vedic day. */
-export function editNoteOp(store: JournalStore, day: VedicDay, id: string, text: string): JournalOp {
-  return { op: 'edit', id, day: keyOfNote(store, day, id), text: text.trim() };
 }
 
 const JOURNAL_SHAPE: RecordShape<JournalStore, JournalOp> = {

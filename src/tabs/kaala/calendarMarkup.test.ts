@@ -1,7 +1,16 @@
 import { describe, expect, it } from 'vitest';
 import { elements } from '../../drawings/testing/markup';
-import type { CalendarDay, CalendarMonth } from '../../engine';
-import { calendarMarkup, moonLitFraction, moonLitPath, moonPhaseName, tithiCode, type CalendarOptions } from './calendarMarkup';
+import { calendarDay, type CalendarDay, type CalendarMonth } from '../../engine';
+import {
+  calendarDayDetail,
+  calendarMarkup,
+  moonLitFraction,
+  moonLitPath,
+  moonPhaseName,
+  skippedTithiText,
+  tithiCode,
+  type CalendarOptions,
+} from './calendarMarkup';
 
 type Fest = CalendarDay['festivals'][number];
 
@@ -156,6 +165,24 @@ describe('calendar grid', () => {
       '<span class="cal-date">Tue 10 Mar · Somavara</span><span class="lbl mono">Phalguna · Adhika · Shukla Saptami</span>',
     );
     expect(html).toContain('No festival or observance on this day.');
+  });
+
+  it('says why an Ekadashi stands on the Dashami day: its tithi falls wholly between two sunrises', () => {
+    // Varanasi, 29 July 2027: Krishna Dashami at sunrise, Dwadashi at the next
+    const day = calendarDay(new Date(2027, 6, 29, 12), { lat: 25.3176, lon: 82.9739 });
+    const detail = calendarDayDetail(day, 'Asia/Kolkata').text;
+    expect(elements(detail, 'span').map((s) => s.text)).toEqual(expect.arrayContaining(['Ashadha · Krishna Dashami', 'Krishna Ekadashi']));
+    expect(elements(detail, 'p').map((p) => p.text)).toEqual([
+      "Krishna Ekadashi begins after this day's sunrise and ends before the next, so it is listed on this day.",
+    ]);
+    // a festival so listed is named by its tithi; an entry its sunrise holds gets no sentence
+    expect(skippedTithiText({ name: 'Rama Navami', kind: 'festival' })).toBe(
+      "The tithi of Rama Navami begins after this day's sunrise and ends before the next, so it is listed on this day.",
+    );
+    const held = calendarMarkup(
+      opts(monthOf(2026, 2, 6, { 10: { fests: [{ name: 'Shukla Ekadashi', note: '', kind: 'observance' }] } })),
+    ).text;
+    expect(held).not.toContain('begins after');
   });
 
   it.each([

@@ -3,7 +3,16 @@
  * cells, the grid with its key, and the selected day's detail. Cell weekdays
  * and marks follow the computer's zone; the detail's date follows the place's.
  */
-import { isoDate, localDateAt, norm360, sameDay, type CalendarDay, type CalendarMonth, type TithiLimb } from '../../engine';
+import {
+  isoDate,
+  localDateAt,
+  norm360,
+  sameDay,
+  type CalendarDay,
+  type CalendarMonth,
+  type FestivalEntry,
+  type TithiLimb,
+} from '../../engine';
 import { weekdayDate } from '../../format/format';
 import { html, type SafeHtml } from '../../format/html';
 import { WEEKDAY_HEADS } from './tables';
@@ -140,18 +149,29 @@ export function pendingDayCell(date: Date, selected: Date, today: Date): SafeHtm
 const TAG_CLASS: Readonly<Record<string, string>> = Object.freeze({ festival: 'tag warn', sankranti: 'tag ok' });
 
 /**
+ * Why an entry stands on a day whose sunrise tithi is another: its tithi
+ * begins and ends between this sunrise and the next, so no day's sunrise holds it.
+ */
+export function skippedTithiText(f: Pick<FestivalEntry, 'name' | 'kind'>): string {
+  const what = f.kind === 'observance' ? f.name : `The tithi of ${f.name}`;
+  return `${what} begins after this day's sunrise and ends before the next, so it is listed on this day.`;
+}
+
+/**
  * The detail of one day: its date and vara, month and tithi, and its
- * festivals, observances and sankrantis as tags.
+ * festivals, observances and sankrantis as tags, with a sentence for each
+ * one listed for a tithi that no sunrise holds.
  * @param day the calendar day
  * @param tz the place's zone, in which its date is written
  */
 export function calendarDayDetail(day: CalendarDay, tz: string): SafeHtml {
   const masa = day.masa ? `${day.masa.name}${day.masa.adhika ? ' · Adhika' : ''} · ` : '';
   const fests = day.festivals;
+  const why = fests.filter((f) => f.skipped).map((f) => html`<p class="hint">${skippedTithiText(f)}</p>`);
   const body = fests.length
     ? html`<div class="cal-fests">${fests.map(
         (f) => html`<span class="${TAG_CLASS[f.kind] ?? 'tag'}" title="${f.note ?? ''}">${f.name}</span>`,
-      )}</div>`
+      )}</div>${why}`
     : html`<p class="hint">No festival or observance on this day.</p>`;
   return html`<div class="cal-detail"><div class="cal-detail-h"><span class="cal-date">${weekdayDate(day.date, tz)} · ${
     day.vara.sa
