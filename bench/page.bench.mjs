@@ -2,7 +2,8 @@
 // Chromium with a fixed clock and zone. For each built tab, the time from
 // navigation until the open tab is drawn; on the Kaala and Snapshot tabs, the
 // main-thread work of one 30-second live render and of the one-second tick;
-// on Kaala and Snapshot, of a day step; on a journal of long notes, of a day step. The work is the page's own, read from a trace (its
+// on Kaala and Snapshot, of a day step; on the journal, of a day step, on an empty day and on a day of long notes,
+// of a note of the most a note may hold shown whole, and of a key typed into a box that full. The work is the page's own, read from a trace (its
 // script and the frame it draws); the fake clock's and the evaluates' code
 // runs in the same thread, so the thread's whole CPU time, printed beside it,
 // includes the harness. Traced and untraced runs alternate. Medians over
@@ -34,32 +35,46 @@ const WITH_PROFILE = withProfile(PROFILE);
 
 /**
  * Seeds the journal (once per context): the clock's day and the next, each
- * with notes of 300,000 and 100,000 characters without a blank and ten of
- * 4,000, so that a day step to and fro draws one of them. Built in the page, as a
- * script of megabytes would cost the start seconds.
+ * with a note of 20,000 characters of Devanagari words (the costliest text
+ * to lay out that was measured) in every hora, one of 25,000 (the most a
+ * note may hold) and two without a blank of 100,000 and 300,000 (as an
+ * earlier version may have stored), so that a day step to and fro draws one
+ * of them. Built in the page, as a script of megabytes would cost the start
+ * seconds.
  */
-function seedLongNotes(key) {
+function seedLongNotes([key, limit]) {
   if (localStorage.getItem(key) !== null) return;
   const store = {};
+  const words = (length) => 'दिन '.repeat(Math.ceil(length / 4)).slice(0, length);
   for (const day of [14, 15]) {
     const at = Date.UTC(2026, 11, day, 4, 0);
-    const note = (slot, length) => ({ id: `e${(at + slot).toString(36)}`, slot, at: at + slot, text: 'ज'.repeat(length) });
-    store[`2026-12-${day}`] = [note(0, 100_000), note(3, 300_000), ...Array.from({ length: 10 }, (_, i) => note(4 + i, 4_000))];
+    const note = (n, slot, text) => ({ id: `e${day}x${n}`, slot, at: at + n, text });
+    store[`2026-12-${day}`] = [
+      ...Array.from({ length: 24 }, (_, slot) => note(slot, slot, words(20_000))),
+      note(24, 5, words(limit)),
+      note(25, 0, 'ज'.repeat(100_000)),
+      note(26, 3, 'ज'.repeat(300_000)),
+    ];
   }
   localStorage.setItem(key, JSON.stringify(store));
 }
+/** The most characters a note may hold (as the Journal's noteLength says). */
+const LIMIT_CHARS = 25_000;
+/** How the id of each day's note of that length ends: the bench shows it whole and cut again. */
+const LIMIT_NOTE = 'x24';
 
 /** What marks each tab as drawn: the last part its render writes; `live` tabs also time the live render and the tick. */
 const TABS = [
   // `again`: also a later load of the same browser profile, which reads what the first stored
   { id: 'kaala', drawn: '#pane-kaala #cal-host .cal-card', live: { render: 5, step: 20 }, again: true },
-  { id: 'journal', drawn: '#pane-journal .jr-list' },
+  // an empty day: the floor of the day step on long notes
+  { id: 'journal', drawn: '#pane-journal .jr-list', steps: true },
   { id: 'snapshot', drawn: '#pane-snapshot .sn-bar-col', live: { render: 6, step: 30 }, settings: WITH_PROFILE, again: true },
   // without a profile: the generic and empty views
   { id: 'personal', drawn: '#pane-personal > *', again: true },
   { id: 'combine', drawn: '#pane-combine > *' },
   { id: 'settings', drawn: '#pane-settings > *' },
-  { id: 'journal', name: 'journal of long notes', drawn: '#pane-journal .jr-list', seed: seedLongNotes, steps: true },
+  { id: 'journal', name: 'journal of long notes', drawn: '#pane-journal .jr-list', seed: seedLongNotes, steps: true, whole: LIMIT_NOTE },
 ];
 
 /** Runs fn once timed by thread time and once traced (after a run to warm up), in the given order: {plain, traced}. */
@@ -84,7 +99,7 @@ async function loadOnce(browser, url, tab, n = 0) {
       [SETTINGS, JSON.stringify({ tab: tab.id, ...tab.settings })],
     );
   }
-  if (tab.seed) await context.addInitScript(tab.seed, JOURNAL);
+  if (tab.seed) await context.addInitScript(tab.seed, [JOURNAL, LIMIT_CHARS]);
   await context.addInitScript(watchDrawn, tab.drawn);
   await context.clock.install({ time: CLOCK_AT });
   const page = await context.newPage();
@@ -148,6 +163,28 @@ async function loadOnce(browser, url, tab, n = 0) {
     };
     out.step = [await bothWays(browser, cdp, page, odd, step)];
   }
+  if (tab.whole) {
+    // the note shown whole, then cut again, in turn; the first click brings it into view untimed
+    const more = `[data-more$="${tab.whole}"]`;
+    if (await page.locator(more).count()) {
+      await page.click(more);
+      await page.click(more);
+      out.whole = [await bothWays(browser, cdp, page, odd, () => page.click(more))];
+    }
+    // a key typed at the end of a box holding the most a note may hold, laid out again at each key
+    const box = '#pane-journal textarea[data-write="6"]';
+    await page.evaluate(
+      ([sel, length]) => {
+        const el = document.querySelector(sel);
+        el.value = 'दिन '.repeat(Math.ceil(length / 4)).slice(0, length - 2);
+        el.dispatchEvent(new Event('input', { bubbles: true }));
+      },
+      [box, LIMIT_CHARS],
+    );
+    await page.focus(box);
+    await page.keyboard.press('End');
+    out.key = [await bothWays(browser, cdp, page, odd, () => page.keyboard.type('क'))];
+  }
   if (tab.again) {
     // a later load, the first one's idle writes done (the clock runs again for them)
     await page.clock.resume();
@@ -206,7 +243,7 @@ try {
     const runs = [];
     for (let i = 0; i < LOADS; i++) runs.push(await loadOnce(browser, server.url, tab, i));
     line(`${name}: first contentful paint`, median(runs.map((r) => r.fcpMs)));
-    const drawnTarget = tab.steps ? undefined : `≤ ${(DRAWN_PEERS * peerMs()).toFixed(0)} ms (${DRAWN_PEERS}× peer)`;
+    const drawnTarget = tab.seed ? undefined : `≤ ${(DRAWN_PEERS * peerMs()).toFixed(0)} ms (${DRAWN_PEERS}× peer)`;
     line(`${name}: navigation → tab drawn`, median(runs.map((r) => r.drawnMs)), drawnTarget);
     if (tab.again) line(`${name}: navigation → tab drawn, a later load`, median(runs.map((r) => r.againDrawnMs)), drawnTarget);
     line(`${name}: navigation → tab painted`, median(runs.map((r) => r.paintedMs)));
@@ -215,6 +252,15 @@ try {
         `${name}: day step`,
         runs.flatMap((r) => r.step),
         '< 100 ms',
+      );
+    }
+    if (tab.whole) {
+      const shown = runs.flatMap((r) => r.whole ?? []);
+      if (shown.length) actionLines(`${name}: a note of the most a note holds shown whole or cut`, shown, '< 100 ms');
+      actionLines(
+        `${name}: a key typed into a box of the most a note holds`,
+        runs.flatMap((r) => r.key),
+        '< 50 ms',
       );
     }
     if (tab.live) {

@@ -254,6 +254,121 @@ for (const after of ['a Quit at once', 'a Quit as the notice goes']) {
   });
 }
 
+/** Answers the Quit question of the desk's driver with `key` (Return keeps it running; "alt+q" quits anyway). */
+async function answerQuit(desk, key) {
+  const dialog = await waitFor(() => dialogOf(desk, 'KORVAN — Quit'), { what: 'the question of Quit' });
+  await xdotool(desk.display, 'windowactivate', '--sync', dialog.id);
+  await xdotool(desk.display, 'key', '--clearmodifiers', key);
+}
+
+/** Files notes and a profile in `driver` and waits until storage holds them; answers what it holds. */
+async function storeSome(driver) {
+  await fileNotes(driver, 'main', 'old', 5);
+  await addProfile(driver, 'main');
+  return waitFor(
+    async () => {
+      const now = await keptRecords(driver);
+      return now.notes.length === 5 && now.profiles === 1 ? now : null;
+    },
+    { what: 'the notes and the profile stored' },
+  );
+}
+
+/** The store's shared-memory index goes, as a clean end leaves none: the web view must make it again to read the store. */
+async function dropIndex(data) {
+  for (const e of await readdir(data, { withFileTypes: true, recursive: true }))
+    if (e.name.endsWith('.localstorage-shm')) await rm(join(e.parentPath ?? e.path, e.name));
+}
+
+// The disk is full to its last byte when the program starts: the stored data cannot be read, so it waits
+// aside unchanged and nothing is written over it. Room made while stopped brings it back at the next start
+// (a note filed while full is lost, as Quit's question says); room made while running lets a note filed then
+// be stored beside it, and the next start shows both.
+const FULL_STARTS = [
+  { name: 'a store copied onto a 256 KB disk', size: '256k', copied: true, room: 'while stopped' },
+  { name: 'a 6 MB disk that filled since the last start', size: '6m', copied: false, room: 'while running' },
+];
+for (const c of FULL_STARTS) {
+  test(`a start on a disk full to the last byte (${c.name}) costs nothing stored; room made ${c.room}`, async (t) => {
+    const desk = await openDesktop({ driver: false });
+    const data = join(desk.home.path, '.local', 'share', 'korvan');
+    const kept = `${data}.kept`;
+    if (!(await mountTmpfs(c.copied ? kept : data, c.size))) {
+      t.skip('mounting a tmpfs was refused (not root): the full-disk case is not run');
+      await closeDesktop(desk);
+      return;
+    }
+    try {
+      if (c.copied) await unmount(kept);
+      const first = await startDriverIn(desk);
+      let stored;
+      try {
+        stored = await storeSome(first);
+      } finally {
+        await first.quit();
+      }
+      if (c.copied) {
+        // The store made on a roomy disk, copied onto the small one mounted in its place.
+        await run('cp', ['-a', `${data}/.`, kept]);
+        await mountTmpfs(data, c.size);
+        await run('cp', ['-a', `${kept}/.`, data]);
+      }
+      await dropIndex(data);
+      const disk = await fillDisk(data);
+      const full = await startDriverIn(desk);
+      try {
+        await waitFor(async () => /could not be read/.test((await notices(full, 'main')).host), {
+          what: 'the notice that the store was not read',
+        });
+        assert.deepEqual(await keptRecords(full), { notes: [], profiles: 0 }, 'what the web view reads of the store');
+        await fileNotes(full, 'main', 'full', 1);
+        if (c.room === 'while running') {
+          await disk.free();
+          await waitFor(async () => !/is full/.test((await notices(full, 'main')).host), {
+            what: 'the full-disk line gone',
+            timeoutMs: 30000,
+          });
+          await fileNotes(full, 'main', 'meanwhile', 2);
+          await waitFor(async () => (await notices(full, 'main')).save === '', { what: 'the notes saved' });
+          await full.quit();
+        } else {
+          await waitFor(async () => /not saved/.test((await notices(full, 'main')).save), { what: 'the not-saved notice' });
+          await full.request('menu', { item: 'quit' });
+          await answerQuit({ ...desk, driver: full }, 'alt+q');
+          assert.deepEqual(await within(full.exited, 30000, 'still running'), { code: 0, signal: null }, full.stderr());
+          await disk.free();
+        }
+      } finally {
+        await full.stop();
+      }
+      // The meanwhile notes filed while the disk took writes are kept on top of what was stored.
+      const meanwhile = c.room === 'while running' ? ['full-0', ...names('meanwhile', 2)] : [];
+      const wanted = { notes: [...stored.notes, ...meanwhile].sort(), profiles: 1 };
+      const again = await startDriverIn(desk);
+      let after;
+      try {
+        // The logs of the last run are folded into the records a moment after the start.
+        after = await waitFor(
+          async () => {
+            const now = await keptRecords(again);
+            return now.notes.length >= wanted.notes.length ? now : null;
+          },
+          { what: 'the notes folded', timeoutMs: 15000 },
+        ).catch(() => keptRecords(again));
+      } finally {
+        await again.quit();
+      }
+      t.diagnostic(
+        `${c.name}: ${after.notes.length - meanwhile.length} of ${stored.notes.length} notes and ${after.profiles} of 1 profile kept`,
+      );
+      assert.deepEqual(after, wanted);
+    } finally {
+      await unmount(data);
+      await closeDesktop(desk);
+    }
+  });
+}
+
 test('a home that cannot be written: the page says at start that nothing will be kept', async (t) => {
   const desk = await openDesktop({ driver: false });
   const ro = join(desk.home.path, 'ro');
@@ -301,6 +416,13 @@ async function nobodyCanRun() {
   }
 }
 
+/** startDriverIn's options that run the driver as an unprivileged user: it runs `bin`, and through setpriv the driver is its argument. */
+const asNobody = {
+  bin: '/usr/bin/setpriv',
+  args: ['--reuid', NOBODY, '--regid', NOBODY, '--clear-groups', driverPath],
+  env: { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: '1' },
+};
+
 const damages = [
   {
     // Over its write-ahead log too, when a quit under load left one: the log can
@@ -328,14 +450,7 @@ for (const c of damages) {
       return;
     }
     const desk = await openDesktop({ driver: false });
-    // The driver runs `bin`; through setpriv the driver is its argument.
-    const as = c.nobody
-      ? {
-          bin: '/usr/bin/setpriv',
-          args: ['--reuid', NOBODY, '--regid', NOBODY, '--clear-groups', driverPath],
-          env: { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: '1' },
-        }
-      : {};
+    const as = c.nobody ? asNobody : {};
     try {
       if (c.nobody) await chown(desk.home.path, Number(NOBODY), Number(NOBODY));
       const start = () => startDriverIn(desk, as);
@@ -375,6 +490,102 @@ for (const c of damages) {
         await again.quit();
       }
     } finally {
+      await closeDesktop(desk);
+    }
+  });
+}
+
+/** Runs a tool (mount, chown); rejects when it fails. */
+const sh = (bin, ...args) => run(bin, args);
+
+// A store that cannot be written, found at start: its folder or files read-only, owned by another user
+// (as a start under sudo leaves them), or a read-only bind mount over its folder. The page says so as it
+// says a full disk, Quit asks while a change shown is not on the disk, and the store is as it was once
+// it can be written again. The permission cases run the program as an unprivileged user (setpriv).
+const LOCKED = [
+  { name: 'its folder read-only', nobody: true, lock: (dir) => chmod(dir, 0o555), unlock: (dir) => chmod(dir, 0o755) },
+  {
+    name: 'its files read-only',
+    nobody: true,
+    lock: async (dir) => {
+      for (const f of await readdir(dir)) await chmod(join(dir, f), 0o444);
+    },
+    unlock: async (dir) => {
+      for (const f of await readdir(dir)) await chmod(join(dir, f), 0o644);
+    },
+  },
+  {
+    name: 'owned by another user',
+    nobody: true,
+    lock: (dir) => sh('chown', '-R', '0:0', dir),
+    unlock: (dir) => sh('chown', '-R', `${NOBODY}:${NOBODY}`, dir),
+  },
+  {
+    name: 'a read-only bind mount',
+    nobody: false,
+    lock: async (dir) => {
+      await sh('mount', '--bind', dir, dir);
+      await sh('mount', '-o', 'remount,bind,ro', dir);
+    },
+    unlock: (dir) => unmount(dir),
+  },
+];
+for (const c of LOCKED) {
+  test(`a store that cannot be written (${c.name}) is told, Quit asks while a note is not on the disk, and the store is kept`, async (t) => {
+    if (c.nobody && !(await nobodyCanRun())) {
+      t.skip('setpriv cannot run the driver as an unprivileged user here: this case is not run');
+      return;
+    }
+    const desk = await openDesktop({ driver: false });
+    const as = c.nobody ? asNobody : {};
+    const dir = join(desk.home.path, '.local', 'share', 'korvan', 'localstorage');
+    let locked = false;
+    try {
+      if (c.nobody) await chown(desk.home.path, Number(NOBODY), Number(NOBODY));
+      const first = await startDriverIn(desk, as);
+      let stored;
+      try {
+        stored = await storeSome(first);
+      } finally {
+        await first.quit();
+      }
+      try {
+        await c.lock(dir);
+        locked = true;
+      } catch (err) {
+        t.skip(`the store could not be made unwritable here (${err.message}): this case is not run`);
+        return;
+      }
+      const driver = await startDriverIn(desk, as);
+      try {
+        await waitFor(async () => /cannot write to|could not be read/.test((await notices(driver, 'main')).host), {
+          what: 'the notice that nothing is kept',
+        });
+        await fileNotes(driver, 'main', 'lost', 1);
+        await waitFor(async () => /not saved/.test((await notices(driver, 'main')).save), { what: 'the not-saved notice' });
+        await driver.request('menu', { item: 'quit' });
+        await Promise.race([
+          answerQuit({ ...desk, driver }, 'alt+q'),
+          driver.exited.then((how) => {
+            throw new Error(`Quit ended the program without asking (${JSON.stringify(how)}): ${driver.stderr()}`);
+          }),
+        ]);
+        assert.deepEqual(await within(driver.exited, 30000, 'still running'), { code: 0, signal: null }, driver.stderr());
+      } finally {
+        await driver.stop();
+      }
+      await c.unlock(dir);
+      locked = false;
+      const again = await startDriverIn(desk, as);
+      try {
+        const after = await keptRecords(again);
+        t.diagnostic(`${c.name}: ${after.notes.length} of ${stored.notes.length} notes and ${after.profiles} of 1 profile kept`);
+        assert.deepEqual(after, stored);
+      } finally {
+        await again.quit();
+      }
+    } finally {
+      if (locked) await c.unlock(dir).catch(() => {});
       await closeDesktop(desk);
     }
   });

@@ -92,3 +92,29 @@ test('at scale 2 a right click on the icon with the panel up opens the tray menu
   await xdotool(display, 'key', 'Return');
   await waitVisible('main', true);
 });
+
+test('at scale 2 a widget stored at a place past the screen edges comes back inside them', async () => {
+  await driver.eval('main', `await window.__KORVAN__.window('hide', 'main'); return null;`);
+  await waitVisible('main', false);
+  const call = (cmd, args) =>
+    driver.eval('panel', `return await window.__KORVAN__.invoke(${JSON.stringify(cmd)}, ${JSON.stringify(args)});`);
+  assert.equal(await call('set_widget_mode', { on: true }), null);
+  // A place stored at scale 1, where the widget's 400 × 640 fitted: 800 × 1280 device pixels here.
+  assert.equal(await call('set_widget_position', { x: 1480, y: 440 }), null);
+  const area = await workArea();
+  let last;
+  await waitFor(
+    async () => {
+      const panel = (await programWindows(display, driver.pid)).find((w) => w.name === 'KORVAN' && w.mapped);
+      if (!panel) return false;
+      last = await windowGeometry(display, panel.id);
+      return last.x + last.width <= area.x + area.width && last.y + last.height <= area.y + area.height && last.x >= 0 && last.y >= 0;
+    },
+    { what: `the widget inside ${JSON.stringify(area)}` },
+  ).catch(async (e) => {
+    await screenshot(display, 'desktop-scale2-widget-outside');
+    throw new Error(`${e.message}; the widget at ${JSON.stringify(last)}`, { cause: e });
+  });
+  assert.equal(last.width, 800, JSON.stringify(last));
+  assert.equal(await call('set_widget_mode', { on: false }), null);
+});

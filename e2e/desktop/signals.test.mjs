@@ -8,7 +8,11 @@
 // notes filed per signal, target and delay (1 in the suite).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay, keptRecords, sleep, waitFor, within } from '../lib/desktop.mjs';
+import { execFile } from 'node:child_process';
+import { mkdir } from 'node:fs/promises';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { startDisplay, fileNotes, keptRecords, programWindows, sleep, waitFor, within } from '../lib/desktop.mjs';
 import { closeDesktop, openDesktop, startDriverIn } from '../lib/desktopFixture.mjs';
 
 const RUNS = Number(process.env.KORVAN_SIGNAL_RUNS || 1);
@@ -119,6 +123,97 @@ test(
         counts.join('; '),
       );
     } finally {
+      await closeDesktop(desk);
+    }
+  },
+);
+
+const run = promisify(execFile);
+
+/** Ends for a program whose Quit question is up: what is sent, and the exit it must end with. */
+const ENDS = [
+  { name: 'SIGTERM', send: (driver) => process.kill(driver.pid, 'SIGTERM'), code: 0 },
+  {
+    name: 'SIGHUP then SIGTERM',
+    send: (driver) => {
+      process.kill(driver.pid, 'SIGHUP');
+      process.kill(driver.pid, 'SIGTERM');
+    },
+    code: 0,
+  },
+  { name: "the X server's end", send: (driver, display) => display.server.kill('SIGKILL'), code: 1 },
+];
+
+test(
+  "with Quit's question up (a note that cannot be stored), a stop signal or the X server's end ends the program as without it, and what was stored is kept",
+  { timeout: 300_000 },
+  async (t) => {
+    const desk = await openDesktop({ driver: false });
+    // A read-only bind mount over the store's folder: every write is refused from the start.
+    const dir = join(desk.home.path, '.local', 'share', 'korvan', 'localstorage');
+    let locked = false;
+    const lock = async () => {
+      await run('mount', ['--bind', dir, dir]);
+      locked = true;
+      await run('mount', ['-o', 'remount,bind,ro', dir]);
+    };
+    const unlock = async () => {
+      if (locked) await run('umount', ['-l', dir]).catch(() => {});
+      locked = false;
+    };
+    try {
+      const first = await startDriverIn(desk);
+      try {
+        await fileNotes(first, 'main', 'kept', 1);
+        await waitFor(async () => (await keptRecords(first)).notes.length === 1, { what: 'the note stored' });
+      } finally {
+        await first.quit();
+      }
+      await mkdir(dir, { recursive: true });
+      try {
+        await lock();
+      } catch (err) {
+        await unlock();
+        t.skip(`a read-only bind mount was refused (${err.message}; not root): this case is not run`);
+        return;
+      }
+      for (const end of ENDS) {
+        const own = end.code === 1 ? await startDisplay() : desk.display;
+        let driver;
+        try {
+          driver = await startDriverIn(desk, { display: own });
+          await waitFor(
+            () => driver.eval('main', `return /cannot write to/.test(document.getElementById('host-notice')?.textContent ?? '')`),
+            { what: 'the notice that nothing is kept' },
+          );
+          await fileNotes(driver, 'main', 'held', 1);
+          await waitFor(() => driver.eval('main', `return /not saved/.test(document.getElementById('save-notice')?.textContent ?? '')`), {
+            what: 'the not-saved notice',
+          });
+          await driver.request('menu', { item: 'quit' });
+          const asked = waitFor(async () => (await programWindows(own, driver.pid)).some((w) => w.mapped && w.name === 'KORVAN — Quit'), {
+            what: 'the question of Quit',
+          });
+          await Promise.race([
+            asked,
+            driver.exited.then((how) => {
+              throw new Error(`Quit ended the program without asking (${JSON.stringify(how)}): ${driver.stderr()}`);
+            }),
+          ]);
+          end.send(driver, own);
+          const how = await within(driver.exited, END_MS, 'still running');
+          assert.deepEqual(how, { code: end.code, signal: null }, `${end.name}: ${driver.stderr().slice(-2000)}`);
+        } finally {
+          await driver?.stop();
+          if (own !== desk.display) await own.close();
+        }
+      }
+      await unlock();
+      const { driver, notes } = await startCounting(desk);
+      await driver.quit();
+      assert.deepEqual(notes, ['kept-0']);
+    } finally {
+      await unlock();
       await closeDesktop(desk);
     }
   },

@@ -77,3 +77,21 @@ test('a second start while the running copy does not answer says so in a dialog 
     process.kill(first.pid, 'SIGCONT');
   }
 });
+
+test("a second start's notice goes, and that start ends as handed over, once the running copy answers again", async () => {
+  const first = running.find((p) => p.child.exitCode === null) ?? (await startedCopy());
+  process.kill(first.pid, 'SIGSTOP');
+  let second;
+  try {
+    second = startProgram(display, home.path);
+    running.push(second);
+    await waitFor(async () => (await programWindows(display, second.pid)).some((w) => w.mapped && w.name === 'KORVAN'), {
+      what: "the second copy's dialog",
+      timeoutMs: 40000,
+    });
+  } finally {
+    process.kill(first.pid, 'SIGCONT');
+  }
+  assert.deepEqual(await within(second.exited, 20000, 'the notice still up'), { code: 0, signal: null }, second.stderr());
+  assert.equal(first.child.exitCode, null, 'the first copy keeps running');
+});

@@ -137,7 +137,7 @@ describe('Journal view in the page', () => {
     }
   });
 
-  it('a box over the note limit says so and keeps its text; a long note draws cut until shown whole', async () => {
+  it('files a long note; a box over the limit says so aloud and keeps its text; a long note draws cut until shown whole', async () => {
     const long = { id: 'e9', slot: 3, at: Date.parse('2026-03-10T02:00:00Z'), text: 'ज'.repeat(100_000) };
     const { context, page, errors, adds } = await openJournal({ width: 400, height: 640 }, { entries: [long] });
     try {
@@ -151,22 +151,33 @@ describe('Journal view in the page', () => {
       await page.locator('[data-more="e9"]').click();
       assert.equal((await text.textContent()).length, 1001);
 
+      // a note of 20,000 characters is filed
+      const words = 'दिन '.repeat(5000).trim();
+      await box(page, 4).fill(words);
+      await box(page, 4).press('Enter');
+      assert.deepEqual(await adds(), [{ slot: 4, text: words }]);
+
       const over = page.locator('[data-over="5"]');
-      await box(page, 5).fill('x'.repeat(4001));
-      assert.equal(await over.textContent(), 'A note holds at most 4,000 characters; this one has 4,001. Shorten it to file it.');
+      const said = page.locator('.jr-head-card [data-said][role="status"]');
+      const message = 'A note holds at most 25,000 characters; this one has 25,001. Shorten it to file it.';
+      await box(page, 5).fill('x'.repeat(25_001));
+      assert.equal(await over.textContent(), message);
       assert.equal(await over.isVisible(), true);
+      assert.equal(await said.textContent(), message, 'told aloud as the box goes over');
       await box(page, 5).press('Enter');
+      assert.equal((await said.textContent()).trim(), message);
+      assert.notEqual(await said.textContent(), message, 'a refused Enter tells it again');
       await page.locator('.jr-head-card').click();
       await settle(page);
       await page.evaluate(() => window.jr.render());
       assert.deepEqual(await adds(), [], 'neither Enter nor leaving the box files it');
-      assert.equal((await box(page, 5).inputValue()).length, 4001, 'what was typed is kept');
+      assert.equal((await box(page, 5).inputValue()).length, 25_001, 'what was typed is kept');
       assert.equal(await over.isVisible(), true, 'the message outlives a redraw');
       await box(page, 5).press('End');
       await box(page, 5).press('Backspace');
       assert.equal(await over.isVisible(), false);
       await box(page, 5).press('Enter');
-      assert.deepEqual(await adds(), [{ slot: 5, text: 'x'.repeat(4000) }]);
+      assert.deepEqual(await adds(), [{ slot: 5, text: 'x'.repeat(25_000) }]);
       assert.deepEqual(errors(), []);
     } finally {
       await context.close();

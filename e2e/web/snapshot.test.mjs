@@ -24,15 +24,23 @@ const bars = (page) => page.waitForSelector('#pane-snapshot .sn-bar-col', { time
 const stored = async (page) => JSON.parse(await storedText(page, SETTINGS));
 
 describe('the Snapshot tab', () => {
-  it('without a profile shows only the empty card, whose button opens the profile editor', async () => {
+  it('without a profile shows only the empty card, whose button opens the profile editor; the focus goes on with the profile added', async () => {
     const { context, page, errors } = await open(seed());
     const pane = await page.evaluate(() => {
       const el = document.getElementById('pane-snapshot');
       return { cards: [...el.children].map((c) => c.className), button: el.querySelector('[data-add-profile]')?.textContent };
     });
     assert.deepEqual(pane, { cards: ['sn-empty card'], button: 'Add profile' });
-    await page.click('[data-add-profile]');
+    await page.focus('[data-add-profile]');
+    await page.keyboard.press('Enter');
     assert.equal(await page.locator('.pf-dialog, [role="dialog"]').first().isVisible(), true);
+    // added by the keyboard: the button it was opened from is gone, the profile's own control takes the focus
+    await page.keyboard.type('Meera');
+    await page.focus('.pf-dialog [data-dlg-save]');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('.pf-dialog', { state: 'detached' });
+    await page.waitForSelector('#sn-pick');
+    assert.deepEqual(await page.evaluate(() => [document.activeElement?.id, document.activeElement?.textContent]), ['sn-pick', 'Meera ▾']);
     assert.deepEqual(errors, []);
     await context.close();
   });

@@ -137,7 +137,7 @@ describe('typed numbers', () => {
     });
   }
 
-  it('in Settings: a coordinate the field cannot read leaves the place and says so', async () => {
+  it('in Settings: a coordinate that is no number leaves the place and says so', async () => {
     const { context, page, errors } = await open('settings');
     try {
       const before = (await stored(page)).place;
@@ -145,7 +145,7 @@ describe('typed numbers', () => {
       await retype(page, '#lat', '-');
       await page.keyboard.press('Tab');
       await page.locator('#coord-note').waitFor();
-      assert.equal(await page.locator('#coord-note').innerText(), 'Latitude is not a number. The place is unchanged.');
+      assert.equal(await page.locator('#coord-note').innerText(), 'Latitude “-” is not a number. The place is unchanged.');
       assert.deepEqual((await stored(page)).place, before);
       // mended, the place is stored and the note goes
       await retype(page, '#lat', '1e1');
@@ -167,6 +167,34 @@ describe('typed numbers', () => {
         await retype(page, id, value);
         await page.keyboard.press('Tab');
         await page.locator('#coord-note').waitFor({ state: 'hidden' });
+      }
+      assert.deepEqual(errors(), []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('coordinates typed in Settings', () => {
+  it('read a decimal comma as the decimal mark, and a clamped one says what was stored', async () => {
+    const { context, page, errors } = await open('settings');
+    try {
+      await openHand(page, '#pane-settings .place-now ~');
+      const note = () => page.evaluate(() => ((n) => (n.hidden ? null : n.textContent))(document.getElementById('coord-note')));
+      // Each: the latitude typed, the latitude stored, and the words beside the fields.
+      for (const [typed, lat, words] of [
+        ['64,15', 64.15, null],
+        ['91', 90, 'Latitude 91 is outside −90 to 90, so 90 was stored.'],
+        ['1e2', 90, 'Latitude 100 is outside −90 to 90, so 90 was stored.'],
+        ['-64,5', -64.5, null],
+        ['1,2,3', -64.5, 'Latitude “1,2,3” is not a number. The place is unchanged.'],
+      ]) {
+        await retype(page, '#lat', typed);
+        await page.keyboard.press('Tab');
+        await page.waitForFunction(([name, want]) => JSON.parse(localStorage.getItem(name)).place.lat === want, [SETTINGS, lat]);
+        // the words outlast the redraw of the stored change and the next renders
+        await page.clock.runFor(30_000);
+        assert.equal(await note(), words, typed);
       }
       assert.deepEqual(errors(), []);
     } finally {

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { newContext, newPage, plainUrl, storedText } from '../lib/browser.mjs';
 import { useBrowser } from '../lib/suite.mjs';
 import { fileNow, JOURNAL, onJournal, SETTINGS } from '../lib/journal.mjs';
+import { MORNING } from '../lib/fixtures.mjs';
 
 // The regular suite runs a few of each; KORVAN_WINDOWS_RUNS=10 runs the whole matrix.
 const RUNS = Number(process.env.KORVAN_WINDOWS_RUNS || 2);
@@ -257,6 +258,61 @@ describe('two windows of a plain-http page, where there are no locks', () => {
         console.log(`# no locks, ${closing} closed first: ${missing.length} of ${wanted.length} notes missing, ${kept.length} stored`);
         assert.deepEqual([...kept].sort(), [...wanted].sort(), 'every note once');
         assert.deepEqual([...a.errors, ...b.errors], []);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
+
+describe('a window that starts beside a writer that never runs', () => {
+  // A note another window logged and no writer folded: the start shows it from what is stored.
+  const logged = {
+    op: 'add',
+    day: '2026-03-09',
+    note: { id: 'e-logged', slot: 3, at: MORNING.getTime() - 600_000, text: 'logged elsewhere' },
+  };
+  const storage = { ...onJournal({}), [`${JOURNAL}.waiting.hung`]: JSON.stringify({ from: 0, ops: [logged], stamps: [1] }) };
+  /** Makes a writer of the origin that never folds: the lock held by a page of no script, or a live lease of a window gone quiet. */
+  const hangs = {
+    'the writer lock': async (context, url) => {
+      const holder = await context.newPage();
+      await holder.route(`${url}hold`, (route) => route.fulfill({ body: '<!doctype html><title>hold</title>', contentType: 'text/html' }));
+      await holder.goto(`${url}hold`);
+      await holder.evaluate(() => new Promise((held) => navigator.locks.request('korvan.writer', () => (held(), new Promise(() => {})))));
+      return url;
+    },
+    'the lease, without locks': async (context, url) => {
+      const plain = plainUrl(url);
+      const holder = await context.newPage();
+      await holder.route(`${plain}hold`, (route) =>
+        route.fulfill({ body: '<!doctype html><title>hold</title>', contentType: 'text/html' }),
+      );
+      await holder.goto(`${plain}hold`);
+      await holder.evaluate((until) => {
+        localStorage.setItem('korvan.writer', JSON.stringify({ id: 'hung', until }));
+        localStorage.setItem('korvan.present.hung', String(Date.now()));
+      }, Date.now() + 3_600_000);
+      return plain;
+    },
+  };
+  for (const [held, hang] of Object.entries(hangs)) {
+    it(`draws what is stored and keeps its own changes at once, ${held} held by it`, async () => {
+      const context = await newContext(web.browser, { storage, clockAt: MORNING, timezoneId: 'Asia/Kolkata' });
+      try {
+        const url = await hang(context, web.server.url);
+        const { page, errors } = await newPage(context, url);
+        await page.locator('#pane-journal .jr-text', { hasText: 'logged elsewhere' }).waitFor();
+        await fileNow(page, 'filed here');
+        await page.locator('#pane-journal .jr-text', { hasText: 'filed here' }).waitFor();
+        // Not folded by anyone: in this window's own log, in storage.
+        const logs = await page.evaluate(
+          (k) =>
+            Object.keys(localStorage).filter((key) => key.startsWith(`${k}.waiting.`) && localStorage.getItem(key).includes('filed here')),
+          JOURNAL,
+        );
+        assert.equal(logs.length, 1);
+        assert.deepEqual(errors, []);
       } finally {
         await context.close();
       }

@@ -9,6 +9,7 @@
 #include "gtk_window.hpp"
 
 #include <korvan/builder.hpp>
+#include <korvan/dialog.hpp>
 #include <korvan/startup.hpp>
 
 #include <X11/Xlib.h>
@@ -274,6 +275,8 @@ int gtk_backend::on_display_lost(Display * /*display*/) noexcept {
     log_failure("the display",
                 "the connection to the X server is lost; ending once the pages still running have stored their writes");
     log_if_failed(self->quit(display_lost_exit_code), "ending the loop after the display was lost");
+    // A question up turns a loop of its own, which would spin on the lost connection and keep the end waiting.
+    dismiss_questions();
   });
   return 0;
 }

@@ -3,7 +3,27 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 namespace korvan {
+namespace {
+
+/** The questions of ask() waiting for an answer, innermost last. */
+std::vector<GtkDialog *> &open_questions() {
+  static std::vector<GtkDialog *> open;
+  return open;
+}
+
+/** Set once the questions were dismissed: the program is ending, and the display may be gone. */
+bool dismissed = false;
+
+} // namespace
+
+void dismiss_questions() {
+  dismissed = true;
+  // Each answers as closed; its own loop then returns to the one that showed it.
+  for (GtkDialog *dialog : open_questions()) gtk_dialog_response(dialog, GTK_RESPONSE_DELETE_EVENT);
+}
 
 std::optional<std::string> choose_folder(const std::string &title, const std::string &current) {
   GtkWindow *parent = nullptr;
@@ -44,9 +64,29 @@ std::optional<std::string> choose_folder(const std::string &title, const std::st
   return chosen;
 }
 
+namespace {
+
+constexpr guint settled_check_ms = 100;
+
+struct settle_watch {
+  GtkDialog *dialog;
+  std::function<bool()> settled;
+  bool fired = false;
+};
+
+gboolean check_settled(gpointer data) {
+  auto *watch = static_cast<settle_watch *>(data);
+  if (!watch->settled()) return G_SOURCE_CONTINUE;
+  watch->fired = true;
+  gtk_dialog_response(watch->dialog, GTK_RESPONSE_NONE);
+  return G_SOURCE_REMOVE;
+}
+
+} // namespace
+
 std::optional<std::size_t> ask(const std::string &title, const std::string &text,
-                               const std::vector<std::string> &buttons) {
-  if (gtk_init_check(nullptr, nullptr) == FALSE) return std::nullopt;
+                               const std::vector<std::string> &buttons, std::function<bool()> settled) {
+  if (dismissed || gtk_init_check(nullptr, nullptr) == FALSE) return std::nullopt;
   GtkWidget *dialog =
       gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", text.c_str());
   if (dialog == nullptr) return std::nullopt;
@@ -59,10 +99,19 @@ std::optional<std::size_t> ask(const std::string &title, const std::string &text
     gtk_button_set_use_underline(GTK_BUTTON(button), TRUE);
   }
   if (!buttons.empty()) gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
+  settle_watch watch{GTK_DIALOG(dialog), std::move(settled)};
+  const guint source = watch.settled ? g_timeout_add(settled_check_ms, &check_settled, &watch) : 0;
+  auto &open = open_questions();
+  open.push_back(GTK_DIALOG(dialog));
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  open.erase(std::remove(open.begin(), open.end(), GTK_DIALOG(dialog)), open.end());
+  // Closed otherwise, the dialog leaves its check to be removed here.
+  if (source != 0 && !watch.fired) g_source_remove(source);
   gtk_widget_destroy(dialog);
-  // The dialog goes from the screen before whatever the answer leads to.
-  while (gtk_events_pending() != FALSE) gtk_main_iteration_do(FALSE);
+  // The dialog goes from the screen before whatever the answer leads to; not
+  // when the program is ending: a display that is gone always has events pending.
+  while (!dismissed && gtk_events_pending() != FALSE) gtk_main_iteration_do(FALSE);
+  if (dismissed) return std::nullopt;
   if (response < 0 || static_cast<std::size_t>(response) >= buttons.size()) return std::nullopt;
   return static_cast<std::size_t>(response);
 }

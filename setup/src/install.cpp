@@ -136,17 +136,17 @@ result<std::string> run_install(const setup_services &s, const std::string &dir,
   std::vector<std::string> links{start_menu_shortcut_path(s.env), menu_launcher_path(s.env)};
   if (desktop) links.insert(links.end(), {desktop_shortcut_path(s.env), desktop_launcher_path(s.env)});
   for (const auto &path : links) note_missing_folders(files, folder_of(path), made);
+  if (auto made_folder = files.make_folders(folder); !made_folder) {
+    return fail("cannot create " + folder + ": " + made_folder.error().message());
+  }
+  // Two setups into one folder would take each other's files from under them.
+  const folder_lock held = hold_folder(s, folder, 7);
   // An earlier install's folders stay the installs' own for the uninstall to remove.
   std::vector<std::string> recorded;
   if (s.registry != nullptr) recorded = read_uninstall_entry(*s.registry).made_folders;
   for (const auto &f : made) {
     if (std::find(recorded.begin(), recorded.end(), f) == recorded.end()) recorded.push_back(f);
   }
-  if (auto made_folder = files.make_folders(folder); !made_folder) {
-    return fail("cannot create " + folder + ": " + made_folder.error().message());
-  }
-  // Two setups into one folder would take each other's files from under them.
-  const folder_lock held = hold_folder(s, folder, 7);
   // Before any file lands: a run ended on the way is then still known, to the
   // next card and to the uninstall. The entry's own failure is told at its step.
   if (s.registry != nullptr) (void)record_install_place(*s.registry, folder, recorded);

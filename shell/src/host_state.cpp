@@ -7,10 +7,12 @@ namespace korvan::shell {
 
 nlohmann::json host_state_answer(const HostState &state) {
   using nlohmann::json;
-  json out = {{"writes", nullptr}, {"reason", nullptr}, {"folder", nullptr}, {"note", nullptr}, {"tray", nullptr}};
+  json out = {{"writes", nullptr}, {"reason", nullptr}, {"folder", nullptr},
+              {"note", nullptr},   {"unread", nullptr}, {"tray", nullptr}};
+  if (!state.unread_note.empty()) out["unread"] = state.unread_note;
   if (state.store_folder) {
     out["folder"] = *state.store_folder;
-    const auto probed = probe_writes(*state.store_folder);
+    const auto probed = probe_store_writes(*state.store_folder);
     if (probed.failure) {
       out["writes"] = std::string(failure_name(*probed.failure));
       out["reason"] = probed.reason;

@@ -23,6 +23,8 @@ struct HostState {
   std::optional<std::string> store_folder;
   /** What the start-up check of the stored data moved aside (or could not). */
   std::string store_note;
+  /** Why this start could not read what is stored (held aside, or left unread); empty when it could. */
+  std::string unread_note;
   std::atomic<bool> tray_missing{false};
   /** Per window label: how many records its page holds with changes that could not be stored. */
   std::map<std::string, int, std::less<>> held;
@@ -43,7 +45,8 @@ inline constexpr const char *no_tray_note =
  * The answer of `host_state`, with the store folder probed now:
  * {"writes": null | "full" | "unavailable", "reason": the system's words or
  * null, "folder": the store folder or null, "note": the start-up check's
- * sentence or null, "tray": the no-tray sentence or null}.
+ * sentence or null, "unread": why the stored data was not read at start, or
+ * null, "tray": the no-tray sentence or null}.
  */
 nlohmann::json host_state_answer(const HostState &state);
 

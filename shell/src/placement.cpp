@@ -61,6 +61,22 @@ physical_position place_panel(const monitor &m, physical_size panel, const std::
   return physical_position{to_pixel(x), to_pixel(y)};
 }
 
+physical_size fit_widget(const monitor &m, physical_size wanted) {
+  const rect b = panel_bounds(m);
+  return physical_size{whole_extent(std::min<double>(wanted.width, b.width)),
+                       whole_extent(std::min<double>(wanted.height, b.height))};
+}
+
+physical_position place_widget(const monitor &m, physical_size widget, physical_position at) {
+  const rect b = panel_bounds(m);
+  // Pulled back from the right and bottom edges; left of or above the bounds
+  // it stays where the user left it (widget_monitor's margins allow that).
+  const auto along = [](double v, double lo, double hi) { return std::max(std::min(v, hi), std::min(v, lo)); };
+  const double x = along(at.x, b.x, b.x + b.width - widget.width);
+  const double y = along(at.y, b.y, b.y + b.height - widget.height);
+  return physical_position{to_pixel(x), to_pixel(y)};
+}
+
 std::optional<monitor> widget_monitor(const std::vector<monitor> &monitors, double x, double y) {
   for (const auto &m : monitors) {
     const double mx = m.position.x;

@@ -42,6 +42,15 @@ physical_size fit_panel(const monitor &m, physical_size wanted, const std::optio
  */
 physical_position place_panel(const monitor &m, physical_size panel, const std::optional<rect> &anchor);
 
+/** The widget's outer size on `m`: at most `wanted`, within the bounds
+ *  (panel_bounds). At least 1 × 1. */
+physical_size fit_widget(const monitor &m, physical_size wanted);
+
+/** The widget's top-left corner for a stored `at`: moved left and up as far
+ *  as its right and bottom edges need to come inside the bounds; a corner
+ *  left of or above the bounds (as widget_monitor accepts) is kept. */
+physical_position place_widget(const monitor &m, physical_size widget, physical_position at);
+
 /**
  * The first monitor, in list order, that accepts (x, y) as the widget's
  * top-left corner: up to 80 px left of and 24 px above the monitor, and at

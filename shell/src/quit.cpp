@@ -38,19 +38,20 @@ void request_quit(app &application) {
   } done;
   if (auto *state = application.state<HostState>(); state != nullptr && state->held_records() > 0) {
     const std::string folder = state->store_folder.value_or("the data folder");
-    auto writes = state->store_folder ? probe_writes(*state->store_folder)
+    auto writes = state->store_folder ? probe_store_writes(*state->store_folder)
                                       : write_state{store_failure::unavailable, "cannot find a home folder"};
     if (!writes.failure) {
       // Room again: the pages store what they held as soon as they hear of it.
       application.emit(host_state_event, nullptr);
-      application.run_until([state] { return state->held_records() == 0; }, held_store_limit);
+      application.run_until([state] { return stopping || state->held_records() == 0; }, held_store_limit);
       if (stopping) return;
-      if (state->held_records() > 0 && state->store_folder) writes = probe_writes(*state->store_folder);
+      if (state->held_records() > 0 && state->store_folder) writes = probe_store_writes(*state->store_folder);
     }
     if (state->held_records() > 0) {
       const auto choice =
           ask("KORVAN — Quit", held_quit_text(writes, folder), {"_Keep KORVAN running", "_Quit anyway"});
-      if (choice != 1) return;
+      // A stop signal or the display's end answered it: the program is ending already.
+      if (stopping || choice != 1) return;
     }
   }
   // When the loop cannot be asked to end, end the process all the same: Quit must always quit, with 0.
@@ -66,6 +67,8 @@ void quit_on_signal(app &application, int signo) {
     log_failure("quitting", "the pages hold " + std::to_string(state->held_records()) +
                                 " records with changes that could not be stored; they are lost");
   if (!log_if_failed(application.exit(0), "quitting: ending the event loop")) std::exit(0);
+  // A Quit's question may be up, turning a loop of its own: it goes, and the end goes on.
+  dismiss_questions();
 }
 
 } // namespace korvan::shell

@@ -65,10 +65,26 @@ instance_claim claim_instance_or_hand_over(const std::vector<std::string> &folde
     // The holder may be ending (its listener gone, its lock not yet): try again.
     if (std::chrono::steady_clock::now() >= until) {
       out.error = "KORVAN is already running but does not answer (" + knocked.error().message() + ")";
+      out.holder = holder;
       return out;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+}
+
+std::shared_ptr<knocking> keep_knocking(const std::string &folder) {
+  auto state = std::make_shared<knocking>();
+  // Left to run: a knock may wait seconds on a frozen copy, and nobody waits for it.
+  std::thread([state, folder] {
+    while (!state->stop.load()) {
+      if (platform::knock_instance(folder, std::chrono::milliseconds(1000))) {
+        state->answered.store(true);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }).detach();
+  return state;
 }
 
 } // namespace korvan::shell

@@ -5,6 +5,7 @@
 #include <korvan/platform/instance_lock.hpp>
 #include <korvan/platform/known_folders.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@ struct instance_claim {
   std::unique_ptr<platform::instance_lock> lock; // held: this is the one copy
   bool handed_over = false;                      // another copy was told to show its panel
   std::string error;                             // neither: why not
+  std::string holder;                            // the folder where a copy that did not answer holds the lock
 };
 
 /**
@@ -35,5 +37,18 @@ struct instance_claim {
  * when it ended meanwhile), for at most `limit`.
  */
 instance_claim claim_instance_or_hand_over(const std::vector<std::string> &folders, std::chrono::milliseconds limit);
+
+/** A copy that did not answer, knocked on until it does (see keep_knocking). */
+struct knocking {
+  std::atomic<bool> answered{false}; // it was told to show its panel
+  std::atomic<bool> stop{false};     // give up: the user closed the notice
+};
+
+/**
+ * Knocks on the copy that holds the lock in `folder` on a thread of its own,
+ * again and again, until it answers (a copy frozen for a while comes back)
+ * or `stop` is set.
+ */
+std::shared_ptr<knocking> keep_knocking(const std::string &folder);
 
 } // namespace korvan::shell

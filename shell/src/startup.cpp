@@ -13,6 +13,7 @@
 
 #include <korvan/dialog.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -34,6 +35,24 @@ void configure(builder &b) {
 
 context build_context_on_worker() { return build_context_on_thread(&build_context); }
 
+void check_store_data(const std::string &folder, start_claim &out) {
+  const auto writes = probe_store_writes(folder);
+  std::vector<std::string> failed;
+  for (const auto &back : restore_held_stores(folder, failed))
+    std::fprintf(stderr, "korvan: the stored data held aside at %s is back\n", back.from.c_str());
+  for (const auto &f : failed) std::fprintf(stderr, "korvan: held stored data stays aside: %s\n", f.c_str());
+  auto checked = check_stores(folder, static_cast<long long>(std::time(nullptr)), writes.failure.has_value());
+  // A store still held aside is the real one: the pages write nothing over what they could not read.
+  for (const auto &held : held_stores(folder)) {
+    const bool now = std::any_of(checked.held.begin(), checked.held.end(), [&](const auto &h) { return h.to == held; });
+    if (!now) checked.held.push_back({held, held, writes.failure ? writes.reason : "it could not be brought back yet"});
+  }
+  out.store_note = store_check_note(checked);
+  out.unread_note = store_unread_note(checked);
+  for (const auto *note : {&out.store_note, &out.unread_note})
+    if (!note->empty()) std::fprintf(stderr, "korvan: %s\n", note->c_str());
+}
+
 start_claim claim_start() {
   const auto env = platform::process_environment();
   auto claim = claim_instance_or_hand_over(instance_folders(env, ::getuid()), hand_over_limit);
@@ -42,7 +61,11 @@ start_claim claim_start() {
     if (claim.error.rfind("KORVAN is already running", 0) == 0) {
       // Started from a menu, the error output reaches nobody: the user is told here.
       std::fprintf(stderr, "korvan: %s\n", claim.error.c_str());
-      ask("KORVAN", not_answering_note, {"_Close"});
+      // Until that copy answers after all: then it shows its panel, and the notice goes.
+      const auto knock = keep_knocking(claim.holder);
+      ask("KORVAN", not_answering_note, {"_Close"}, [knock] { return knock->answered.load(); });
+      knock->stop.store(true);
+      if (knock->answered.load()) std::exit(0);
       std::exit(1);
     }
     std::fprintf(stderr, "korvan: %s; a second start would run beside this one\n", claim.error.c_str());
@@ -50,11 +73,7 @@ start_claim claim_start() {
   start_claim out;
   out.lock = std::move(claim.lock);
   out.store_folder = store_folder(env);
-  if (out.store_folder) {
-    const auto checked = check_stores(*out.store_folder, static_cast<long long>(std::time(nullptr)));
-    out.store_note = store_check_note(checked);
-    if (!out.store_note.empty()) std::fprintf(stderr, "korvan: %s\n", out.store_note.c_str());
-  }
+  if (out.store_folder) check_store_data(*out.store_folder, out);
   return out;
 }
 
@@ -62,6 +81,7 @@ void adopt_start(app &application, start_claim &claim) {
   if (auto *state = application.state<HostState>()) {
     state->store_folder = claim.store_folder;
     state->store_note = claim.store_note;
+    state->unread_note = claim.unread_note;
   }
   if (claim.lock) {
     claim.lock->serve([&application] { application.dispatch([](app &a) { show_panel(a); }); });

@@ -28,12 +28,22 @@ struct start_claim {
   std::unique_ptr<platform::instance_lock> lock; // none: no folder could hold one (said on the error output)
   std::optional<std::string> store_folder;
   std::string store_note;
+  std::string unread_note;
 };
 
 /**
+ * Checks the stored data in `folder` before the web view opens it: brings
+ * back what an earlier start held aside when the disk takes writes again,
+ * then check_stores (holding aside what cannot be read while it does not).
+ */
+void check_store_data(const std::string &folder, start_claim &out);
+
+/**
  * Claims the one copy of this user, or hands over to the running copy and
- * ends the process (0; 1 when that copy does not answer, after a dialog that
- * says so); then checks the stored data before the web view opens it.
+ * ends the process (0; when that copy does not answer, a dialog says so and
+ * the process ends with 1 once it is closed, or with 0 once that copy answers
+ * after all, which closes it); then checks the stored data before the web
+ * view opens it.
  */
 start_claim claim_start();
 

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <string>
 
@@ -20,15 +22,23 @@ namespace {
 /** How deep below the data folder the web view keeps its databases. */
 constexpr int search_depth = 6;
 constexpr std::string_view aside_mark = ".unreadable-";
+constexpr std::string_view held_mark = ".held";
+constexpr std::array<const char *, 3> side_files{"-wal", "-shm", "-journal"};
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+  return s.size() > suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
 
 bool is_store_name(std::string_view name) {
   if (name.find(aside_mark) != std::string_view::npos) return false;
-  constexpr std::string_view suffix = ".localstorage";
-  return name == "localstorage.sqlite3" ||
-         (name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix);
+  return name == "localstorage.sqlite3" || ends_with(name, ".localstorage");
 }
 
-void find_stores(const std::string &folder, int depth, std::vector<std::string> &out) {
+bool is_held_name(std::string_view name) {
+  return ends_with(name, held_mark) && is_store_name(name.substr(0, name.size() - held_mark.size()));
+}
+
+void find_files(const std::string &folder, int depth, bool (*wanted)(std::string_view), std::vector<std::string> &out) {
   DIR *dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   while (const dirent *e = ::readdir(dir)) {
@@ -37,13 +47,36 @@ void find_stores(const std::string &folder, int depth, std::vector<std::string> 
     const std::string path = folder + "/" + name;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) continue;
-    if (is_store_name(name) && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+    if (wanted(name) && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
       out.push_back(path);
     } else if (S_ISDIR(st.st_mode) && depth > 0) {
-      find_stores(path, depth - 1, out);
+      find_files(path, depth - 1, wanted, out);
     }
   }
   ::closedir(dir);
+}
+
+void find_stores(const std::string &folder, int depth, std::vector<std::string> &out) {
+  find_files(folder, depth, &is_store_name, out);
+}
+
+/** Renames a database with its journal files; false (nothing moved) when the database itself cannot be. */
+bool move_database(const std::string &from, const std::string &to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  // Its journal files travel with it, so it opens as it was.
+  for (const char *side : side_files) {
+    const std::string from_side = from + side;
+    if (::access(from_side.c_str(), F_OK) == 0) ::rename(from_side.c_str(), (to + side).c_str());
+  }
+  return true;
+}
+
+/** Whether `path` can be opened for writing (nothing is written): none, or the errno of the refusal. */
+int write_refusal(const std::string &path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
 }
 
 bool is_full(int err) { return err == ENOSPC || err == EDQUOT; }
@@ -52,10 +85,16 @@ write_state refused(int err) {
   return {is_full(err) ? store_failure::full : store_failure::unavailable, platform::errno_error(err).message()};
 }
 
-/** Why SQLite cannot read the database at `path`, or none when it can (or when it cannot tell). */
-std::optional<std::string> unreadable_database(const std::string &path) {
+/** Why SQLite cannot read a database: damage, or a refusal that says nothing of its content. */
+struct read_failure {
+  std::optional<std::string> damage;
+  std::optional<std::string> refusal;
+};
+
+/** Why SQLite cannot read the database at `path`; both empty when it can. */
+read_failure unreadable_database(const std::string &path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return platform::errno_error(errno).message();
+  if (fd < 0) return {platform::errno_error(errno).message(), std::nullopt};
   ::close(fd);
   sqlite3 *db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -72,14 +111,17 @@ std::optional<std::string> unreadable_database(const std::string &path) {
     }
   }
   const int primary = rc & 0xff;
-  if (!why && (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT))
+  std::optional<std::string> refusal;
+  if (!why && (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)) {
     why = std::string("the file is not a readable database (") + sqlite3_errstr(rc) + ")";
-  else if (!why && rc != SQLITE_OK && rc != SQLITE_DONE)
-    // Busy, locked or refused for another reason: not proof of damage, so it stays.
-    log_failure("checking the stored pages' data", path + ": " + sqlite3_errstr(rc));
+  } else if (!why && rc != SQLITE_OK && rc != SQLITE_DONE) {
+    // Busy, locked, no room for its shared memory, denied: not proof of damage, so it stays.
+    refusal = sqlite3_errstr(rc);
+    log_failure("checking the stored pages' data", path + ": " + *refusal);
+  }
   sqlite3_finalize(stmt);
   sqlite3_close(db);
-  return why;
+  return {why, refusal};
 }
 
 /** A value as the web view stores it (UTF-16, little-endian) in UTF-8; none when it is not well formed. */
@@ -171,30 +213,135 @@ write_state probe_writes(const std::string &folder) {
   return {};
 }
 
-store_check check_stores(const std::string &folder, long long now_seconds) {
+write_state probe_store_writes(const std::string &folder) {
+  if (auto writes = probe_writes(folder); writes.failure) return writes;
+  std::vector<std::string> found;
+  find_stores(folder, search_depth, found);
+  std::vector<std::string> folders;
+  if (struct stat st{}; ::stat((folder + "/localstorage").c_str(), &st) == 0)
+    folders.push_back(folder + "/localstorage");
+  for (const auto &path : found) {
+    const std::string parent = path.substr(0, path.rfind('/'));
+    if (std::find(folders.begin(), folders.end(), parent) == folders.end()) folders.push_back(parent);
+    for (const char *side : {"", "-wal", "-shm"}) {
+      const std::string file = path + side;
+      if (::access(file.c_str(), F_OK) != 0) continue;
+      if (const int err = write_refusal(file); err != 0) return refused(err);
+    }
+  }
+  for (const auto &f : folders)
+    if (auto writes = probe_writes(f); writes.failure) return writes;
+  return {};
+}
+
+store_check check_stores(const std::string &folder, long long now_seconds, bool hold_unreadable) {
   std::vector<std::string> found;
   find_stores(folder, search_depth, found);
   store_check out;
   for (const auto &path : found) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) continue;
-    std::optional<std::string> why;
+    read_failure failure;
     if (S_ISDIR(st.st_mode))
-      why = "a folder stands where the database should be";
+      failure.damage = "a folder stands where the database should be";
     else
-      why = unreadable_database(path);
-    if (!why) continue;
-    const std::string to = path + std::string(aside_mark) + std::to_string(now_seconds);
-    if (::rename(path.c_str(), to.c_str()) != 0) {
-      out.stuck.push_back(path + ": " + *why + "; it cannot be moved aside: " + platform::errno_error(errno).message());
+      failure = unreadable_database(path);
+    if (!failure.damage && failure.refusal && hold_unreadable) {
+      // The web view would read it as empty, and drop an empty store: it waits aside, as it is, for room.
+      const std::string to = path + std::string(held_mark);
+      if (::access(to.c_str(), F_OK) != 0 && move_database(path, to))
+        out.held.push_back({path, to, *failure.refusal});
+      else
+        out.unread.push_back({path, path, *failure.refusal});
       continue;
     }
-    // Its journal files travel with it, so the set aside opens as it was.
-    for (const char *side : {"-wal", "-shm", "-journal"}) {
-      const std::string from_side = path + side;
-      if (::access(from_side.c_str(), F_OK) == 0) ::rename(from_side.c_str(), (to + side).c_str());
+    if (!failure.damage) continue;
+    const std::string &why = *failure.damage;
+    const std::string to = path + std::string(aside_mark) + std::to_string(now_seconds);
+    if (!move_database(path, to)) {
+      out.stuck.push_back(path + ": " + why + "; it cannot be moved aside: " + platform::errno_error(errno).message());
+      continue;
     }
-    out.moved.push_back({path, to, *why});
+    out.moved.push_back({path, to, why});
+  }
+  return out;
+}
+
+namespace {
+
+/** Whether the database `schema` of `db` has the web view's table of items. */
+bool has_items(sqlite3 *db, const char *schema) {
+  const std::string sql =
+      std::string("SELECT 1 FROM ") + schema + ".sqlite_master WHERE type = 'table' AND name = 'ItemTable'";
+  sqlite3_stmt *stmt = nullptr;
+  const bool found =
+      sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW;
+  sqlite3_finalize(stmt);
+  return found;
+}
+
+/**
+ * Adds to the held database at `held` every item of the database at `path`
+ * whose key it does not hold: what was written while it waited (the pages'
+ * logs of what they did meanwhile). The held one's items win.
+ */
+std::optional<std::string> merge_into_held(const std::string &held, const std::string &path) {
+  sqlite3 *db = nullptr;
+  std::optional<std::string> why;
+  char *attach = sqlite3_mprintf("ATTACH DATABASE %Q AS meanwhile", path.c_str());
+  if (sqlite3_open_v2(held.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db, attach, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    why = db != nullptr ? sqlite3_errmsg(db) : "cannot open it";
+  } else if (has_items(db, "meanwhile")) {
+    sqlite3_busy_timeout(db, 2000);
+    char *err = nullptr;
+    if (!has_items(db, "main")) {
+      why = "it has no table of items to take what was stored meanwhile";
+    } else if (sqlite3_exec(db,
+                            "BEGIN IMMEDIATE; INSERT OR IGNORE INTO main.ItemTable (key, value) SELECT key, value FROM "
+                            "meanwhile.ItemTable; COMMIT;",
+                            nullptr, nullptr, &err) != SQLITE_OK) {
+      why = err != nullptr ? err : "the merge failed";
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_free(err);
+  }
+  sqlite3_free(attach);
+  sqlite3_close(db);
+  return why;
+}
+
+} // namespace
+
+std::vector<std::string> held_stores(const std::string &folder) {
+  std::vector<std::string> held;
+  find_files(folder, search_depth, &is_held_name, held);
+  return held;
+}
+
+std::vector<moved_store> restore_held_stores(const std::string &folder, std::vector<std::string> &failed) {
+  std::vector<moved_store> out;
+  for (const auto &from : held_stores(folder)) {
+    // Brought back only once it reads again: until then the web view would take it as empty.
+    const auto failure = unreadable_database(from);
+    if (failure.damage || failure.refusal) {
+      failed.push_back(from + ": " + failure.damage.value_or(failure.refusal.value_or("")));
+      continue;
+    }
+    const std::string path = from.substr(0, from.size() - held_mark.size());
+    if (::access(path.c_str(), F_OK) == 0) {
+      if (auto why = merge_into_held(from, path)) {
+        failed.push_back(from + ": " + *why);
+        continue;
+      }
+    }
+    // What the database made meanwhile held is in the held one now; its journal must not meet the held one.
+    for (const char *side : {"", "-wal", "-shm", "-journal"}) ::unlink((path + side).c_str());
+    if (!move_database(from, path)) {
+      failed.push_back(from + ": " + platform::errno_error(errno).message());
+      continue;
+    }
+    out.push_back({from, path, ""});
   }
   return out;
 }
@@ -205,6 +352,23 @@ bool stored_on_disk(const std::string &folder, const std::string &key, const std
   for (const auto &path : found)
     if (database_holds(path, key, value)) return true;
   return false;
+}
+
+std::string store_unread_note(const store_check &check) {
+  std::string note;
+  for (const auto &h : check.held) {
+    if (!note.empty()) note += ' ';
+    note += "What KORVAN stored could not be read (" + h.why +
+            "), so this start shows none of it. It is kept unchanged at " + h.to +
+            " and nothing is written over it; it comes back at the next start once the disk takes writes, with what "
+            "you change now added to it.";
+  }
+  for (const auto &u : check.unread) {
+    if (!note.empty()) note += ' ';
+    note += "What KORVAN stored in " + u.from + " could not be read (" + u.why +
+            "), so this start shows none of it; it is left as it is and nothing is written over it.";
+  }
+  return note;
 }
 
 std::string store_check_note(const store_check &check) {

@@ -36,6 +36,13 @@ inline constexpr unsigned long long store_reserve_bytes = 1024 * 1024;
  */
 write_state probe_writes(const std::string &folder);
 
+/**
+ * Whether the pages' writes can reach the disk: probe_writes of `folder`, of
+ * the folders that hold its local-storage databases, and each database with
+ * its journal files opened for writing (nothing is written to them).
+ */
+write_state probe_store_writes(const std::string &folder);
+
 /** One database of the local storage that could not be read, now moved aside. */
 struct moved_store {
   std::string from;
@@ -45,6 +52,10 @@ struct moved_store {
 
 struct store_check {
   std::vector<moved_store> moved;
+  /** Databases that could not be read now, not for damage, held aside as "<name>.held" until the disk takes writes. */
+  std::vector<moved_store> held;
+  /** Such databases that could not be held aside: left as they are, unread. */
+  std::vector<moved_store> unread;
   /** Databases that could not be read nor moved: "path: reason". */
   std::vector<std::string> stuck;
 };
@@ -56,9 +67,25 @@ struct store_check {
  * place, a file that cannot be opened for reading, or a database that SQLite
  * opened read-only cannot read or whose quick check fails is renamed,
  * unchanged and with its "-wal" and "-shm" files, to
- * "<name>.unreadable-<seconds since 1970>" beside it. Nothing is ever deleted.
+ * "<name>.unreadable-<seconds since 1970>" beside it. With `hold_unreadable`
+ * (the disk takes no writes), one that SQLite cannot read for another reason
+ * (no room for its shared memory, denied) is held aside as "<name>.held",
+ * unchanged: the web view would take it as empty and drop it. Nothing is ever
+ * deleted.
  */
-store_check check_stores(const std::string &folder, long long now_seconds);
+store_check check_stores(const std::string &folder, long long now_seconds, bool hold_unreadable = false);
+
+/**
+ * Brings back every database held aside under `folder` that SQLite reads
+ * again: the items of the database the web view made meanwhile in its place
+ * are added where the held one has none of their keys (the held one wins),
+ * then the held one takes its place with its journal files. Answers what came back; `failed` gets
+ * "path: reason" for each that stays held.
+ */
+/** The databases held aside under `folder` ("<name>.held"). */
+std::vector<std::string> held_stores(const std::string &folder);
+
+std::vector<moved_store> restore_held_stores(const std::string &folder, std::vector<std::string> &failed);
 
 /**
  * Whether one of the local-storage databases under `folder` holds `value`
@@ -69,5 +96,8 @@ bool stored_on_disk(const std::string &folder, const std::string &key, const std
 
 /** The sentence the page shows for what check_stores moved or could not move; empty when nothing. */
 std::string store_check_note(const store_check &check);
+
+/** The sentence the page shows for the databases check_stores held aside or left unread; empty when none. */
+std::string store_unread_note(const store_check &check);
 
 } // namespace korvan::shell

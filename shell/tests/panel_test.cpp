@@ -169,6 +169,27 @@ TEST_F(TogglePanel, WidgetPosition) {
   EXPECT_EQ(set_widget_position(application(), 10, 10).message(), "the window layer refused");
 }
 
+TEST_F(TogglePanel, AStoredWidgetPlaceIsPulledInsideTheScreenAtScale2) {
+  // 960 × 540 logical: the panel's 400 × 640 is 800 × 1280 here, taller than the screen.
+  auto &panel = win("panel");
+  monitor hidpi = korvan::testing::fake_monitor("hidpi", {0, 0}, {1920, 1080}, 2);
+  hidpi.work_area = rect{0, 0, 1920, 1048};
+  panel.state.monitors = {hidpi};
+  panel.state.current = hidpi;
+  panel.state.inner = {800, 1280};
+  ASSERT_TRUE(set_widget_position(application(), 1480, 440));
+  EXPECT_EQ(panel.state.inner, (physical_size{800, 1048}));
+  EXPECT_EQ(panel.state.position, (physical_position{1120, 0}));
+
+  // Pinned with no stored place, where it stands: fitted in as well.
+  ASSERT_TRUE(set_widget_mode(application(), false));
+  panel.state.inner = {800, 1280};
+  panel.state.position = {1500, 100};
+  ASSERT_TRUE(set_widget_mode(application(), true));
+  EXPECT_EQ(panel.state.inner, (physical_size{800, 1048}));
+  EXPECT_EQ(panel.state.position, (physical_position{1120, 0}));
+}
+
 TEST_F(TogglePanel, OpenFullWindowShowsMainAndHidesThePanel) {
   ASSERT_TRUE(set_widget_mode(application(), true));
   win("main").state.minimized = true;

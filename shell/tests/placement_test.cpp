@@ -133,3 +133,29 @@ TEST(WidgetMonitor, TheFirstAcceptingMonitorInListOrder) {
   EXPECT_FALSE(widget_monitor({left, right}, 5000, 10));
   EXPECT_FALSE(widget_monitor({}, 0, 0));
 }
+
+TEST(WidgetPlacement, AStoredPlaceIsPulledInsideAtEveryScale) {
+  monitor hidpi = fake_monitor("hidpi", {0, 0}, {1920, 1080}, 2);
+  hidpi.work_area = rect{0, 0, 1920, 1048};
+  const monitor right = fake_monitor("b", {1920, 0}, {1280, 1024});
+  struct row {
+    const char *what;
+    const monitor &m;
+    physical_size wanted;
+    physical_position at;
+    physical_size size;
+    physical_position placed;
+  };
+  const row rows[] = {
+      {"inside stays", full_hd, panel, {1480, 440}, panel, {1480, 440}},
+      {"past the right and bottom edges", full_hd, panel, {1860, 1050}, panel, {1520, 440}},
+      {"left of and above the monitor, as accepted", full_hd, panel, {-79, -23}, panel, {-79, -23}},
+      {"at scale 2, taller than the work area", hidpi, {800, 1280}, {1480, 440}, {800, 1048}, {1120, 0}},
+      {"on a second monitor", right, panel, {3100, 900}, panel, {2800, 384}},
+  };
+  for (const auto &r : rows) {
+    const physical_size size = fit_widget(r.m, r.wanted);
+    EXPECT_EQ(size, r.size) << r.what;
+    EXPECT_EQ(place_widget(r.m, size, r.at), r.placed) << r.what;
+  }
+}

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,4 +127,75 @@ TEST(StoreCheck, StoredOnDiskReadsTheWebViewsUtf16Values) {
   EXPECT_TRUE(stored_on_disk(dir.path, "korvan.journal.v1", "{\"t\":\"\xc4\x81\xf0\x9f\x98\x80\"}"));
   EXPECT_FALSE(stored_on_disk(dir.path, "korvan.journal.v1", "{\"t\":\"\xc4\x81\"}")) << "another value";
   EXPECT_FALSE(stored_on_disk(dir.path, "korvan.settings.v1", "{\"t\":\"\xc4\x81\xf0\x9f\x98\x80\"}")) << "another key";
+}
+
+namespace {
+
+/** The items of the database at `file`, "key=value" in key order. */
+std::vector<std::string> items_of(const std::string &file) {
+  std::vector<std::string> out;
+  sqlite3 *db = nullptr;
+  sqlite3_stmt *stmt = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT key || '=' || value FROM ItemTable ORDER BY key", -1, &stmt, nullptr) == SQLITE_OK)
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+      out.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return out;
+}
+
+} // namespace
+
+TEST(StoreCheck, AHeldStoreComesBackWithWhatWasStoredMeanwhileAddedUnderTheKeysItLacks) {
+  store_dir dir;
+  const auto file = dir.file(store_name);
+  write_database(file + ".held"); // holds k=v
+  sqlite3 *db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "PRAGMA journal_mode=WAL; CREATE TABLE ItemTable (key TEXT UNIQUE, value BLOB); "
+                         "INSERT INTO ItemTable VALUES ('k', 'empty'), ('log', 'meanwhile');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  // Left open: what it holds is in its journal, as the web view leaves it.
+  ASSERT_EQ(held_stores(dir.path), std::vector<std::string>{file + ".held"});
+
+  std::vector<std::string> failed;
+  const auto back = restore_held_stores(dir.path, failed);
+  sqlite3_close(db);
+  EXPECT_TRUE(failed.empty()) << failed.front();
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_FALSE(fs::exists(file + ".held"));
+  EXPECT_FALSE(fs::exists(file + "-wal")) << "the journal of the meanwhile database never meets the held one";
+  EXPECT_EQ(items_of(file), (std::vector<std::string>{"k=v", "log=meanwhile"}));
+  EXPECT_TRUE(held_stores(dir.path).empty());
+}
+
+TEST(StoreCheck, AHeldStoreThatDoesNotReadStaysHeld) {
+  store_dir dir;
+  const auto file = dir.file(store_name);
+  { std::ofstream(file + ".held", std::ios::binary) << std::string(8192, '\x5a'); }
+  write_database(file);
+  std::vector<std::string> failed;
+  EXPECT_TRUE(restore_held_stores(dir.path, failed).empty());
+  EXPECT_EQ(failed.size(), 1u);
+  EXPECT_TRUE(fs::exists(file + ".held"));
+  EXPECT_EQ(items_of(file), std::vector<std::string>{"k=v"});
+}
+
+TEST(StoreCheck, ProbeOfTheStoreTellsADatabaseThatCannotBeWritten) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes every file";
+  store_dir dir;
+  const auto file = dir.file(store_name);
+  write_database(file);
+  EXPECT_FALSE(probe_store_writes(dir.path).failure);
+  ::chmod(file.c_str(), 0444);
+  const auto file_ro = probe_store_writes(dir.path);
+  ASSERT_TRUE(file_ro.failure);
+  EXPECT_EQ(*file_ro.failure, store_failure::unavailable);
+  ::chmod(file.c_str(), 0644);
+  ::chmod((dir.path + "/localstorage").c_str(), 0555);
+  EXPECT_TRUE(probe_store_writes(dir.path).failure) << "its folder read-only";
+  ::chmod((dir.path + "/localstorage").c_str(), 0755);
 }

@@ -8,7 +8,7 @@ import {
   watchHostState,
   type HostLink,
 } from './hostState';
-import { refuseWrites, writesRefused } from '../storage/backing';
+import { recordsUnread, refuseWrites, writesRefused } from '../storage/backing';
 import { storeValue } from '../storage/storage';
 import { pageWindow, type WindowRecord } from '../storage/storeWindow';
 
@@ -63,6 +63,7 @@ describe('host state', () => {
       reason: null,
       folder: null,
       note: 'x'.repeat(2000),
+      unread: null,
       tray: null,
       autostartEntry: '/c/autostart/korvan.desktop',
       autostartRecord: null,
@@ -173,5 +174,37 @@ describe('host state', () => {
     await vi.advanceTimersByTimeAsync(ON_DISK_POLL_MS);
     expect(host.hold).toHaveBeenLastCalledWith(0);
     expect(shown.at(-1)).toEqual([]);
+  });
+
+  it('marks the records unread, before it lets writes through, when the program could not read the stored data', async () => {
+    const host = fakeHost([state(null, { unread: 'not read', note: 'moved' })]);
+    const shown: string[][] = [];
+    watchHostState((lines) => shown.push(lines), host.link);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(recordsUnread()).toBe(true);
+    expect(shown.at(-1)).toEqual(['not read', 'moved']);
+  });
+
+  it('tells the program at once of a change held here, before it asks again', async () => {
+    const host = fakeHost([state('full')]);
+    watchHostState(() => {}, host.link);
+    await vi.waitFor(() => expect(writesRefused()).toBe('full'));
+    let held = false;
+    holdsWrites({
+      key: 'korvan.now.v1',
+      get unsaved() {
+        return held;
+      },
+      retry: () => {},
+      ownKeys: () => [],
+      keptKeys: () => [],
+    });
+    host.hold.mockClear();
+    held = true;
+    expect(storeValue('k', 'v')).toBe('full');
+    // No timer has run: a Quit right after the refusal finds it counted.
+    expect(host.hold).toHaveBeenCalled();
+    expect(host.hold.mock.calls.at(-1)![0]).toBeGreaterThanOrEqual(1);
+    held = false;
   });
 });

@@ -16,7 +16,7 @@
 import { html } from '../format/html';
 import { noticeElement } from '../dom/notice';
 import { patch } from '../dom/patch';
-import { afterWrites, heldRecords, recordKeys, refuseWrites, writtenKeys } from '../storage/backing';
+import { afterWrites, heldRecords, markUnread, recordKeys, refuseWrites, writtenKeys } from '../storage/backing';
 import { pageStorage } from '../storage/pageStorage';
 import { writesSettled } from '../storage/storage';
 
@@ -25,6 +25,8 @@ export interface HostState {
   reason: string | null;
   folder: string | null;
   note: string | null;
+  /** Why the program could not read the stored data at start; null when it could. */
+  unread: string | null;
   tray: string | null;
   /** Where start at login is written and recorded. */
   autostartEntry: string | null;
@@ -56,6 +58,7 @@ export function parseHostState(v: unknown): HostState | null {
     reason: text(r.reason),
     folder: text(r.folder),
     note: text(r.note),
+    unread: text(r.unread),
     tray: text(r.tray),
     autostartEntry: text(r.autostart_entry),
     autostartRecord: text(r.autostart_record),
@@ -75,6 +78,7 @@ export function hostNoticeLines(s: HostState): string[] {
     lines.push(
       `The disk that holds ${where} is full${why}. Your changes stay in this window and are saved as soon as there is room; keep KORVAN running until then.`,
     );
+  if (s.unread) lines.push(s.unread);
   if (s.note) lines.push(s.note);
   if (s.tray) lines.push(s.tray);
   return lines;
@@ -223,6 +227,8 @@ export function watchHostState(show: (lines: string[], state: HostState) => void
     try {
       const state = parseHostState(await link.ask());
       if (!state) return;
+      // Before writes are let through: what was read is not what is stored.
+      if (state.unread) markUnread();
       refuseWrites(state.writes);
       if (state.writes) {
         unsure = true;
@@ -251,7 +257,11 @@ export function watchHostState(show: (lines: string[], state: HostState) => void
     clearTimeout(timer);
     timer = setTimeout(() => void ask(), AFTER_WRITE_MS);
   };
-  afterWrites(later);
+  afterWrites(() => {
+    // A change held here is told at once: a Quit that comes before the next question must ask.
+    if (heldRecords() > told) tell(heldRecords());
+    later();
+  });
   void link.onChanged(() => void ask()).catch(() => {});
   void ask();
 }

@@ -2,7 +2,8 @@
  * The page's open layers (dialogs, popups, drawers, the sheet), the last
  * opened on top. The topmost takes Escape; a modal one keeps Tab and
  * Shift+Tab inside itself; each gives the focus back, when it closes, to the
- * control that had it when it opened.
+ * control that had it when it opened, or, when a render took that control
+ * away, to the first control of the part of the page it stood in.
  */
 
 /** What can hold the focus: an HTML control, or a drawn one (a chart's graha, a dial's segment). */
@@ -40,6 +41,8 @@ interface Entry {
   back: Focusable | null;
   /** a selector of the opener (its id, else its data attributes), to find it again when a render has replaced it */
   backKey: string;
+  /** the id of the opener's nearest part of the page that has one, where the focus goes when the opener is gone */
+  regionKey: string;
 }
 
 const FOCUSABLE =
@@ -69,12 +72,33 @@ export function locatorOf(el: Focusable | null): string {
 
 const shown = (el: Focusable | null): el is Focusable => !!el && el.isConnected && el.getClientRects().length > 0;
 
+/** The selector of an element's nearest ancestor with an id (a pane, a card), or '' when none has one. */
+function regionOf(el: Focusable | null): string {
+  const region = el?.parentElement?.closest<HTMLElement>('[id]');
+  return region && region !== region.ownerDocument.body ? `#${CSS.escape(region.id)}` : '';
+}
+
 /** The opener, or the element drawn in its place by a render; null when neither is shown. */
 function backOf(e: Entry): Focusable | null {
   if (shown(e.back)) return e.back;
   if (!e.backKey) return null;
   const again = [...e.el.ownerDocument.querySelectorAll<Focusable>(e.backKey)].find(shown);
   return again ?? null;
+}
+
+/**
+ * Where the focus goes when the opener is gone and the focus fell with it
+ * (to the page, or out of the layer's removed element): the first control of
+ * the region the opener stood in, so the button that added the first profile
+ * gives way to that profile's controls. null when there is none, or the
+ * focus went on elsewhere.
+ */
+function regionTarget(e: Entry): Focusable | null {
+  const doc = e.el.ownerDocument;
+  const active = doc.activeElement;
+  const lost = !active || active === doc.body || !active.isConnected || e.el.contains(active);
+  const region = lost && e.regionKey ? doc.querySelector<HTMLElement>(e.regionKey) : null;
+  return region && shown(region) && !e.el.contains(region) ? (focusables(region)[0] ?? null) : null;
 }
 
 function onKey(stack: Entry[], e: KeyboardEvent): void {
@@ -126,7 +150,7 @@ export function openLayer(el: HTMLElement, opts: LayerOptions): Layer {
   const stack = stackOf(doc);
   const active = isFocusable(doc.activeElement) && doc.activeElement !== doc.body ? doc.activeElement : null;
   const back = opts.returnTo !== undefined ? opts.returnTo : active;
-  const entry: Entry = { el, opts, back, backKey: locatorOf(back) };
+  const entry: Entry = { el, opts, back, backKey: locatorOf(back), regionKey: regionOf(back) };
   stack.push(entry);
   if (opts.initial !== null) {
     const first = opts.initial ?? focusables(el)[0] ?? null;
@@ -151,10 +175,11 @@ export function openLayer(el: HTMLElement, opts: LayerOptions): Layer {
         if (!above.back || el.contains(above.back) || !above.back.isConnected) {
           above.back = entry.back;
           above.backKey = entry.backKey;
+          above.regionKey = entry.regionKey;
         }
       }
       if (!wasTop || !restore) return;
-      const target = backOf(entry);
+      const target = backOf(entry) ?? regionTarget(entry);
       if (target) focusIn(target);
     },
   };

@@ -15,6 +15,10 @@ describe('typed numbers', () => {
       { kind: 'refused', message: 'Offset “12abc” is not a number.' },
     ],
     ['infinity is no number', field('Infinity'), { kind: 'refused', message: 'Offset “Infinity” is not a number.' }],
+    ['a decimal comma is the decimal mark', field('64,15'), { kind: 'number', value: 64.15 }],
+    ['a comma beside a point is no number', field('1,234.5'), { kind: 'refused', message: 'Offset “1,234.5” is not a number.' }],
+    ['two commas are no number', field('1,2,3'), { kind: 'refused', message: 'Offset “1,2,3” is not a number.' }],
+    ['hex is no number', field('0x1f'), { kind: 'refused', message: 'Offset “0x1f” is not a number.' }],
   ])('%s', (_, f, want) => {
     expect(readTypedNumber(f, 'Offset')).toEqual(want);
   });

@@ -1,9 +1,11 @@
 /**
  * A number typed into a field, read whole: the number the text spells
  * ("1e3" is 1000), nothing for an empty field, or a refusal with the words
- * to show. Text the platform's number field could not read (a lone "-",
- * "1e") leaves the field's value empty and marks it bad input; that is a
- * refusal too, never an empty field.
+ * to show. A field holds one number, so a comma in it is the decimal mark
+ * ("64,15" is 64.15); any other text is refused, never cut where it stops
+ * being a number. Text the platform's number field could not read (a lone
+ * "-", "1e") leaves the field's value empty and marks it bad input; that is
+ * a refusal too, never an empty field.
  */
 
 /** What a field holds. */
@@ -14,6 +16,9 @@ export interface NumberField {
   value: string;
   validity?: { badInput: boolean };
 }
+
+/** A decimal number: a sign, digits with one point or comma, an exponent (no hex, no words). */
+const DECIMAL = /^[+-]?(\d+([.,]\d*)?|[.,]\d+)(e[+-]?\d+)?$/i;
 
 /** A number as the messages write it: the minus sign U+2212. */
 export const signed = (n: number): string => String(n).replace('-', '\u2212');
@@ -30,7 +35,7 @@ export function readTypedNumber(field: NumberField | null | undefined, name: str
   if (field?.validity?.badInput) return { kind: 'refused', message: notANumber(name) };
   const text = field?.value.trim() ?? '';
   if (text === '') return { kind: 'empty' };
-  const value = Number(text);
+  const value = DECIMAL.test(text) ? Number(text.replace(',', '.')) : NaN;
   if (!Number.isFinite(value)) return { kind: 'refused', message: `${name} “${text}” is not a number.` };
   return { kind: 'number', value };
 }

@@ -39,9 +39,13 @@ describe('writes refused from outside', () => {
       const b = new record.StoredRecord('b', shape);
       const told: (string | null)[] = [];
       a.onWritten = (failure) => told.push(failure);
+      const tried = vi.fn();
+      backing.afterWrites(tried);
       backing.refuseWrites(why);
       expect(backing.writesRefused()).toBe(why);
       expect(await a.update({ set: { mine: 1 } })).toBe(why);
+      // Whoever counts what is held hears of a refused change too.
+      expect(tried).toHaveBeenCalledTimes(1);
       expect(await b.update({ set: { other: 2 } })).toBe(why);
       expect(storage.storeValue('c', 1)).toBe(why);
       expect(a.unsaved).toBe(true);
@@ -65,5 +69,30 @@ describe('writes refused from outside', () => {
     backing.refuseWrites(null);
     expect(a.unsaved).toBe(false);
     expect(store.length).toBe(0);
+  });
+});
+
+describe('records that could not be read', () => {
+  it('are never written over: each change waits in its log, through a refusal and after it, and a later page folds it into what is stored', async () => {
+    // What the page read: nothing, as the stored data was held aside.
+    const a = new record.StoredRecord('a', shape);
+    backing.markUnread();
+    backing.refuseWrites('full');
+    expect(await a.update({ set: { meanwhile: 1 } })).toBe('full');
+    backing.refuseWrites(null);
+    expect(a.unsaved).toBe(false);
+    expect(a.current).toEqual({ meanwhile: 1 });
+    await a.update({ set: { later: 2 } });
+    a.fold();
+    expect(store.getItem('a')).toBeNull();
+    expect(Array.from({ length: store.length }, (_, i) => store.key(i)).some((k) => k !== 'a' && k?.startsWith('a'))).toBe(true);
+
+    // The next start reads the stored record back, with this page's log beside it.
+    store.setItem('a', JSON.stringify({ theirs: 1 }));
+    vi.resetModules();
+    const next = await import('./record');
+    const again = new next.StoredRecord('a', shape);
+    again.fold();
+    expect(JSON.parse(store.getItem('a')!)).toEqual({ theirs: 1, meanwhile: 1, later: 2 });
   });
 });

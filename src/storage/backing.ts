@@ -19,6 +19,24 @@ export function refuseWrites(failure: 'full' | 'unavailable' | null): void {
   if (failure === null) pageWindow().retryHeld();
 }
 
+let unread = false;
+
+/**
+ * Marks what storage answers as not what is stored: the desktop program could
+ * not open the stored data (it waits aside, unchanged, for the next start).
+ * For the page's life nothing is folded into a record, so nothing is written
+ * over one it could not read; each window's changes still go to its log,
+ * which a later start folds into the records as they are stored.
+ */
+export function markUnread(): void {
+  unread = true;
+}
+
+/** Whether the stored records could not be read (see markUnread). */
+export function recordsUnread(): boolean {
+  return unread;
+}
+
 /** How many records of this page hold changes whose write was refused: what is lost if the page goes now. */
 export function heldRecords(): number {
   return pageWindow().unsavedRecords();

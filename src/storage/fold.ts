@@ -10,7 +10,7 @@
  * works out the text of the record just read, so that the next fold makes
  * only the text of what it changed.
  */
-import { writesRefused } from './backing';
+import { recordsUnread, writesRefused } from './backing';
 import { prepareTexts } from './jsonTexts';
 import { earlierWindow, inFoldOrder, logKey, logOwners, marksKey, readLog, readMarks, type Entry, type Marks } from './log';
 import { rewritableFrom } from './storedTexts';
@@ -74,7 +74,8 @@ export class RecordFold<T, Op> {
     if (!window.writes) return;
     window.inRecordTurn(key, () => {
       const store = window.host.storage();
-      if (!store || !window.writes || writesRefused()) return;
+      // A record that could not be read is never written over: the logs wait for a start that reads it.
+      if (!store || !window.writes || writesRefused() || recordsUnread()) return;
       try {
         this.foldInto(store);
       } catch (err) {

@@ -196,7 +196,11 @@ export class StoredRecord<T, Op> implements WindowRecord, FoldedRecord<T, Op> {
   /** Appends the held operations to this window's log; they stay held when storage refuses. */
   private append(): WriteFailure | null {
     const refused = writesRefused();
-    if (refused) return refused;
+    if (refused) {
+      // Told all the same: whoever counts what this window holds must count this change.
+      writeTried();
+      return refused;
+    }
     const store = this.storage();
     if (!store) return 'unavailable';
     const entries = [...this.logged, ...this.held];

@@ -40,6 +40,8 @@ interface HostState {
   viewKey: string | null;
   /** The ids of the long notes the user asked to see whole. */
   whole: Set<string>;
+  /** The horas whose box holds more than a note may, as last told. */
+  over: Set<string>;
   /** Where the focus goes once a deleted note's button has left the page. */
   afterDelete: { next: string | null; slot: string } | null;
   /** Stops keeping the current row centred; null when nothing keeps it. */
@@ -74,34 +76,52 @@ function micOf(host: HTMLElement, slot: string): HTMLElement | null {
   return host.querySelector<HTMLElement>(`[data-mic="${CSS.escape(slot)}"]`);
 }
 
-/** Says under the box when its text is longer than a note may be; answers whether it is. */
-function judge(host: HTMLElement, box: HTMLTextAreaElement): boolean {
+/** Tells a message in the tab's live region; the same message again is told again. */
+function announce(host: HTMLElement, message: string): void {
+  const said = host.querySelector<HTMLElement>('[data-said]');
+  if (said) said.textContent = said.textContent === message ? `${message}\u00a0` : message;
+}
+
+/**
+ * Says under the box when its text is longer than a note may be, and tells
+ * it aloud when the box goes over; answers whether it is.
+ */
+function judge(host: HTMLElement, st: HostState, box: HTMLTextAreaElement): boolean {
+  const slot = box.dataset.write ?? '';
   const message = overLimitMessage(box.value.trim().length);
-  const note = host.querySelector<HTMLElement>(`[data-over="${CSS.escape(box.dataset.write ?? '')}"]`);
+  const note = host.querySelector<HTMLElement>(`[data-over="${CSS.escape(slot)}"]`);
   if (note) {
     note.textContent = message ?? '';
     note.hidden = message === null;
   }
   if (message) box.setAttribute('aria-invalid', 'true');
   else box.removeAttribute('aria-invalid');
+  if (message && !st.over.has(slot)) announce(host, message);
+  if (message) st.over.add(slot);
+  else st.over.delete(slot);
   return message !== null;
 }
 
 /**
  * Empties the box and answers its trimmed text to be filed, unless it is
- * blank (white space and invisible characters alone). A text longer than a note may be stays in the box, unfiled.
+ * blank (white space and invisible characters alone). A text longer than a
+ * note may be stays in the box, unfiled, and that is told aloud.
  */
-function takeText(box: HTMLTextAreaElement): { slot: number; text: string } | null {
+function takeText(host: HTMLElement, box: HTMLTextAreaElement): { slot: number; text: string } | null {
   const text = box.value.trim();
-  if (overLimitMessage(text.length)) return null;
+  const over = overLimitMessage(text.length);
+  if (over) {
+    announce(host, over);
+    return null;
+  }
   box.value = '';
   box.style.height = '';
   if (isBlank(text)) return null;
   return { slot: Number(box.dataset.write), text };
 }
 
-function file(st: HostState, box: HTMLTextAreaElement): void {
-  const note = takeText(box);
+function file(host: HTMLElement, st: HostState, box: HTMLTextAreaElement): void {
+  const note = takeText(host, box);
   if (note) st.opts.onAdd?.(note);
 }
 
@@ -126,7 +146,7 @@ function startDictation(host: HTMLElement, st: HostState, slot: string, btn: HTM
     if (!target) return;
     target.value = dictation.prefix ? `${dictation.prefix} ${heard}` : heard;
     grow(target);
-    judge(host, target);
+    judge(host, st, target);
   };
   rec.onerror = () => {
     if (mine()) forget();
@@ -135,7 +155,7 @@ function startDictation(host: HTMLElement, st: HostState, slot: string, btn: HTM
     if (!mine()) return;
     forget();
     const target = boxOf(host, slot);
-    if (target) file(st, target);
+    if (target) file(host, st, target);
   };
   st.dictation = dictation;
   btn.classList.add('is-live');
@@ -152,13 +172,13 @@ function bind(host: HTMLElement, st: HostState): void {
     if (!(box instanceof HTMLTextAreaElement) || !box.matches('.jr-input')) return;
     if (e.key !== 'Enter' || e.shiftKey || e.isComposing) return;
     e.preventDefault();
-    file(st, box);
+    file(host, st, box);
   });
   host.addEventListener('input', (e) => {
     const box = e.target;
     if (!(box instanceof HTMLTextAreaElement) || !box.matches('.jr-input')) return;
     grow(box);
-    judge(host, box);
+    judge(host, st, box);
   });
   // A microphone does not take the focus: the note typed so far stays in its
   // box (unfiled) and becomes the start of the dictated text.
@@ -170,7 +190,7 @@ function bind(host: HTMLElement, st: HostState): void {
     if (st.replacing || !(box instanceof HTMLTextAreaElement) || !box.matches('.jr-input')) return;
     // A box being dictated into is filed when its dictation ends, not twice.
     if (st.dictation && st.dictation.slot === box.dataset.write) return;
-    const note = takeText(box);
+    const note = takeText(host, box);
     // Filed after the focus has moved on, so the redraw it causes keeps the box
     // the user went to.
     if (note) setTimeout(() => st.opts.onAdd?.(note), 0);
@@ -297,7 +317,7 @@ function holdCentred(host: HTMLElement, st: HostState, row: HTMLElement | null):
 export function renderJournal(host: HTMLElement, opts: JournalOptions): void {
   let st = hosts.get(host);
   if (!st) {
-    st = { opts, replacing: false, dictation: null, viewKey: null, whole: new Set(), afterDelete: null, release: null };
+    st = { opts, replacing: false, dictation: null, viewKey: null, whole: new Set(), over: new Set(), afterDelete: null, release: null };
     hosts.set(host, st);
     bind(host, st);
   }
@@ -311,9 +331,12 @@ export function renderJournal(host: HTMLElement, opts: JournalOptions): void {
   }
   // A box holding a draft keeps the height it grew to.
   for (const box of host.querySelectorAll<HTMLTextAreaElement>('textarea.jr-input')) {
-    if (!box.value) continue;
+    if (!box.value) {
+      st.over.delete(box.dataset.write ?? '');
+      continue;
+    }
     grow(box);
-    judge(host, box);
+    judge(host, st, box);
   }
   if (st.dictation) micOf(host, st.dictation.slot)?.classList.add('is-live');
   refocus(host, st);

@@ -122,9 +122,7 @@ export function journalHoraRow(
   }" role="button" tabindex="0"><span class="jr-glyph">${g.glyph}</span> ${g.sa}</span><span class="jr-ctx">${chips}</span></div>
 <div class="jr-main">${notes}<div class="jr-add"><textarea class="jr-input" rows="1" dir="auto" data-write="${
     hora.index
-  }" placeholder="Note for this hora…"></textarea>${mic}</div><p class="hint jr-over" data-over="${
-    hora.index
-  }" aria-live="polite" hidden></p></div>
+  }" placeholder="Note for this hora…"></textarea>${mic}</div><p class="hint jr-over" data-over="${hora.index}" hidden></p></div>
 </div>`;
 }
 
@@ -147,7 +145,7 @@ export function journalTitle(d: Pick<DayTimes, 'day'>, now: Date, tz: string): s
   return `${title} · until sunrise ${timeOn(nextSunrise, dayOf(sunrise, tz), tz)}`;
 }
 
-/** The head card: the day and its count of notes, and how the rows are laid out. */
+/** The head card: the day and its count of notes, how the rows are laid out, and the live region that tells a note refused. */
 function headCard(o: JournalOptions, count: number, dictate: boolean): SafeHtml {
   const { d, now, tz } = o;
   const polar = d.day ? dayNote(d.day, now, tz) : null;
@@ -161,6 +159,7 @@ function headCard(o: JournalOptions, count: number, dictate: boolean): SafeHtml 
   return html`<section class="card jr-head-card">
 <div class="card-h"><span class="jr-title">${journalTitle(d, now, tz)}</span><span class="lbl jr-count">${entryCount(count)}</span></div>
 <p class="hint">${hint}</p>
+<p class="jr-said" data-said role="status"></p>
 </section>`;
 }
 

@@ -20,8 +20,9 @@ describe('note length', () => {
     expect(shownNote(text, whole)).toEqual({ text: shown, cut });
   });
 
-  it('says a box over the limit, with both lengths, and nothing up to it', () => {
+  it('files notes of 20,000 characters and more, and says a box over the limit with both lengths', () => {
+    expect(NOTE_LIMIT).toBeGreaterThan(20_000);
     expect(overLimitMessage(NOTE_LIMIT)).toBeNull();
-    expect(overLimitMessage(100_000)).toBe('A note holds at most 4,000 characters; this one has 100,000. Shorten it to file it.');
+    expect(overLimitMessage(100_000)).toBe('A note holds at most 25,000 characters; this one has 100,000. Shorten it to file it.');
   });
 });

@@ -1,13 +1,17 @@
 /**
- * How long a note may be, and how much of one the list draws. The page's
- * layout of a paragraph costs more than its length (a paragraph of 4,000
- * Devanagari characters took 250 ms, of 1,000 about 12 ms), so a note is
- * drawn cut to `SHOWN_LENGTH` characters until the user asks for the whole
- * of it, and the box files notes of at most `NOTE_LIMIT` characters.
+ * How long a note may be, and how much of one the list draws. The layout of
+ * one paragraph costs more than its length: a paragraph of Devanagari words,
+ * the costliest text measured, lays out in about 30 ms at 20,000 characters
+ * and 240 ms at 50,000 (drawn with its blanks kept as `break-spaces`; as
+ * `pre-wrap` seven times slower). So a note is drawn cut to `SHOWN_LENGTH`
+ * characters until the user asks for the whole of it, and the box files
+ * notes of at most `NOTE_LIMIT` characters: at that length the whole note
+ * draws, and a key typed at the end of a box that full is laid out, within
+ * the Journal's targets (bench/page.bench.mjs).
  */
 
 /** The most characters (UTF-16 code units, as the text area counts them) a note filed from the box may hold. */
-export const NOTE_LIMIT = 4000;
+export const NOTE_LIMIT = 25_000;
 
 /** The characters of a note drawn until the user asks for all of it. */
 export const SHOWN_LENGTH = 1000;

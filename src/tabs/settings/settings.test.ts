@@ -20,14 +20,28 @@ const options = (over: Partial<SettingsOptions> = {}, settings: Partial<Settings
 });
 
 describe('typedPlace', () => {
+  const custom = (lat: number, lon: number, tz = 'Asia/Kolkata') => ({ name: 'Custom', lat, lon, tz });
   it.each([
-    ['95', '10', '', { name: 'Custom', lat: 90, lon: 10, tz: 'Asia/Kolkata' }],
-    ['-91.5', '-181', ' Europe/Paris ', { name: 'Custom', lat: -90, lon: -180, tz: 'Europe/Paris' }],
-    ['12', '', '', null],
-    ['abc', '10', '', null],
-    ['', '10', '', null],
-  ])('%s %s %j', (lat, lon, tz, want) => {
-    expect(typedPlace(lat, lon, tz, HYD)).toEqual(want);
+    ['within the globe, stored as typed', 64.15, -21.9, '', custom(64.15, -21.9), []],
+    [
+      'a latitude past the pole, stored as 90 and said',
+      95,
+      10,
+      '',
+      custom(90, 10),
+      ['Latitude 95 is outside −90 to 90, so 90 was stored.'],
+    ],
+    [
+      'both past the globe, with the typed zone',
+      -91.5,
+      -181,
+      ' Europe/Paris ',
+      custom(-90, -180, 'Europe/Paris'),
+      ['Latitude −91.5 is outside −90 to 90, so −90 was stored.', 'Longitude −181 is outside −180 to 180, so −180 was stored.'],
+    ],
+    ['an exponent, said as the number it spells', 1e2, 0, '', custom(90, 0), ['Latitude 100 is outside −90 to 90, so 90 was stored.']],
+  ])('%s', (_, lat, lon, tz, place, said) => {
+    expect(typedPlace(lat, lon, tz, HYD)).toEqual({ place, said });
   });
 });
 

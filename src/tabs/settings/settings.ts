@@ -7,22 +7,32 @@ import { attachPlaceSearch } from '../../places/placeSearch';
 import { bindProfileForm } from '../../profiles/profileForm';
 import { activeProfileOf } from '../../profiles/profiles';
 import { listen, patch } from '../../dom/patch';
-import { notANumber, readTypedNumber, type TypedNumber } from '../../format/typedNumber';
+import { notANumber, readTypedNumber, signed, type TypedNumber } from '../../format/typedNumber';
 import { settingsMarkup, type SettingsOptions } from './settingsMarkup';
 
-const clamp = (x: number, limit: number): number => Math.min(limit, Math.max(-limit, x));
+/**
+ * A typed coordinate as it is stored: within ±limit, else clamped there,
+ * with the words that say what was stored.
+ * @param name the field's name as the words begin ("Latitude")
+ */
+export function storedCoordinate(value: number, limit: number, name: string): { value: number; said: string | null } {
+  const kept = Math.min(limit, Math.max(-limit, value));
+  if (kept === value) return { value: value === 0 ? 0 : value, said: null };
+  return { value: kept, said: `${name} ${signed(value)} is outside ${signed(-limit)} to ${signed(limit)}, so ${signed(kept)} was stored.` };
+}
 
 /**
- * The place typed by hand: both coordinates as decimal numbers, clamped to
- * the globe, named "Custom"; the typed zone, else the current one.
- * @returns null when either coordinate is not a finite number
+ * The place typed by hand: both coordinates clamped to the globe, named
+ * "Custom"; the typed zone, else the current one.
+ * @returns the place, and the words for each coordinate that was clamped
  */
-export function typedPlace(latText: string, lonText: string, tzText: string, current: Place): Place | null {
-  if (latText.trim() === '' || lonText.trim() === '') return null;
-  const lat = Number(latText);
-  const lon = Number(lonText);
-  if (!Number.isFinite(lat) || !Number.isFinite(lon)) return null;
-  return { name: 'Custom', lat: clamp(lat, 90), lon: clamp(lon, 180), tz: tzText.trim() || current.tz };
+export function typedPlace(lat: number, lon: number, tzText: string, current: Place): { place: Place; said: string[] } {
+  const la = storedCoordinate(lat, 90, 'Latitude');
+  const lo = storedCoordinate(lon, 180, 'Longitude');
+  return {
+    place: { name: 'Custom', lat: la.value, lon: lo.value, tz: tzText.trim() || current.tz },
+    said: [la.said, lo.said].filter((w): w is string => w !== null),
+  };
 }
 
 /** The most characters of a typed zone the message quotes: no zone name is longer. */
@@ -62,26 +72,26 @@ export function renderSettings(host: HTMLElement, options: SettingsOptions): voi
       tzNote.textContent = unknown ? unknownZoneText(tzText) : '';
     }
     if (unknown) return;
-    // Text the number field could not read, and a field left empty, are refused aloud: a place needs both.
+    // Text that is no number, and a field left empty, are refused aloud: a place needs both.
+    const lat = readTypedNumber($<HTMLInputElement>('lat'), 'Latitude');
+    const lon = readTypedNumber($<HTMLInputElement>('lon'), 'Longitude');
     const refusal = (r: TypedNumber, name: string): string =>
       r.kind === 'refused' ? r.message : r.kind === 'empty' ? notANumber(name) : '';
-    const refused = [
-      refusal(readTypedNumber($<HTMLInputElement>('lat'), 'Latitude'), 'Latitude'),
-      refusal(readTypedNumber($<HTMLInputElement>('lon'), 'Longitude'), 'Longitude'),
-    ].filter(Boolean);
-    const coordNote = $('coord-note');
-    if (coordNote) {
-      coordNote.hidden = refused.length === 0;
-      coordNote.textContent = refused.length ? `${refused.join(' ')} The place is unchanged.` : '';
+    const refused = [refusal(lat, 'Latitude'), refusal(lon, 'Longitude')].filter(Boolean);
+    const say = (words: string[]): void => {
+      const note = $('coord-note');
+      if (!note) return;
+      note.hidden = words.length === 0;
+      note.textContent = words.join(' ');
+    };
+    if (refused.length || lat.kind !== 'number' || lon.kind !== 'number') {
+      say([...refused, 'The place is unchanged.']);
+      return;
     }
-    if (refused.length) return;
-    const next = typedPlace(
-      $<HTMLInputElement>('lat')?.value ?? '',
-      $<HTMLInputElement>('lon')?.value ?? '',
-      $<HTMLInputElement>('tz')?.value ?? '',
-      place,
-    );
-    if (next) options.onChange({ place: next });
+    const typedIn = typedPlace(lat.value, lon.value, $<HTMLInputElement>('tz')?.value ?? '', place);
+    options.onChange({ place: typedIn.place });
+    // after the redraw of the change, which draws the note empty
+    say(typedIn.said);
   };
   for (const id of ['lat', 'lon', 'tz']) listen($(id), 'change', typed);
   listen($('redetect'), 'click', () => options.onChange({ place: initialPlace() }));
