@@ -110,8 +110,13 @@ export class StoreWindow {
   }
 
   /** Resolves once the window `id` is gone; never where this window writes alone. */
-  whenGone(id: string): Promise<void> {
-    return this.writes && this.writer ? this.writer.whenGone(id) : new Promise(() => {});
+  whenGone(id: string, absent?: () => void): Promise<void> {
+    return this.writes && this.writer ? this.writer.whenGone(id, absent) : new Promise(() => {});
+  }
+
+  /** Whether the window `id` is known to be open now. */
+  isOpen(id: string): Promise<boolean> {
+    return this.writer?.isOpen(id) ?? Promise.resolve(false);
   }
 
   /** Whether another window of the origin is open, as far as this one can tell. */
