@@ -70,7 +70,8 @@ async function longestStall(received, run) {
     globalThis.__ticks = ticks;
     globalThis.__ticker = setInterval(() => ticks.push(performance.now()), tickMs);
   }, TICK_MS);
-  const waiting = () => page.evaluate(() => Object.keys(localStorage).some((k) => k.includes('.waiting.')));
+  // A window's log of a record (`<key>.log.<id>`), which the writer folds and the window then trims.
+  const waiting = () => page.evaluate(() => Object.keys(localStorage).some((k) => /\.log\.[^.]+$/.test(k)));
   sync.release();
   if (received > 0) {
     // The received profiles logged, then folded into the record and the log trimmed.
