@@ -101,8 +101,9 @@ describe('form pieces', () => {
     const p = { ...newProfile('<b>Asha</b> & co'), birth: null };
     const form = profileFormHtml(p, 'dlg-', { now: AT, hints: false }).text;
     expect(form).toContain('<input type="text" id="dlg-boff" spellcheck="false" autocomplete="off" value="330">');
-    // text fields, read whole by the form: a number field hands on "64,15" as 6415
-    for (const name of ['blat', 'blon']) expect(form).toContain(`<input type="text" inputmode="decimal" id="dlg-${name}"`);
+    // text fields, read whole by the form: a number field hands on "64,15" as 6415; no decimal
+    // keypad either, as some lack the minus that southern and western places need
+    for (const name of ['blat', 'blon']) expect(form).toContain(`<input type="text" id="dlg-${name}" spellcheck="false"`);
     expect(form).toContain('all three needed');
     expect(form).toContain('value="&lt;b&gt;Asha&lt;/b&gt; &amp; co"');
     expect(form).not.toContain('<b>Asha');

@@ -229,8 +229,8 @@ export function profileFormHtml(profile: Profile, ns = '', { now = new Date(), h
 <div class="row2 pf-signs" id="${id('bsigns')}">${birthSignsHtml(birthSigns(profile))}</div>
 <details class="adv"><summary>Enter coordinates by hand</summary>
 <div class="row2">
-<div class="field"><label for="${id('blat')}">Birth latitude</label><input type="text" inputmode="decimal" id="${id('blat')}" spellcheck="false" autocomplete="off" value="${num(b?.lat)}"></div>
-<div class="field"><label for="${id('blon')}">Birth longitude</label><input type="text" inputmode="decimal" id="${id('blon')}" spellcheck="false" autocomplete="off" value="${num(b?.lon)}"></div>
+<div class="field"><label for="${id('blat')}">Birth latitude</label><input type="text" id="${id('blat')}" spellcheck="false" autocomplete="off" value="${num(b?.lat)}"></div>
+<div class="field"><label for="${id('blon')}">Birth longitude</label><input type="text" id="${id('blon')}" spellcheck="false" autocomplete="off" value="${num(b?.lon)}"></div>
 </div>
 <div class="field"><label for="${id('boff')}">UTC offset at birth (minutes east)</label><input type="text" id="${id('boff')}" spellcheck="false" autocomplete="off" value="${offset}"></div>
 <p class="hint">Picking a place from the search sets all three, and re-reads the offset from that zone's own history whenever the date changes. <b>India is +330</b> minutes.</p>
