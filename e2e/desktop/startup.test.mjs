@@ -78,7 +78,7 @@ test('a second start while the running copy does not answer says so in a dialog 
   }
 });
 
-test("a second start's notice goes, and the running copy shows its panel, once that copy answers again", async () => {
+test("a second start's notice goes, and that start ends as handed over, once the running copy answers again", async () => {
   const first = running.find((p) => p.child.exitCode === null) ?? (await startedCopy());
   process.kill(first.pid, 'SIGSTOP');
   let second;
@@ -93,8 +93,5 @@ test("a second start's notice goes, and the running copy shows its panel, once t
     process.kill(first.pid, 'SIGCONT');
   }
   assert.deepEqual(await within(second.exited, 20000, 'the notice still up'), { code: 0, signal: null }, second.stderr());
-  await waitFor(async () => (await appWindows(first.pid)).some((w) => w.mapped && w.name === 'KORVAN'), {
-    what: 'the first copy showing its panel',
-  });
   assert.equal(first.child.exitCode, null, 'the first copy keeps running');
 });

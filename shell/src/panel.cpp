@@ -123,6 +123,15 @@ void open_main_window(app &application) {
     log_if_failed(panel->hide(), "opening the full window: hiding the panel");
 }
 
+/** Fits the widget to `m` in its pixels and answers its corner for `at`:
+ *  pulled in from the right and bottom edges (see place_widget). */
+physical_position widget_place_on(const app &application, window &panel, const monitor &m, physical_position at) {
+  auto size = panel.outer_size();
+  if (!log_if_failed(size, "placing the widget: reading its size")) return at;
+  const physical_size wanted = defined_size(application, m).value_or(size.value());
+  return place_widget(m, resize_outer(panel, size.value(), fit_widget(m, wanted)), at);
+}
+
 status set_widget_mode(app &application, bool on) {
   window *panel = application.get_window("panel");
   if (panel == nullptr) return fail(panel_text::no_panel);
@@ -134,6 +143,15 @@ status set_widget_mode(app &application, bool on) {
   if (auto s = panel->set_always_on_bottom(on); !s) return s;
   log_if_failed(panel->set_skip_taskbar(true), "widget mode: keeping the panel off the taskbar");
   if (on) {
+    // Pinned where it stands, a widget too large for its screen (a higher scale) is fitted in too.
+    auto current = panel->current_monitor();
+    auto where = panel->outer_position();
+    if (log_if_failed(current, "pinning the widget: finding its monitor") &
+            log_if_failed(where, "pinning the widget: reading its place") &&
+        current.value()) {
+      if (const auto at = widget_place_on(application, *panel, *current.value(), where.value()); at != where.value())
+        log_if_failed(panel->set_position(at), "pinning the widget: keeping it on its screen");
+    }
     if (auto s = panel->show_without_focus(); !s) return s;
   }
   return ok_status();
@@ -148,11 +166,7 @@ status set_widget_position(app &application, double x, double y) {
   if (!m) return fail(panel_text::off_monitor);
   // A place stored at another scale, or a panel larger than this monitor in
   // its pixels, would leave the widget partly off the screen: it is fitted in.
-  physical_position at{to_pixel(x), to_pixel(y)};
-  if (auto size = panel->outer_size(); log_if_failed(size, "placing the widget: reading its size")) {
-    const physical_size wanted = defined_size(application, *m).value_or(size.value());
-    at = place_widget(*m, resize_outer(*panel, size.value(), fit_widget(*m, wanted)), at);
-  }
+  const physical_position at = widget_place_on(application, *panel, *m, {to_pixel(x), to_pixel(y)});
   if (auto s = panel->set_position(at); !s) return s;
   if (PanelState *state = application.state<PanelState>()) state->widget_place.record(at);
   return ok_status();

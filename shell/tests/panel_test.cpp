@@ -180,6 +180,14 @@ TEST_F(TogglePanel, AStoredWidgetPlaceIsPulledInsideTheScreenAtScale2) {
   ASSERT_TRUE(set_widget_position(application(), 1480, 440));
   EXPECT_EQ(panel.state.inner, (physical_size{800, 1048}));
   EXPECT_EQ(panel.state.position, (physical_position{1120, 0}));
+
+  // Pinned with no stored place, where it stands: fitted in as well.
+  ASSERT_TRUE(set_widget_mode(application(), false));
+  panel.state.inner = {800, 1280};
+  panel.state.position = {1500, 100};
+  ASSERT_TRUE(set_widget_mode(application(), true));
+  EXPECT_EQ(panel.state.inner, (physical_size{800, 1048}));
+  EXPECT_EQ(panel.state.position, (physical_position{1120, 0}));
 }
 
 TEST_F(TogglePanel, OpenFullWindowShowsMainAndHidesThePanel) {

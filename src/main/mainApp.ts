@@ -48,7 +48,7 @@ import { drawSettingsTab, redrawSettingsTab, type InstallState, type SettingsHos
 import { BasisCache, personalReading } from './personalReading';
 import { activeProfileOf } from '../profiles/profiles';
 import { ACCOUNT_KEY, AccountController } from '../account';
-import { afterPaint } from '../lib/afterPaint';
+import { afterPaint } from '../dom/afterPaint';
 
 /** The clock's tick and the live view's redraw. */
 export const TICK_MS = 1_000;

@@ -150,4 +150,32 @@ describe('a window of the version before, open beside this version', () => {
     await vi.advanceTimersByTimeAsync(120_000);
     expect(await reload(o, true)).toEqual(want);
   });
+
+  it.each([true, false])(
+    'orders a rename in a new window after a change an earlier window left waiting when it crashed (Web Locks: %s)',
+    async (locks) => {
+      const o = origin();
+      const page = o.open('new');
+      const { win, notes } = newWindow(o, page, locks);
+      await vi.advanceTimersByTimeAsync(2_000);
+      await notes.update({ id: 'n1', text: 'note 1' });
+      await vi.advanceTimersByTimeAsync(200);
+      const earlierPage = o.open('earlier');
+      const earlier = earlierWindow(earlierPage, locks);
+      await vi.advanceTimersByTimeAsync(200);
+      // Its change waits for the record's turn (the new window's fold holds it a moment): it crashes first.
+      void earlier.update({ id: 'name', text: 'Zed' });
+      await vi.advanceTimersByTimeAsync(20);
+      o.end(earlierPage, 'crash');
+      earlier.stop();
+      await vi.advanceTimersByTimeAsync(20);
+      await notes.update({ id: 'name', text: 'Abe' });
+      o.end(page, 'crash');
+      win.stop();
+      await vi.advanceTimersByTimeAsync(120_000);
+      expect((await reload(o, locks)).name).toBe('Abe');
+      await vi.advanceTimersByTimeAsync(10_000);
+      expect(await reload(o, locks)).toEqual({ n1: 'note 1', name: 'Abe' });
+    },
+  );
 });

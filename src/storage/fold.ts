@@ -38,6 +38,9 @@ export class RecordFold<T, Op> {
   /** The windows whose logs the writer waits to see gone, and those gone. */
   private readonly watched = new Set<string>();
   private readonly gone = new Set<string>();
+  /** The windows of the earlier version known open (a list of one not known so may soon be folded), and those seen leave. */
+  private readonly open = new Set<string>();
+  private readonly left = new Set<string>();
   private readonly accepts: (stored: unknown) => boolean;
   private queued = false;
   private failed: WriteFailure | null = null;
@@ -124,13 +127,18 @@ export class RecordFold<T, Op> {
     const ids = logOwners(store, key);
     const nowMs = Date.now();
     const logs: { id: string; entries: Entry<Op>[]; folded: number; upTo: number; to: number }[] = [];
+    const held: Entry<Op>[] = [];
     for (const id of ids) {
       const own = id === window.id;
       const log = own ? this.ownLog() : readLog(store, key, id, this.shape.isOp);
       if (!log) continue;
       if (!own && !this.gone.has(id)) this.watch(id);
-      // A window of the earlier version writes its own changes into the record: its list is folded once it is gone.
-      if (earlierWindow(id) !== null && !this.gone.has(id)) continue;
+      // A window of the earlier version writes its own changes into the record: its list is folded once it is
+      // gone. Until it is known open, nothing stamped after its list's first change is folded before it.
+      if (earlierWindow(id) !== null && !this.gone.has(id)) {
+        if (!this.open.has(id)) held.push(...log.entries);
+        continue;
+      }
       if (!log.whole && this.gone.has(id) && !keepAside(store, logKey(key, id), log.text)) continue;
       const folded = marks[id] ?? 0;
       const upTo = Math.max(this.foldable(id, log.to, nowMs), Math.min(folded, log.to));
@@ -138,6 +146,7 @@ export class RecordFold<T, Op> {
     }
     // Nothing stamped after an operation that must wait is folded before it.
     let cutoff = Infinity;
+    for (const e of held) cutoff = Math.min(cutoff, stampOrder(e.stamp));
     for (const l of logs) for (const e of l.entries) if (e.n >= l.upTo) cutoff = Math.min(cutoff, stampOrder(e.stamp));
     for (const l of logs) {
       const late = l.entries.find((e) => e.n >= l.upTo || stampOrder(e.stamp) >= cutoff);
@@ -199,11 +208,22 @@ export class RecordFold<T, Op> {
   private watch(id: string): void {
     if (this.watched.has(id)) return;
     this.watched.add(id);
-    void this.record.window.whenGone(earlierWindow(id) ?? id).then(() => {
-      this.watched.delete(id);
-      this.gone.add(id);
-      this.queue();
-    });
+    const { window } = this.record;
+    const earlier = earlierWindow(id);
+    if (earlier !== null)
+      void window.isOpen(earlier).then((open) => {
+        if (open && this.watched.has(id) && !this.left.has(id)) this.open.add(id);
+        this.queue();
+      });
+    void window
+      .whenGone(earlier ?? id, () => (this.open.delete(id), this.left.add(id)))
+      .then(() => {
+        this.watched.delete(id);
+        this.open.delete(id);
+        this.left.delete(id);
+        this.gone.add(id);
+        this.queue();
+      });
   }
 
   /**

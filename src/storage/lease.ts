@@ -104,6 +104,12 @@ export class Lease {
     return new Promise((done) => this.gone.set(id, [...(this.gone.get(id) ?? []), done]));
   }
 
+  /** Whether the window `id` has a presence key renewed a moment ago. */
+  isOpen(id: string): boolean {
+    const beat = Number(this.storage()?.getItem(presenceKey(id)) ?? NaN);
+    return Number.isFinite(beat) && !this.removed.has(id) && beat + PRESENCE_STALE_MS >= Date.now();
+  }
+
   /** A storage event: a lease let go is claimed, a window gone is told. */
   heard(key: string, value: string | null): void {
     if (value !== null) return;

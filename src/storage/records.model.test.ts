@@ -5,9 +5,12 @@
 // manager (or none: the writer lease), windows that crash (their memory lost,
 // their logs kept) or close, crashes between two writes of one step (a fold's
 // record and its marks, say), storage filled and freed, and a stored clock
-// damaged past what the clock can pass. Windows change items of their own
-// and items every window shares, removing a shared one only once they show it.
-// At the end the open windows settle and must all show the same record; then
+// damaged past what the clock can pass. In half the runs a window of the
+// version before the one writer (testing/earlierWindow) opens now and then
+// beside them, one at a time. Windows change items of their own and items
+// every window shares, removing a shared one only once they show it. At the
+// end the open windows of this version settle and must all show the same
+// record; then
 // every window is gone and a new one starts: it shows that same record, and
 // whatever a window had acknowledged, or had stored in its log, must be there
 // with its last value; a shared item holds the last value stored at once, or
@@ -182,6 +185,9 @@ function open(world: World, name: string, earlier = false): Sim {
 /** The window goes: with its pagehide (close) or without (crash). */
 function end(world: World, sim: Sim, how: 'close' | 'crash'): void {
   if (!sim.page.alive) return;
+  // A window of the version before that crashes while its changes are in it only (it removes their copy
+  // to make room for the record's write) loses them: that version's own fault, not counted here.
+  if (how === 'crash' && sim.earlier?.heldHere) sim.durable = -1;
   world.origin.end(sim.page, how);
   sim.win?.stop();
   sim.earlier?.stop();
@@ -277,7 +283,7 @@ async function run(seed: number, steps: number): Promise<Counts & { log: string[
     acting: null,
     locks: seed % 2 === 1,
     // Half the runs have windows of the version before beside this one's.
-    earlier: false,
+    earlier: seed % 4 >= 2,
     sims: [],
     log: [],
     refusedApplied: [],
@@ -294,7 +300,8 @@ async function run(seed: number, steps: number): Promise<Counts & { log: string[
     const live = world.sims.filter((s) => s.page.alive);
     const r = rand();
     if (live.length === 0 || (r < 0.06 && live.length < 4)) {
-      const earlier = world.earlier && rand() < 0.35;
+      // One window of the version before at a time: two of them race each other as that version does alone.
+      const earlier = world.earlier && rand() < 0.35 && !live.some((s) => s.earlier);
       open(world, `w${opened++}`, earlier);
       world.log.push(`w${opened - 1} opens${earlier ? ' (the version before)' : ''}`);
     } else if (r < 0.1) {
@@ -354,11 +361,9 @@ async function run(seed: number, steps: number): Promise<Counts & { log: string[
     else world.store.removeItem('filler');
   }
   await vi.advanceTimersByTimeAsync(10_000);
-  for (const sim of openAtEnd) sim.earlier?.refresh();
-  // A window of the version before shows what the writer folded: only where a window of this one is open to fold.
-  const folding = openAtEnd.some((s) => s.page.alive && !s.earlier);
+  // (A window of the version before shows the record as stored with its own changes: not another's list.)
   const shown = openAtEnd
-    .filter((s) => s.page.alive && !heldHere(s) && (folding || !s.earlier))
+    .filter((s) => s.page.alive && !heldHere(s) && !s.earlier)
     .map((s) => ({ name: s.name, view: canonical(s.record.current) }));
   for (const sim of world.sims.filter((s) => s.page.alive)) end(world, sim, rand() < 0.5 ? 'close' : 'crash');
   // A new start, once every lease and presence of the gone windows has run out.

@@ -110,8 +110,13 @@ export class StoreWindow {
   }
 
   /** Resolves once the window `id` is gone; never where this window writes alone. */
-  whenGone(id: string): Promise<void> {
-    return this.writes && this.writer ? this.writer.whenGone(id) : new Promise(() => {});
+  whenGone(id: string, absent?: () => void): Promise<void> {
+    return this.writes && this.writer ? this.writer.whenGone(id, absent) : new Promise(() => {});
+  }
+
+  /** Whether the window `id` is known to be open now. */
+  isOpen(id: string): Promise<boolean> {
+    return this.writer?.isOpen(id) ?? Promise.resolve(false);
   }
 
   /** Whether another window of the origin is open, as far as this one can tell. */
@@ -150,12 +155,13 @@ export class StoreWindow {
     this.turns.set(key, asked);
     // Taken from another window just after its write (or let go by one that crashed after it, which
     // only a window of the earlier version does), the lock comes before that write reaches this copy.
-    const taken = locks.query
-      ? locks
-          .query()
-          .then(({ held = [] }) => held.some((l) => l.name === key || isEarlierPresence(l.name)))
-          .catch(() => true)
-      : Promise.resolve(true);
+    const taken =
+      this.othersWriting(Date.now()) || !locks.query
+        ? Promise.resolve(true)
+        : locks
+            .query()
+            .then(({ held = [] }) => held.some((l) => l.name === key || isEarlierPresence(l.name)))
+            .catch(() => true);
     const start = () => {
       asked.held = true;
       const waiting = asked.waiting;

@@ -73,11 +73,19 @@ export class Writer {
    * window's copy of storage (with the lease, its presence key's removal
    * comes after them).
    */
-  async whenGone(id: string): Promise<void> {
-    if (this.lease) return this.lease.whenGone(id);
+  async whenGone(id: string, absent?: () => void): Promise<void> {
+    if (this.lease) return this.lease.whenGone(id).then(absent);
     // Granted only when no window holds it; let go at once, so the window is not taken for open.
     await this.locks?.request(`${PRESENCE}${id}`, { mode: 'exclusive' }, () => undefined);
+    absent?.();
     await new Promise((done) => setTimeout(done, COPY_LAG_MS));
+  }
+
+  /** Whether the window `id` is known to be open now (false where that cannot be told). */
+  async isOpen(id: string): Promise<boolean> {
+    if (this.lease) return this.lease.isOpen(id);
+    const { held = [] } = (await this.locks?.query?.().catch(() => null)) ?? {};
+    return held.some((l) => l.name === `${PRESENCE}${id}`);
   }
 
   /** Whether another window of the origin is open (where the lock manager can tell; else false). */

@@ -16,6 +16,7 @@
  *   copied under `.corrupt` and removed.
  * Its ids are base-36 text, as that version made them.
  */
+import { anyValue, storeValue } from '../storage';
 import type { PeerLocks, StorageChange } from '../storeWindow';
 
 export const ANSWER_WAIT_MS = 2_000;
@@ -166,26 +167,14 @@ export class EarlierWindow<T, Op> {
     return this.unkept && this.pending.length > 0;
   }
 
-  /** Applies operations to the record as stored now and writes it; an unreadable stored text is kept aside first. */
+  /** Applies operations to the record as stored now and writes it; a stored text it cannot write back as it was is kept aside first. */
   private storeApplied(ops: readonly Op[]): { failure: string | null; text: string | null } {
     const store = this.host.storage();
     const before = store.getItem(this.key);
-    try {
-      if (before !== null) {
-        let readable = true;
-        try {
-          JSON.parse(before);
-        } catch {
-          readable = false;
-        }
-        if (!readable && store.getItem(`${this.key}.corrupt`) !== before) store.setItem(`${this.key}.corrupt`, before);
-      }
-      const text = JSON.stringify(this.shape.apply(this.readNow(), ops));
-      store.setItem(this.key, text);
-      return { failure: null, text: text !== before ? text : null };
-    } catch (err) {
-      return { failure: (err as Error).name === 'QuotaExceededError' ? 'full' : 'refused', text: null };
-    }
+    const failure = storeValue(this.key, this.shape.apply(this.readNow(), ops), anyValue, store);
+    if (failure) return { failure, text: null };
+    const text = store.getItem(this.key);
+    return { failure: null, text: text !== before ? text : null };
   }
 
   private write(): { failure: string | null; text: string | null } {
@@ -197,7 +186,9 @@ export class EarlierWindow<T, Op> {
     let written = this.storeApplied(this.pending);
     const store = this.host.storage();
     if (written.failure === 'full' && store.getItem(this.waitingKey(this.id)) !== null) {
+      // Its copy removed to make room, the pending operations are in this window only until written.
       store.removeItem(this.waitingKey(this.id));
+      this.unkept = true;
       written = this.storeApplied(this.pending);
     }
     this.failed = written.failure !== null;

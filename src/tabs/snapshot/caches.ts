@@ -7,7 +7,7 @@
  */
 import { buildReading, dayAreaReading, lifeAreaReading, monthAreaReading, type ForecastBar, type ProfileReader } from '../../analysis';
 import { isoDate, skySnapshot } from '../../engine';
-import { afterPaint, type AfterPaint } from '../../lib/afterPaint';
+import { afterPaint, type AfterPaint } from '../../dom/afterPaint';
 import { checksum } from '../../lib/checksum';
 import type { Profile } from '../../profiles/profiles';
 import type { AnyAreaReading, ReadingSpan } from './areasMarkup';

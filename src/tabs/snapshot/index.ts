@@ -2,7 +2,7 @@
 export { renderSnapshot, type OutlookView, type SnapshotOptions } from './snapshot';
 export { forecastSeries } from './forecastSeries';
 export { SnapshotCaches, type AreaReadingCache, type OutlookState, type SnapshotStores, type TableStore } from './caches';
-export type { AfterPaint } from '../../lib/afterPaint';
+export type { AfterPaint } from '../../dom/afterPaint';
 export { areaByAreaCard, areaRow, lifeAreaBlock, type AnyAreaReading, type ReadingSpan } from './areasMarkup';
 export {
   contactPairText,
