@@ -4,17 +4,24 @@
 // and of every WebKit helper it started (the proportional set size of each
 // descendant, summed, and the part of it private to them), once idle with its four windows hidden, then with the
 // panel shown and then with the full window shown. Medians over several
-// starts, printed with their targets; nothing fails. Without Xvfb (or the
-// built program) it says it was skipped.
+// starts, printed with their targets; nothing fails. Then, in one start of
+// the test driver (the program with a control channel) with the panel and
+// the full window shown, the memory on the Journal tab with no note filed,
+// after 20 and after 200 notes filed one at a time, and what each note
+// after the 20th added. Without Xvfb (or the built program) it says it was
+// skipped.
 // usage: node bench/desktop.bench.mjs [starts]     (needs build/: make all)
 import { execFile, execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { promisify } from 'node:util';
 import {
   startDisplay,
+  startDriver,
   tempHome,
   startProgram,
   programPath,
+  driverPath,
+  fileNotes,
   programWindows,
   sleep,
   waitFor,
@@ -27,6 +34,9 @@ const STARTS = Number(process.argv[2] ?? process.env.KORVAN_BENCH_STARTS ?? 5);
 const ICON_NAME = 'KORVAN — Vedic sky & time';
 const TARGET_MB = 200;
 const TARGET_TRAY_S = 0.3;
+/** The notes filed in the start that measures memory against the journal, and the count of the first figure. */
+const NOTES = 200;
+const FIRST_NOTES = 20;
 
 function missingTool() {
   for (const tool of ['Xvfb', 'openbox', 'trayer', 'xdotool', 'xwininfo']) {
@@ -104,6 +114,16 @@ function footprint(pid) {
   return { totalMb: sum('pss'), ownMb: sum('own'), parts: parts.map((p) => ({ name: p.name, mb: p.pss / 1024 })) };
 }
 
+/** The memory in MB of the program's web process alone (the pages' own), from its resident set. */
+function webProcessMb(pid) {
+  const web = tree(pid).find((p) => comm(p).startsWith('WebKitWebProces'));
+  try {
+    return Number(readFileSync(`/proc/${web}/smaps_rollup`, 'utf8').match(/^Rss:\s+(\d+) kB/m)[1]) / 1024;
+  } catch {
+    return 0;
+  }
+}
+
 /** Samples the footprint until it stops moving (four samples within 1 MB) or 15 s have passed. */
 async function settled(pid) {
   const samples = [];
@@ -172,6 +192,44 @@ async function startOnce(display) {
   }
 }
 
+/**
+ * One start of the driver with the panel and the full window shown, on the
+ * Journal tab: the footprint and the web process with no note, then after
+ * FIRST_NOTES and NOTES notes filed one at a time, as a user files them.
+ */
+async function notesOnce(display) {
+  const home = await tempHome();
+  const driver = await startDriver(display, home.path);
+  try {
+    await driver.waitLoaded('main');
+    await driver.eval(
+      'main',
+      `await window.__KORVAN__.window('show', 'panel'); await window.__KORVAN__.window('show', 'main'); return null;`,
+    );
+    await driver.waitLoaded('panel');
+    await fileNotes(driver, 'main', 'none', 0);
+    const shown = (n) =>
+      waitFor(() => driver.eval('main', `return document.querySelectorAll('#pane-journal .jr-entry').length === ${n}`), {
+        what: `${n} notes shown`,
+        timeoutMs: 60_000,
+      });
+    const at = async () => ({ ...(await settled(driver.pid)), webMb: webProcessMb(driver.pid) });
+    const out = [{ notes: 0, ...(await at()) }];
+    let filed = 0;
+    for (const count of [FIRST_NOTES, NOTES]) {
+      for (; filed < count; filed++) {
+        await fileNotes(driver, 'main', `n${filed}`, 1);
+        await shown(filed + 1);
+      }
+      out.push({ notes: count, ...(await at()) });
+    }
+    return out;
+  } finally {
+    await driver.quit();
+    await home.remove();
+  }
+}
+
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   const mid = s.length >> 1;
@@ -213,6 +271,23 @@ if (missing) {
         const near = runs.reduce((a, b) => (Math.abs(b[key].totalMb - mb) < Math.abs(a[key].totalMb - mb) ? b : a));
         const parts = [...near[key].parts].sort((a, b) => b.mb - a.mb).map((p) => `${p.name} ${p.mb.toFixed(1)}`);
         console.log(`    ${parts.length} processes (MB): ${parts.join(', ')}`);
+      }
+      if (existsSync(driverPath)) {
+        const steps = await notesOnce(display);
+        console.log(`  memory against the journal (one start, panel and full window shown, Journal tab):`);
+        for (const step of steps) {
+          const name = step.notes === 0 ? 'memory, no note filed' : `memory, ${step.notes} notes filed`;
+          console.log(
+            `  ${name.padEnd(50)} ${step.totalMb.toFixed(1).padStart(8)} MB   (summed as above); the web process alone: ${step.webMb.toFixed(1)} MB resident`,
+          );
+        }
+        const [, first, last] = steps;
+        const perNote = (key) => (((last[key] - first[key]) / (last.notes - first.notes)) * 1024).toFixed(0);
+        console.log(
+          `    each note from the ${first.notes}th to the ${last.notes}th: ${perNote('totalMb')} KB, of which the web process ${perNote('webMb')} KB`,
+        );
+      } else {
+        console.log(`  memory against the journal skipped: ${driverPath} is missing (make native)`);
       }
     } finally {
       await display.close();

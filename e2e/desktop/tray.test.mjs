@@ -189,7 +189,12 @@ test('a widget move the program ends straight after is kept, by Quit and by SIGT
     await end(driver);
     driver = await startDriver(display, home.path);
     await driver.waitLoaded('panel');
-    assert.ok(near((await storedWidgetPos()) ?? { x: NaN }, place), `${way}: ${JSON.stringify(await storedWidgetPos())}`);
+    // Kept in the ended window's log, it reaches the record once the new start's writer folds that log.
+    await waitFor(async () => near((await storedWidgetPos()) ?? { x: NaN }, place), { what: `the place kept after ${way}` }).catch(
+      async (e) => {
+        throw new Error(`${e.message}; stored ${JSON.stringify(await storedWidgetPos())}`, { cause: e });
+      },
+    );
   }
   assert.equal(await invoke('panel', 'set_widget_mode', { on: false }), null);
   await driver.eval('panel', `await window.__KORVAN__.window('hide', 'panel'); return null;`);

@@ -93,11 +93,11 @@ describe('typed numbers', () => {
       message: 'UTC offset at birth 1000 is outside −720 to 840.',
     },
     {
-      name: 'a birth latitude the field cannot read is refused, not cleared',
+      name: 'a birth latitude that is no number is refused, not cleared',
       field: '#set-blat',
       text: '1e',
       stored: ASHA.birth.lat,
-      message: 'Birth latitude is not a number.',
+      message: 'Birth latitude “1e” is not a number.',
     },
     {
       name: 'a birth longitude past the globe is refused',
@@ -105,6 +105,21 @@ describe('typed numbers', () => {
       text: '200',
       stored: ASHA.birth.lon,
       message: 'Birth longitude 200 is outside −180 to 180.',
+    },
+    { name: 'a birth latitude with a decimal comma is read as a decimal', field: '#set-blat', text: '64,15', stored: 64.15, message: null },
+    {
+      name: 'a birth longitude with a decimal comma past the globe is refused as typed',
+      field: '#set-blon',
+      text: '180,5',
+      stored: ASHA.birth.lon,
+      message: 'Birth longitude 180.5 is outside −180 to 180.',
+    },
+    {
+      name: 'an offset with a comma is refused, never read as another number',
+      field: '#set-boff',
+      text: '-3,30',
+      stored: ASHA.birth.offsetMinutes,
+      message: 'UTC offset at birth “-3,30” is not a whole number.',
     },
   ];
   const key = { '#set-boff': 'offsetMinutes', '#set-blat': 'lat', '#set-blon': 'lon' };

@@ -61,6 +61,27 @@ function skippedResult(lists: SyncLists, skipped: 'signed_out' | 'replaced'): Sy
   };
 }
 
+/** From this many received records, an answer's steps each take a task of their own: one of a few takes a moment whole. */
+const PAUSED_FROM_RECORDS = 1_000;
+
+/** What of the page's scheduling a pause uses, where the browser has it. */
+interface PageGlobals {
+  scheduler?: { postTask?: (work: () => void, options: { priority: 'background' }) => Promise<void> };
+}
+
+/**
+ * Resolves in a later task, after what the page has to do meanwhile (input,
+ * frames, its timers): as a background task where the browser has them, else
+ * after a timer (a delay, however short, queues it behind the timers due). At
+ * once for a small answer.
+ */
+function nextTask(records: number): Promise<void> {
+  if (records < PAUSED_FROM_RECORDS) return Promise.resolve();
+  const { scheduler } = globalThis as PageGlobals;
+  if (typeof scheduler?.postTask === 'function') return scheduler.postTask(() => {}, { priority: 'background' });
+  return new Promise((done) => setTimeout(done, 1));
+}
+
 /** A stored cursor, unless it is past any plausible time: then everything is asked for again. */
 const usableCursor = (cursor: number): number => (plausibleCursor(cursor) ? cursor : 0);
 
@@ -83,12 +104,18 @@ export async function syncProfiles(lists: () => SyncLists, store: StoreMerge = (
   const answer = readSyncAnswer(raw, { since, sent: records.length });
   if (answer === 'too_many') throw new AccountError('too_large', M.tooLarge);
   if (answer === 'unreadable') throw new AccountError('unreadable', M.unreadable);
+  // The answer's reading, its merge, what it stores and what the service holds each take a task of their
+  // own, so that a large answer never stops the page for all of them; the sign-in is read again after each.
+  await nextTask(answer.records.length);
   // Signed out (or in anew) meanwhile: the answer belongs to a sign-in that is over.
   if (readAccount()?.token !== account.token) return skippedResult(lists(), 'replaced');
   const merged = mergeSyncRecords(lists(), answer.records);
+  await nextTask(answer.records.length);
+  if (readAccount()?.token !== account.token) return skippedResult(lists(), 'replaced');
   if (merged.ops.length > 0 && !(await store(merged))) {
     throw new AccountError('not_stored', M.notStored);
   }
+  await nextTask(answer.records.length);
   // The sent records count as held only when the service applied every one;
   // else they all go again (the service keeps the newer of two, so that is safe).
   const held = answer.applied === records.length ? records : [];

@@ -244,23 +244,43 @@ export function syncedAfter(
   received: readonly SyncRecord[],
   lists: SyncLists,
 ): SyncedVersions {
-  const next: SyncedVersions = { ...synced };
+  // A map while it is changed: a record of many keys made one key at a time is much slower.
+  const next = new Map(Object.entries(synced));
   for (const r of sent) {
-    if (r.deletedAt) next[deletionKey(r.id)] = r.deletedAt;
-    else next[profileKey(r.id)] = r.updatedAt;
+    if (r.deletedAt) next.set(deletionKey(r.id), r.deletedAt);
+    else next.set(profileKey(r.id), r.updatedAt);
   }
   const listed = new Map(lists.profiles.map((p) => [p.id, p]));
   for (const r of received) {
     const here = listed.get(r.id);
-    if (r.deletedAt) next[deletionKey(r.id)] = r.deletedAt;
-    else if (here?.updatedAt === r.updatedAt && compareVersions(profileVersion(here), profileVersion(r.payload, r.updatedAt)) !== 0) {
-      delete next[profileKey(r.id)];
-    } else next[profileKey(r.id)] = r.updatedAt;
+    if (r.deletedAt) next.set(deletionKey(r.id), r.deletedAt);
+    else if (
+      here?.updatedAt === r.updatedAt &&
+      !sameFields(here, r.payload) &&
+      compareVersions(profileVersion(here), profileVersion(r.payload, r.updatedAt)) !== 0
+    ) {
+      next.delete(profileKey(r.id));
+    } else next.set(profileKey(r.id), r.updatedAt);
   }
   const keep = new Set([...lists.profiles.map((p) => profileKey(p.id)), ...lists.tombstones.map((t) => deletionKey(t.id))]);
   const out: SyncedVersions = {};
-  for (const [key, at] of Object.entries(next)) if (keep.has(key)) out[key] = at;
+  for (const [key, at] of next) if (keep.has(key)) out[key] = at;
   return out;
+}
+
+/**
+ * Whether a listed profile holds the very values of a received payload, as
+ * the one the merge made of it does: then it is that version, known without
+ * writing out the content of either (a first sync of a large account asks
+ * this of every profile).
+ */
+function sameFields(here: Profile, payload: SyncRecord['payload']): boolean {
+  if (!payload) return false;
+  const content = (v: object) => Object.keys(v).filter((k) => k !== 'id' && k !== 'updatedAt');
+  const mine = here as unknown as Record<string, unknown>;
+  const theirs = payload as unknown as Record<string, unknown>;
+  const keys = content(theirs);
+  return content(mine).length === keys.length && keys.every((k) => Object.hasOwn(mine, k) && mine[k] === theirs[k]);
 }
 
 /** The lists of a record that holds profiles (a list that is missing counts as empty). */

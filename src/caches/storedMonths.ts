@@ -12,8 +12,8 @@ import { isDate, parseTable, StoredTable } from './storedTable';
 export { checksum } from '../lib/checksum';
 
 export const MONTHS_CACHE_KEY = 'korvan.cache.months';
-/** The layout of an entry; another one is not read. */
-const FORMAT = 1;
+/** The layout of an entry; another one is not read (2: festivals and observances say when a tithi no sunrise touches put them there). */
+const FORMAT = 2;
 /** The shown month, the two beside it, and one stepped to; the least recently read goes first. */
 export const MONTHS_STORED = 4;
 /** Longest text stored, in characters (a month is about 45,000). */

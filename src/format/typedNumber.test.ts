@@ -30,6 +30,9 @@ describe('typed numbers', () => {
     ['-0.5', { kind: 'number', value: 0 }],
     ['-720', { kind: 'number', value: -720 }],
     ['-721', { kind: 'refused', message: 'Offset −721 is outside −720 to 840.' }],
+    // a comma may group thousands or mark decimals: a whole number with one is neither guessed
+    ['330,5', { kind: 'refused', message: 'Offset “330,5” is not a whole number.' }],
+    ['1,000', { kind: 'refused', message: 'Offset “1,000” is not a whole number.' }],
   ])('within a whole range: %s', (text, want) => {
     expect(readNumberWithin(field(text), 'Offset', { min: -720, max: 840, whole: true })).toEqual(want);
   });

@@ -42,7 +42,8 @@ export function readTypedNumber(field: NumberField | null | undefined, name: str
 
 /**
  * Reads a typed number that must lie within [min, max]; `whole` drops the
- * digits after the point first.
+ * digits after the point first. A whole number with a comma is refused:
+ * there the comma may as well group thousands ("1,000") as mark decimals.
  */
 export function readNumberWithin(
   field: NumberField | null | undefined,
@@ -51,6 +52,8 @@ export function readNumberWithin(
 ): TypedNumber {
   const read = readTypedNumber(field, name);
   if (read.kind !== 'number') return read;
+  const text = field?.value.trim() ?? '';
+  if (range.whole && text.includes(',')) return { kind: 'refused', message: `${name} “${text}” is not a whole number.` };
   const value = range.whole ? Math.trunc(read.value) : read.value;
   if (value < range.min || value > range.max) {
     return { kind: 'refused', message: `${name} ${signed(value)} is outside ${signed(range.min)} to ${signed(range.max)}.` };

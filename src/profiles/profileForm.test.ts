@@ -97,10 +97,13 @@ describe('form pieces', () => {
     expect(none.match(/needs date, time and place/g)).toHaveLength(2);
   });
 
-  it('a new profile: offset 330, "all three needed"; names are escaped; the hint only with hints on', () => {
+  it('a new profile: offset 330 in a text field, "all three needed"; names are escaped; the hint only with hints on', () => {
     const p = { ...newProfile('<b>Asha</b> & co'), birth: null };
     const form = profileFormHtml(p, 'dlg-', { now: AT, hints: false }).text;
-    expect(form).toContain('id="dlg-boff" step="15" min="-720" max="840" value="330"');
+    expect(form).toContain('<input type="text" id="dlg-boff" spellcheck="false" autocomplete="off" value="330">');
+    // text fields, read whole by the form: a number field hands on "64,15" as 6415; no decimal
+    // keypad either, as some lack the minus that southern and western places need
+    for (const name of ['blat', 'blon']) expect(form).toContain(`<input type="text" id="dlg-${name}" spellcheck="false"`);
     expect(form).toContain('all three needed');
     expect(form).toContain('value="&lt;b&gt;Asha&lt;/b&gt; &amp; co"');
     expect(form).not.toContain('<b>Asha');

@@ -208,6 +208,9 @@ export interface ProfileFormOptions {
 
 /**
  * The form's markup for a profile; ids are the prefix followed by the field name.
+ * The typed numbers are text fields, read whole by the form: a number field
+ * would pass on "64,15" as 6415. The offset is a whole number with a sign,
+ * which a numeric keypad may lack, so it asks for no keypad.
  * @param ns id prefix, "set-" or "dlg-" (default empty)
  */
 export function profileFormHtml(profile: Profile, ns = '', { now = new Date(), hints = true }: ProfileFormOptions = {}): SafeHtml {
@@ -226,10 +229,10 @@ export function profileFormHtml(profile: Profile, ns = '', { now = new Date(), h
 <div class="row2 pf-signs" id="${id('bsigns')}">${birthSignsHtml(birthSigns(profile))}</div>
 <details class="adv"><summary>Enter coordinates by hand</summary>
 <div class="row2">
-<div class="field"><label for="${id('blat')}">Birth latitude</label><input type="number" id="${id('blat')}" step="0.0001" min="-90" max="90" value="${num(b?.lat)}"></div>
-<div class="field"><label for="${id('blon')}">Birth longitude</label><input type="number" id="${id('blon')}" step="0.0001" min="-180" max="180" value="${num(b?.lon)}"></div>
+<div class="field"><label for="${id('blat')}">Birth latitude</label><input type="text" id="${id('blat')}" spellcheck="false" autocomplete="off" value="${num(b?.lat)}"></div>
+<div class="field"><label for="${id('blon')}">Birth longitude</label><input type="text" id="${id('blon')}" spellcheck="false" autocomplete="off" value="${num(b?.lon)}"></div>
 </div>
-<div class="field"><label for="${id('boff')}">UTC offset at birth (minutes east)</label><input type="number" id="${id('boff')}" step="15" min="${OFFSET_MIN}" max="${OFFSET_MAX}" value="${offset}"></div>
+<div class="field"><label for="${id('boff')}">UTC offset at birth (minutes east)</label><input type="text" id="${id('boff')}" spellcheck="false" autocomplete="off" value="${offset}"></div>
 <p class="hint">Picking a place from the search sets all three, and re-reads the offset from that zone's own history whenever the date changes. <b>India is +330</b> minutes.</p>
 </details>
 <div class="row2 pf-actions"><button type="button" class="btn ghost" id="${id('bhere')}">Use current place</button><button type="button" class="btn ghost" id="${id('bclear')}">Clear birth data</button></div>

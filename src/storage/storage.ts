@@ -6,18 +6,21 @@
  * says why.
  *
  * The mechanisms, and what each is for:
- * 1. Each window's log (log, record): a change is an operation appended at
+ * 1. One owner in each window (storeWindow): one record object of each key
+ *    for the page's life, in one registry, and one listener of the `storage`
+ *    event that tells the records, then the frame.
+ * 2. Each window's log (log, record): a change is an operation appended at
  *    once under a key only its window writes, so a crash loses nothing and
  *    no window waits for another.
- * 2. One writer (writer, lease, fold): the holder of one origin-wide Web
+ * 3. One writer (writer, lease, fold): the holder of one origin-wide Web
  *    Lock, or the window holding the lease where there are none, folds every
  *    log into the stored records and marks how far; windows trim their own
  *    logs, and the writer removes a gone window's.
- * 3. Keep-aside (here): what a write could not store back as it was is
+ * 4. Keep-aside (here): what a write could not store back as it was is
  *    copied under `<key>.corrupt` first.
- * 4. The stamp clock (clock): one order of changes that never runs back, so
+ * 5. The stamp clock (clock): one order of changes that never runs back, so
  *    operations apply alike in any order and twice.
- * 5. Texts kept from write to write (jsonTexts, storedTexts): a large record
+ * 6. Texts kept from write to write (jsonTexts, storedTexts): a large record
  *    is written and read back without serializing or parsing its unchanged parts.
  */
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { elements } from '../../drawings/testing/markup';
 import type { ChoghadiyaSlot, DayTimes, GrahaKey, Hora, KaalWindows } from '../../engine';
-import { entryCount, horaOverlaps, journalMarkup, type JournalOptions } from './journalMarkup';
+import { entryCount, horaOverlaps, journalMarkup, journalParts, type JournalOptions } from './journalMarkup';
 
 // Unequal horas: 12 day horas of 65 minutes from 06:00 UTC, 12 night horas of 55 minutes.
 const M = 60000;
@@ -180,5 +180,21 @@ describe('journal rows', () => {
     expect(off).toContain('Dictation is unavailable in this webview, so only typing is offered.');
     expect(off).not.toContain('jr-mic');
     expect(off).toContain('<textarea class="jr-input" rows="1" dir="auto" data-write="0" placeholder="Note for this hora…"></textarea>');
+  });
+
+  it('draws each note as a part of its own, so a note filed leaves the others of its row as they were drawn', () => {
+    const note = (i: number, id = `e${i}`) => ({ id, slot: 3, at: min(200 + i).getTime(), text: `note ${i}` });
+    const before = journalParts(options({ entries: [note(0), note(1), note(2, 'e1')] }), false);
+    const after = journalParts(options({ entries: [note(0), note(1), note(2, 'e1'), note(3)] }), false);
+    // the row holds stand-ins only; a second note of one id has a part of its own
+    expect(after.parts.hora3.text).not.toContain('jr-entry');
+    expect(
+      elements(after.parts.hora3.text, 'div')
+        .map((x) => x.attrs['data-part'])
+        .filter(Boolean),
+    ).toEqual(['note-e0', 'note-e1', 'note-e1-1', 'note-e3']);
+    for (const name of ['note-e0', 'note-e1', 'note-e1-1']) expect(after.parts[name].text).toBe(before.parts[name].text);
+    expect(after.parts['note-e1-1'].text).toContain('note 2');
+    expect(after.parts.hora2.text).toBe(before.parts.hora2.text);
   });
 });

@@ -102,6 +102,13 @@ export function journalHoraRow(
   dictate = false,
   whole: ReadonlySet<string> = NONE,
 ): SafeHtml {
+  const on = dayOf(d.day.sunrise, tz);
+  const notes = entries.filter((e) => e.slot === hora.index).map((e) => entryMarkup(e, tz, on, whole.has(e.id)));
+  return horaRow(hora, d, notes, now, tz, dictate);
+}
+
+/** A hora row around its notes' markup (the notes themselves, or their parts' stand-ins). */
+function horaRow(hora: Hora, d: DayTimes, notes: readonly SafeHtml[], now: Date, tz: string, dictate: boolean): SafeHtml {
   const t = now.getTime();
   const current = hora.start.getTime() <= t && t < hora.end.getTime();
   const g = GRAHA_BY_KEY[hora.lord];
@@ -112,7 +119,6 @@ export function journalHoraRow(
   if (night) chips.push(html`<span class="chip jr-chip dim">night</span>`);
   // the head names the Vedic day by its sunrise: times after midnight carry the next day's weekday
   const on = dayOf(d.day.sunrise, tz);
-  const notes = entries.filter((e) => e.slot === hora.index).map((e) => entryMarkup(e, tz, on, whole.has(e.id)));
   const mic = dictate
     ? html`<button class="icon-btn jr-mic" type="button" data-mic="${hora.index}" title="Dictate" aria-label="Dictate">🎙</button>`
     : null;
@@ -177,8 +183,11 @@ export function journalMarkup(o: JournalOptions, dictate: boolean, whole: Readon
 
 /**
  * The Journal tab as `patchParts` parts, as `journalMarkup` lays it out: a
- * stand-in for each hora row in the layout and the rows by name, so that a
- * note filed or saved redraws its own row only.
+ * stand-in for each hora row in the layout, the rows by name with a
+ * stand-in for each of their notes, and the notes by name. A note filed,
+ * saved or deleted redraws its own row of stand-ins and its own note only:
+ * the other notes of the row are neither written, parsed nor walked again,
+ * so what a change costs does not grow with the notes of the day.
  * @param o the options
  * @param dictate whether the page offers speech recognition
  * @param whole the ids of the long notes the user asked to see whole
@@ -190,7 +199,21 @@ export function journalParts(
 ): { layout: SafeHtml; parts: Record<string, SafeHtml> } {
   const notes = o.entries ?? [];
   const name = (h: Hora) => `hora${h.index}`;
-  const parts = Object.fromEntries(o.d.horas.map((h) => [name(h), journalHoraRow(h, o.d, notes, o.now, o.tz, dictate, whole)]));
+  const parts: Record<string, SafeHtml> = {};
+  const on = dayOf(o.d.day.sunrise, o.tz);
+  // Ids are unique to the millisecond only: a second note of one id is named by its place among them.
+  const seen = new Map<string, number>();
+  const stands = new Map<number, SafeHtml[]>();
+  for (const n of notes) {
+    const k = seen.get(n.id) ?? 0;
+    seen.set(n.id, k + 1);
+    const part = k === 0 ? `note-${n.id}` : `note-${n.id}-${k}`;
+    parts[part] = entryMarkup(n, o.tz, on, whole.has(n.id));
+    const row = stands.get(n.slot) ?? [];
+    row.push(html`<div data-part="${part}"></div>`);
+    stands.set(n.slot, row);
+  }
+  for (const h of o.d.horas) parts[name(h)] = horaRow(h, o.d, stands.get(h.index) ?? [], o.now, o.tz, dictate);
   const layout = html`${headCard(o, notes.length, dictate)}
 <div class="jr-list">${o.d.horas.map((h) => html`<div data-part="${name(h)}"></div>`)}</div>`;
   return { layout, parts };

@@ -88,8 +88,8 @@ function placeCard(place: Place): SafeHtml {
 <p class="hint">Sunrise at this place sets every hora, choghadiya and kaal window in the app. A profile's birth place is separate: it only places that profile's chart.</p>
 <details class="adv"><summary>Enter coordinates by hand</summary>
 <div class="row2">
-<div class="field"><label for="lat">Latitude</label><input type="text" inputmode="decimal" id="lat" spellcheck="false" autocomplete="off" value="${place.lat}" aria-describedby="coord-note"></div>
-<div class="field"><label for="lon">Longitude</label><input type="text" inputmode="decimal" id="lon" spellcheck="false" autocomplete="off" value="${place.lon}" aria-describedby="coord-note"></div>
+<div class="field"><label for="lat">Latitude</label><input type="text" id="lat" spellcheck="false" autocomplete="off" value="${place.lat}" aria-describedby="coord-note"></div>
+<div class="field"><label for="lon">Longitude</label><input type="text" id="lon" spellcheck="false" autocomplete="off" value="${place.lon}" aria-describedby="coord-note"></div>
 </div>
 <p class="hint ss-warn" id="coord-note" role="alert" hidden></p>
 <div class="field"><label for="tz">Timezone</label><input type="text" id="tz" spellcheck="false" value="${place.tz ?? ''}" aria-describedby="tz-note"><p class="hint ss-warn" id="tz-note" role="alert" hidden></p></div>
