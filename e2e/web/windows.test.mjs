@@ -272,7 +272,7 @@ describe('a window that starts beside a writer that never runs', () => {
     day: '2026-03-09',
     note: { id: 'e-logged', slot: 3, at: MORNING.getTime() - 600_000, text: 'logged elsewhere' },
   };
-  const storage = { ...onJournal({}), [`${JOURNAL}.waiting.hung`]: JSON.stringify({ from: 0, ops: [logged], stamps: [1] }) };
+  const storage = { ...onJournal({}), [`${JOURNAL}.log.hung`]: JSON.stringify({ from: 0, ops: [logged], stamps: [1] }) };
   /** Makes a writer of the origin that never folds: the lock held by a page of no script, or a live lease of a window gone quiet. */
   const hangs = {
     'the writer lock': async (context, url) => {
@@ -307,8 +307,7 @@ describe('a window that starts beside a writer that never runs', () => {
         await page.locator('#pane-journal .jr-text', { hasText: 'filed here' }).waitFor();
         // Not folded by anyone: in this window's own log, in storage.
         const logs = await page.evaluate(
-          (k) =>
-            Object.keys(localStorage).filter((key) => key.startsWith(`${k}.waiting.`) && localStorage.getItem(key).includes('filed here')),
+          (k) => Object.keys(localStorage).filter((key) => key.startsWith(`${k}.log.`) && localStorage.getItem(key).includes('filed here')),
           JOURNAL,
         );
         assert.equal(logs.length, 1);

@@ -13,8 +13,8 @@ import { storeValue } from '../storage/storage';
 import { pageWindow, type WindowRecord } from '../storage/storeWindow';
 
 /** Counts a stand-in record as one of this page's. */
-const holdsWrites = (record: Omit<WindowRecord, 'heard' | 'fold'>) =>
-  pageWindow().join(Object.assign(record, { heard: () => {}, fold: () => {} }));
+const holdsWrites = (record: Omit<WindowRecord, 'heard' | 'fold' | 'leaving'>) =>
+  pageWindow().join(Object.assign(record, { heard: () => {}, fold: () => {}, leaving: () => {} }));
 
 /** The program and the page's storage: `disk` is what the program finds on the disk. */
 function fakeHost(answers: unknown[], disk = new Map<string, string>()) {

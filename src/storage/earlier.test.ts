@@ -178,4 +178,30 @@ describe('a window of the version before, open beside this version', () => {
       expect(await reload(o, locks)).toEqual({ n1: 'note 1', name: 'Abe' });
     },
   );
+
+  it('with Web Locks, keeps a rename folded just before its window closed, the earlier window writing next from a late copy', async () => {
+    const o = new Origin(() => 300);
+    const page = o.open('new');
+    const { win, notes } = newWindow(o, page, true);
+    await vi.advanceTimersByTimeAsync(2_000);
+    await notes.update({ id: 'name', text: 'Zed' });
+    await vi.advanceTimersByTimeAsync(5_000);
+    const earlierPage = o.open('earlier');
+    const earlier = earlierWindow(earlierPage, true);
+    await vi.advanceTimersByTimeAsync(1_000);
+    await notes.update({ id: 'name', text: 'Abe' });
+    // Folded and stored; the earlier window's copy hears of it 300 ms late, after it took the record's lock.
+    await vi.advanceTimersByTimeAsync(2_100);
+    expect(o.store.getItem(KEY)).toContain('Abe');
+    void earlier.update({ id: 'e1', text: 'from the earlier window' });
+    await vi.advanceTimersByTimeAsync(20);
+    o.end(page, 'close');
+    win.stop();
+    await vi.advanceTimersByTimeAsync(10_000);
+    earlier.refresh();
+    expect(earlier.current).toEqual({ name: 'Abe', e1: 'from the earlier window' });
+    expect(await reload(o, true)).toEqual({ name: 'Abe', e1: 'from the earlier window' });
+    o.end(earlierPage, 'close');
+    earlier.stop();
+  });
 });

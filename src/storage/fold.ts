@@ -12,7 +12,7 @@
  */
 import { recordsUnread, writesRefused } from './backing';
 import { prepareTexts } from './jsonTexts';
-import { earlierWindow, inFoldOrder, logKey, logOwners, marksKey, readLog, readMarks, type Entry, type Marks } from './log';
+import { earlierWindow, inFoldOrder, logKey, logOwners, marksKey, readLog, readMarks, waitingKey, type Entry, type Marks } from './log';
 import { rewritableFrom } from './storedTexts';
 import { anyValue, keepAside, storeValue, type WriteFailure } from './storage';
 import type { RecordShape } from './shape';
@@ -49,6 +49,8 @@ export class RecordFold<T, Op> {
   /** Each log's length as this window's copy held it, and since when: id -> [to, ms][]. */
   private readonly seenTo = new Map<string, [number, number][]>();
   private again: ReturnType<typeof setTimeout> | null = null;
+  /** The operations each fold of the last COPY_LAG_MS stored: [ms, ops][]. */
+  private recent: [number, Op[]][] = [];
 
   constructor(
     private readonly record: FoldedRecord<T, Op>,
@@ -159,17 +161,14 @@ export class RecordFold<T, Op> {
     const changed = entries.length > 0 || Object.keys(marks).some((id) => marks[id] !== next[id]);
     if (!changed && goneLogs.length === 0) return;
     if (entries.length > 0) {
-      const value = this.written(
-        this.shape.apply(
-          this.record.stored(),
-          inFoldOrder(entries).map((e) => e.op),
-        ),
-      );
+      const ops = inFoldOrder(entries).map((e) => e.op);
+      const value = this.written(this.shape.apply(this.record.stored(), ops));
       // Never store what the record's reader would refuse: the logs stay as they are.
       const failure = this.accepts(value) ? storeValue(key, value, this.accepts, store) : 'refused';
       // The logs stay in storage, folded once there is room; a record that cannot be written is told.
       if (failure) return this.tell(failure);
       this.tell(null);
+      this.recent = [...this.recent.filter(([ms]) => ms + COPY_LAG_MS > nowMs), [nowMs, ops]];
     }
     for (const id of goneLogs) {
       store.removeItem(logKey(key, id));
@@ -183,6 +182,27 @@ export class RecordFold<T, Op> {
       // The marks stay behind: the next fold applies those operations again, in the same order, which changes nothing.
     }
     this.record.folded();
+  }
+
+  /**
+   * The page goes less than COPY_LAG_MS after a fold, its record's lock with
+   * it: a window of the earlier version may take that lock and write the
+   * record from a copy of storage that has not yet heard the fold. The
+   * operations folded in that time are left under a waiting key of this
+   * window's, which such a window applies once it hears it (this window
+   * gone), and this version folds as a list of that version's.
+   */
+  leaving(): void {
+    const nowMs = Date.now();
+    const ops = this.recent.filter(([ms]) => ms + COPY_LAG_MS > nowMs).flatMap(([, o]) => o);
+    this.recent = [];
+    const { key, window } = this.record;
+    if (ops.length === 0) return;
+    try {
+      window.host.storage()?.setItem(waitingKey(key, window.id), JSON.stringify(ops));
+    } catch {
+      // No room: the fold stands as written.
+    }
   }
 
   /** This window's log as a log read back: what it stored, without reading it again. */

@@ -29,6 +29,11 @@ export function logKey(key: string, name: string): string {
   return name.startsWith(EARLIER) ? `${key}${WAITING}${name.slice(EARLIER.length)}` : `${key}${LOG}${name}`;
 }
 
+/** Where a list of operations in the earlier version's form is kept for the window `id`. */
+export function waitingKey(key: string, id: string): string {
+  return logKey(key, `${EARLIER}${id}`);
+}
+
 /** Whether a log is an earlier version's list, and the id of the window that keeps it. */
 export function earlierWindow(name: string): string | null {
   return name.startsWith(EARLIER) ? name.slice(EARLIER.length) : null;

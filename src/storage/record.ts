@@ -163,6 +163,10 @@ export class StoredRecord<T, Op> implements WindowRecord, FoldedRecord<T, Op> {
   }
 
   /** Folds the logs into the stored record now, when this window is the writer. */
+  leaving(): void {
+    this.folds.leaving();
+  }
+
   fold(): void {
     this.folds.run();
   }

@@ -361,10 +361,11 @@ async function run(seed: number, steps: number): Promise<Counts & { log: string[
     else world.store.removeItem('filler');
   }
   await vi.advanceTimersByTimeAsync(10_000);
-  // (A window of the version before shows the record as stored with its own changes: not another's list.)
+  // (A window of the version before shows the record as stored with its own changes: not another's list. The
+  // window that stored an item by hand does not hear its own write.)
   const shown = openAtEnd
     .filter((s) => s.page.alive && !heldHere(s) && !s.earlier)
-    .map((s) => ({ name: s.name, view: canonical(s.record.current) }));
+    .map((s) => ({ name: s.name, view: canonical(s.record.current, world.carried) }));
   for (const sim of world.sims.filter((s) => s.page.alive)) end(world, sim, rand() < 0.5 ? 'close' : 'crash');
   // A new start, once every lease and presence of the gone windows has run out.
   await vi.advanceTimersByTimeAsync(100_000);
@@ -391,7 +392,7 @@ async function run(seed: number, steps: number): Promise<Counts & { log: string[
   const waiting = [...Array(world.store.length).keys()].map((i) => world.store.key(i)).filter((k) => k.includes('.waiting.'));
   if (waiting.length > 0) lost.push(`waiting keys left: ${waiting.join(', ')}`);
   if (!settled) lost.push('the new start never settled');
-  const reloaded = canonical(next.record.current);
+  const reloaded = canonical(next.record.current, world.carried);
   for (const { name, view } of shown) if (view !== reloaded) lost.push(`${name} showed ${view} at the end; a reload shows ${reloaded}`);
   // The new start goes too, so no timer of this run outlives it.
   next.win!.stop();
@@ -406,9 +407,13 @@ async function run(seed: number, steps: number): Promise<Counts & { log: string[
   };
 }
 
-/** A record as one text, whatever order its items were put in. */
-function canonical(rec: Rec): string {
-  return JSON.stringify(Object.entries(rec).sort(([a], [b]) => (a < b ? -1 : 1)));
+/** A record as one text, whatever order its items were put in, without the items stored by hand (checked apart). */
+function canonical(rec: Rec, byHand: Set<string>): string {
+  return JSON.stringify(
+    Object.entries(rec)
+      .filter(([id]) => !byHand.has(id))
+      .sort(([a], [b]) => (a < b ? -1 : 1)),
+  );
 }
 
 function seeds(): number[] {

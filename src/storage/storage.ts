@@ -22,6 +22,11 @@
  *    operations apply alike in any order and twice.
  * 6. Texts kept from write to write (jsonTexts, storedTexts): a large record
  *    is written and read back without serializing or parsing its unchanged parts.
+ * 7. Beside a window of the version before (log, fold, storeWindow, lease):
+ *    the logs are under names that page leaves alone, its waiting lists are
+ *    read into every view and folded once it is gone, the writer folds under
+ *    the record's own lock that page writes under, and a writer that goes
+ *    just after a fold leaves those changes in a list of that page's form.
  */
 
 import { writesRefused, writeTried } from './backing';

@@ -50,6 +50,8 @@ export interface WindowRecord {
   heard(storageKey: string | null, room: boolean): void;
   /** Folds the logs into the stored record now, when this window is the writer. */
   fold(): void;
+  /** The page goes while an earlier version's window may be open (see RecordFold.leaving). */
+  leaving(): void;
 }
 
 /** How long after another window's last change this one takes it for quiet. */
@@ -82,6 +84,8 @@ export class StoreWindow {
   readonly id = newId();
   private writer: Writer | null = null;
   private readonly turns = new Map<string, RecordTurn>();
+  /** Whether a window of the earlier version held its presence lock when this one last took a record's lock. */
+  private earlierOpen = false;
   /** When this window last heard another window's change (0: never). */
   private lastHeard = 0;
   /** The one record of each key, for the window's life. */
@@ -94,7 +98,10 @@ export class StoreWindow {
 
   constructor(readonly host: WindowHost) {
     host.listen?.('storage', (e) => this.heardChange(e));
-    host.listen?.('pagehide', () => this.writer?.leave());
+    host.listen?.('pagehide', () => {
+      if (this.earlierOpen && this.writer?.writes) for (const record of this.records.values()) record.leaving();
+      this.writer?.leave();
+    });
   }
 
   /** Whether this window folds the logs: the writer, or alone where nothing shares the storage. */
@@ -145,6 +152,7 @@ export class StoreWindow {
     const turn = this.turns.get(key);
     if (turn?.held) {
       work();
+      void this.lookForEarlier(locks);
       return this.keepTurn(key, turn);
     }
     if (turn) {
@@ -155,13 +163,8 @@ export class StoreWindow {
     this.turns.set(key, asked);
     // Taken from another window just after its write (or let go by one that crashed after it, which
     // only a window of the earlier version does), the lock comes before that write reaches this copy.
-    const taken =
-      this.othersWriting(Date.now()) || !locks.query
-        ? Promise.resolve(true)
-        : locks
-            .query()
-            .then(({ held = [] }) => held.some((l) => l.name === key || isEarlierPresence(l.name)))
-            .catch(() => true);
+    const heldNow = this.lookForEarlier(locks);
+    const taken = this.othersWriting(Date.now()) ? Promise.resolve(true) : heldNow.then((held) => held.includes(key) || this.earlierOpen);
     const start = () => {
       asked.held = true;
       const waiting = asked.waiting;
@@ -183,6 +186,24 @@ export class StoreWindow {
         // A lock manager that refuses (an opaque origin): the fold runs without it.
         this.turns.delete(key);
         asked.waiting?.();
+      });
+  }
+
+  /** The locks held now (none known: the earlier version's window taken for open). */
+  private lookForEarlier(locks: PeerLocks): Promise<string[]> {
+    if (!locks.query) {
+      this.earlierOpen = true;
+      return Promise.resolve([]);
+    }
+    return locks
+      .query()
+      .then(({ held = [] }) => {
+        this.earlierOpen = held.some((l) => isEarlierPresence(l.name));
+        return held.map((l) => l.name ?? '');
+      })
+      .catch(() => {
+        this.earlierOpen = true;
+        return [];
       });
   }
 

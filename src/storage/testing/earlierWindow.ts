@@ -187,8 +187,8 @@ export class EarlierWindow<T, Op> {
     const store = this.host.storage();
     if (written.failure === 'full' && store.getItem(this.waitingKey(this.id)) !== null) {
       // Its copy removed to make room, the pending operations are in this window only until written.
-      store.removeItem(this.waitingKey(this.id));
       this.unkept = true;
+      store.removeItem(this.waitingKey(this.id));
       written = this.storeApplied(this.pending);
     }
     this.failed = written.failure !== null;
