@@ -320,7 +320,7 @@ for (const c of FULL_STARTS) {
         await waitFor(async () => /could not be read/.test((await notices(full, 'main')).host), {
           what: 'the notice that the store was not read',
         });
-        assert.deepEqual(await keptRecords(full), { notes: [], profiles: 0 }, 'what the web view reads of the store');
+        assert.deepEqual(await keptRecords(full, { folded: false }), { notes: [], profiles: 0 }, 'what the web view reads of the store');
         await fileNotes(full, 'main', 'full', 1);
         if (c.room === 'while running') {
           await disk.free();

@@ -302,17 +302,31 @@ export async function fileNotes(driver, label, prefix, n) {
   );
 }
 
-/** What storage holds now: the notes' texts (sorted) and the number of profiles. */
-export const keptRecords = (driver) =>
-  driver.eval(
-    'main',
-    `const j = JSON.parse(localStorage.getItem('korvan.journal.v1') || '{}');
-     const s = JSON.parse(localStorage.getItem('korvan.settings.v1') || '{}');
-     return {
-       notes: Object.values(j).flatMap((list) => (Array.isArray(list) ? list.map((e) => e.text) : [])).sort(),
-       profiles: Array.isArray(s.profiles) ? s.profiles.length : 0,
-     };`,
-  );
+/**
+ * What storage holds: the notes' texts (sorted) and the number of profiles,
+ * read once no window's log of either record is left to fold (polled from
+ * here, at most ten seconds, then read as it is), as a start folds the logs
+ * an ended program left a moment after it opens. `folded: false` reads at once.
+ */
+export async function keptRecords(driver, { folded = true } = {}) {
+  const read = () =>
+    driver.eval(
+      'main',
+      `const logged = Object.keys(localStorage).some((name) =>
+         ['korvan.journal.v1', 'korvan.settings.v1'].some((k) =>
+           [k + '.log.', k + '.waiting.'].some((p) => name.startsWith(p) && !name.slice(p.length).includes('.'))));
+       const j = JSON.parse(localStorage.getItem('korvan.journal.v1') || '{}');
+       const s = JSON.parse(localStorage.getItem('korvan.settings.v1') || '{}');
+       return {
+         logged,
+         notes: Object.values(j).flatMap((list) => (Array.isArray(list) ? list.map((e) => e.text) : [])).sort(),
+         profiles: Array.isArray(s.profiles) ? s.profiles.length : 0,
+       };`,
+    );
+  let seen = await read();
+  for (const until = Date.now() + 10_000; folded && seen.logged && Date.now() < until; seen = await read()) await sleep(50);
+  return { notes: seen.notes, profiles: seen.profiles };
+}
 
 /**
  * The title of X window `id` as the window manager reads it: _NET_WM_NAME (UTF-8),
