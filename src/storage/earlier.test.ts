@@ -1,7 +1,8 @@
 // Windows of this version beside a window of the version before the one
 // writer (a stand-in for what that page writes, locks and removes, see
 // testing/earlierWindow), each with its own copy of storage that the others'
-// writes reach a moment late: a note filed in either is kept.
+// writes reach a moment late: a note filed in either is kept; and, on the
+// same copies, windows of this version alone under a wall clock set back.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { seeded } from '../engine/testing/reference';
 import { StoredRecord } from './record';
@@ -32,7 +33,7 @@ const SHAPE: RecordShape<Notes, Op> = {
 const KEY = 'korvan.notes';
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date', 'performance'] });
   vi.setSystemTime(Date.UTC(2026, 0, 1));
   vi.spyOn(Math, 'random').mockImplementation(seeded(7));
   vi.spyOn(console, 'warn').mockImplementation(() => {});
@@ -203,5 +204,24 @@ describe('a window of the version before, open beside this version', () => {
     expect(await reload(o, true)).toEqual({ name: 'Abe', e1: 'from the earlier window' });
     o.end(earlierPage, 'close');
     earlier.stop();
+  });
+});
+
+describe('windows of this version beside each other', () => {
+  it.each([true, false])('fold every note when the wall clock is set back a day (Web Locks: %s)', async (locks) => {
+    const o = origin();
+    const first = o.open('first');
+    const a = newWindow(o, first, locks);
+    await vi.advanceTimersByTimeAsync(2_000);
+    const b = newWindow(o, o.open('second'), locks);
+    await vi.advanceTimersByTimeAsync(2_000);
+    await b.notes.update({ id: 'n1', text: 'before' });
+    await a.notes.update({ id: 'n2', text: 'beside' });
+    await vi.advanceTimersByTimeAsync(100);
+    // Waits for another window's copy are times between two moments, not wall times.
+    vi.setSystemTime(Date.now() - 86_400_000);
+    await vi.advanceTimersByTimeAsync(70_000);
+    expect(JSON.parse(first.storage.getItem(KEY) ?? 'null')).toEqual({ n1: 'before', n2: 'beside' });
+    for (const w of [a, b]) w.win.stop();
   });
 });

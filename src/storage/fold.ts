@@ -49,7 +49,7 @@ export class RecordFold<T, Op> {
   /** Each log's length as this window's copy held it, and since when: id -> [to, ms][]. */
   private readonly seenTo = new Map<string, [number, number][]>();
   private again: ReturnType<typeof setTimeout> | null = null;
-  /** The operations each fold of the last COPY_LAG_MS stored: [ms, ops][]. */
+  /** The operations each fold of the last COPY_LAG_MS stored: [ms, ops][]; times on the page's monotonic clock, which a wall clock set back does not stop. */
   private recent: [number, Op[]][] = [];
 
   constructor(
@@ -127,7 +127,7 @@ export class RecordFold<T, Op> {
     const next: Marks = Object.create(null) as Marks;
     const entries: Entry<Op>[] = [];
     const ids = logOwners(store, key);
-    const nowMs = Date.now();
+    const nowMs = performance.now();
     const logs: { id: string; entries: Entry<Op>[]; folded: number; upTo: number; to: number }[] = [];
     const held: Entry<Op>[] = [];
     for (const id of ids) {
@@ -193,7 +193,7 @@ export class RecordFold<T, Op> {
    * gone), and this version folds as a list of that version's.
    */
   leaving(): void {
-    const nowMs = Date.now();
+    const nowMs = performance.now();
     const ops = this.recent.filter(([ms]) => ms + COPY_LAG_MS > nowMs).flatMap(([, o]) => o);
     this.recent = [];
     const { key, window } = this.record;

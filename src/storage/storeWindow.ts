@@ -86,8 +86,8 @@ export class StoreWindow {
   private readonly turns = new Map<string, RecordTurn>();
   /** Whether a window of the earlier version held its presence lock when this one last took a record's lock. */
   private earlierOpen = false;
-  /** When this window last heard another window's change (0: never). */
-  private lastHeard = 0;
+  /** When this window last heard another window's change, on the page's monotonic clock (null: never). */
+  private lastHeard: number | null = null;
   /** The one record of each key, for the window's life. */
   readonly records = new Map<string, WindowRecord>();
   /**
@@ -134,9 +134,10 @@ export class StoreWindow {
   /**
    * Whether another window wrote a moment ago: its changes may still be on
    * their way to this window's copy of storage.
+   * @param nowMs the page's monotonic clock (performance.now())
    */
   othersWriting(nowMs: number): boolean {
-    return this.lastHeard > 0 && nowMs - this.lastHeard < OTHERS_QUIET_MS;
+    return this.lastHeard !== null && nowMs - this.lastHeard < OTHERS_QUIET_MS;
   }
 
   /**
@@ -164,7 +165,9 @@ export class StoreWindow {
     // Taken from another window just after its write (or let go by one that crashed after it, which
     // only a window of the earlier version does), the lock comes before that write reaches this copy.
     const heldNow = this.lookForEarlier(locks);
-    const taken = this.othersWriting(Date.now()) ? Promise.resolve(true) : heldNow.then((held) => held.includes(key) || this.earlierOpen);
+    const taken = this.othersWriting(performance.now())
+      ? Promise.resolve(true)
+      : heldNow.then((held) => held.includes(key) || this.earlierOpen);
     const start = () => {
       asked.held = true;
       const waiting = asked.waiting;
@@ -258,7 +261,7 @@ export class StoreWindow {
   }
 
   private heardChange(e: StorageChange): void {
-    this.lastHeard = Date.now();
+    this.lastHeard = performance.now();
     if (e.key !== null) this.writer?.heard(e.key, e.newValue);
     const room = e.oldValue !== null && (e.newValue === null || e.newValue.length < e.oldValue.length);
     const key = e.key === null ? null : recordOfKey(e.key);
