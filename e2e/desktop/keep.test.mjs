@@ -282,8 +282,8 @@ async function dropIndex(data) {
 
 // The disk is full to its last byte when the program starts: the stored data cannot be read, so it waits
 // aside unchanged and nothing is written over it. Room made while stopped brings it back at the next start
-// (a note filed while full is lost, as Quit's question says); room made while running lets a note filed then
-// be stored beside it, and the next start shows both.
+// (a note filed while full is lost, as Quit's question says); room made while running starts the program anew
+// by itself, which shows both in the windows that were shown, and keeps what is filed after.
 const FULL_STARTS = [
   { name: 'a store copied onto a 256 KB disk', size: '256k', copied: true, room: 'while stopped' },
   { name: 'a 6 MB disk that filled since the last start', size: '6m', copied: false, room: 'while running' },
