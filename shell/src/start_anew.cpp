@@ -131,6 +131,8 @@ void start_anew(std::unique_ptr<platform::instance_lock> &lock) {
   // The new start claims the one copy again.
   lock.reset();
   ::setenv(start_anew_mark, shown_labels.c_str(), 1);
+  // The new start begins with the standard streams only, as a start from a menu does; an old kernel leaves the rest.
+  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   ::execv("/proc/self/exe", argv.data());
   log_failure("starting anew", std::string("cannot run this program again: ") + std::strerror(errno));
   ::unsetenv(start_anew_mark);
