@@ -282,8 +282,8 @@ async function dropIndex(data) {
 
 // The disk is full to its last byte when the program starts: the stored data cannot be read, so it waits
 // aside unchanged and nothing is written over it. Room made while stopped brings it back at the next start
-// (a note filed while full is lost, as Quit's question says); room made while running lets a note filed then
-// be stored beside it, and the next start shows both.
+// (a note filed while full is lost, as Quit's question says); room made while running starts the program anew
+// by itself, which shows both in the windows that were shown, and keeps what is filed after.
 const FULL_STARTS = [
   { name: 'a store copied onto a 256 KB disk', size: '256k', copied: true, room: 'while stopped' },
   { name: 'a 6 MB disk that filled since the last start', size: '6m', copied: false, room: 'while running' },
@@ -323,11 +323,22 @@ for (const c of FULL_STARTS) {
         assert.deepEqual(await keptRecords(full, { folded: false }), { notes: [], profiles: 0 }, 'what the web view reads of the store');
         await fileNotes(full, 'main', 'full', 1);
         if (c.room === 'while running') {
+          // The main window shown: the program starts anew once it can read the store, and shows it again.
+          await full.request('menu', { item: 'open' });
+          await waitFor(async () => (await full.windows()).find((w) => w.label === 'main')?.visible, { what: 'the main window shown' });
           await disk.free();
-          await waitFor(async () => !/is full/.test((await notices(full, 'main')).host), {
-            what: 'the full-disk line gone',
-            timeoutMs: 30000,
-          });
+          await waitFor(() => full.starts() === 2, { what: 'the program started anew', timeoutMs: 60000 });
+          await full.waitLoaded('main');
+          const back = await waitFor(
+            async () => {
+              const now = await keptRecords(full);
+              return now.notes.length >= stored.notes.length + 1 ? now : null;
+            },
+            { what: 'the stored notes back', timeoutMs: 15000 },
+          ).catch(() => keptRecords(full));
+          assert.deepEqual(back, { notes: [...stored.notes, 'full-0'].sort(), profiles: 1 }, 'what is shown once the store reads');
+          assert.equal((await full.windows()).find((w) => w.label === 'main')?.visible, true, 'the main window shown again');
+          assert.equal(await notices(full, 'main').then((n) => /could not be read|is full/.test(n.host)), false, full.stderr());
           await fileNotes(full, 'main', 'meanwhile', 2);
           await waitFor(async () => (await notices(full, 'main')).save === '', { what: 'the notes saved' });
           await full.quit();

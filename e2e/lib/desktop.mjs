@@ -207,7 +207,7 @@ export function startProgram(display, home, { bin = programPath, args = [], env 
 /**
  * Starts a test driver (the desktop program's unless `bin` names another):
  * the program's own start-up with a control channel.
- * Resolves once its windows exist to {request(op, fields), eval(label, body),
+ * Resolves once its windows exist to {starts(), request(op, fields), eval(label, body),
  * windows(), waitLoaded(label), quit(), ...startProgram's fields}.
  */
 export async function startDriver(display, home, options = {}) {
@@ -218,6 +218,7 @@ export async function startDriver(display, home, options = {}) {
   let nextId = 1;
   let readyResolve;
   const ready = new Promise((ok) => (readyResolve = ok));
+  let starts = 0;
   createInterface({ input: proc.child.stdout }).on('line', (line) => {
     let msg;
     try {
@@ -225,8 +226,12 @@ export async function startDriver(display, home, options = {}) {
     } catch {
       return;
     }
-    if (msg.ready) readyResolve();
-    else if (pending.has(msg.id)) {
+    if (msg.ready) {
+      // Ready again: the program started anew in the same process, and what the old one was asked is not answered.
+      if (++starts > 1) for (const done of pending.values()) done({ ok: false, error: 'the driver started anew' });
+      if (starts > 1) pending.clear();
+      readyResolve();
+    } else if (pending.has(msg.id)) {
       pending.get(msg.id)(msg);
       pending.delete(msg.id);
     }
@@ -255,6 +260,8 @@ export async function startDriver(display, home, options = {}) {
   const evalIn = (label, body) => request('eval', { label, body });
   return {
     ...proc,
+    /** How often the driver got ready: more than once when it started anew in the same process. */
+    starts: () => starts,
     request,
     eval: evalIn,
     windows: () => request('windows'),

@@ -5,6 +5,7 @@
 #include "panel.hpp"
 #include "quit.hpp"
 #include "save_text.hpp"
+#include "start_anew.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -77,6 +78,8 @@ const std::vector<desktop_command> &command_table() {
        [](app &a, const json &, const command_services &) -> command_result {
          const auto *state = a.state<HostState>();
          if (state == nullptr) return json(nullptr);
+         // After the answer: a page that hears the disk takes writes again settles first.
+         if (state->held_aside) a.dispatch([](app &later) { consider_start_anew(later); });
          return host_state_answer(*state);
        }},
       {"hold_changes",
@@ -86,6 +89,8 @@ const std::vector<desktop_command> &command_table() {
          if (!(records >= 0 && records <= 1000)) return fail("records must be a count from 0 to 1000");
          if (!note_held(a, args.at("window").get<std::string>(), static_cast<int>(records)))
            return fail("no window labelled " + args.at("window").get<std::string>());
+         // A page that has its changes on the disk again may let the held data come back.
+         if (records == 0) a.dispatch([](app &later) { consider_start_anew(later); });
          return json(nullptr);
        }},
       {"stored_on_disk",

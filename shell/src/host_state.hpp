@@ -25,6 +25,10 @@ struct HostState {
   std::string store_note;
   /** Why this start could not read what is stored (held aside, or left unread); empty when it could. */
   std::string unread_note;
+  /** A store is held aside unread at this start: it can come back with a start anew once the disk takes writes. */
+  bool held_aside = false;
+  /** This process is such a start anew: it never starts anew again. */
+  bool started_anew = false;
   std::atomic<bool> tray_missing{false};
   /** Per window label: how many records its page holds with changes that could not be stored. */
   std::map<std::string, int, std::less<>> held;

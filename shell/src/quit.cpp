@@ -25,12 +25,15 @@ namespace {
 
 /** Set once a stop signal has ended the loop: a Quit still waiting then asks nothing more. */
 bool stopping = false;
+/** Set while a Quit waits or asks: a second one adds nothing. */
+bool busy = false;
 
 } // namespace
 
+bool quit_under_way() { return busy || stopping; }
+
 void request_quit(app &application) {
   // A second Quit while this one waits or asks adds nothing.
-  static bool busy = false;
   if (busy || stopping) return;
   busy = true;
   struct done_t {

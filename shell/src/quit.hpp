@@ -24,6 +24,9 @@ std::string held_quit_text(const write_state &writes, const std::string &folder)
  */
 void request_quit(app &application);
 
+/** Whether a Quit waits or asks, or a stop signal is ending the program. */
+bool quit_under_way();
+
 /**
  * SIGTERM, SIGINT or SIGHUP (a logout, Ctrl+C, a closed terminal): ends the
  * program with 0 as Quit does, so the pages settle their writes first, but

@@ -47,6 +47,7 @@ void check_store_data(const std::string &folder, start_claim &out) {
     const bool now = std::any_of(checked.held.begin(), checked.held.end(), [&](const auto &h) { return h.to == held; });
     if (!now) checked.held.push_back({held, held, writes.failure ? writes.reason : "it could not be brought back yet"});
   }
+  out.held_aside = !checked.held.empty();
   out.store_note = store_check_note(checked);
   out.unread_note = store_unread_note(checked);
   for (const auto *note : {&out.store_note, &out.unread_note})
@@ -54,6 +55,8 @@ void check_store_data(const std::string &folder, start_claim &out) {
 }
 
 start_claim claim_start() {
+  // Taken first: nothing started from here on inherits it.
+  auto anew = take_start_anew_mark();
   const auto env = platform::process_environment();
   auto claim = claim_instance_or_hand_over(instance_folders(env, ::getuid()), hand_over_limit);
   if (claim.handed_over) std::exit(0);
@@ -71,6 +74,7 @@ start_claim claim_start() {
     std::fprintf(stderr, "korvan: %s; a second start would run beside this one\n", claim.error.c_str());
   }
   start_claim out;
+  out.anew = std::move(anew);
   out.lock = std::move(claim.lock);
   out.store_folder = store_folder(env);
   if (out.store_folder) check_store_data(*out.store_folder, out);
@@ -82,7 +86,10 @@ void adopt_start(app &application, start_claim &claim) {
     state->store_folder = claim.store_folder;
     state->store_note = claim.store_note;
     state->unread_note = claim.unread_note;
+    state->held_aside = claim.held_aside;
+    state->started_anew = claim.anew.anew;
   }
+  show_again(application, std::move(claim.anew.shown));
   if (claim.lock) {
     claim.lock->serve([&application] { application.dispatch([](app &a) { show_panel(a); }); });
   }
@@ -107,6 +114,10 @@ void run() {
   // The application goes first: its teardown lets the web views write their storage.
   const int exit_code = code.value();
   application.value().reset();
+  if (start_anew_asked()) {
+    start_anew(claim.lock);
+    std::exit(1);
+  }
   std::exit(exit_code);
 }
 

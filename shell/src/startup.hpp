@@ -1,5 +1,7 @@
 #pragma once
 // Start-up of the desktop program.
+#include "start_anew.hpp"
+
 #include <korvan/host.hpp>
 #include <korvan/platform/instance_lock.hpp>
 
@@ -29,6 +31,8 @@ struct start_claim {
   std::optional<std::string> store_folder;
   std::string store_note;
   std::string unread_note;
+  bool held_aside = false; // a store waits aside unread (see HostState)
+  anew_start anew;         // this process is a start anew, and what it shows
 };
 
 /**
@@ -51,7 +55,10 @@ start_claim claim_start();
  *  of later starts, each of which shows the panel. */
 void adopt_start(app &application, start_claim &claim);
 
-/** Builds and runs the application; ends the process with the loop's exit code. */
+/**
+ * Builds and runs the application; ends the process with the loop's exit
+ * code, or runs it again when the loop was ended for a start anew.
+ */
 [[noreturn]] void run();
 
 } // namespace korvan::shell

@@ -360,8 +360,8 @@ std::string store_unread_note(const store_check &check) {
     if (!note.empty()) note += ' ';
     note += "What KORVAN stored could not be read (" + h.why +
             "), so this start shows none of it. It is kept unchanged at " + h.to +
-            " and nothing is written over it; it comes back at the next start once the disk takes writes, with what "
-            "you change now added to it.";
+            " and nothing is written over it; it comes back once the disk takes writes, with what you change now "
+            "added to it.";
   }
   for (const auto &u : check.unread) {
     if (!note.empty()) note += ' ';

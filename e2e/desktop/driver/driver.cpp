@@ -6,6 +6,7 @@
 // The op "menu" {"item": id} chooses an item of the tray menu, as a click on it does.
 // Most tests run without a tray, so the panel that shows when no tray takes
 // the icon shows only where a test asks for it (KORVAN_E2E_TRAY_CHECK=1).
+#include "start_anew.hpp"
 #include "startup.hpp"
 #include "tray.hpp"
 
@@ -68,6 +69,12 @@ int main() {
   if (claim.lock) claim.lock->stop_serving();
   if (!code) {
     stop("Failed to setup app: " + code.message(), exit_setup_failed);
+  }
+  // As the program does: the application goes first, then a start anew when one was asked.
+  application.value().reset();
+  if (shell::start_anew_asked()) {
+    shell::start_anew(claim.lock);
+    return 1;
   }
   return code.value();
 }
