@@ -156,6 +156,21 @@ describe('markup of the same structure as the last', () => {
     assert.deepEqual(out, { drafts: ['draft a', 'draft b'], after: ['two', 'draft b', true], label: 'y' });
   });
 
+  it('keeps the focus on the element of its id when rows of one shape shift by one', async () => {
+    const out = await page.evaluate(() => {
+      const { patch, html, host } = window.fx;
+      host.replaceChildren();
+      const draw = (from) =>
+        patch(host, html`${[from, from + 1, from + 2].map((i) => html`<button id="r${i}" aria-posinset="${i}">Row ${i}</button>`)}`);
+      draw(3);
+      host.querySelector('#r4').focus();
+      // A list drawn near its view: scrolled by one row, the same buttons with the next ids.
+      draw(4);
+      return { focused: document.activeElement.id, text: document.activeElement.textContent, ids: [...host.children].map((b) => b.id) };
+    });
+    assert.deepEqual(out, { focused: 'r4', text: 'Row 4', ids: ['r4', 'r5', 'r6'] });
+  });
+
   it('draws the whole way where other code changed the nodes, and through a part drawn whole', async () => {
     const out = await page.evaluate(() => {
       const { patch, patchParts, html, host } = window.fx;

@@ -16,6 +16,13 @@ describe('markupShape', () => {
     for (const [markup, same] of cases) expect([markup, markupShape(markup)?.sig === base.sig]).toEqual([markup, same]);
   });
 
+  it("gives rows of other ids another structure, so no node takes another row's id in place", () => {
+    const rows = (ids: number[]) => ids.map((i) => `<button id="r${i}" aria-posinset="${i}">Row ${i}</button>`).join('');
+    expect(markupShape(rows([3, 4]))!.sig).toBe(markupShape(rows([3, 4]))!.sig);
+    expect(markupShape(rows([3, 4]))!.sig).not.toBe(markupShape(rows([4, 5]))!.sig);
+    expect(markupShape('<p ID="a">x</p>')!.sig).not.toBe(markupShape('<p ID="b">x</p>')!.sig);
+  });
+
   it('reads void, self-closed and raw-text elements as the parser does', () => {
     const s = markupShape('<svg viewBox="0 0 1 1"><path d="M0"/><text>a</text></svg><img src=x><style>p > b { }</style>')!;
     expect(s.values).toEqual(['0 0 1 1', 'M0', 'a', 'x', 'p > b { }']);

@@ -3,7 +3,9 @@
  * elements, texts and comments with the attribute names (the structure), and
  * apart from it every text and attribute value in document order. Two markups
  * of one structure differ only in values, which can then be set on the nodes
- * the first one left instead of parsing and diffing the second.
+ * the first one left instead of parsing and diffing the second. An
+ * element's id belongs to the structure: markups whose ids differ are
+ * morphed, which keeps each element with its id.
  *
  * Only markup whose reading is certain gets a shape: an entity other than the
  * ones the escaping writes, a carriage return, a close tag that does not
@@ -94,7 +96,9 @@ export function markupShape(markup: string): MarkupShape | null {
       if (v === null) return null;
       attrs.push({ name: a[1], slot: values.length });
       values.push(v);
-      names.push(a[1]);
+      // An id is the element's identity, not a value: a node must not take
+      // another's id in place (the focus would stay on it, now another row).
+      names.push(a[1].toLowerCase() === 'id' ? `id=${JSON.stringify(v)}` : a[1]);
     }
     const el: ShapeNode = { kind: 'el', name, attrs, children: [] };
     here().push(el);
