@@ -57,15 +57,19 @@ test("starts into the tray with four windows, none mapped, and a second start sh
   assert.equal(first.stderr().includes('Failed'), false, first.stderr());
 });
 
+/** How long a second copy may take to show its dialog: 40 s was passed beside two busy loops a core. */
+const DIALOG_CEILING_MS = 120_000;
+
 test('a second start while the running copy does not answer says so in a dialog and ends', async () => {
   const first = running.find((p) => p.child.exitCode === null) ?? (await startedCopy());
   process.kill(first.pid, 'SIGSTOP');
   try {
     const second = startProgram(display, home.path);
     running.push(second);
+    // A ceiling, not a wait: the copy waits its hand-over limit, then starts its toolkit, slow on a busy machine.
     const dialog = await waitFor(async () => (await programWindows(display, second.pid)).find((w) => w.mapped && w.name === 'KORVAN'), {
       what: "the second copy's dialog",
-      timeoutMs: 40000,
+      timeoutMs: DIALOG_CEILING_MS,
     });
     await screenshot(display, 'desktop-copy-not-answering');
     assert.equal(second.child.exitCode, null, 'the second copy waits for the dialog');
@@ -87,7 +91,7 @@ test("a second start's notice goes, and that start ends as handed over, once the
     running.push(second);
     await waitFor(async () => (await programWindows(display, second.pid)).some((w) => w.mapped && w.name === 'KORVAN'), {
       what: "the second copy's dialog",
-      timeoutMs: 40000,
+      timeoutMs: DIALOG_CEILING_MS,
     });
   } finally {
     process.kill(first.pid, 'SIGCONT');
